@@ -1,0 +1,86 @@
+// The two records the whole run shares: the calculation state and the screen
+// and run-mode record. Fields in the design's order, REAL = float (single
+// precision, as the report requires), INTEGER = 32-bit signed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ph {
+
+using Real = float;
+using Integer = std::int32_t;
+
+// A fixed array indexed from 1, as every formula of the design counts rows.
+template <typename T, std::size_t N>
+class Array1 {
+ public:
+  static constexpr Integer kSize = static_cast<Integer>(N);
+  T& operator()(Integer i) { return items_.at(static_cast<std::size_t>(i - 1)); }
+  const T& operator()(Integer i) const { return items_.at(static_cast<std::size_t>(i - 1)); }
+  friend bool operator==(const Array1&, const Array1&) = default;
+
+ private:
+  std::array<T, N> items_{};
+};
+
+inline constexpr Integer kTableRows = 1000;
+using TableColumn = Array1<Real, kTableRows>;
+
+struct CalcState {
+  TableColumn t;   // ms   crossing times of the level-crossing table
+  TableColumn T;   // °C   level of each row (maximum in the peak row)
+  TableColumn v;   // K/s  heating (+) or cooling (-) rate at each crossing
+  TableColumn g;   // K/m  gradient at each crossing
+  Real zlast = 0;  // m    depth of the last point
+  Real zj = 0;     // m    depth of the current point
+  Real G = 0;      // kg/m³
+  Real c = 0;      // J/(kg·K)
+  Real k = 0;      // W/(m·K)
+  Real a = 0;      // m²/s
+  Real q0 = 0;     // W/m²
+  Real to = 0;     // s    pulse duration
+  Real To = 0;     // °C   environment temperature
+  Real Tmax = 0;   // °C   maximum surface temperature
+  Real Tk = 0;     // °C   first level
+  Real Ti = 0;     // °C   level step
+  Real dz = 0;     // m    depth step between volume points
+  Real err = 0;    // relative error bound of the searches
+  Real cp1 = 0;    // s/m²
+  Real cp2 = 0;    // K/m
+  Real cp3 = 0;    // K·m/s
+  Real t2 = 0;     // ms
+  Real u2 = 0;     // °C
+  Real v2 = 0;     // K/s
+  Real t3 = 0;     // ms
+  Real u3 = 0;     // °C
+  Real t4 = 0;     // ms
+  Real u4 = 0;     // °C
+  Real v4 = 0;     // K/s
+  Real t5 = 0;     // ms
+  Real u5 = 0;     // °C
+  Real g5 = 0;     // K/m
+  Real x0 = 0;     // dimensionless pulse length of the current point
+  Integer n = 0;
+  Integer j = 0;
+  Integer i0 = 0;
+  Integer nrow = 0;
+  Integer language = 0;  // 1 Russian, 2 English
+};
+
+struct UiState {
+  Array1<Integer, 11> colours;  // colour 1 ... colour 11
+  Integer savedAttribute = 0;
+  Integer lastKey = 0;
+  Integer menuChoice = 0;  // 1 Compute, 2 Trace, 3 Exit, 27 Esc
+};
+
+inline constexpr Integer kRussian = 1;
+inline constexpr Integer kEnglish = 2;
+inline constexpr Integer kCompute = 1;
+inline constexpr Integer kTrace = 2;
+inline constexpr Integer kExit = 3;
+inline constexpr Integer kEsc = 27;
+
+}  // namespace ph
