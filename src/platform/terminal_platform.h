@@ -31,6 +31,9 @@ class TerminalPlatform : public Platform {
   // Idempotent; also run by the destructor.
   void restore();
 
+  // After restore(): ends the process by `sig` with its default action.
+  [[noreturn]] static void reraiseSignal(int sig);
+
   // Total nominal pause time asked for, for the speed measurements.
   long pausedMs() const { return pausedMs_; }
 

@@ -1,0 +1,57 @@
+// pulseheat: pulsed surface heating of a semi-infinite body, on an 80 x 25
+// colour text screen, with the report data.out.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "driver/run_sequence.h"
+#include "driver/run_state.h"
+#include "platform/run_ended.h"
+#include "platform/terminal_platform.h"
+
+int main(int argc, char** argv) {
+  (void)argv;
+  if (argc > 1) {
+    std::fputs(
+        "usage: pulseheat\n"
+        "Run it in a folder that holds data.inp, in a terminal of at least 80 x 25.\n",
+        stderr);
+    return 2;
+  }
+
+  std::unique_ptr<ph::TerminalPlatform> terminal;
+  try {
+    terminal = ph::TerminalPlatform::open();
+  } catch (const ph::RunEnded& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return e.status();
+  }
+
+  int status = 0;
+  int signal = 0;
+  std::string message;
+  {
+    ph::Run run(*terminal);
+    try {
+      ph::runProgram(run);
+    } catch (const ph::RunEnded& e) {
+      status = e.status();
+      signal = e.signal();
+      message = e.message();
+      // An error message starts on a line of its own below the screen.
+      if (!message.empty()) run.console.endRun();
+    } catch (const std::exception& e) {
+      status = 70;
+      message = std::string("pulseheat: internal error: ") + e.what();
+      run.console.endRun();
+    }
+  }
+  terminal->restore();
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  if (signal != 0) {
+    terminal.reset();
+    ph::TerminalPlatform::reraiseSignal(signal);
+  }
+  return status;
+}

@@ -1,0 +1,49 @@
+#include "driver/menu_screen.h"
+
+#include <array>
+#include <string>
+
+#include "driver/echo.h"
+#include "platform/cp866.h"
+#include "screen/fields.h"
+#include "screen/menu.h"
+#include "screen/primitives.h"
+
+namespace ph {
+namespace {
+
+std::array<std::string, 3> menuItems(Integer language) {
+  if (language == kRussian) {
+    return {toCp866(" 1. Вычисления  "), toCp866(" 2. Трассировка "),
+            toCp866(" 3. Стоп        ")};
+  }
+  return {toCp866(" 1. Compute     "), toCp866(" 2. Trace       "), toCp866(" 3. Exit        ")};
+}
+
+}  // namespace
+
+void menuScreen(Run& r) {
+  const std::string date = todayText(r);
+  const bool russian = r.calcState.language == kRussian;
+
+  for (int statement = 1; statement <= 13; ++statement) {
+    writeEchoStatement(r, r.console, statement, date);
+  }
+  // The English echo also shows the error bound; the Russian one does not.
+  if (!russian) writeEchoStatement(r, r.console, 16, date);
+
+  gotoRowCol(r, 7, 45);
+  const auto items = menuItems(r.calcState.language);
+  const std::array<Integer, 3> hotKeys = {2, 2, 2};
+  Integer mode = 3;
+  Integer selection = 1;
+  r.uiState.menuChoice = menuSelect(r, mode, 2, " ", 3, hotKeys, items, selection);
+  if (r.uiState.menuChoice == kExit || r.uiState.menuChoice == kEsc) return;
+
+  r.report.open(r.workDir / "data.out");
+  for (int statement = 1; statement <= 17; ++statement) {
+    writeEchoStatement(r, r.report, statement, date);
+  }
+}
+
+}  // namespace ph

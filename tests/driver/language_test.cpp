@@ -1,0 +1,90 @@
+// Choosing the language from data.inp.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "driver/records.h"
+#include "driver/run_sequence.h"
+#include "platform/run_ended.h"
+
+namespace ph {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LanguageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("pulseheat-lang-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Integer chooseFrom(const std::string& bytes) {
+    std::ofstream(dir_ / "data.inp", std::ios::binary) << bytes;
+    return chooseLanguage(dir_ / "data.inp");
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LanguageTest, FirstNonBlankCharacterOfALineDecides) {
+  const std::string blanks64(64, ' ');
+  const struct {
+    const char* what;
+    std::string file;
+    Integer language;
+  } cases[] = {
+      {"empty file", "", kEnglish},
+      {"blank lines only", "   \n\n \t\n", kEnglish},
+      {"capital P", "P\n", kRussian},
+      {"small p", "p", kRussian},
+      {"capital R", "R\n", kRussian},
+      {"blanks then small r", "      r\n", kRussian},
+      {"NUL bytes are skipped like blanks", std::string("\0\0 r\n", 5), kRussian},
+      {"another letter first", "xr\n", kEnglish},
+      {"CP866 capital Er", "\x90\n", kRussian},
+      {"CP866 small er", "\xe0\n", kRussian},
+      {"another Cyrillic letter", "\x80\xe0\n", kEnglish},
+      {"UTF-8 Cyrillic Er is not CP866", "\xd0\xa0\n", kEnglish},
+      {"a later line decides", "english\n\n  R\n", kRussian},
+      {"CR LF lines", "x\r\n r\r\n", kRussian},
+      {"last line without a newline", "x\nr", kRussian},
+      {"beyond column 64 is not seen", blanks64 + "r\n", kEnglish},
+      {"column 64 is seen", std::string(63, ' ') + "r\n", kRussian},
+      {"a tab is not a blank", "\tr\n", kEnglish},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(chooseFrom(c.file), c.language) << c.what;
+  }
+}
+
+TEST_F(LanguageTest, ReadingStopsAtTheFirstLineThatSelects) {
+  // A line that selects Russian, then a huge line: nothing after the first
+  // line is needed, and a long line costs no memory.
+  std::string file = "r\n" + std::string(10'000'000, 'x') + "\n";
+  EXPECT_EQ(chooseFrom(file), kRussian);
+  EXPECT_EQ(chooseFrom(std::string(10'000'000, ' ') + "\nr\n"), kRussian);
+}
+
+TEST_F(LanguageTest, MissingOrUnreadableFileEndsTheRunNamingIt) {
+  for (const bool directory : {false, true}) {
+    fs::remove_all(dir_ / "data.inp");
+    if (directory) fs::create_directory(dir_ / "data.inp");
+    try {
+      chooseLanguage(dir_ / "data.inp");
+      FAIL() << "no error for " << (directory ? "a directory" : "a missing file");
+    } catch (const RunEnded& e) {
+      EXPECT_NE(e.status(), 0);
+      EXPECT_NE(e.message().find("data.inp"), std::string::npos) << e.message();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ph
