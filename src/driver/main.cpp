@@ -10,16 +10,8 @@
 #include "platform/run_ended.h"
 #include "platform/terminal_platform.h"
 
-int main(int argc, char** argv) {
-  (void)argv;
-  if (argc > 1) {
-    std::fputs(
-        "usage: pulseheat\n"
-        "Run it in a folder that holds data.inp, in a terminal of at least 80 x 25.\n",
-        stderr);
-    return 2;
-  }
-
+// No command-line argument is read: the parameter set is built in.
+int main() {
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
     terminal = ph::TerminalPlatform::open();
