@@ -1,0 +1,205 @@
+// The whole run on the test platform: menu screen, the choices, the report
+// head and the final screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/run_sequence.h"
+#include "driver/run_state.h"
+#include "platform/cp866.h"
+#include "platform/run_ended.h"
+#include "platform/test_platform.h"
+
+namespace ph {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("pulseheat-run-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string readFile(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Lines of data.out without their CR LF, checking that every line has one.
+  std::vector<std::string> reportLines() {
+    const std::string bytes = readFile("data.out");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      const std::size_t end = bytes.find("\r\n", start);
+      EXPECT_NE(end, std::string::npos) << "a line without CR LF at byte " << start;
+      if (end == std::string::npos) break;
+      lines.push_back(bytes.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RunTest, EnglishMenuScreenStandsWhereItBelongs) {
+  writeFile("data.inp", "English\n");
+  TestPlatform p;
+  p.pressKey(27);
+  Run r(p, dir_);
+  runProgram(r);
+  EXPECT_EQ(p.rowText(2).substr(0, 10), "pulseheat ");
+  EXPECT_EQ(p.rowText(5).substr(4, 52), "heating of a semi-infinite body by rectangular pulse");
+  EXPECT_EQ(p.rowText(6).substr(4, 56), std::string(56, '*'));
+  EXPECT_EQ(p.rowText(8).substr(24, 10), "input date");
+  EXPECT_EQ(p.rowText(10).substr(25, 8), " 5.03.96");
+  EXPECT_EQ(p.rowText(12).substr(1, 53), "number of the calculated points            n   =   16");
+  EXPECT_EQ(p.rowText(13).substr(49, 15), "    .33      mm");
+  EXPECT_EQ(p.rowText(14).substr(49, 15), "    1.0      ms");
+  EXPECT_EQ(p.rowText(15).substr(49, 6), " 2000.");
+  EXPECT_EQ(p.rowText(21).substr(49, 10), "   17.    ");
+  EXPECT_EQ(p.rowText(22).substr(1, 60), "relative error                             err =    1.00E-04");
+  // The menu panel and its first item, highlighted.
+  EXPECT_EQ(p.charAt(7, 46), 201);  // ╔
+  EXPECT_EQ(p.charAt(11, 63), 188);  // ╝
+  EXPECT_EQ(p.attrAt(7, 45), 127);
+  EXPECT_EQ(p.rowText(8).substr(46, 16), " 1. Compute     ");
+  EXPECT_EQ(p.attrAt(8, 47), 62);
+  EXPECT_EQ(p.attrAt(8, 48), 60);
+  EXPECT_EQ(p.attrAt(9, 48), 112);
+  EXPECT_EQ(r.uiState.menuChoice, 27);
+  EXPECT_FALSE(fs::exists(dir_ / "data.out"));
+}
+
+TEST_F(RunTest, RussianMenuScreenUsesCodePage866) {
+  writeFile("data.inp", "  r\n");
+  TestPlatform p;
+  p.pressKey('3');
+  Run r(p, dir_);
+  runProgram(r);
+  EXPECT_EQ(r.calcState.language, kRussian);
+  const std::string row5 = p.rowText(5);
+  EXPECT_NE(row5.find("нагревание полубесконечного тела прямоугольным импульсом"), std::string::npos)
+      << row5;
+  EXPECT_NE(p.rowText(9).find(" 2. Трассировка "), std::string::npos);
+  EXPECT_EQ(p.charAt(12, 2), static_cast<std::uint8_t>(toCp866("ч")[0]));
+  // No error-bound line in the Russian console echo.
+  EXPECT_EQ(p.rowText(22).find("err"), std::string::npos);
+  EXPECT_EQ(r.uiState.menuChoice, 3);
+  EXPECT_FALSE(fs::exists(dir_ / "data.out"));
+}
+
+TEST_F(RunTest, ExitAndEscLeaveAnEarlierReportAlone) {
+  writeFile("data.inp", "");
+  for (const int key : {'3', 27}) {
+    writeFile("data.out", "earlier report\r\n");
+    TestPlatform p;
+    p.pressKey(key);
+    Run r(p, dir_);
+    runProgram(r);
+    EXPECT_EQ(readFile("data.out"), "earlier report\r\n") << key;
+  }
+}
+
+TEST_F(RunTest, MissingDataInpEndsBeforeTheMenu) {
+  TestPlatform p;
+  Run r(p, dir_);
+  try {
+    runProgram(r);
+    FAIL() << "the run went on without data.inp";
+  } catch (const RunEnded& e) {
+    EXPECT_EQ(e.status(), 1);
+    EXPECT_NE(e.message().find("data.inp"), std::string::npos);
+  }
+  EXPECT_EQ(p.keysRead(), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "data.out"));
+}
+
+TEST_F(RunTest, CtrlCAtTheMenuEndsWithStatusZero) {
+  writeFile("data.inp", "");
+  TestPlatform p;
+  p.pressKey(3);
+  Run r(p, dir_);
+  try {
+    runProgram(r);
+    FAIL() << "Ctrl+C did not end the run";
+  } catch (const RunEnded& e) {
+    EXPECT_EQ(e.status(), 0);
+  }
+  EXPECT_EQ(p.console().attribute(), 7);
+  EXPECT_FALSE(fs::exists(dir_ / "data.out"));
+}
+
+TEST_F(RunTest, ComputeWritesTheWholeReportAndEndsOnRow24) {
+  for (const bool russian : {false, true}) {
+    SCOPED_TRACE(russian ? "Russian" : "English");
+    writeFile("data.inp", russian ? "\x90\n" : "\n");
+    writeFile("data.out", "a much longer earlier report that must be replaced entirely\r\n");
+    TestPlatform p;
+    p.pressKey('1');
+    Run r(p, dir_);
+    runProgram(r);
+    EXPECT_EQ(p.keysLeft(), 0u);
+    const auto lines = reportLines();
+    ASSERT_GT(lines.size(), 27u);
+    EXPECT_EQ(lines[0], " pulseheat");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[23], "");
+    EXPECT_EQ(lines[24], "");
+    EXPECT_EQ(lines[25], toCp866(russian ? "                         результаты расчета"
+                                         : "                         outcome           "));
+    EXPECT_EQ(lines[26], "");
+    EXPECT_EQ(lines[10], russian ? toCp866("  число расчетных точек                      n   =   16")
+                                 : "  number of the calculated points            n   =   16");
+    EXPECT_EQ(lines[22], "  " + toCp866(russian ? "относительная погрешность                  err ="
+                                                : "relative error                             err =") +
+                             "    1.00E-04");
+    // The final screen: bottom-left cell in the screen's own colour, the
+    // cursor on row 24 for the prompt, the last bar drawn.
+    EXPECT_EQ(p.attrAt(25, 1), 7);
+    EXPECT_EQ(p.grid().cursorRow(), 23);
+    EXPECT_EQ(p.grid().cursorCol(), 0);
+    EXPECT_EQ(p.charAt(24, 76), 176);
+    EXPECT_EQ(r.calcState.j, 16);
+  }
+}
+
+TEST_F(RunTest, TraceWritesTheSameReportAsCompute) {
+  writeFile("data.inp", "");
+  std::string computed;
+  {
+    TestPlatform p;
+    p.pressKey('1');
+    Run r(p, dir_);
+    runProgram(r);
+    computed = readFile("data.out");
+  }
+  TestPlatform p;
+  p.pressKey('2');
+  for (int i = 0; i < 16; ++i) p.pressKey(13);
+  Run r(p, dir_);
+  runProgram(r);
+  EXPECT_EQ(p.keysLeft(), 0u) << "a pause per point: 16";
+  EXPECT_EQ(readFile("data.out"), computed);
+}
+
+}  // namespace
+}  // namespace ph
