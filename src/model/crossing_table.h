@@ -1,0 +1,32 @@
+// The level-crossing table of a point: rows 1 .. i0-1 the heating crossings
+// of the levels Tk, Tk+Ti, ...; row i0 the maximum; rows i0+1 .. 2*i0-1 the
+// cooling crossings of the same levels in falling order.
+#pragma once
+
+#include "driver/run_state.h"
+
+namespace ph {
+
+// 1 + the number of levels first + m*step (m = 0, 1, ...) strictly below
+// maximum: the row of the peak.
+Integer peakIndex(Real first, Real step, Real maximum);
+
+// What the fill needs of the point just searched, besides the state.
+struct PointScales {
+  Real p1 = 0;    // s    time scale, t = tau * p1
+  Real p2 = 0;    // K    temperature scale
+  Real p3 = 0;    // K/s  rate scale
+  Real uk = 0;    // dimensionless rise of the first level
+  Real du = 0;    // dimensionless level step
+  Real gmin = 0;  // lower limit of the dimensionless gradient
+  Real x3 = 0;    // dimensionless moment of the maximum
+  Real v3 = 0;    // K/s  rate at the maximum
+  Real g3 = 0;    // K/m  gradient at the maximum
+};
+
+// Fills rows 1 .. nrow of a depth point by root searches over tfun (i0,
+// nrow, x0, t3 and u3 already stored); in Trace mode writes the crossing
+// lines to the console.
+void fillCrossingTable(Run& r, const PointScales& s);
+
+}  // namespace ph
