@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "driver/layout/console_stream.h"
 #include "driver/run_state.h"
 
 namespace ph {
@@ -16,6 +17,13 @@ Integer getKey(Run& r);
 void streamGoto(Run& r, Integer row, Integer col);
 void setStreamColour(Run& r, Integer attr);
 void beep(Run& r);
+
+// The same three, with their control records sent to `console` instead of
+// the run's own stream; the cells and the cursor are still the run's. Lets a
+// caller see the exact bytes (a stream over a sink that also forwards them).
+void streamGoto(Run& r, ConsoleStream& console, Integer row, Integer col);
+void setStreamColour(Run& r, ConsoleStream& console, Integer attr);
+void beep(Run& r, ConsoleStream& console);
 
 inline constexpr Integer kKeyUp = 1072;
 inline constexpr Integer kKeyDown = 1080;

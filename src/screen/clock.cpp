@@ -1,0 +1,32 @@
+#include "screen/clock.h"
+
+namespace ph {
+namespace {
+
+constexpr Real kTicksPerSecond = 18.2f;
+
+}  // namespace
+
+std::uint32_t tickCount(Run& r) {
+  return r.platform.tickCount();
+}
+
+Real clockSeconds(Run& r, Real base) {
+  return static_cast<Real>(tickCount(r)) / kTicksPerSecond - base;
+}
+
+Real secondsNow(Run& r) {
+  return clockSeconds(r, 0.0f);
+}
+
+void delayMs(Run& r, Integer n) {
+  if (r.loopRate == 0) {
+    // The platform sleeps on a monotonic clock, so there is no loop speed to
+    // calibrate; the rate only records that the first call has happened.
+    r.loopRate = 1;
+  }
+  if (n < 1) return;
+  r.platform.sleepMs(n);
+}
+
+}  // namespace ph

@@ -1,0 +1,116 @@
+#include "screen/keyboard.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "driver/layout/layout.h"
+#include "platform/run_ended.h"
+#include "screen/fields.h"
+#include "screen/primitives.h"
+
+namespace ph {
+namespace {
+
+constexpr Integer kCtrlC = 3;
+
+// PC colour number to the colour sequences of the console stream.
+constexpr std::array<const char*, 8> kForeground = {"\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m",
+                                                    "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
+constexpr std::array<const char*, 8> kBackground = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+                                                    "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+
+// The colour records are written at a cell far from anything the program
+// draws, so the blank that positioning leaves behind does no harm.
+constexpr Integer kColourRow = 23;
+constexpr Integer kColourCol = 78;
+
+void putRecord(ConsoleStream& console, std::string bytes) {
+  static const Layout kText("A");
+  writeRecords(console, kText, {Value::text(std::move(bytes))});
+}
+
+}  // namespace
+
+std::uint8_t readKeyRaw(Run& r) {
+  return r.platform.readKeyByte();
+}
+
+Integer getKey(Run& r) {
+  const Integer k = readKeyRaw(r);
+  if (k == 0) return 1000 + readKeyRaw(r);
+  if (k == kCtrlC) abortRun(r);
+  return k;
+}
+
+void abortRun(Run& r) {
+  setStreamColour(r, r.uiState.savedAttribute);
+  // The stop message: a record of one blank, then its line ended, so the
+  // prompt starts on a line of its own and no cell is overwritten.
+  r.console.putRecord(" ", false);
+  r.console.endRun();
+  throw RunEnded(0, "");
+}
+
+void streamGoto(Run& r, Integer row, Integer col) {
+  streamGoto(r, r.console, row, col);
+}
+
+void setStreamColour(Run& r, Integer attr) {
+  setStreamColour(r, r.console, attr);
+}
+
+void beep(Run& r) {
+  beep(r, r.console);
+}
+
+void streamGoto(Run& r, ConsoleStream& console, Integer row, Integer col) {
+  col = std::clamp(col, 1, 80);
+  row = std::max(row, 1);
+  if (row > 25) {
+    scrollUp(r, row - 25);
+    row = 25;
+  }
+  const std::string position =
+      "\x1b[" + intToZeroText(r, row, 2) + ";" + intToZeroText(r, col, 2) + "H";
+  gotoRowCol(r, row, col);
+  const std::uint8_t attr = r.platform.grid().readCell().attr;
+  // The leading blank is the record's control character; the record stays
+  // open so that the next record is shown whole from this cell on.
+  static const Layout kGoto("1X, A, $");
+  writeRecords(console, kGoto, {Value::text(position)});
+  // Whether the control blank was shown here or ended the open line, the
+  // target cell ends up blank in the colour it had.
+  putCharAt(r, ' ', attr, row, col);
+}
+
+void setStreamColour(Run& r, ConsoleStream& console, Integer attr) {
+  const Integer byte = attr & 0xFF;
+  const Integer background = (byte / 16) & 7;
+  const Integer foreground = byte % 16;
+  const Integer base = foreground % 8;
+  saveCursor(r);
+  streamGoto(r, console, kColourRow, kColourCol);
+  static const Layout kColours("A, A, A");
+  writeRecords(console, kColours,
+               {Value::text("\x1b[0m"), Value::text(kForeground[static_cast<std::size_t>(base)]),
+                Value::text(kBackground[static_cast<std::size_t>(background)])});
+  if (foreground >= 8) {
+    streamGoto(r, console, kColourRow, kColourCol);
+    putRecord(console, "\x1b[1m");
+  }
+  restoreCursor(r);
+}
+
+void beep(Run& r, ConsoleStream& console) {
+  Integer row = 0;
+  Integer col = 0;
+  getCursor(r, row, col);
+  const Integer cell = readCell(r);
+  streamGoto(r, console, row, col);
+  putRecord(console, "\a");
+  gotoRowCol(r, row, col);
+  writeCell(r, cell);
+}
+
+}  // namespace ph
