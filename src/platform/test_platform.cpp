@@ -44,6 +44,14 @@ std::string TestPlatform::rowText(int row) const {
   return out;
 }
 
+std::string TestPlatform::textAt(int row, int col, int length) const {
+  std::string out;
+  for (int c = col - 1; c < col - 1 + length && c < Grid::kCols; ++c) {
+    appendUtf8(out, cp866Glyph(grid_.at(row - 1, c).ch));
+  }
+  return out;
+}
+
 std::string TestPlatform::screenText() const {
   std::string out;
   for (int r = 1; r <= Grid::kRows; ++r) {

@@ -47,6 +47,8 @@ class TestPlatform : public Platform {
   // one row (1-based) of it; and the attribute of a cell (1-based).
   std::string screenText() const;
   std::string rowText(int row) const;
+  // `length` cells of a row from a column (1-based), as UTF-8.
+  std::string textAt(int row, int col, int length) const;
   int attrAt(int row, int col) const;
   std::uint8_t charAt(int row, int col) const;
 

@@ -63,24 +63,24 @@ TEST_F(RunTest, EnglishMenuScreenStandsWhereItBelongs) {
   writeFile("data.inp", "English\n");
   TestPlatform p;
   p.pressKey(27);
-  Run r(p, dir_);
+  ph::Run r(p, dir_);
   runProgram(r);
-  EXPECT_EQ(p.rowText(2).substr(0, 10), "pulseheat ");
-  EXPECT_EQ(p.rowText(5).substr(4, 52), "heating of a semi-infinite body by rectangular pulse");
-  EXPECT_EQ(p.rowText(6).substr(4, 56), std::string(56, '*'));
-  EXPECT_EQ(p.rowText(8).substr(24, 10), "input date");
-  EXPECT_EQ(p.rowText(10).substr(25, 8), " 5.03.96");
-  EXPECT_EQ(p.rowText(12).substr(1, 53), "number of the calculated points            n   =   16");
-  EXPECT_EQ(p.rowText(13).substr(49, 15), "    .33      mm");
-  EXPECT_EQ(p.rowText(14).substr(49, 15), "    1.0      ms");
-  EXPECT_EQ(p.rowText(15).substr(49, 6), " 2000.");
-  EXPECT_EQ(p.rowText(21).substr(49, 10), "   17.    ");
-  EXPECT_EQ(p.rowText(22).substr(1, 60), "relative error                             err =    1.00E-04");
+  EXPECT_EQ(p.textAt(2, 1, 10), "pulseheat ");
+  EXPECT_EQ(p.textAt(5, 5, 52), "heating of a semi-infinite body by rectangular pulse");
+  EXPECT_EQ(p.textAt(6, 5, 56), std::string(56, '*'));
+  EXPECT_EQ(p.textAt(8, 25, 10), "input date");
+  EXPECT_EQ(p.textAt(10, 26, 8), " 5.03.96");
+  EXPECT_EQ(p.textAt(12, 2, 53), "number of the calculated points            n   =   16");
+  EXPECT_EQ(p.textAt(13, 50, 15), "    .33      mm");
+  EXPECT_EQ(p.textAt(14, 50, 15), "    1.0      ms");
+  EXPECT_EQ(p.textAt(15, 50, 6), " 2000.");
+  EXPECT_EQ(p.textAt(21, 50, 10), "   17.    ");
+  EXPECT_EQ(p.textAt(22, 2, 60), "relative error                             err =    1.00E-04");
   // The menu panel and its first item, highlighted.
   EXPECT_EQ(p.charAt(7, 46), 201);  // ╔
   EXPECT_EQ(p.charAt(11, 63), 188);  // ╝
   EXPECT_EQ(p.attrAt(7, 45), 127);
-  EXPECT_EQ(p.rowText(8).substr(46, 16), " 1. Compute     ");
+  EXPECT_EQ(p.textAt(8, 47, 16), " 1. Compute     ");
   EXPECT_EQ(p.attrAt(8, 47), 62);
   EXPECT_EQ(p.attrAt(8, 48), 60);
   EXPECT_EQ(p.attrAt(9, 48), 112);
@@ -92,7 +92,7 @@ TEST_F(RunTest, RussianMenuScreenUsesCodePage866) {
   writeFile("data.inp", "  r\n");
   TestPlatform p;
   p.pressKey('3');
-  Run r(p, dir_);
+  ph::Run r(p, dir_);
   runProgram(r);
   EXPECT_EQ(r.calcState.language, kRussian);
   const std::string row5 = p.rowText(5);
@@ -108,11 +108,11 @@ TEST_F(RunTest, RussianMenuScreenUsesCodePage866) {
 
 TEST_F(RunTest, ExitAndEscLeaveAnEarlierReportAlone) {
   writeFile("data.inp", "");
-  for (const int key : {'3', 27}) {
+  for (const int key : {int{'3'}, 27}) {
     writeFile("data.out", "earlier report\r\n");
     TestPlatform p;
     p.pressKey(key);
-    Run r(p, dir_);
+    ph::Run r(p, dir_);
     runProgram(r);
     EXPECT_EQ(readFile("data.out"), "earlier report\r\n") << key;
   }
@@ -120,7 +120,7 @@ TEST_F(RunTest, ExitAndEscLeaveAnEarlierReportAlone) {
 
 TEST_F(RunTest, MissingDataInpEndsBeforeTheMenu) {
   TestPlatform p;
-  Run r(p, dir_);
+  ph::Run r(p, dir_);
   try {
     runProgram(r);
     FAIL() << "the run went on without data.inp";
@@ -136,7 +136,7 @@ TEST_F(RunTest, CtrlCAtTheMenuEndsWithStatusZero) {
   writeFile("data.inp", "");
   TestPlatform p;
   p.pressKey(3);
-  Run r(p, dir_);
+  ph::Run r(p, dir_);
   try {
     runProgram(r);
     FAIL() << "Ctrl+C did not end the run";
@@ -154,7 +154,7 @@ TEST_F(RunTest, ComputeWritesTheWholeReportAndEndsOnRow24) {
     writeFile("data.out", "a much longer earlier report that must be replaced entirely\r\n");
     TestPlatform p;
     p.pressKey('1');
-    Run r(p, dir_);
+    ph::Run r(p, dir_);
     runProgram(r);
     EXPECT_EQ(p.keysLeft(), 0u);
     const auto lines = reportLines();
@@ -188,14 +188,14 @@ TEST_F(RunTest, TraceWritesTheSameReportAsCompute) {
   {
     TestPlatform p;
     p.pressKey('1');
-    Run r(p, dir_);
+    ph::Run r(p, dir_);
     runProgram(r);
     computed = readFile("data.out");
   }
   TestPlatform p;
   p.pressKey('2');
   for (int i = 0; i < 16; ++i) p.pressKey(13);
-  Run r(p, dir_);
+  ph::Run r(p, dir_);
   runProgram(r);
   EXPECT_EQ(p.keysLeft(), 0u) << "a pause per point: 16";
   EXPECT_EQ(readFile("data.out"), computed);
