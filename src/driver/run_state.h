@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "driver/layout/console_stream.h"
 #include "driver/layout/report_file.h"
@@ -35,6 +36,10 @@ struct Run {
   // Kept by the root finders: arc's last bisection midpoint, shown in its
   // next failure diagnostic.
   Real arcMidpoint = 0;
+
+  // Called after each point's report section, with the point's state: lets
+  // the accuracy check and the tests see every point, not only the last.
+  std::function<void(const CalcState&)> pointReported;
 };
 
 }  // namespace ph

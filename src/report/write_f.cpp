@@ -141,6 +141,7 @@ void writeF(Run& r) {
   if (trace) writeRecords(r.console, l.middleBanner.of(language));
   writeTimeAbove(r, l);
   if (trace) writeRecords(r.console, l.endBanner.of(language));
+  if (r.pointReported) r.pointReported(r.calcState);
 }
 
 }  // namespace ph
