@@ -6,6 +6,17 @@
 // Texts in the notation are UTF-8 in the source and become CP866 bytes when
 // the layout is parsed. A malformed layout throws std::logic_error (a
 // programming error, caught by the layout tests), never prints.
+//
+// The notation (blanks outside quotes are ignored, letters in either case):
+//   "text"   a text; "" inside it stands for one quote; control bytes stay
+//   nX       n >= 1 columns to the right        Tc   to column c >= 1
+//   /        end of record                      $    last item only: line stays open
+//   1P       scale factor 1 to the statement's end
+//   A  Iw  Fw.d  Ew.d  Gw.d                     the edit items (w >= 1, d >= 0)
+//   r( ... ) a repeat group, r >= 1 (a bare ( ... ) counts once)
+// Items are separated by commas. A value of the wrong kind for its edit item
+// (a real for I, an integer for F, ...) is a programming error as well: the
+// statement throws std::logic_error.
 #pragma once
 
 #include <cstdint>
@@ -48,11 +59,13 @@ class Layout {
   // True when the layout's last item is $ (the console line stays open).
   bool endsOpen() const;
 
-  struct Items;  // the parsed item tree; see layout.cpp
+  struct Items;  // the parsed item tree; see layout_items.h
   const Items& items() const { return *items_; }
 
  private:
-  std::unique_ptr<Items> items_;
+  // Immutable once parsed and shared between copies, so a copy is cheap and a
+  // moved-from Layout stays a valid copy of the same layout.
+  std::shared_ptr<const Items> items_;
 };
 
 // Receives the finished records of a statement, one by one. leaveOpen is
