@@ -12,18 +12,24 @@ namespace ph {
 
 class RealFunction {
  public:
-  template <typename F,
-            typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, RealFunction>>>
+  using Plain = Real (*)(Real);
+
+  RealFunction(Plain f)  // NOLINT: implicit, as a function argument
+      : plain_(f), call_([](const RealFunction& self, Real x) { return self.plain_(x); }) {}
+
+  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, RealFunction> &&
+                                                    !std::is_function_v<F>>>
   RealFunction(const F& f)  // NOLINT: implicit, as a function argument
-      : object_(&f), call_([](const void* o, Real x) -> Real {
-          return (*static_cast<const F*>(o))(x);
+      : object_(&f), call_([](const RealFunction& self, Real x) -> Real {
+          return (*static_cast<const F*>(self.object_))(x);
         }) {}
 
-  Real operator()(Real x) const { return call_(object_, x); }
+  Real operator()(Real x) const { return call_(*this, x); }
 
  private:
-  const void* object_;
-  Real (*call_)(const void*, Real);
+  const void* object_ = nullptr;
+  Plain plain_ = nullptr;
+  Real (*call_)(const RealFunction&, Real);
 };
 
 }  // namespace ph
