@@ -80,6 +80,7 @@ TEST(FieldEdit, EdgeCases) {
       {"E10.3", 0.99996f, "␣␣.100E+01"},
       {"1P, E10.2", 9.996f, "␣␣1.00E+01"},
       {"G11.3", 9.9996f, "␣␣␣10.0␣␣␣␣"},
+      {"G11.3", 0.9996f, "␣␣␣1.00␣␣␣␣"},
       {"G11.2", 0.0999f, "␣␣␣␣.10E+00"},  // the choice is made on the unrounded value
       {"G11.2", -99.7f, "␣␣-100.␣␣␣␣"},
       // zero in every form
@@ -91,6 +92,8 @@ TEST(FieldEdit, EdgeCases) {
       {"1P, F8.2", 1.5f, "␣␣␣15.00"},
       // G is unaffected by 1P in its fixed form
       {"1P, G11.2", 1.0f, "␣␣␣␣1.0␣␣␣␣"},
+      // G's exponent form is that of E, scale factor included
+      {"1P, G11.2", 3.3E-4f, "␣␣␣3.30E-04"},
       // fields of exactly their width, and one too narrow
       {"F4.2", 5.25f, "5.25"},
       {"F4.2", -5.25f, "****"},

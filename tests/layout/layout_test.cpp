@@ -168,3 +168,42 @@ TEST(Layout, MalformedMessageShowsWhereAndWhat) {
 
 }  // namespace
 }  // namespace ph
+
+namespace ph {
+namespace {
+
+// Any notation either parses or throws std::logic_error; any parsed layout
+// either writes its records or throws std::logic_error (a value of the
+// wrong kind, values left with nothing to take them). Never anything else.
+TEST(Layout, ArbitraryNotationsNeverMisbehave) {
+  static constexpr std::string_view kAlphabet = "0123456789XTPAIFEG.,()/$\" x";
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const std::vector<std::vector<Value>> valueLists = {
+      {}, {std::int32_t{7}}, {1.5f}, {Value::text("ab")}, {2.5f, -3.0e-7f, 4.0e20f}};
+  int parsed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string notation;
+    const std::size_t length = 1 + next() % 12;
+    for (std::size_t i = 0; i < length; ++i) notation += kAlphabet[next() % kAlphabet.size()];
+    try {
+      const Layout layout(notation);
+      ++parsed;
+      for (const auto& values : valueLists) {
+        try {
+          const auto records = formatRecords(layout, values);
+          EXPECT_FALSE(records.empty()) << notation;
+        } catch (const std::logic_error&) {
+        }
+      }
+    } catch (const std::logic_error&) {
+    }
+  }
+  EXPECT_GT(parsed, 100);
+}
+
+}  // namespace
+}  // namespace ph

@@ -86,18 +86,30 @@ TEST_F(ReportFileTest, FullDeviceEndsTheRun) {
             "pulseheat: cannot write /dev/full: No space left on device");
 }
 
+// The name as the caller gave it: data.out in the working folder.
+TEST_F(ReportFileTest, MessageNamesTheFileAsGiven) {
+  fs::create_symlink("/dev/full", dir_ / "data.out");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  ReportFile file;
+  file.open("data.out");
+  fs::current_path(cwd);
+  EXPECT_EQ(failure([&] { writeRecords(file, Layout("\" head\"")); }),
+            "pulseheat: cannot write data.out: No space left on device");
+}
+
 TEST_F(ReportFileTest, MissingDirectoryEndsTheRun) {
   ReportFile file;
   const fs::path path = dir_ / "missing" / "data.out";
   EXPECT_EQ(failure([&] { file.open(path); }),
-            "pulseheat: cannot create " + path.string() + ": No such file or directory");
+            "pulseheat: cannot open " + path.string() + ": No such file or directory");
   EXPECT_FALSE(file.isOpen());
 }
 
 TEST_F(ReportFileTest, DirectoryInPlaceOfTheFileEndsTheRun) {
   ReportFile file;
   EXPECT_EQ(failure([&] { file.open(dir_); }),
-            "pulseheat: cannot create " + dir_.string() + ": Is a directory");
+            "pulseheat: cannot open " + dir_.string() + ": Is a directory");
 }
 
 TEST_F(ReportFileTest, UnwritableDirectoryEndsTheRun) {
@@ -111,7 +123,7 @@ TEST_F(ReportFileTest, UnwritableDirectoryEndsTheRun) {
   }
   ReportFile file;
   EXPECT_EQ(failure([&] { file.open(dir / "data.out"); }),
-            "pulseheat: cannot create " + (dir / "data.out").string() + ": Permission denied");
+            "pulseheat: cannot open " + (dir / "data.out").string() + ": Permission denied");
 }
 
 TEST_F(ReportFileTest, ReopenAndCloseTwice) {

@@ -16,7 +16,10 @@
 //   r( ... ) a repeat group, r >= 1 (a bare ( ... ) counts once)
 // Items are separated by commas. A value of the wrong kind for its edit item
 // (a real for I, an integer for F, ...) is a programming error as well: the
-// statement throws std::logic_error.
+// statement throws std::logic_error, and so do values left over for a layout
+// whose items to reuse take none.
+// 1P scales F and E fields; a G field in its exponent form is written as E
+// with the scale factor in effect, in its fixed form without it.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +91,9 @@ inline void writeRecords(RecordDestination& dest, const Layout& layout) {
 
 // A free-form record (no layout): the values in order, numbers in their
 // 11- and 15-column fields, at most 79 characters after the leading blank.
+// The blank between two numbers belongs to the second one: it counts when
+// the number is checked for fit, and a number moved to a new record stands
+// right after that record's leading blank. No values: one empty record "".
 void writeFree(RecordDestination& dest, std::span<const Value> values);
 inline void writeFree(RecordDestination& dest, std::initializer_list<Value> values) {
   writeFree(dest, std::span<const Value>(values.begin(), values.size()));

@@ -20,7 +20,7 @@ void ReportFile::open(const std::filesystem::path& path) {
   if (fd_ >= 0) close();
   path_ = path;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail("create", errno);
+  if (fd < 0) fail("open", errno);
   fd_ = fd;
 }
 
