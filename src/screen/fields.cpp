@@ -14,7 +14,7 @@ namespace {
 // asterisks throughout when it does not fit.
 std::string integerField(Integer n, Integer width) {
   const std::string digits = std::to_string(n);
-  const auto w = static_cast<std::size_t>(width);
+  const auto w = static_cast<std::size_t>(std::max(width, 0));
   if (digits.size() > w) return std::string(w, '*');
   return std::string(w - digits.size(), ' ') + digits;
 }
@@ -69,7 +69,7 @@ std::uint8_t digitChar(Run& r, Integer n, Integer width, Integer position) {
     return '*';
   }
   long long limit = 1;
-  for (Integer k = 0; k < width; ++k) limit *= 10;
+  for (Integer k = 0; k < width && limit < 10'000'000'000LL; ++k) limit *= 10;
   if (n > limit - 1) {
     static const Layout kMessage(
         "/, /, 10X, \"\x1b[41m  Ошибка:для n=\", I9, \" число символов i=\", I1, "

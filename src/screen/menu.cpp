@@ -94,7 +94,7 @@ Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title,
   for (Integer i = 1; i <= n; ++i) {
     const auto idx = static_cast<std::size_t>(i - 1);
     const auto pos = static_cast<std::size_t>(hotKeyPositions[idx]);
-    hotKey[idx] = static_cast<std::uint8_t>(items[idx][pos - 1]);
+    hotKey[idx] = static_cast<std::uint8_t>(items[idx].at(pos - 1));
     altKey[idx] = otherCase(hotKey[idx]);
   }
 
