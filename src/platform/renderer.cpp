@@ -1,0 +1,172 @@
+#include "platform/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp866.h"
+
+namespace ph {
+namespace {
+
+// PC colour numbers (blue first) to SGR colour numbers (red first).
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The display glyphs of the control bytes are pictographs whose width some
+// terminals and fonts disagree on; after one of them the cursor is placed
+// anew instead of trusted.
+bool uncertainWidth(std::uint8_t ch) {
+  return (ch >= 0x01 && ch < 0x20) || ch == 0x7F;
+}
+
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+std::string cursorPosition(int row, int col) {
+  std::string s = "\x1b[";
+  appendNumber(s, row + 1);
+  if (col > 0) {
+    s += ';';
+    appendNumber(s, col + 1);
+  }
+  s += 'H';
+  return s;
+}
+
+}  // namespace
+
+Renderer::Palette Renderer::paletteForTerm(const char* term) {
+  return term != nullptr && std::strncmp(term, "linux", 5) == 0 ? Palette::kBoldForBright
+                                                                : Palette::kBright;
+}
+
+std::string Renderer::colours(std::uint8_t attr) const {
+  const int fg = attr & 15;
+  const int bg = (attr >> 4) & 7;  // bit 7 (blink) is never set by the program
+  std::string s = "\x1b[0;";
+  if (fg < 8) {
+    appendNumber(s, 30 + kAnsi[fg]);
+  } else if (palette_ == Palette::kBright) {
+    appendNumber(s, 90 + kAnsi[fg - 8]);
+  } else {
+    s += "1;";
+    appendNumber(s, 30 + kAnsi[fg - 8]);
+  }
+  s += ';';
+  appendNumber(s, 40 + kAnsi[bg]);
+  s += 'm';
+  return s;
+}
+
+void Renderer::render(const Grid& grid, std::string& out) {
+  std::string body;
+  if (repaint_) {
+    // Also clears what lies beyond our 80 x 25 cells on a larger terminal.
+    body += "\x1b[0m\x1b[2J";
+    shown_.fill(kUnknown);
+    colours_ = row_ = col_ = -1;
+    repaint_ = false;
+  } else {
+    scrollIfCheaper(grid, body);
+  }
+  bool drew = false;
+  for (int r = 0; r < Grid::kRows; ++r) {
+    for (int c = 0; c < Grid::kCols; ++c) {
+      const Cell& cell = grid.at(r, c);
+      if (shown_[r * Grid::kCols + c] == key(cell)) continue;
+      moveTo(grid, r, c, body);
+      draw(cell, r, c, body);
+      drew = true;
+    }
+  }
+  moveTo(grid, grid.cursorRow(), grid.cursorCol(), body);
+  if (body.empty()) return;
+  if (drew) out += "\x1b[?25l";
+  out += body;
+  if (drew) out += "\x1b[?25h";
+}
+
+// When the console stream has scrolled the grid, most rows equal rows the
+// terminal already shows a few lines lower; scrolling the terminal's top 25
+// lines moves them there for a few bytes, and only the rest is drawn.
+void Renderer::scrollIfCheaper(const Grid& grid, std::string& out) {
+  const auto rowShown = [&](int gridRow, int shownRow) {
+    for (int c = 0; c < Grid::kCols; ++c) {
+      if (shown_[shownRow * Grid::kCols + c] != key(grid.at(gridRow, c))) return false;
+    }
+    return true;
+  };
+  int rowsToDraw = 0;
+  for (int r = 0; r < Grid::kRows; ++r) rowsToDraw += rowShown(r, r) ? 0 : 1;
+  if (rowsToDraw < 3) return;
+
+  int bestLines = 0;
+  int bestRows = rowsToDraw;
+  for (int k = 1; k < Grid::kRows; ++k) {
+    int rows = k;  // the lines scrolled in are drawn whole
+    for (int r = 0; r + k < Grid::kRows && rows < bestRows; ++r) rows += rowShown(r, r + k) ? 0 : 1;
+    if (rows < bestRows) {
+      bestRows = rows;
+      bestLines = k;
+    }
+  }
+  // The scroll costs about a third of a line of cells; demand one line saved.
+  if (bestLines == 0 || bestRows + 1 >= rowsToDraw) return;
+
+  // SGR 0 first: the lines scrolled in take the current background, which on
+  // a wider terminal also shows beyond column 80.
+  out += "\x1b[0m\x1b[1;25r\x1b[25H";
+  out.append(static_cast<std::size_t>(bestLines), '\n');
+  out += "\x1b[r";
+  const auto lineStart = shown_.begin() + bestLines * Grid::kCols;
+  std::copy(lineStart, shown_.end(), shown_.begin());
+  std::fill(shown_.end() - bestLines * Grid::kCols, shown_.end(), kUnknown);
+  colours_ = row_ = col_ = -1;
+}
+
+void Renderer::moveTo(const Grid& grid, int row, int col, std::string& out) {
+  if (row_ == row && col_ == col) return;
+  std::string best = cursorPosition(row, col);
+  if (row_ == row && col_ >= 0) {
+    if (col == 0) {
+      best = "\r";
+    } else if (col > col_) {
+      std::string forward = "\x1b[";
+      if (col - col_ > 1) appendNumber(forward, col - col_);
+      forward += 'C';
+      if (forward.size() < best.size()) best = forward;
+      // Cells in between that show what they should in the current colours
+      // can be written again, often for less than any cursor move.
+      std::string cells;
+      for (int c = col_; c < col; ++c) {
+        const Cell& cell = grid.at(row, c);
+        const bool shownRight = shown_[row * Grid::kCols + c] == key(cell);
+        if (!shownRight || cell.attr != colours_ || uncertainWidth(cell.ch)) break;
+        appendUtf8(cells, cp866Glyph(cell.ch));
+        if (cells.size() > best.size()) break;
+        if (c == col - 1) best = cells;
+      }
+    }
+  }
+  out += best;
+  row_ = row;
+  col_ = col;
+}
+
+void Renderer::draw(const Cell& cell, int row, int col, std::string& out) {
+  if (cell.attr != colours_) {
+    out += colours(cell.attr);
+    colours_ = cell.attr;
+  }
+  appendUtf8(out, cp866Glyph(cell.ch));
+  shown_[row * Grid::kCols + col] = key(cell);
+  // After column 80 terminals differ on where the cursor stands.
+  if (col == Grid::kCols - 1 || uncertainWidth(cell.ch)) {
+    row_ = col_ = -1;
+  } else {
+    row_ = row;
+    col_ = col + 1;
+  }
+}
+
+}  // namespace ph
