@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +33,10 @@ class CalculationTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Prepares the run as the run sequence leaves it after the menu.
-  static void prepare(ph::Run& r, Integer mode, Integer language) {
+  static void prepare(ph::Run& r, Integer mode, Integer language,
+                      const std::function<void(CalcState&)>& adjust = {}) {
     storeParameters(r.calcState);
+    if (adjust) adjust(r.calcState);
     r.calcState.language = language;
     Integer i = 1;
     for (const Integer c : {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31}) {
@@ -43,20 +46,29 @@ class CalculationTest : public ::testing::Test {
     storeCoefficients(r.calcState);
   }
 
-  // Runs both stages; returns the report's bytes.
-  std::string calculate(TestPlatform& p, Integer mode, Integer language = kEnglish,
-                        const std::string& name = "data.out") {
+  struct Options {
+    Integer language = kEnglish;
+    std::string file = "data.out";
+    bool volumeStage = true;
+    // Changes to the parameter set, made before the coefficients are stored.
+    std::function<void(CalcState&)> adjust;
+  };
+
+  // Runs the surface stage and, unless stopped or told not to, the volume
+  // stage; returns the report's bytes.
+  std::string calculate(TestPlatform& p, Integer mode) { return calculate(p, mode, Options{}); }
+  std::string calculate(TestPlatform& p, Integer mode, const Options& o) {
     ph::Run r(p, dir_);
-    prepare(r, mode, language);
+    prepare(r, mode, o.language, o.adjust);
     points_.clear();
     r.pointReported = [this](const CalcState& s) { points_.push_back(s); };
-    r.report.open(dir_ / name);
+    r.report.open(dir_ / o.file);
     surface(r);
-    if (r.uiState.lastKey != kEsc) volume(r);
+    if (o.volumeStage && r.uiState.lastKey != kEsc) volume(r);
     r.report.close();
     last_ = r.calcState;
     lastKey_ = r.uiState.lastKey;
-    return readFile(name);
+    return readFile(o.file);
   }
 
   std::string readFile(const std::string& name) const {
