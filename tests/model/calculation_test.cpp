@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calculation_fixture.h"
+#include "screen_lines.h"
 #include "driver/layout/layout.h"
 #include "model/crossing_table.h"
 #include "model/solution.h"
@@ -39,21 +40,6 @@ std::vector<std::string> lines(const std::string& screen) {
     out.push_back(screen.substr(start, end - start));
   }
   return out;
-}
-
-// A console record as the screen shows it: without its control character,
-// padded to 80 columns, as UTF-8.
-std::string shown(const std::string& record) {
-  std::string s = record.empty() ? "" : record.substr(1);
-  s.resize(80, ' ');
-  std::string utf8;
-  for (const char c : s) appendUtf8(utf8, cp866Glyph(static_cast<std::uint8_t>(c)));
-  return utf8;
-}
-
-std::string shownLayout(const std::string& notation, std::initializer_list<Value> values,
-                        std::size_t record = 0) {
-  return shown(formatRecords(Layout(notation), values).at(record));
 }
 
 std::string shownFree(const std::string& label, Value value) {
