@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -31,7 +32,9 @@ class TerminalPlatform : public Platform {
   // Idempotent; also run by the destructor.
   void restore();
 
-  // After restore(): ends the process by `sig` with its default action.
+  // After restore(): ends the process by `sig` with its default action, as
+  // if the program had never caught it (exit status 128 + sig should the
+  // signal not end it).
   [[noreturn]] static void reraiseSignal(int sig);
 
   // Total nominal pause time asked for, for the speed measurements.
@@ -41,6 +44,11 @@ class TerminalPlatform : public Platform {
 
  private:
   TerminalPlatform();
+  void serviceSignals();
+  void stopAndContinue();
+  void checkSize();
+  void writeOut(const std::string& bytes);
+
   std::unique_ptr<Impl> impl_;
   long pausedMs_ = 0;
 };
