@@ -1,0 +1,57 @@
+// The whole calculation of the built-in parameter set, 16 points with their
+// report sections, in Compute mode on the in-memory platform (its pauses
+// only counted), data.out written to a temporary folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "driver/run_sequence.h"
+#include "driver/run_state.h"
+#include "model/searches.h"
+#include "model/solution.h"
+#include "model/stages.h"
+#include "platform/test_platform.h"
+
+namespace ph {
+namespace {
+
+void prepare(Run& r) {
+  storeParameters(r.calcState);
+  r.calcState.language = kEnglish;
+  Integer i = 1;
+  for (const Integer c : {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31}) {
+    r.uiState.colours(i++) = c;
+  }
+  r.uiState.menuChoice = kCompute;
+  storeCoefficients(r.calcState);
+}
+
+void BM_WholeCalculation(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("pulseheat-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (auto _ : state) {
+    TestPlatform p;
+    Run r(p, dir);
+    prepare(r);
+    r.report.open(dir / "data.out");
+    surface(r);
+    if (r.uiState.lastKey != kEsc) volume(r);
+    r.report.close();
+    benchmark::DoNotOptimize(r.calcState.u3);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WholeCalculation)->Unit(benchmark::kMillisecond);
+
+// One golden-section search for the maximum temperature of a depth point.
+void BM_GoldmaxTemperature(benchmark::State& state) {
+  const Tfun f{1.2f};
+  for (auto _ : state) benchmark::DoNotOptimize(goldmax(f, 0.0f, 120.0f, 1.0e-4f));
+}
+BENCHMARK(BM_GoldmaxTemperature);
+
+}  // namespace
+}  // namespace ph
