@@ -29,8 +29,8 @@ void prepare(Run& r) {
 }
 
 void BM_WholeCalculation(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("pulseheat-bench-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("pulseheat-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
     TestPlatform p;

@@ -10,7 +10,9 @@ namespace ph {
 
 namespace {
 
-Real single(double x) { return static_cast<Real>(x); }
+Real single(double x) {
+  return static_cast<Real>(x);
+}
 
 enum class Side { kHeating, kCooling };
 

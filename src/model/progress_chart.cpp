@@ -9,7 +9,9 @@
 
 namespace ph {
 
-Integer nearest(double x) { return static_cast<Integer>(std::round(x)); }
+Integer nearest(double x) {
+  return static_cast<Integer>(std::round(x));
+}
 
 void showPointBar(Run& r, Integer j, Real tm) {
   const auto& colours = r.uiState.colours;

@@ -17,8 +17,9 @@ class RealFunction {
   RealFunction(Plain f)  // NOLINT: implicit, as a function argument
       : plain_(f), call_([](const RealFunction& self, Real x) { return self.plain_(x); }) {}
 
-  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, RealFunction> &&
-                                                    !std::is_function_v<F>>>
+  template <typename F,
+            typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, RealFunction> &&
+                                        !std::is_function_v<F>>>
   RealFunction(const F& f)  // NOLINT: implicit, as a function argument
       : object_(&f), call_([](const RealFunction& self, Real x) -> Real {
           return (*static_cast<const F*>(self.object_))(x);

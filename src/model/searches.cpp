@@ -10,7 +10,9 @@ namespace ph {
 
 namespace {
 
-Real single(double x) { return static_cast<Real>(x); }
+Real single(double x) {
+  return static_cast<Real>(x);
+}
 
 // Two separate single-precision weights; their sum is not exactly 1.
 constexpr Real kFar = 0.618f;
@@ -18,7 +20,9 @@ constexpr Real kNear = 0.382f;
 
 // A sign test on the product formed in double, so that two tiny values of
 // the same sign never multiply to 0.
-bool sameSign(Real u, Real w) { return static_cast<double>(u) * w > 0.0; }
+bool sameSign(Real u, Real w) {
+  return static_cast<double>(u) * w > 0.0;
+}
 
 // After a failed bracket: the end whose value is nearer the target, the
 // lower one on a tie.
@@ -55,7 +59,9 @@ void goldenStep(GoldenSection& s, RealFunction f, Extremum which) {
   s.length = single(static_cast<double>(s.q) - s.p);
 }
 
-bool goldenDone(const GoldenSection& s, Real tol) { return !(s.length > tol); }
+bool goldenDone(const GoldenSection& s, Real tol) {
+  return !(s.length > tol);
+}
 
 Real goldenResult(const GoldenSection& s) {
   return single((static_cast<double>(s.c1) + s.c2) / 2.0);

@@ -8,7 +8,9 @@ namespace {
 
 // Single precision where the value is stored under its name; everything in
 // between is carried in double.
-Real single(double x) { return static_cast<Real>(x); }
+Real single(double x) {
+  return static_cast<Real>(x);
+}
 
 }  // namespace
 

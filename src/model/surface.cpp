@@ -18,7 +18,9 @@ namespace ph {
 
 namespace {
 
-Real single(double x) { return static_cast<Real>(x); }
+Real single(double x) {
+  return static_cast<Real>(x);
+}
 
 void writeSurfaceHead(Run& r) {
   const bool russian = r.calcState.language == kRussian;

@@ -18,7 +18,9 @@ namespace ph {
 
 namespace {
 
-Real single(double x) { return static_cast<Real>(x); }
+Real single(double x) {
+  return static_cast<Real>(x);
+}
 
 // The depth of the first volume point, 0.01 um below the surface.
 constexpr Real kFirstDepth = 1.0e-8f;
@@ -114,9 +116,7 @@ bool computePoint(Run& r, Trace& trace) {
   const Gfun gf{c.x0};
   const double p1ms = s.p1;
   // Temperature at a dimensionless moment, in degrees.
-  const auto temperature = [&](Real x) {
-    return single(static_cast<double>(tf(x)) * s.p2 + c.To);
-  };
+  const auto temperature = [&](Real x) { return single(static_cast<double>(tf(x)) * s.p2 + c.To); };
   const auto moment = [&](Real x) { return single(static_cast<double>(x) * p1ms * 1000.0); };
 
   // Maximum temperature; only u3 is limited to Tmax.

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "calculation_fixture.h"
-#include "screen_lines.h"
 #include "driver/layout/layout.h"
 #include "model/crossing_table.h"
 #include "model/solution.h"
 #include "platform/cp866.h"
+#include "screen_lines.h"
 
 namespace ph {
 namespace {
@@ -77,9 +77,7 @@ TEST_F(CalculationTest, ComputeRunNeedsNoKeyAndEndsWithTheMessage) {
   // Every point got its bar and label.
   for (Integer j = 1; j <= 16; ++j) {
     EXPECT_EQ(p.charAt(24, 5 * j - 4), 176) << j;
-    EXPECT_EQ(cellBytes(p, 25, 5 * j - 4, 4),
-              (j < 10 ? "  " : " ") + std::to_string(j) + " ")
-        << j;
+    EXPECT_EQ(cellBytes(p, 25, 5 * j - 4, 4), (j < 10 ? "  " : " ") + std::to_string(j) + " ") << j;
   }
 }
 
@@ -91,8 +89,11 @@ TEST_F(CalculationTest, EveryPointKeepsTheTableInvariants) {
   for (const CalcState& s : points_) {
     SCOPED_TRACE("point " + std::to_string(s.j));
     EXPECT_EQ(s.j, static_cast<Integer>(&s - points_.data()) + 1);
-    if (s.j == 2) EXPECT_EQ(s.zj, 1.0e-8f);
-    if (s.j >= 3) EXPECT_EQ(s.zj, static_cast<Real>((s.j - 2) * static_cast<double>(dz)));
+    if (s.j == 2) {
+      EXPECT_EQ(s.zj, 1.0e-8f);
+    } else if (s.j >= 3) {
+      EXPECT_EQ(s.zj, static_cast<Real>((s.j - 2) * static_cast<double>(dz)));
+    }
     EXPECT_LE(s.u3, s.Tmax);
     EXPECT_EQ(s.i0, peakIndex(s.Tk, s.Ti, s.u3));
     EXPECT_EQ(s.nrow, 2 * s.i0 - 1);
@@ -300,8 +301,8 @@ TEST_F(CalculationTest, TraceLinesOfEveryDepthPoint) {
     };
     for (int row = 0; row < 24; ++row) {
       if (row >= 3 && row <= 5) {
-        EXPECT_EQ(rows[row].substr(0, 16), std::string("           p") + char('1' + row - 3) +
-                                                "  =");
+        EXPECT_EQ(rows[row].substr(0, 16),
+                  std::string("           p") + char('1' + row - 3) + "  =");
         continue;
       }
       EXPECT_EQ(rows[row], expected[row]) << "screen row " << row + 1;

@@ -28,17 +28,15 @@ TEST_P(PeakIndex, CountsTheLevelsStrictlyBelowTheMaximum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PeakIndex,
-    testing::Values(PeakCase{200, 100, 2000, 19},    // 2000 itself is the peak row
-                    PeakCase{200, 100, 250, 2},      // one level below
-                    PeakCase{200, 100, 200, 1},      // the maximum on the first level
-                    PeakCase{200, 100, 150, 1},      // below the first level
-                    PeakCase{200, 100, 1234, 12},    // levels 200 ... 1200
-                    PeakCase{200, 100, 1200, 11},    // exactly on a level
-                    PeakCase{200, 100, 1200.0001f, 12},
-                    PeakCase{200, 100, 1199.9999f, 11},
-                    PeakCase{200, 700, 2000, 4},     // 200, 900, 1600
-                    PeakCase{200, 100, 203.2f, 2},
-                    PeakCase{200, 100, 190.0f, 1}));
+    testing::Values(PeakCase{200, 100, 2000, 19},  // 2000 itself is the peak row
+                    PeakCase{200, 100, 250, 2},    // one level below
+                    PeakCase{200, 100, 200, 1},    // the maximum on the first level
+                    PeakCase{200, 100, 150, 1},    // below the first level
+                    PeakCase{200, 100, 1234, 12},  // levels 200 ... 1200
+                    PeakCase{200, 100, 1200, 11},  // exactly on a level
+                    PeakCase{200, 100, 1200.0001f, 12}, PeakCase{200, 100, 1199.9999f, 11},
+                    PeakCase{200, 700, 2000, 4},  // 200, 900, 1600
+                    PeakCase{200, 100, 203.2f, 2}, PeakCase{200, 100, 190.0f, 1}));
 
 // One depth point with a single level below its maximum: the fill's trace
 // lines fit the screen.
@@ -103,7 +101,8 @@ TEST_F(CrossingFill, TraceLinesInBothLanguages) {
     const bool ru = language == kRussian;
     const std::string heating = ru ? "нагревание arc:t =" : "heating    arc:t =";
     const std::string cooling = ru ? "охлаждение arc:t =" : "cooling    arc:t =";
-    const std::string levels = "45X, \"Tm=\", G11.4, /, 45X, \"Tw=\", G11.4, /, 45X, \"Tu=\", G11.4";
+    const std::string levels =
+        "45X, \"Tm=\", G11.4, /, 45X, \"Tw=\", G11.4, /, 45X, \"Tu=\", G11.4";
     int row = 1;
     for (const Integer i : {1, 3}) {
       SCOPED_TRACE(i);
@@ -116,10 +115,10 @@ TEST_F(CrossingFill, TraceLinesInBothLanguages) {
       const std::string reached = p.rowText(row++);
       EXPECT_EQ(reached.substr(0, 47), std::string(44, ' ') + "Tu=");
       EXPECT_NEAR(std::strtod(reached.c_str() + 47, nullptr), c.T(i), 0.5);
-      EXPECT_EQ(p.rowText(row++), shownLayout(heats ? "45X, \"v=\", G11.4" : "48X, \"v =\", G11.4",
-                                              {c.v(i)}));
-      EXPECT_EQ(p.rowText(row++), shownLayout(heats ? "45X, \"g=\", G11.4" : "48X, \"g =\", G11.4",
-                                              {c.g(i)}));
+      EXPECT_EQ(p.rowText(row++),
+                shownLayout(heats ? "45X, \"v=\", G11.4" : "48X, \"v =\", G11.4", {c.v(i)}));
+      EXPECT_EQ(p.rowText(row++),
+                shownLayout(heats ? "45X, \"g=\", G11.4" : "48X, \"g =\", G11.4", {c.g(i)}));
     }
     EXPECT_EQ(p.rowText(row), std::string(80, ' '));
   }

@@ -73,8 +73,8 @@ TEST_F(ProgressChart, FullHeightBarForTheMaximum) {
 
 TEST_F(ProgressChart, HalfTheMaximum) {
   showPointBar(r, 5, 1000.0f);
-  EXPECT_EQ(barTop(5), 13);        // 24 - nearest(11)
-  EXPECT_EQ(valueRow(5), 12);      // 24 - nearest(11.5)
+  EXPECT_EQ(barTop(5), 13);    // 24 - nearest(11)
+  EXPECT_EQ(valueRow(5), 12);  // 24 - nearest(11.5)
   EXPECT_EQ(cells(12, 5), "1000");
   EXPECT_EQ(cells(25, 5), "  5 ");
   EXPECT_EQ(p.charAt(11, 21), ' ');

@@ -21,12 +21,24 @@ struct Probe {
   }
 };
 
-Real identity(Real x) { return x; }
-Real rising(Real x) { return x * x * x + x; }
-Real constant(Real) { return 5.0f; }
-Real parabola(Real x) { return -(x - 2.0f) * (x - 2.0f); }
-Real shifted(Real x) { return x + 10.0f; }
-Real square(Real x) { return x * x; }
+Real identity(Real x) {
+  return x;
+}
+Real rising(Real x) {
+  return x * x * x + x;
+}
+Real constant(Real) {
+  return 5.0f;
+}
+Real parabola(Real x) {
+  return -(x - 2.0f) * (x - 2.0f);
+}
+Real shifted(Real x) {
+  return x + 10.0f;
+}
+Real square(Real x) {
+  return x * x;
+}
 
 constexpr Real kEps = 1.0e-4f;
 
@@ -50,7 +62,8 @@ TEST(Golden, EvaluatesBothPointsInEveryIteration) {
   struct Interval {
     Real a, b;
   };
-  for (const Interval iv : {Interval{0, 1}, Interval{5, 1}, Interval{0, 1.7e10f}, Interval{3, 3.5f}}) {
+  for (const Interval iv :
+       {Interval{0, 1}, Interval{5, 1}, Interval{0, 1.7e10f}, Interval{3, 3.5f}}) {
     Probe up{rising, {}};
     goldmax(up, iv.a, iv.b, kEps);
     EXPECT_EQ(up.at.size(), 40u) << iv.a << " " << iv.b;
@@ -103,9 +116,9 @@ TEST_F(SearchTest, ArcReturnsAnEndWithoutBisecting) {
     Real (*f)(Real);
     Real a, b, y, expected;
   };
-  for (const Case c : {Case{identity, 0, 1, 0, 0}, Case{identity, 1, 0, 0, 0},
-                       Case{identity, 0, 1, 1, 1}, Case{constant, 2, 3, 5, 2},
-                       Case{constant, 3, 2, 5, 2}}) {
+  for (const Case c :
+       {Case{identity, 0, 1, 0, 0}, Case{identity, 1, 0, 0, 0}, Case{identity, 0, 1, 1, 1},
+        Case{constant, 2, 3, 5, 2}, Case{constant, 3, 2, 5, 2}}) {
     Probe probe{c.f, {}};
     EXPECT_EQ(arc(r, probe, c.a, c.b, c.y, kEps), c.expected);
     EXPECT_EQ(probe.at.size(), 2u);

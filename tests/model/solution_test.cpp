@@ -15,9 +15,15 @@ struct Case {
   double tolerance;
 };
 
-Real t1(Real tau) { return tfun(tau, 1.0f); }
-Real v1(Real tau) { return vfun(tau, 1.0f); }
-Real g1(Real tau) { return gfun(tau, 1.0f); }
+Real t1(Real tau) {
+  return tfun(tau, 1.0f);
+}
+Real v1(Real tau) {
+  return vfun(tau, 1.0f);
+}
+Real g1(Real tau) {
+  return gfun(tau, 1.0f);
+}
 
 class KnownValues : public testing::TestWithParam<Case> {};
 
@@ -28,22 +34,15 @@ TEST_P(KnownValues, MatchTheClosedForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KnownValues,
-    testing::Values(Case{"erfcp", erfcp, 0.5f, 0.4795003, 2e-7},
-                    Case{"erfcp", erfcp, 1.0f, 0.1572990, 2e-7},
-                    Case{"erfcp", erfcp, 4.99f, 3.8e-12, 0.1e-12},
-                    Case{"ierfc", ierfc, 0.0f, 0.5641896, 1e-7},
-                    Case{"ierfc", ierfc, 1.0f, 0.0502548, 2e-7},
-                    Case{"ierfc", ierfc, 3.464f, 1.1e-9, 0.3e-9},
-                    Case{"tfun", t1, 0.5f, 0.0084904, 2e-7},
-                    Case{"tfun", t1, 1.0f, 0.0502548, 2e-7},
-                    Case{"tfun", t1, 2.0f, 0.1163760, 2e-7},
-                    Case{"tfun", t1, 4.0f, 0.1133007, 2e-7},
-                    Case{"vfun", v1, 1.0f, 0.3678795, 1e-7},
-                    Case{"vfun", v1, 2.0f, 0.0610025, 1e-7},
-                    Case{"vfun", v1, 4.0f, -0.0242892, 1e-7},
-                    Case{"gfun", g1, 1.0f, -0.1572990, 2e-7},
-                    Case{"gfun", g1, 2.0f, -0.1600117, 2e-7},
-                    Case{"gfun", g1, 4.0f, -0.0652839, 2e-7}));
+    testing::Values(
+        Case{"erfcp", erfcp, 0.5f, 0.4795003, 2e-7}, Case{"erfcp", erfcp, 1.0f, 0.1572990, 2e-7},
+        Case{"erfcp", erfcp, 4.99f, 3.8e-12, 0.1e-12}, Case{"ierfc", ierfc, 0.0f, 0.5641896, 1e-7},
+        Case{"ierfc", ierfc, 1.0f, 0.0502548, 2e-7}, Case{"ierfc", ierfc, 3.464f, 1.1e-9, 0.3e-9},
+        Case{"tfun", t1, 0.5f, 0.0084904, 2e-7}, Case{"tfun", t1, 1.0f, 0.0502548, 2e-7},
+        Case{"tfun", t1, 2.0f, 0.1163760, 2e-7}, Case{"tfun", t1, 4.0f, 0.1133007, 2e-7},
+        Case{"vfun", v1, 1.0f, 0.3678795, 1e-7}, Case{"vfun", v1, 2.0f, 0.0610025, 1e-7},
+        Case{"vfun", v1, 4.0f, -0.0242892, 1e-7}, Case{"gfun", g1, 1.0f, -0.1572990, 2e-7},
+        Case{"gfun", g1, 2.0f, -0.1600117, 2e-7}, Case{"gfun", g1, 4.0f, -0.0652839, 2e-7}));
 
 TEST(Erfcp, IsOneAtZeroAndCutOffAtFive) {
   EXPECT_EQ(erfcp(0.0f), 1.0f);
@@ -95,8 +94,8 @@ TEST(Tfun, RootsAreRoundedToSinglePrecision) {
   // root: a double root would differ in the last digit for this argument.
   const Real tau = 2.7f;
   const Real s = static_cast<Real>(std::sqrt(static_cast<double>(tau)));
-  const Real expected = static_cast<Real>(static_cast<double>(s) *
-                                          ierfc(static_cast<Real>(1.0 / s)));
+  const Real expected =
+      static_cast<Real>(static_cast<double>(s) * ierfc(static_cast<Real>(1.0 / s)));
   EXPECT_EQ(tfun(tau, 10.0f), expected);
 }
 
