@@ -33,6 +33,14 @@ std::string cursorPosition(int row, int col) {
   return s;
 }
 
+// ESC [ n X for a move of n in one direction (n omitted when it is 1).
+std::string relativeMove(int by, char forward, char back) {
+  std::string s = "\x1b[";
+  if (by > 1 || by < -1) appendNumber(s, by > 0 ? by : -by);
+  s += by > 0 ? forward : back;
+  return s;
+}
+
 }  // namespace
 
 Renderer::Palette Renderer::paletteForTerm(const char* term) {
@@ -124,28 +132,32 @@ void Renderer::scrollIfCheaper(const Grid& grid, std::string& out) {
   colours_ = row_ = col_ = -1;
 }
 
+// The shortest way there: an absolute position, or, from a known position,
+// relative moves (CR, BS, CUU/CUD/CUF/CUB), or writing again the cells in
+// between when they already show what they should in the current colours.
 void Renderer::moveTo(const Grid& grid, int row, int col, std::string& out) {
   if (row_ == row && col_ == col) return;
   std::string best = cursorPosition(row, col);
-  if (row_ == row && col_ >= 0) {
-    if (col == 0) {
-      best = "\r";
-    } else if (col > col_) {
-      std::string forward = "\x1b[";
-      if (col - col_ > 1) appendNumber(forward, col - col_);
-      forward += 'C';
-      if (forward.size() < best.size()) best = forward;
-      // Cells in between that show what they should in the current colours
-      // can be written again, often for less than any cursor move.
-      std::string cells;
-      for (int c = col_; c < col; ++c) {
-        const Cell& cell = grid.at(row, c);
-        const bool shownRight = shown_[row * Grid::kCols + c] == key(cell);
-        if (!shownRight || cell.attr != colours_ || uncertainWidth(cell.ch)) break;
-        appendUtf8(cells, cp866Glyph(cell.ch));
-        if (cells.size() > best.size()) break;
-        if (c == col - 1) best = cells;
-      }
+  if (row_ >= 0 && col_ >= 0) {
+    std::string vertical;
+    if (row != row_) vertical = relativeMove(row - row_, 'B', 'A');
+    std::string horizontal;
+    if (col == 0 && col_ != 0) {
+      horizontal = "\r";
+    } else if (col == col_ - 1) {
+      horizontal = "\b";
+    } else if (col != col_) {
+      horizontal = relativeMove(col - col_, 'C', 'D');
+    }
+    if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+    std::string cells = vertical;
+    for (int c = col_; c < col; ++c) {
+      const Cell& cell = grid.at(row, c);
+      const bool shownRight = shown_[row * Grid::kCols + c] == key(cell);
+      if (!shownRight || cell.attr != colours_ || uncertainWidth(cell.ch)) break;
+      appendUtf8(cells, cp866Glyph(cell.ch));
+      if (cells.size() > best.size()) break;
+      if (c == col - 1) best = cells;
     }
   }
   out += best;

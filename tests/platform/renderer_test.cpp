@@ -13,7 +13,7 @@ namespace ph {
 namespace {
 
 // A screen of 80 x 25 that understands what the renderer sends (UTF-8, CUP,
-// CUF, CR, LF, SGR, ED, DECSTBM, DECTCEM), with the usual deferred wrap at
+// relative moves, CR, BS, LF, SGR, ED, DECSTBM, DECTCEM), with the usual deferred wrap at
 // the right edge, so that tests can check the picture rather than bytes.
 class TerminalModel {
  public:
@@ -39,6 +39,10 @@ class TerminalModel {
         i = j + 1;
       } else if (b == '\r') {
         col_ = 0;
+        pending_ = false;
+        ++i;
+      } else if (b == '\b') {
+        col_ = std::max(col_ - 1, 0);
         pending_ = false;
         ++i;
       } else if (b == '\n') {
@@ -114,8 +118,17 @@ class TerminalModel {
         row_ = std::max(p[0], 1) - 1;
         col_ = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
         break;
+      case 'A':
+        row_ = std::max(row_ - std::max(p[0], 1), 0);
+        break;
+      case 'B':
+        row_ = std::min(row_ + std::max(p[0], 1), 24);
+        break;
       case 'C':
         col_ = std::min(col_ + std::max(p[0], 1), 79);
+        break;
+      case 'D':
+        col_ = std::max(col_ - std::max(p[0], 1), 0);
         break;
       case 'J':
         ASSERT_EQ(p[0], 2);
