@@ -74,10 +74,10 @@ class Trace {
     line(russian_ ? ru : en, std::move(value));
   }
   // A free-form record: a label text and one value, or an empty line.
-  void free(const char* label, Value value) {
+  void freeForm(const char* label, Value value) {
     if (on_) writeFree(r_.console, {Value::text(toCp866(label)), std::move(value)});
   }
-  void free() {
+  void freeForm() {
     if (on_) writeFree(r_.console, {});
   }
 
@@ -92,19 +92,19 @@ bool computePoint(Run& r, Trace& trace) {
   CalcState& c = r.calcState;
   const VolumeLayouts& lay = volumeLayouts();
 
-  trace.free(c.language == kRussian ? "           точка  " : "           point  ", c.j);
-  trace.free();
-  trace.free("           z   =", single(static_cast<double>(c.zj) * 1000.0));
+  trace.freeForm(c.language == kRussian ? "           точка  " : "           point  ", c.j);
+  trace.freeForm();
+  trace.freeForm("           z   =", single(static_cast<double>(c.zj) * 1000.0));
 
   PointScales s;
   s.p1 = single(static_cast<double>(c.zj) * c.zj * c.cp1);
-  trace.free("           p1  =", s.p1);
+  trace.freeForm("           p1  =", s.p1);
   s.p2 = single(static_cast<double>(c.cp2) * c.zj);
-  trace.free("           p2  =", s.p2);
+  trace.freeForm("           p2  =", s.p2);
   s.p3 = single(static_cast<double>(c.cp3) / c.zj);
-  trace.free("           p3  =", s.p3);
+  trace.freeForm("           p3  =", s.p3);
   c.x0 = single(static_cast<double>(c.to) / s.p1);
-  trace.free("           x0  =", c.x0);
+  trace.freeForm("           x0  =", c.x0);
   s.uk = single((static_cast<double>(c.Tk) - c.To) / s.p2);
   s.du = single(static_cast<double>(c.Ti) / s.p2);
   s.gmin = single(-(static_cast<double>(c.q0) / c.k) / c.cp2);
@@ -114,10 +114,9 @@ bool computePoint(Run& r, Trace& trace) {
   const Tfun tf{c.x0};
   const Vfun vf{c.x0};
   const Gfun gf{c.x0};
-  const double p1ms = s.p1;
-  // Temperature at a dimensionless moment, in degrees.
+  // Temperature in degrees and moment in ms of a dimensionless moment.
   const auto temperature = [&](Real x) { return single(static_cast<double>(tf(x)) * s.p2 + c.To); };
-  const auto moment = [&](Real x) { return single(static_cast<double>(x) * p1ms * 1000.0); };
+  const auto moment = [&](Real x) { return single(static_cast<double>(x) * s.p1 * 1000.0); };
 
   // Maximum temperature; only u3 is limited to Tmax.
   s.x3 = goldmax(tf, 0.0f, single(100.0 * c.x0), c.err);
