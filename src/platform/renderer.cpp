@@ -118,7 +118,8 @@ void Renderer::scrollIfCheaper(const Grid& grid, std::string& out) {
       bestLines = k;
     }
   }
-  // The scroll costs about a third of a line of cells; demand one line saved.
+  // The scroll itself costs about a third of a line of cells; it must save
+  // at least two lines to be worth the terminal's redraw of the region.
   if (bestLines == 0 || bestRows + 1 >= rowsToDraw) return;
 
   // SGR 0 first: the lines scrolled in take the current background, which on
