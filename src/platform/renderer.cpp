@@ -98,29 +98,35 @@ void Renderer::render(const Grid& grid, std::string& out) {
 // terminal already shows a few lines lower; scrolling the terminal's top 25
 // lines moves them there for a few bytes, and only the rest is drawn.
 void Renderer::scrollIfCheaper(const Grid& grid, std::string& out) {
-  const auto rowShown = [&](int gridRow, int shownRow) {
-    for (int c = 0; c < Grid::kCols; ++c) {
-      if (shown_[shownRow * Grid::kCols + c] != key(grid.at(gridRow, c))) return false;
+  // Cells of grid row gridRow that differ from terminal row shownRow, counted
+  // no further than `limit`.
+  const auto differing = [&](int gridRow, int shownRow, int limit) {
+    int n = 0;
+    for (int c = 0; c < Grid::kCols && n < limit; ++c) {
+      if (shown_[shownRow * Grid::kCols + c] != key(grid.at(gridRow, c))) ++n;
     }
-    return true;
+    return n;
   };
-  int rowsToDraw = 0;
-  for (int r = 0; r < Grid::kRows; ++r) rowsToDraw += rowShown(r, r) ? 0 : 1;
-  if (rowsToDraw < 3) return;
+  // The scroll sequence and the colours set again after it cost about as
+  // much as this many cells.
+  constexpr int kScrollCost = 40;
+  int cellsNow = 0;
+  for (int r = 0; r < Grid::kRows; ++r) cellsNow += differing(r, r, Grid::kCols);
+  if (cellsNow < 2 * Grid::kCols) return;  // not what a scroll leaves
 
   int bestLines = 0;
-  int bestRows = rowsToDraw;
-  for (int k = 1; k < Grid::kRows; ++k) {
-    int rows = k;  // the lines scrolled in are drawn whole
-    for (int r = 0; r + k < Grid::kRows && rows < bestRows; ++r) rows += rowShown(r, r + k) ? 0 : 1;
-    if (rows < bestRows) {
-      bestRows = rows;
+  int bestCells = cellsNow - kScrollCost;
+  for (int k = 1; k < Grid::kRows && k * Grid::kCols < bestCells; ++k) {
+    int cells = k * Grid::kCols;  // the lines scrolled in are drawn whole
+    for (int r = 0; r + k < Grid::kRows && cells < bestCells; ++r) {
+      cells += differing(r, r + k, bestCells - cells);
+    }
+    if (cells < bestCells) {
+      bestCells = cells;
       bestLines = k;
     }
   }
-  // The scroll itself costs about a third of a line of cells; it must save
-  // at least two lines to be worth the terminal's redraw of the region.
-  if (bestLines == 0 || bestRows + 1 >= rowsToDraw) return;
+  if (bestLines == 0) return;
 
   // SGR 0 first: the lines scrolled in take the current background, which on
   // a wider terminal also shows beyond column 80.
