@@ -241,7 +241,7 @@ void TerminalPlatform::checkSize() {
   terminalSize(cols, rows);
   if (tooSmall(cols, rows)) {
     impl_->tooSmall = true;
-    throw RunEnded(1, sizeMessage(cols, rows));
+    throw RunEnded(2, sizeMessage(cols, rows));
   }
 }
 
