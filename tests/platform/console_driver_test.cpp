@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct Case {
   std::vector<CellAt> cells;
   int bells = 0;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Every case starts from a grid whose rows carry the letters a ... y in
 // column 1, so that scrolling shows.

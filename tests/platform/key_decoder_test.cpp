@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ struct Case {
   std::vector<std::string> chunks;
   std::string pcBytes;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<Case> kCases = {
     {"Letter", {"a"}, "a"},
