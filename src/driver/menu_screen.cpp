@@ -14,8 +14,7 @@ namespace {
 
 std::array<std::string, 3> menuItems(Integer language) {
   if (language == kRussian) {
-    return {toCp866(" 1. Вычисления  "), toCp866(" 2. Трассировка "),
-            toCp866(" 3. Стоп        ")};
+    return {toCp866(" 1. Вычисления  "), toCp866(" 2. Трассировка "), toCp866(" 3. Стоп        ")};
   }
   return {toCp866(" 1. Compute     "), toCp866(" 2. Trace       "), toCp866(" 3. Exit        ")};
 }

@@ -73,8 +73,8 @@ class LineReader {
 };
 
 [[noreturn]] void cannotOpen(const std::filesystem::path& path, int err) {
-  throw RunEnded(1, "pulseheat: cannot open " + path.filename().string() + " in the working folder: " +
-                        std::strerror(err));
+  throw RunEnded(1, "pulseheat: cannot open " + path.filename().string() +
+                        " in the working folder: " + std::strerror(err));
 }
 
 }  // namespace

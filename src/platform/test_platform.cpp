@@ -61,8 +61,12 @@ std::string TestPlatform::screenText() const {
   return out;
 }
 
-int TestPlatform::attrAt(int row, int col) const { return grid_.at(row - 1, col - 1).attr; }
+int TestPlatform::attrAt(int row, int col) const {
+  return grid_.at(row - 1, col - 1).attr;
+}
 
-std::uint8_t TestPlatform::charAt(int row, int col) const { return grid_.at(row - 1, col - 1).ch; }
+std::uint8_t TestPlatform::charAt(int row, int col) const {
+  return grid_.at(row - 1, col - 1).ch;
+}
 
 }  // namespace ph

@@ -16,7 +16,8 @@ namespace ph {
 // Thrown when the program waits for a key the script does not have.
 class KeysExhausted : public std::runtime_error {
  public:
-  KeysExhausted() : std::runtime_error("test platform: the program waits for a key, none is left") {}
+  KeysExhausted()
+      : std::runtime_error("test platform: the program waits for a key, none is left") {}
 };
 
 class TestPlatform : public Platform {

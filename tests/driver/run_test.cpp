@@ -77,7 +77,7 @@ TEST_F(RunTest, EnglishMenuScreenStandsWhereItBelongs) {
   EXPECT_EQ(p.textAt(21, 50, 10), "   17.    ");
   EXPECT_EQ(p.textAt(22, 2, 60), "relative error                             err =    1.00E-04");
   // The menu panel and its first item, highlighted.
-  EXPECT_EQ(p.charAt(7, 46), 201);  // ╔
+  EXPECT_EQ(p.charAt(7, 46), 201);   // ╔
   EXPECT_EQ(p.charAt(11, 63), 188);  // ╝
   EXPECT_EQ(p.attrAt(7, 45), 127);
   EXPECT_EQ(p.textAt(8, 47, 16), " 1. Compute     ");
@@ -96,7 +96,8 @@ TEST_F(RunTest, RussianMenuScreenUsesCodePage866) {
   runProgram(r);
   EXPECT_EQ(r.calcState.language, kRussian);
   const std::string row5 = p.rowText(5);
-  EXPECT_NE(row5.find("нагревание полубесконечного тела прямоугольным импульсом"), std::string::npos)
+  EXPECT_NE(row5.find("нагревание полубесконечного тела прямоугольным импульсом"),
+            std::string::npos)
       << row5;
   EXPECT_NE(p.rowText(9).find(" 2. Трассировка "), std::string::npos);
   EXPECT_EQ(p.charAt(12, 2), static_cast<std::uint8_t>(toCp866("ч")[0]));
@@ -167,10 +168,12 @@ TEST_F(RunTest, ComputeWritesTheWholeReportAndEndsOnRow24) {
     EXPECT_EQ(lines[25], toCp866(russian ? "                         результаты расчета"
                                          : "                         outcome           "));
     EXPECT_EQ(lines[26], "");
-    EXPECT_EQ(lines[10], russian ? toCp866("  число расчетных точек                      n   =   16")
-                                 : "  number of the calculated points            n   =   16");
-    EXPECT_EQ(lines[22], "  " + toCp866(russian ? "относительная погрешность                  err ="
-                                                : "relative error                             err =") +
+    EXPECT_EQ(lines[10], russian
+                             ? toCp866("  число расчетных точек                      n   =   16")
+                             : "  number of the calculated points            n   =   16");
+    EXPECT_EQ(lines[22], "  " +
+                             toCp866(russian ? "относительная погрешность                  err ="
+                                             : "relative error                             err =") +
                              "    1.00E-04");
     // The final screen: bottom-left cell in the screen's own colour, the
     // cursor on row 24 for the prompt, the last bar drawn.

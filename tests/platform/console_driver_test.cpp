@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -28,7 +27,9 @@ struct Case {
 };
 
 // Cases print as their names in test listings.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Every case starts from a grid whose rows carry the letters a ... y in
 // column 1, so that scrolling shows.

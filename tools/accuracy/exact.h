@@ -62,6 +62,10 @@ class DepthSolution {
   double z() const { return z_; }
   double timeScale() const { return p1_; }  // s per unit of tau
   double pulse() const { return x0_; }      // pulse length in tau
+  // Rise, rate and gradient per unit of their dimensionless terms.
+  double riseScale() const { return riseScale_; }
+  double rateScale() const { return rateScale_; }
+  double gradientScale() const { return gradientScale_; }
 
   Moment atTau(double tau) const { return {tau, tau - x0_}; }
   Moment afterPulse(double d) const { return {x0_ + d, d}; }

@@ -118,6 +118,7 @@ class Statement {
   }
 
   void put(std::string_view bytes) {
+    if (bytes.empty()) return;  // writes no character, so the record keeps its end
     if (record_.size() < pos_) record_.resize(pos_, ' ');
     record_.replace(pos_, std::min(bytes.size(), record_.size() - pos_), bytes);
     pos_ += bytes.size();
