@@ -32,8 +32,8 @@ std::string value(const std::optional<Deviation>& d) {
 }
 
 void printTable(const std::vector<Deviation>& all, Integer lastPoint) {
-  std::printf("%-4s %-36s %-9s %-12s %-9s %s\n", "", "", "all points", "",
-              ("depth points 3-" + std::to_string(lastPoint)).c_str(), "");
+  const std::string deepPoints = "depth points 3-" + std::to_string(lastPoint);
+  std::printf("%-41s %-22s %s\n", "", "all points", deepPoints.c_str());
   std::printf("%-4s %-36s %-9s %-12s %-9s %s\n", "kind", "result", "largest", "where", "largest",
               "where");
   for (int k = 0; k < kKinds; ++k) {
@@ -100,9 +100,10 @@ void printFirstDepthPoint(const Problem& p, const CalcState& s, const ExactPoint
   const double p1 = double{s.zj} * s.zj * s.cp1;
   std::printf("    its time scale z^2/(4a) is %.3e ms; the golden-section tolerance, err\n",
               p1 * 1e3);
-  std::printf("    times the search interval, is %.3e ms for t3, %.3e ms for t2 and\n",
+  std::printf("    times the search interval, is %.3e ms for t3, %.3e ms for t2,\n",
               s.err * 100.0 * s.x0 * p1 * 1e3, s.err * s.t3);
-  std::printf("    %.3e ms for t4 and t5.\n", s.err * 99.0 * s.t3);
+  std::printf("    %.3e ms for t4 and %.3e ms for t5.\n", s.err * 99.0 * s.t3,
+              s.err * 100.0 * s.t3);
   std::printf("    %-4s %14s %14s %12s\n", "", "program", "exact", "rel. dev.");
   const auto row = [](const char* name, double program, double exact) {
     std::printf("    %-4s %14.6e %14.6e %12.3e\n", name, program, exact,
@@ -142,6 +143,15 @@ int run() {
   std::printf("Point 1, the surface, is held against the surface closed forms with the rise\n");
   std::printf("Tmax - To its section assumes (for the physical surface see (a)).\n\n");
   printTable(all, lastPoint);
+  std::optional<Deviation> surface;
+  for (int k = 0; k < kKinds; ++k) {
+    const auto d = largest(all, static_cast<Kind>(k), 1, 1);
+    if (d && (!surface || d->relative > surface->relative)) surface = d;
+  }
+  if (surface) {
+    std::printf("point 1 alone: largest %s (%s, %s)\n", value(surface).c_str(),
+                kindName(surface->kind), where(surface).c_str());
+  }
   for (const RowCount& r : rowCountsDiffer(points, exact)) {
     std::printf(
         "point %d: the table lists %d levels, the exact maximum lies above %d;"
