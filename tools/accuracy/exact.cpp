@@ -12,11 +12,11 @@ constexpr double kPi = std::numbers::pi;
 const double kSqrtPi = std::sqrt(kPi);
 
 // Points per log-spaced stretch of the bracketing grid: neighbours differ by
-// about 1.3 % over the widest stretch (eleven decades), far finer than any
-// extremum of these functions is wide.
+// at most 1.8 % (fifteen decades after the pulse at 0.01 um), far finer than
+// any extremum of these functions is wide.
 constexpr int kGridPoints = 2000;
 // No feature of the solution lies closer to 0 or to the end of the pulse
-// than this in tau: the rise, rate and gradient are all below 1e-400 there.
+// than this in tau: every term is of the order of exp(-1000) there.
 constexpr double kEarliest = 1e-3;
 // Bisection stops when the midpoint no longer differs from an end, at the
 // latest after this many halvings.
@@ -31,8 +31,10 @@ Moment midpoint(Moment lo, Moment hi) {
   return {tau, tau - (lo.tau - lo.d)};
 }
 
-bool same(Moment a, Moment b) {
-  return a.tau == b.tau && a.d == b.d;
+// Whether m is an end of [lo, hi] in the variable that midpoint halves.
+bool isEnd(Moment m, Moment lo, Moment hi) {
+  if (lo.d > 0) return m.d == lo.d || m.d == hi.d;
+  return m.tau == lo.tau || m.tau == hi.tau;
 }
 
 // The boundary between the moments where left(m) holds and those where it
@@ -40,7 +42,7 @@ bool same(Moment a, Moment b) {
 Moment bisect(Moment lo, Moment hi, const Predicate& left) {
   for (int i = 0; i < kMaxHalvings; ++i) {
     const Moment m = midpoint(lo, hi);
-    if (same(m, lo) || same(m, hi)) break;
+    if (isEnd(m, lo, hi)) break;
     (left(m) ? lo : hi) = m;
   }
   return midpoint(lo, hi);
@@ -63,23 +65,24 @@ std::vector<Moment> grid(const DepthSolution& s, Moment from, Moment to) {
   return g;
 }
 
-// The extremum of a smooth unimodal function on [from, to]: the best grid
-// point and its two neighbours bracket it, and the sign of the slope is
-// bisected inside that bracket to the last bit.
+// The extremum of a smooth unimodal function on [from, to], found from its
+// slope: the first grid point where the function already moves away from the
+// extremum and the point before it bracket it, and the sign of the slope is
+// bisected inside that bracket to the last bit. The slope, not the function,
+// is compared, because near the surface the function values about the
+// extremum agree in all their digits.
 Moment extremum(const DepthSolution& s, Moment from, Moment to,
-                const std::function<double(Moment)>& f, const std::function<double(Moment)>& slope,
-                bool maximum) {
+                const std::function<double(Moment)>& slope, bool maximum) {
   const std::vector<Moment> g = grid(s, from, to);
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < g.size(); ++i) {
-    const double fi = f(g[i]), fb = f(g[best]);
-    if (maximum ? fi > fb : fi < fb) best = i;
-  }
-  const Moment lo = g[best == 0 ? 0 : best - 1];
-  const Moment hi = g[best + 1 == g.size() ? best : best + 1];
   const double sense = maximum ? 1.0 : -1.0;
-  // Left of the extremum the function still moves towards it.
-  return bisect(lo, hi, [&](Moment m) { return sense * slope(m) > 0; });
+  // Moving towards the extremum; an underflowed slope of 0 far before it
+  // does not count as moving away.
+  const auto before = [&](Moment m) { return !(sense * slope(m) < 0); };
+  std::size_t past = 0;
+  while (past < g.size() && before(g[past])) ++past;
+  if (past == g.size()) return g.back();
+  if (past == 0) return g.front();
+  return bisect(g[past - 1], g[past], [&](Moment m) { return sense * slope(m) > 0; });
 }
 
 Extreme extremeAt(const DepthSolution& s, Moment m) {
@@ -188,21 +191,19 @@ ExactPoint exactDepthPoint(const Problem& p, double z) {
   const Moment start = s.atTau(kEarliest);
   const Moment end = s.afterPulse(1e4 * std::max(1.0, x0));
 
-  const auto rise = [&](Moment m) { return s.rise(m); };
   const auto rate = [&](Moment m) { return s.rate(m); };
   const auto rateSlope = [&](Moment m) { return s.rateSlope(m); };
-  const auto gradient = [&](Moment m) { return s.gradient(m); };
   const auto gradientSlope = [&](Moment m) { return s.gradientSlope(m); };
 
   ExactPoint e;
   e.z = z;
   // The rate is still positive at the end of the pulse at any depth, so the
   // maximum lies after it.
-  const Moment peak = extremum(s, s.afterPulse(kEarliest), end, rise, rate, true);
+  const Moment peak = extremum(s, s.afterPulse(kEarliest), end, rate, true);
   e.maxRise = extremeAt(s, peak);
-  e.maxHeating = extremeAt(s, extremum(s, start, peak, rate, rateSlope, true));
-  e.maxCooling = extremeAt(s, extremum(s, peak, end, rate, rateSlope, false));
-  e.maxGradient = extremeAt(s, extremum(s, start, end, gradient, gradientSlope, false));
+  e.maxHeating = extremeAt(s, extremum(s, start, peak, rateSlope, true));
+  e.maxCooling = extremeAt(s, extremum(s, peak, end, rateSlope, false));
+  e.maxGradient = extremeAt(s, extremum(s, start, end, gradientSlope, false));
 
   const double peakRise = e.maxRise.rise;
   for (const double level : levelsBelow(p, p.To + peakRise)) {
