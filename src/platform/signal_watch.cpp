@@ -14,6 +14,9 @@ namespace {
 constexpr int kTermination[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kControl[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// A file-size limit then fails the write with EFBIG, which the report file
+// names like a full disk, instead of killing the program in raw mode.
+constexpr int kIgnored[] = {SIGXFSZ};
 
 volatile std::sig_atomic_t gTermination = 0;
 volatile std::sig_atomic_t gStop = 0;
@@ -78,6 +81,7 @@ void install() {
   for (const int sig : kTermination) handle(sig, onSignal, SA_RESTART);
   for (const int sig : kControl) handle(sig, onSignal, SA_RESTART);
   for (const int sig : kFatal) handle(sig, onFatal, 0);
+  for (const int sig : kIgnored) handle(sig, SIG_IGN, 0);
   gInstalled = true;
 }
 
@@ -86,6 +90,7 @@ void uninstall() {
   for (const int sig : kTermination) sigaction(sig, &gPrevious[sig], nullptr);
   for (const int sig : kControl) sigaction(sig, &gPrevious[sig], nullptr);
   for (const int sig : kFatal) sigaction(sig, &gPrevious[sig], nullptr);
+  for (const int sig : kIgnored) sigaction(sig, &gPrevious[sig], nullptr);
   gInstalled = false;
 }
 
