@@ -9,6 +9,18 @@
 #include "driver/run_state.h"
 #include "platform/run_ended.h"
 #include "platform/terminal_platform.h"
+#include "screen/primitives.h"
+
+namespace {
+
+// An error message stands on a line of its own below the screen, where the
+// prompt comes after a normal end, not over whatever the cursor was in.
+void endBeforeMessage(ph::Run& run) {
+  ph::gotoRowCol(run, 23, 1);
+  run.console.endRun();
+}
+
+}  // namespace
 
 // No command-line argument is read: the parameter set is built in.
 int main() {
@@ -31,12 +43,11 @@ int main() {
       status = e.status();
       signal = e.signal();
       message = e.message();
-      // An error message starts on a line of its own below the screen.
-      if (!message.empty()) run.console.endRun();
+      if (!message.empty()) endBeforeMessage(run);
     } catch (const std::exception& e) {
       status = 70;
       message = std::string("pulseheat: internal error: ") + e.what();
-      run.console.endRun();
+      endBeforeMessage(run);
     }
   }
   terminal->restore();
