@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "accuracy/capture.h"
@@ -134,7 +136,12 @@ double riseStore(double rise, double To) {
 class AccuracyTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    points_ = new std::vector<CalcState>(computedPoints());
+    try {
+      points_ = new std::vector<CalcState>(computedPoints());
+    } catch (const std::exception& e) {
+      failure_ = e.what();
+      return;
+    }
     problem_ = problemOf(points_->front());
     exact_ = new std::vector<ExactPoint>(exactPoints(problem_, *points_));
   }
@@ -142,6 +149,7 @@ class AccuracyTest : public ::testing::Test {
     delete points_;
     delete exact_;
   }
+  void SetUp() override { ASSERT_TRUE(failure_.empty()) << failure_; }
 
   // The bound of one compared value, relative.
   static double bound(const Deviation& dev) {
@@ -247,11 +255,13 @@ class AccuracyTest : public ::testing::Test {
   static std::vector<CalcState>* points_;
   static std::vector<ExactPoint>* exact_;
   static Problem problem_;
+  static std::string failure_;  // why the calculation did not finish
 };
 
 std::vector<CalcState>* AccuracyTest::points_ = nullptr;
 std::vector<ExactPoint>* AccuracyTest::exact_ = nullptr;
 Problem AccuracyTest::problem_;
+std::string AccuracyTest::failure_;
 
 // The comparisons are made at the depths the program stored, so the depths
 // themselves are checked here: 0.01 um, then (j - 2)·zlast/14.
