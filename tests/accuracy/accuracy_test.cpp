@@ -168,15 +168,13 @@ class AccuracyTest : public ::testing::Test {
     const auto reach = [&](double L, double eps, double K) {
       return kGoldenReach * err * L + std::sqrt(kFlatZone * eps / std::fabs(K)) + pulseShift;
     };
-    const auto moment = [&](double delta, double tau) {
-      return delta / tau + kStoreRoundings * kUnit;
-    };
+    const double store = kStoreRoundings * kUnit;
+    const auto moment = [&](double delta, double tau) { return delta / tau + store; };
     // The extreme value: the function is flat there, so the moment error
     // enters squared.
     const auto extremeValue = [&](double delta, double K, double eps, double f) {
       return (0.5 * std::fabs(K) * delta * delta + eps) / std::fabs(f);
     };
-    const double store = kStoreRoundings * kUnit;
     // The rise at a moment that is off by delta: the rise is not flat there.
     const auto riseAt = [&](double delta, const Local& l) {
       const double rise = l.F * sol.riseScale();
@@ -235,9 +233,9 @@ class AccuracyTest : public ::testing::Test {
       case Kind::kCrossingTime:
         return moment(delta, c.at.tau);
       case Kind::kCrossingRate:
-        return (std::fabs(l.dV) * delta + l.eV) / std::fabs(l.V) + kStoreRoundings * kUnit;
+        return (std::fabs(l.dV) * delta + l.eV) / std::fabs(l.V) + store;
       case Kind::kCrossingGradient:
-        return (std::fabs(l.dG) * delta + l.eG) / std::fabs(l.G) + kStoreRoundings * kUnit;
+        return (std::fabs(l.dG) * delta + l.eG) / std::fabs(l.G) + store;
       case Kind::kTimeAbove: {
         const Crossing& up = e.heating[level];
         const Crossing& down = e.cooling[level];
@@ -245,7 +243,7 @@ class AccuracyTest : public ::testing::Test {
         // Each stored moment carries its own error, and both their
         // roundings count against the difference.
         return (crossingReach(up, true) + crossingReach(down, false)) / span +
-               kStoreRoundings * kUnit * (up.at.tau + down.at.tau) / span + kUnit;
+               store * (up.at.tau + down.at.tau) / span + kUnit;
       }
       default:
         return 0;
