@@ -171,12 +171,13 @@ def idle_run(binary, folder):
 def compute_run(binary, folder):
     child = Child(binary, folder)
     child.wait_menu()
+    before_key = cpu_ns(child.pid)
     start = time.monotonic()
     child.send(b"1")
     child.wait_end()
     wall = child.exit_time - start
     cpu = child.rusage.ru_utime + child.rusage.ru_stime
-    return wall * 1e3, cpu * 1e3, len(child.output)
+    return wall * 1e3, cpu * 1e3, before_key / 1e6, len(child.output)
 
 
 def main():
@@ -202,11 +203,12 @@ def main():
         nominal_ms = computed["nominal_pause_ms"] - menu_only["nominal_pause_ms"]
         cells = computed["changed_cells"]
 
-        walls, cpus, sizes, idles = [], [], [], []
+        walls, cpus, starts, sizes, idles = [], [], [], [], []
         for _ in range(args.runs):
-            wall, cpu, size = compute_run(binary, folder)
+            wall, cpu, start, size = compute_run(binary, folder)
             walls.append(wall)
             cpus.append(cpu)
+            starts.append(start)
             sizes.append(size)
             idles.append(idle_run(binary, folder))
     finally:
@@ -220,7 +222,8 @@ def main():
         ("(a) wall time, key to end", "%.0f ms = %.3f x nominal pauses %d ms (%d pauses)" % (
             wall, wall / nominal_ms, nominal_ms, computed["pauses"] - menu_only["pauses"]),
          "<= %.2f x" % WALL_RATIO_MAX, wall <= WALL_RATIO_MAX * nominal_ms),
-        ("(b) CPU time, user + system", "%.1f ms = %.2f %% of wall" % (cpu, 100 * cpu / wall),
+        ("(b) CPU time, user + system", "%.1f ms = %.2f %% of wall (%.1f ms before the key)" % (
+            cpu, 100 * cpu / wall, statistics.median(starts)),
          "<= %.0f %%" % (100 * CPU_SHARE_MAX), cpu <= CPU_SHARE_MAX * wall),
         ("(c) bytes to the terminal", "%d bytes / %d changed cells = %.2f bytes per cell" % (
             size, cells, size / cells), "<= %.0f" % BYTES_PER_CELL_MAX, size <= BYTES_PER_CELL_MAX * cells),
@@ -230,7 +233,7 @@ def main():
     print("pulseheat in a %d x %d pseudo-terminal, Compute, median of %d runs" % (COLS, ROWS, args.runs))
     for name, figure, target, met in rows:
         print("%-30s %-58s target %-10s %s" % (name, figure, target, "met" if met else "MISSED"))
-    print("runs: wall ms %s; cpu ms %s; bytes %s; idle cpu ms %s" % (
+    print("each run: wall ms %s; cpu ms %s; bytes %s; idle cpu ms %s" % (
         " ".join("%.0f" % w for w in walls), " ".join("%.1f" % c for c in cpus),
         " ".join(str(s) for s in sizes), " ".join("%.2f" % i for i in idles)))
     return 0 if all(met for _, _, _, met in rows) else 1

@@ -81,13 +81,9 @@ class Program(Session):
 
 
 class FaultCase(unittest.TestCase):
-    def assertEndsRestored(self, t, status=None, nonzero=False):
+    def assertEndsRestored(self, t, status):
         """The exit status, and the terminal as the program found it."""
-        got = t.wait_exit()
-        if nonzero:
-            self.assertNotEqual(got, 0)
-        else:
-            self.assertEqual(got, status)
+        self.assertEqual(t.wait_exit(), status)
         before, after = t.stty_before_after()
         self.assertEqual(before, after, "terminal settings changed")
         self.assertEqual(t.modes(), FRESH_MODES, "terminal modes left changed")
@@ -194,7 +190,7 @@ class Resized(FaultCase):
         with Program() as t:
             t.wait_for(menu_shown, what="the menu")
             t.resize(70, 20)
-            s = self.assertEndsRestored(t, nonzero=True)
+            s = self.assertEndsRestored(t, status=2)
             self.assertMessage(s, "80 x 25")
             self.assertIsNone(t.file("data.out"))
 
@@ -204,7 +200,7 @@ class Resized(FaultCase):
             t.type("1")
             t.wait_for(lambda s: s.attr(12, 40) == BAR, what="the screen paint")
             t.resize(80, 24)
-            s = self.assertEndsRestored(t, nonzero=True)
+            s = self.assertEndsRestored(t, status=2)
             self.assertMessage(s, "80 x 25")
 
     def test_made_larger_is_fine(self):
