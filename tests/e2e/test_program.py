@@ -4,6 +4,7 @@ Exit, Ctrl+C and signals, each ending with the terminal as it was."""
 import os
 import signal
 import subprocess
+import time
 import unittest
 
 from harness import BINARY, Session
@@ -21,6 +22,14 @@ def menu_shown(s):
 
 def highlighted(item):
     return lambda s: s.attr(7 + item, 47) == HIGHLIGHT and s.cursor == (7 + item, 48)
+
+
+def _state(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
 
 
 class TerminalRestored:
@@ -189,6 +198,31 @@ class WaysOut(unittest.TestCase, TerminalRestored):
             self.assertEqual(t.wait_exit(), 128 + signal.SIGTERM)
             before, after = t.stty_before_after()
             self.assertEqual(before, after)
+
+    def test_stop_from_outside_and_continue(self):
+        # In an interactive shell, as a user runs it: SIGTSTP from outside stops the program with
+        # the terminal given back; fg continues it in raw mode with the screen repainted.
+        with Session(shell=True) as t:
+            t.type("stty -g > stty.before; " + t.program_line)
+            t.keys("Enter")
+            t.wait_for(menu_shown, what="the menu")
+            t.keys("Down")
+            t.wait_for(highlighted(2))
+            pid = t.program_pid()
+            os.kill(pid, signal.SIGTSTP)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and _state(pid) != "T":
+                time.sleep(0.02)
+            self.assertEqual(_state(pid), "T", "the program did not stop")
+            t.wait_text("Stopped")
+            t.type("clear; fg; echo $? > status.tmp; stty -g > stty.after; mv status.tmp status")
+            t.keys("Enter")
+            t.wait_for(lambda s: highlighted(2)(s) and s.at(12, 2, 15) == "number of the c",
+                       what="the whole screen repainted after the shell cleared it")
+            t.keys("Down")
+            t.wait_for(highlighted(3), what="keys read again in raw mode")
+            t.keys("Escape")
+            self.assertRestored(t)
 
     def test_small_terminal_is_refused(self):
         with Session(width=70, height=20) as t:
