@@ -1,5 +1,5 @@
 // The two records the whole run shares: the calculation state and the screen
-// and run-mode record. Fields in the design's order, REAL = float (single
+// and run-mode record. Fields in their fixed order, REAL = float (single
 // precision, as the report requires), INTEGER = 32-bit signed.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace ph {
 using Real = float;
 using Integer = std::int32_t;
 
-// A fixed array indexed from 1, as every formula of the design counts rows.
+// A fixed array indexed from 1, as every formula of the calculation counts rows.
 template <typename T, std::size_t N>
 class Array1 {
  public:

@@ -1,4 +1,4 @@
-// The console rules of Part 1.4: control characters, the line-open and
+// The console rules: control characters, the line-open and
 // continue flags, $ and the end of the run, checked byte for byte.
 #include "driver/layout/console_stream.h"
 
@@ -85,7 +85,7 @@ TEST(ConsoleStream, EndRunEndsAnOpenLine) {
   EXPECT_FALSE(console.lineOpen());
 }
 
-// Part 1.4 edge case 3, console half: from an open line the text is shown
+// The 7(/) group, console half: from an open line the text is shown
 // eight lines further down.
 TEST(ConsoleStream, SevenSlashesFromAnOpenLine) {
   StringSink sink;

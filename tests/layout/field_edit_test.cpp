@@ -1,4 +1,4 @@
-// Field editing: the Examples table of Part 1.4 and the edge cases of the
+// Field editing: the table of examples and the edge cases of the
 // decimal-digit rule, each row one field written through a one-item layout.
 #include "driver/layout/field_edit.h"
 
@@ -30,7 +30,7 @@ void expectFields(const std::vector<FieldRow>& rows) {
   }
 }
 
-// Part 1.4, Examples, row by row.
+// The examples, row by row.
 TEST(FieldEdit, ExamplesTable) {
   expectFields({
       {"I5", 16, "␣␣␣16"},
@@ -55,7 +55,7 @@ TEST(FieldEdit, ExamplesTable) {
   });
 }
 
-// The edge-case list of Part 1.4 and further points of the digit rule.
+// The edge cases and further points of the digit rule.
 TEST(FieldEdit, EdgeCases) {
   expectFields({
       // never more than seven significant digits

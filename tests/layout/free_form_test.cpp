@@ -58,7 +58,7 @@ TEST(FreeForm, Numbers) {
 }
 
 TEST(FreeForm, TextsAndSeparators) {
-  // Part 1.4's example: a 16-character text, then 1.0E-5
+  // The example: a 16-character text, then 1.0E-5
   EXPECT_EQ(freeForm({Value::text("           z   ="), 1.0E-5f}),
             (Records{"            z   =   1.000000E-05"}));
   EXPECT_EQ(freeForm({Value::text("           point  "), std::int32_t{2}}),

@@ -18,7 +18,7 @@ std::string sp(int n) {
   return std::string(n, ' ');
 }
 
-// Part 1.4 edge case 1: the unit text from column 64 whatever the field's end.
+// A unit text after a field: the unit text from column 64 whatever the field's end.
 TEST(Layout, TabRightPutsUnitAtColumn64) {
   const Layout z("2X, \"coordinate of the last calculated point    z   =\", G11.2, T64, \"mm\"");
   const Records r = formatRecords(z, {0.33f});
@@ -28,7 +28,7 @@ TEST(Layout, TabRightPutsUnitAtColumn64) {
   EXPECT_EQ(r[0].find("mm"), 63u);  // column 64
 }
 
-// Part 1.4 edge case 2: T to the left overwrites one column only.
+// T to the left: T to the left overwrites one column only.
 TEST(Layout, TabLeftOverwritesOneColumn) {
   const Layout depth(
       "/, /, 25X, I2, \".     z=\", F6.2, \" мм\", T38, \"0\", /, 25X, \"-------------------\", "
@@ -39,7 +39,7 @@ TEST(Layout, TabLeftOverwritesOneColumn) {
   EXPECT_EQ(r[2].substr(35, 6), "  0.33");  // columns 36 to 41
 }
 
-// Part 1.4 edge case 3 (the file and console halves are in their own tests).
+// The 7(/) group at the start (the file and console halves are in their own tests).
 TEST(Layout, SevenSlashesAtTheStart) {
   const Records r = formatRecords(Layout("7(/), 25X, \"begining of WRITEF\", /"), {});
   EXPECT_EQ(r, (Records{"", "", "", "", "", "", "", sp(25) + "begining of WRITEF", ""}));
@@ -127,7 +127,7 @@ TEST(Layout, WrongValueKindIsAProgrammingError) {
                std::logic_error);
 }
 
-TEST(Layout, TheDesignsLayoutsParse) {
+TEST(Layout, TheProgramsLayoutsParse) {
   for (const char* notation : {
            "5X, \"heating of a semi-infinite body \", \"by rectangular pulse\", /, 5X, "
            "\"*********************************\", \"***********************\", /",

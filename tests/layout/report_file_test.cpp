@@ -66,7 +66,7 @@ TEST_F(ReportFileTest, RecordsInFullWithCrLf) {
   EXPECT_EQ(slurp(path), " first\r\n\xA0\xA1\r\n\r\n");
 }
 
-// Part 1.4 edge case 3, file half: seven empty lines before the text.
+// The 7(/) group, file half: seven empty lines before the text.
 TEST_F(ReportFileTest, SevenSlashesGiveSevenEmptyLines) {
   const fs::path path = dir_ / "data.out";
   ReportFile file;

@@ -6,7 +6,7 @@
 
 namespace ph::test {
 
-// The spec's tables mark a blank as ␣; the expectations are written the same way.
+// Blanks in the expectations are written as ␣, so that they can be counted.
 inline std::string blanks(std::string_view marked) {
   std::string out;
   constexpr std::string_view kMark = "␣";

@@ -1,4 +1,4 @@
-// Field editing of Part 1.4: the characters of one I, F, E or G field.
+// Field editing: the characters of one I, F, E or G field.
 // Internal to the layout module (and its tests); the values reach these
 // functions through writeRecords and writeFree.
 #pragma once

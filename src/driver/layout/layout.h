@@ -1,7 +1,7 @@
 // Line layouts: every formatted line the program writes to the console or to
 // data.out is a layout applied to a value list (or a free-form record).
 //
-// A layout is written in the design's own notation, e.g.
+// A layout is written in the program's layout notation, e.g.
 //   Layout("2X, \"coordinate of the last calculated point    z   =\", G11.2, T64, \"mm\"")
 // Texts in the notation are UTF-8 in the source and become CP866 bytes when
 // the layout is parsed. A malformed layout throws std::logic_error (a

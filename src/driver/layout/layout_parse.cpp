@@ -1,4 +1,4 @@
-// Parsing the layout notation of Part 1.4 into the item tree.
+// Parsing the layout notation into the item tree.
 #include <cctype>
 #include <stdexcept>
 #include <string>
