@@ -12,6 +12,12 @@ namespace ph {
 using Real = float;
 using Integer = std::int32_t;
 
+// Rounds a value worked out in double to single precision, where it is
+// stored under its name.
+inline Real single(double x) {
+  return static_cast<Real>(x);
+}
+
 // A fixed array indexed from 1, as every formula of the calculation counts rows.
 template <typename T, std::size_t N>
 class Array1 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "driver/layout/bilingual_layout.h"
 #include "driver/layout/layout.h"
 #include "model/searches.h"
 #include "model/solution.h"
@@ -10,17 +11,13 @@ namespace ph {
 
 namespace {
 
-Real single(double x) {
-  return static_cast<Real>(x);
-}
-
 enum class Side { kHeating, kCooling };
 
 struct TraceLayouts {
-  Layout heatingRu{"30X, \"нагревание arc:t =\", G11.4"};
-  Layout heatingEn{"30X, \"heating    arc:t =\", G11.4"};
-  Layout coolingRu{"30X, \"охлаждение arc:t =\", G11.4"};
-  Layout coolingEn{"30X, \"cooling    arc:t =\", G11.4"};
+  Bilingual heating{Layout{"30X, \"нагревание arc:t =\", G11.4"},
+                    Layout{"30X, \"heating    arc:t =\", G11.4"}};
+  Bilingual cooling{Layout{"30X, \"охлаждение arc:t =\", G11.4"},
+                    Layout{"30X, \"cooling    arc:t =\", G11.4"}};
   Layout levels{"45X, \"Tm=\", G11.4, /, 45X, \"Tw=\", G11.4, /, 45X, \"Tu=\", G11.4"};
   Layout heatingRate{"45X, \"v=\", G11.4"};
   Layout heatingGradient{"45X, \"g=\", G11.4"};
@@ -37,7 +34,6 @@ const TraceLayouts& traceLayouts() {
 void storeRow(Run& r, const PointScales& s, Integer i, Real x, Real y, Side side) {
   CalcState& c = r.calcState;
   const bool trace = r.uiState.menuChoice == kTrace;
-  const bool russian = c.language == kRussian;
   const TraceLayouts& lay = traceLayouts();
 
   c.t(i) = single(static_cast<double>(s.p1) * x * 1000.0);
@@ -45,8 +41,7 @@ void storeRow(Run& r, const PointScales& s, Integer i, Real x, Real y, Side side
   c.T(i) = single(static_cast<double>(s.p2) * y + c.To);
   if (trace) {
     const Real tu = single(static_cast<double>(tfun(x, c.x0)) * s.p2 + c.To);
-    const Layout& head = side == Side::kHeating ? (russian ? lay.heatingRu : lay.heatingEn)
-                                                : (russian ? lay.coolingRu : lay.coolingEn);
+    const Layout& head = (side == Side::kHeating ? lay.heating : lay.cooling).of(c.language);
     writeRecords(r.console, head, {c.t(i)});
     writeRecords(r.console, lay.levels, {c.u3, c.T(i), tu});
   }

@@ -10,10 +10,6 @@ namespace ph {
 
 namespace {
 
-Real single(double x) {
-  return static_cast<Real>(x);
-}
-
 // Two separate single-precision weights; their sum is not exactly 1.
 constexpr Real kFar = 0.618f;
 constexpr Real kNear = 0.382f;

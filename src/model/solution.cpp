@@ -2,17 +2,9 @@
 
 #include <cmath>
 
+// Single precision (single()) where a value is stored under its name;
+// everything in between is carried in double.
 namespace ph {
-
-namespace {
-
-// Single precision where the value is stored under its name; everything in
-// between is carried in double.
-Real single(double x) {
-  return static_cast<Real>(x);
-}
-
-}  // namespace
 
 Real erfcp(Real x) {
   if (x >= 5.0f) return 0.0f;

@@ -3,6 +3,7 @@
 // pulse being exactly Tmax - To.
 #include <string>
 
+#include "driver/layout/bilingual_layout.h"
 #include "driver/layout/layout.h"
 #include "model/crossing_table.h"
 #include "model/progress_chart.h"
@@ -18,17 +19,13 @@ namespace ph {
 
 namespace {
 
-Real single(double x) {
-  return static_cast<Real>(x);
-}
-
 void writeSurfaceHead(Run& r) {
   const bool russian = r.calcState.language == kRussian;
   writeFree(r.console,
             {Value::text(toCp866(russian ? "           точка   1" : "           point   1"))});
-  static const Layout kPeakRu("/, 12X, \"номер вершины i0=\", I3, /");
-  static const Layout kPeakEn("/, 12X, \"number of the Peak i0=\", I3, /");
-  writeRecords(r.console, russian ? kPeakRu : kPeakEn, {r.calcState.i0});
+  static const Bilingual kPeak{Layout{"/, 12X, \"номер вершины i0=\", I3, /"},
+                               Layout{"/, 12X, \"number of the Peak i0=\", I3, /"}};
+  writeRecords(r.console, kPeak.of(r.calcState.language), {r.calcState.i0});
 }
 
 void openProgressScreen(Run& r) {
@@ -105,9 +102,9 @@ void surface(Run& r) {
   }
 
   if (trace) {
-    static const Layout kEndRu("/, 5X, \"конец surface\", /");
-    static const Layout kEndEn("/, 5X, \"end surface\", /");
-    writeRecords(r.console, c.language == kRussian ? kEndRu : kEndEn);
+    static const Bilingual kEnd{Layout{"/, 5X, \"конец surface\", /"},
+                                Layout{"/, 5X, \"end surface\", /"}};
+    writeRecords(r.console, kEnd.of(c.language));
   }
 
   writeF(r);

@@ -3,6 +3,7 @@
 // progress chart or the trace lines, and the point's report section.
 #include <string>
 
+#include "driver/layout/bilingual_layout.h"
 #include "driver/layout/layout.h"
 #include "model/crossing_table.h"
 #include "model/progress_chart.h"
@@ -18,10 +19,6 @@ namespace ph {
 
 namespace {
 
-Real single(double x) {
-  return static_cast<Real>(x);
-}
-
 // The depth of the first volume point, 0.01 um below the surface.
 constexpr Real kFirstDepth = 1.0e-8f;
 
@@ -29,10 +26,10 @@ constexpr Real kFirstDepth = 1.0e-8f;
 constexpr Integer kChartPoints = 16;
 
 struct VolumeLayouts {
-  Layout bannerRu{"/, 12X, \"начало volume\", /"};
-  Layout bannerEn{"/, 12X, \"begining of VOLUME\", /"};
-  Layout maximaRu{"/, 12X, \"максимальные величины\", /"};
-  Layout maximaEn{"/, 12X, \"maximum value\", /"};
+  Bilingual banner{Layout{"/, 12X, \"начало volume\", /"},
+                   Layout{"/, 12X, \"begining of VOLUME\", /"}};
+  Bilingual maxima{Layout{"/, 12X, \"максимальные величины\", /"},
+                   Layout{"/, 12X, \"maximum value\", /"}};
   Layout t3{"12X, \"t3=\", G11.4"};
   Layout u3{"12X, \"u3=\", G11.4"};
   Layout v3{"12X, \"v3=\", G11.4"};
@@ -46,8 +43,8 @@ struct VolumeLayouts {
   Layout t5{"12X, \"t5=\", G11.4"};
   Layout u5{"12X, \"u5=\", G11.4"};
   Layout g5{"12X, \"g5=\", G11.4"};
-  Layout peakRu{"/, 12X, \"номер вершины i0=\", I3"};
-  Layout peakEn{"/, 12X, \"number of the Peak i0=\", I3"};
+  Bilingual peak{Layout{"/, 12X, \"номер вершины i0=\", I3"},
+                 Layout{"/, 12X, \"number of the Peak i0=\", I3"}};
 };
 
 const VolumeLayouts& volumeLayouts() {
@@ -58,20 +55,19 @@ const VolumeLayouts& volumeLayouts() {
 // The trace lines of a point: written in Trace mode only.
 class Trace {
  public:
-  explicit Trace(Run& r)
-      : r_(r), on_(r.uiState.menuChoice == kTrace), russian_(r.calcState.language == kRussian) {}
+  explicit Trace(Run& r) : r_(r), on_(r.uiState.menuChoice == kTrace) {}
 
   bool on() const { return on_; }
 
   void line(const Layout& layout) {
     if (on_) writeRecords(r_.console, layout);
   }
-  void line(const Layout& ru, const Layout& en) { line(russian_ ? ru : en); }
+  void line(const Bilingual& layouts) { line(layouts.of(r_.calcState.language)); }
   void line(const Layout& layout, Value value) {
     if (on_) writeRecords(r_.console, layout, {std::move(value)});
   }
-  void line(const Layout& ru, const Layout& en, Value value) {
-    line(russian_ ? ru : en, std::move(value));
+  void line(const Bilingual& layouts, Value value) {
+    line(layouts.of(r_.calcState.language), std::move(value));
   }
   // A free-form record: a label text and one value, or an empty line.
   void freeForm(const char* label, Value value) {
@@ -84,7 +80,6 @@ class Trace {
  private:
   Run& r_;
   bool on_;
-  bool russian_;
 };
 
 // Returns false when Esc at the trace pause ends the stage.
@@ -109,7 +104,7 @@ bool computePoint(Run& r, Trace& trace) {
   s.du = single(static_cast<double>(c.Ti) / s.p2);
   s.gmin = single(-(static_cast<double>(c.q0) / c.k) / c.cp2);
 
-  trace.line(lay.maximaRu, lay.maximaEn);
+  trace.line(lay.maxima);
 
   const Tfun tf{c.x0};
   const Vfun vf{c.x0};
@@ -163,7 +158,7 @@ bool computePoint(Run& r, Trace& trace) {
   c.nrow = 2 * c.i0 - 1;
 
   if (trace.on()) {
-    trace.line(lay.peakRu, lay.peakEn, c.i0);
+    trace.line(lay.peak, c.i0);
     r.uiState.lastKey = getKey(r);
     if (r.uiState.lastKey == kEsc) return false;
   }
@@ -183,7 +178,7 @@ void volume(Run& r) {
   Trace trace(r);
 
   const VolumeLayouts& lay = volumeLayouts();
-  trace.line(lay.bannerRu, lay.bannerEn);
+  trace.line(lay.banner);
 
   c.j = 2;
   c.zj = kFirstDepth;
