@@ -20,10 +20,7 @@ namespace {
 void prepare(Run& r) {
   storeParameters(r.calcState);
   r.calcState.language = kEnglish;
-  Integer i = 1;
-  for (const Integer c : {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31}) {
-    r.uiState.colours(i++) = c;
-  }
+  storeColourTable(r.uiState);
   r.uiState.menuChoice = kCompute;
   storeCoefficients(r.calcState);
 }

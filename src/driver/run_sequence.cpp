@@ -79,6 +79,10 @@ class LineReader {
 
 }  // namespace
 
+void storeColourTable(UiState& ui) {
+  for (Integer i = 1; i <= 11; ++i) ui.colours(i) = kColourTable[i - 1];
+}
+
 void storeParameters(CalcState& s) {
   // Each value is formed in double from its single-precision constants and
   // rounded once, where it is stored.
@@ -133,7 +137,7 @@ Integer chooseLanguage(const std::filesystem::path& dataInp) {
 }
 
 void runProgram(Run& r) {
-  for (Integer i = 1; i <= 11; ++i) r.uiState.colours(i) = kColourTable[i - 1];
+  storeColourTable(r.uiState);
   delayMs(r, 0);
   r.calcState.language = kEnglish;
   clearScreen(r);

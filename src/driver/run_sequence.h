@@ -7,6 +7,8 @@
 
 namespace ph {
 
+// The eleven text attributes of the screen elements.
+void storeColourTable(UiState& ui);
 // The built-in parameter set and its derived a and q0, in single precision.
 void storeParameters(CalcState& s);
 // cp1, cp2, cp3: stored when a calculation starts.

@@ -38,10 +38,7 @@ class CalculationTest : public ::testing::Test {
     storeParameters(r.calcState);
     if (adjust) adjust(r.calcState);
     r.calcState.language = language;
-    Integer i = 1;
-    for (const Integer c : {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31}) {
-      r.uiState.colours(i++) = c;
-    }
+    storeColourTable(r.uiState);
     r.uiState.menuChoice = mode;
     storeCoefficients(r.calcState);
   }

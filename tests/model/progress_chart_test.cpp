@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "driver/run_sequence.h"
 #include "platform/test_platform.h"
 
 namespace ph {
@@ -15,10 +16,7 @@ class ProgressChart : public testing::Test {
  protected:
   ProgressChart() {
     r.calcState.Tmax = 2000.0f;
-    Integer i = 1;
-    for (const Integer c : {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31}) {
-      r.uiState.colours(i++) = c;
-    }
+    storeColourTable(r.uiState);
   }
 
   // The four cells of point j's column span on a row.

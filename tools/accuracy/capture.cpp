@@ -15,8 +15,6 @@ namespace ph::accuracy {
 
 namespace {
 
-constexpr Integer kColourTable[11] = {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31};
-
 // A folder of its own for data.out, removed again however the run ends.
 class ScratchFolder {
  public:
@@ -48,7 +46,7 @@ std::vector<CalcState> computedPoints() {
     Run r(platform, folder.path());
     storeParameters(r.calcState);
     r.calcState.language = kEnglish;
-    for (Integer i = 1; i <= 11; ++i) r.uiState.colours(i) = kColourTable[i - 1];
+    storeColourTable(r.uiState);
     r.uiState.menuChoice = kCompute;
     r.pointReported = [&points](const CalcState& s) { points.push_back(s); };
     r.report.open(folder.path() / "data.out");
