@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 
 namespace ph {
 namespace {

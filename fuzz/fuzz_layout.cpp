@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/layout/layout.h"
-#include "driver/layout/layout_items.h"
+#include "layout/layout.h"
+#include "layout/layout_items.h"
 
 namespace {
 

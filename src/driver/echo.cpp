@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/layout/bilingual_layout.h"
+#include "layout/bilingual_layout.h"
 
 namespace ph {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "driver/run_state.h"
 
 namespace ph {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "driver/layout/console_stream.h"
-#include "driver/layout/report_file.h"
-#include "driver/records.h"
+#include "layout/console_stream.h"
+#include "layout/report_file.h"
+#include "core/records.h"
 #include "platform/platform.h"
 
 namespace ph {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "driver/layout/bilingual_layout.h"
-#include "driver/layout/layout.h"
+#include "layout/bilingual_layout.h"
+#include "layout/layout.h"
 #include "model/searches.h"
 #include "model/solution.h"
 

@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "driver/records.h"
+#include "core/records.h"
 
 namespace ph {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "screen/keyboard.h"
 
 namespace ph {

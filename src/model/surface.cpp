@@ -3,8 +3,8 @@
 // pulse being exactly Tmax - To.
 #include <string>
 
-#include "driver/layout/bilingual_layout.h"
-#include "driver/layout/layout.h"
+#include "layout/bilingual_layout.h"
+#include "layout/layout.h"
 #include "model/crossing_table.h"
 #include "model/progress_chart.h"
 #include "model/stages.h"

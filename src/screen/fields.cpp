@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "screen/keyboard.h"
 
 namespace ph {

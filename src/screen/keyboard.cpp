@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "platform/run_ended.h"
 #include "screen/fields.h"
 #include "screen/primitives.h"

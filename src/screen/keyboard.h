@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/layout/console_stream.h"
+#include "layout/console_stream.h"
 #include "driver/run_state.h"
 
 namespace ph {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "screen/fields.h"
 #include "screen/frames.h"
 #include "screen/keyboard.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "screen/clock.h"
 
 namespace ph {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/records.h"
+#include "core/records.h"
 #include "driver/run_sequence.h"
 #include "platform/run_ended.h"
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "driver/records.h"
+#include "core/records.h"
 #include "driver/run_sequence.h"
 
 namespace ph {

@@ -1,13 +1,13 @@
 // The console rules: control characters, the line-open and
 // continue flags, $ and the end of the run, checked byte for byte.
-#include "driver/layout/console_stream.h"
+#include "layout/console_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "platform/byte_sink.h"
 
 namespace ph {

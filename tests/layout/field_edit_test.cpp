@@ -1,6 +1,6 @@
 // Field editing: the table of examples and the edge cases of the
 // decimal-digit rule, each row one field written through a one-item layout.
-#include "driver/layout/field_edit.h"
+#include "layout/field_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "layout/test_util.h"
 
 namespace ph {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 
 namespace ph {
 namespace {

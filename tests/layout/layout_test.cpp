@@ -1,5 +1,5 @@
 // Statements: positions, records, the statement-end rules and the parser.
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // data.out: records in full plus CR LF; every failure a RunEnded that names
 // the file and the reason.
-#include "driver/layout/report_file.h"
+#include "layout/report_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "platform/run_ended.h"
 
 namespace ph {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calculation_fixture.h"
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "model/crossing_table.h"
 #include "model/solution.h"
 #include "platform/cp866.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "platform/cp866.h"
 
 namespace ph {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "driver/records.h"
+#include "core/records.h"
 
 namespace ph::accuracy {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "accuracy/exact.h"
-#include "driver/records.h"
+#include "core/records.h"
 
 namespace ph::accuracy {
 

@@ -1,4 +1,4 @@
-#include "driver/layout/console_stream.h"
+#include "layout/console_stream.h"
 
 #include <string>
 

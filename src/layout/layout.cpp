@@ -1,10 +1,10 @@
 // writeRecords and writeFree: a statement's values edited into records.
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 
 #include <stdexcept>
 
-#include "driver/layout/field_edit.h"
-#include "driver/layout/layout_items.h"
+#include "layout/field_edit.h"
+#include "layout/layout_items.h"
 
 namespace ph {
 namespace {

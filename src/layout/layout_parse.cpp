@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/layout/layout.h"
-#include "driver/layout/layout_items.h"
+#include "layout/layout.h"
+#include "layout/layout_items.h"
 #include "platform/cp866.h"
 
 namespace ph {

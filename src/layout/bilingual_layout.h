@@ -2,8 +2,8 @@
 // picks one (1 Russian, anything else English).
 #pragma once
 
-#include "driver/layout/layout.h"
-#include "driver/records.h"
+#include "layout/layout.h"
+#include "core/records.h"
 
 namespace ph {
 

@@ -1,4 +1,4 @@
-#include "driver/layout/field_edit.h"
+#include "layout/field_edit.h"
 
 #include <algorithm>
 #include <cmath>

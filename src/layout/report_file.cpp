@@ -1,4 +1,4 @@
-#include "driver/layout/report_file.h"
+#include "layout/report_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

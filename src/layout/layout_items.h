@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 
 namespace ph {
 

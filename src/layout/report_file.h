@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 
 namespace ph {
 

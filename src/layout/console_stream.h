@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "driver/layout/layout.h"
+#include "layout/layout.h"
 #include "platform/byte_sink.h"
 
 namespace ph {
