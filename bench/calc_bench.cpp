@@ -1,29 +1,23 @@
 // The whole calculation of the built-in parameter set, 16 points with their
-// report sections, in Compute mode on the in-memory platform (its pauses
-// only counted), data.out written to a temporary folder.
+// report sections and the progress chart, in Compute mode on the in-memory
+// platform (its pauses only counted), data.out written to a temporary folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "driver/run_sequence.h"
+#include "core/colours.h"
+#include "core/run_mode.h"
 #include "driver/run_state.h"
+#include "model/calculation.h"
 #include "model/searches.h"
 #include "model/solution.h"
-#include "model/stages.h"
 #include "platform/test_platform.h"
+#include "views/calculation_run.h"
 
 namespace ph {
 namespace {
-
-void prepare(Run& r) {
-  storeParameters(r.calcState);
-  r.calcState.language = kEnglish;
-  storeColourTable(r.uiState);
-  r.uiState.menuChoice = kCompute;
-  storeCoefficients(r.calcState);
-}
 
 void BM_WholeCalculation(benchmark::State& state) {
   const auto dir =
@@ -32,10 +26,10 @@ void BM_WholeCalculation(benchmark::State& state) {
   for (auto _ : state) {
     TestPlatform p;
     Run r(p, dir);
-    prepare(r);
+    storeColourTable(r.uiState);
+    r.calcState = builtInCalculation(kEnglish);
     r.report.open(dir / "data.out");
-    surface(r);
-    if (r.uiState.lastKey != kEsc) volume(r);
+    runCalculation(r, r.report, kCompute, r.calcState);
     r.report.close();
     benchmark::DoNotOptimize(r.calcState.u3);
   }

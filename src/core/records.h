@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "layout/language.h"
+
 namespace ph {
 
 using Real = float;
@@ -72,21 +74,14 @@ struct CalcState {
   Integer j = 0;
   Integer i0 = 0;
   Integer nrow = 0;
-  Integer language = 0;  // 1 Russian, 2 English
+  Language language{};  // 1 Russian, 2 English
 };
 
 struct UiState {
   Array1<Integer, 11> colours;  // colour 1 ... colour 11
   Integer savedAttribute = 0;
   Integer lastKey = 0;
-  Integer menuChoice = 0;  // 1 Compute, 2 Trace, 3 Exit, 27 Esc
+  Integer menuChoice = 0;  // core/run_mode.h: 1 Compute, 2 Trace, 3 Exit, 27 Esc
 };
-
-inline constexpr Integer kRussian = 1;
-inline constexpr Integer kEnglish = 2;
-inline constexpr Integer kCompute = 1;
-inline constexpr Integer kTrace = 2;
-inline constexpr Integer kExit = 3;
-inline constexpr Integer kEsc = 27;
 
 }  // namespace ph

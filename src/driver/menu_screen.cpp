@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/run_mode.h"
 #include "driver/echo.h"
 #include "platform/cp866.h"
 #include "screen/fields.h"
@@ -12,7 +13,7 @@
 namespace ph {
 namespace {
 
-std::array<std::string, 3> menuItems(Integer language) {
+std::array<std::string, 3> menuItems(Language language) {
   if (language == kRussian) {
     return {toCp866(" 1. Вычисления  "), toCp866(" 2. Трассировка "), toCp866(" 3. Стоп        ")};
   }
@@ -34,9 +35,9 @@ void menuScreen(Run& r) {
   gotoRowCol(r, 7, 45);
   const auto items = menuItems(r.calcState.language);
   const std::array<Integer, 3> hotKeys = {2, 2, 2};
-  Integer mode = 3;
+  Integer mode = kMenuChoose;
   Integer selection = 1;
-  r.uiState.menuChoice = menuSelect(r, mode, 2, " ", 3, hotKeys, items, selection);
+  r.uiState.menuChoice = menuSelect(r, mode, kMenuPanel, " ", 3, hotKeys, items, selection);
   if (r.uiState.menuChoice == kExit || r.uiState.menuChoice == kEsc) return;
 
   r.report.open(r.workDir / "data.out");

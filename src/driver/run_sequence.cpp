@@ -5,22 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "driver/menu_screen.h"
-#include "model/stages.h"
+#include "core/run_mode.h"
 #include "platform/run_ended.h"
 #include "screen/clock.h"
 #include "screen/fields.h"
 #include "screen/primitives.h"
+#include "views/calculation_run.h"
 
 namespace ph {
 namespace {
-
-constexpr Integer kColourTable[11] = {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31};
 
 // Only this many characters of a data.inp line are looked at.
 constexpr std::size_t kLineWidth = 64;
@@ -79,40 +76,7 @@ class LineReader {
 
 }  // namespace
 
-void storeColourTable(UiState& ui) {
-  for (Integer i = 1; i <= 11; ++i) ui.colours(i) = kColourTable[i - 1];
-}
-
-void storeParameters(CalcState& s) {
-  // Each value is formed in double from its single-precision constants and
-  // rounded once, where it is stored.
-  s.n = 16;
-  s.zlast = static_cast<Real>(static_cast<double>(0.33f) * static_cast<double>(0.001f));
-  s.to = static_cast<Real>(static_cast<double>(1.0f) * static_cast<double>(0.001f));
-  s.Tmax = 2000.0f;
-  s.To = 20.0f;
-  s.Tk = 200.0f;
-  s.Ti = 100.0f;
-  s.G = 7800.0f;
-  s.c = 500.0f;
-  s.k = 16.7f;
-  s.a = static_cast<Real>(static_cast<double>(s.k) /
-                          (static_cast<double>(s.G) * static_cast<double>(500.0f)));
-  s.q0 = static_cast<Real>(static_cast<double>(s.Tmax) *
-                           std::sqrt(static_cast<double>(s.G) * static_cast<double>(8350.0f) *
-                                     std::numbers::pi / static_cast<double>(s.to)) /
-                           2.0);
-  s.err = 1.0e-4f;
-}
-
-void storeCoefficients(CalcState& s) {
-  s.cp1 = static_cast<Real>(static_cast<double>(0.25f) / static_cast<double>(s.a));
-  s.cp2 = static_cast<Real>(static_cast<double>(s.q0) / static_cast<double>(s.k));
-  s.cp3 = static_cast<Real>(std::sqrt(static_cast<double>(s.a) / static_cast<double>(s.to)) *
-                            static_cast<double>(s.Tmax));
-}
-
-Integer chooseLanguage(const std::filesystem::path& dataInp) {
+Language chooseLanguage(const std::filesystem::path& dataInp) {
   const int fd = ::open(dataInp.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) cannotOpen(dataInp, errno);
   struct stat st {};
@@ -120,7 +84,7 @@ Integer chooseLanguage(const std::filesystem::path& dataInp) {
     ::close(fd);
     cannotOpen(dataInp, EISDIR);
   }
-  Integer language = kEnglish;
+  Language language = kEnglish;
   LineReader reader(fd);
   std::string line;
   while (reader.next(line)) {
@@ -147,10 +111,9 @@ void runProgram(Run& r) {
 
   menuScreen(r);
   const Integer choice = r.uiState.menuChoice;
-  if (choice != kExit && choice != kEsc && r.uiState.lastKey != kEsc) {
+  if (choice != kExit && choice != kEsc && r.uiState.lastKey != kKeyEsc) {
     storeCoefficients(r.calcState);
-    surface(r);
-    if (r.uiState.lastKey != kEsc) volume(r);
+    runCalculation(r, r.report, choice, r.calcState);
   }
   if (r.report.isOpen()) r.report.close();
 

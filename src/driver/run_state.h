@@ -1,45 +1,26 @@
-// Everything one run of the program owns: the two shared records, the
-// platform it draws on and reads keys from, the console stream, the report
-// file and the few values the library and the searches keep between calls.
-// One Run exists per program run (and per test); it is passed by reference.
+// Everything one run of the program owns: the screen (platform, console
+// stream, screen record and the library's own values), the calculation
+// state, the report file and the working folder. One Run exists per program
+// run (and per test); the screen functions see only its Screen part, the
+// calculation only its calcState.
 #pragma once
 
 #include <filesystem>
-#include <functional>
 
-#include "layout/console_stream.h"
-#include "layout/report_file.h"
 #include "core/records.h"
+#include "layout/report_file.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
 
 namespace ph {
 
-struct Run {
+struct Run : Screen {
   explicit Run(Platform& p, std::filesystem::path folder = ".")
-      : platform(p), console(p.console()), workDir(std::move(folder)) {}
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
+      : Screen(p), workDir(std::move(folder)) {}
 
   CalcState calcState{};
-  UiState uiState{};
-
-  Platform& platform;
-  ConsoleStream console;
   ReportFile report;
   std::filesystem::path workDir;  // holds data.inp and receives data.out
-
-  // Kept by the text-screen library between calls.
-  int savedRow = 0;  // save slot of saveCursor, device (0-based) row
-  int savedCol = 0;
-  Integer loopRate = 0;  // delayMs's one-time measurement; 0 until the first call
-
-  // Kept by the root finders: arc's last bisection midpoint, shown in its
-  // next failure diagnostic.
-  Real arcMidpoint = 0;
-
-  // Called after each point's report section, with the point's state: lets
-  // the accuracy check and the tests see every point, not only the last.
-  std::function<void(const CalcState&)> pointReported;
 };
 
 }  // namespace ph

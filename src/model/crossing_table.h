@@ -3,7 +3,8 @@
 // cooling crossings of the same levels in falling order.
 #pragma once
 
-#include "driver/run_state.h"
+#include "core/records.h"
+#include "model/calc_observer.h"
 
 namespace ph {
 
@@ -25,8 +26,10 @@ struct PointScales {
 };
 
 // Fills rows 1 .. nrow of a depth point by root searches over tfun (i0,
-// nrow, x0, t3 and u3 already stored); in Trace mode writes the crossing
-// lines to the console.
-void fillCrossingTable(Run& r, const PointScales& s);
+// nrow, x0, t3 and u3 already stored), telling the observer of each row and
+// of each failed search as it happens. arcMidpoint is the calculation's
+// memory of the last bisection midpoint, shown by a later failure.
+void fillCrossingTable(CalcState& c, const PointScales& s, CalcObserver& observer,
+                       Real& arcMidpoint);
 
 }  // namespace ph

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "layout/layout.h"
-#include "screen/keyboard.h"
 
 namespace ph {
 
@@ -82,49 +80,49 @@ Real goldmin(RealFunction f, Real a, Real b, Real eps) {
   return golden(f, a, b, eps, Extremum::kMinimum);
 }
 
-Real arc(Run& r, RealFunction f, Real a, Real b, Real y, Real eps) {
-  const Real lo = std::min(a, b);
-  const Real hi = std::max(a, b);
-  a = lo;
-  b = hi;
-  Real fa = single(static_cast<double>(f(a)) - y);
-  Real fb = single(static_cast<double>(f(b)) - y);
-  const Real tolf = single(static_cast<double>(eps) * std::max(std::fabs(fa), std::fabs(fb)));
-  Real h = single(static_cast<double>(b) - a);
-  const Real tolx = single(static_cast<double>(0.1f) * eps * h);
-
-  if (std::fabs(fa) <= tolf) return a;
-  if (std::fabs(fb) <= tolf) return b;
-
-  if (sameSign(fa, fb)) {
-    static const Layout kFailure(
-        "/, 20X, \"arc:a =\", G10.3, 5X, \"c=\", G10.3, 5X, \"b =\", G10.3, /, "
-        "20X, \"    fa=\", G10.3, 5X, \"y=\", G10.3, 5X, \"fb=\", G10.3, /");
-    const Real flo = f(lo);
-    const Real fhi = f(hi);
-    writeRecords(r.console, kFailure, {lo, r.arcMidpoint, hi, flo, y, fhi});
-    getKey(r);
-    return nearerEnd(lo, flo, hi, fhi, y);
-  }
-
-  for (;;) {
-    h = single(static_cast<double>(h) / 2.0);
-    const Real m = single(static_cast<double>(a) + h);
-    r.arcMidpoint = m;
-    const Real fm = single(static_cast<double>(f(m)) - y);
-    if (std::fabs(fm) <= tolf) return m;
-    if (std::fabs(h) <= tolx) return m;
-    if (sameSign(fa, fm)) {
-      a = m;
-      fa = fm;
-    } else {
-      b = m;
-      fb = fm;
-    }
+void bisectionStep(Bisection& s, RealFunction f, Real y) {
+  s.h = single(static_cast<double>(s.h) / 2.0);
+  s.m = single(static_cast<double>(s.a) + s.h);
+  s.fm = single(static_cast<double>(f(s.m)) - y);
+  // Only the lower end is kept: the upper one is a + 2h.
+  if (sameSign(s.fa, s.fm)) {
+    s.a = s.m;
+    s.fa = s.fm;
   }
 }
 
-Real arch(Run& r, RealFunction f, Real a, Real b, Real y, Real h, Real eps) {
+bool bisectionDone(const Bisection& s) {
+  return std::fabs(s.fm) <= s.tolf || std::fabs(s.h) <= s.tolx;
+}
+
+Root arc(RealFunction f, Real a, Real b, Real y, Real eps, Real lastMidpoint) {
+  const Real lo = std::min(a, b);
+  const Real hi = std::max(a, b);
+  Bisection s;
+  s.a = lo;
+  s.fa = single(static_cast<double>(f(lo)) - y);
+  const Real fb = single(static_cast<double>(f(hi)) - y);
+  s.tolf = single(static_cast<double>(eps) * std::max(std::fabs(s.fa), std::fabs(fb)));
+  s.h = single(static_cast<double>(hi) - lo);
+  s.tolx = single(static_cast<double>(0.1f) * eps * s.h);
+
+  if (std::fabs(s.fa) <= s.tolf) return {lo, lastMidpoint, {}};
+  if (std::fabs(fb) <= s.tolf) return {hi, lastMidpoint, {}};
+
+  if (sameSign(s.fa, fb)) {
+    const Real flo = f(lo);
+    const Real fhi = f(hi);
+    return {nearerEnd(lo, flo, hi, fhi, y), lastMidpoint,
+            BracketFailure{BracketFailure::Search::kBisection, lo, lastMidpoint, hi, flo, y, fhi}};
+  }
+
+  do {
+    bisectionStep(s, f, y);
+  } while (!bisectionDone(s));
+  return {s.m, s.m, {}};
+}
+
+Root arch(RealFunction f, Real a, Real b, Real y, Real h, Real eps, Real lastMidpoint) {
   const Real a1 = std::min(a, b);
   const Real b1 = std::max(a, b);
   const Real s = h > 0 ? a1 : b1;
@@ -136,14 +134,10 @@ Real arch(Run& r, RealFunction f, Real a, Real b, Real y, Real h, Real eps) {
     if ((h > 0 && m > b1) || (h < 0 && m < a1)) break;
     const Real fm = single(static_cast<double>(f(m)) - y);
     // The bracket reaches back to the start, which never moves.
-    if (!sameSign(fa, fm)) return arc(r, f, s, m, y, eps);
+    if (!sameSign(fa, fm)) return arc(f, s, m, y, eps, lastMidpoint);
   }
-  static const Layout kFailure(
-      "/, 20X, \"arch:a1=\", G10.3, 5X, \"b=\", G10.3, 5X, \"b1=\", G10.3, /, "
-      "20X, \"     fa=\", G10.3, 5X, \"y=\", G10.3, 5X, \"fb=\", G10.3, /");
-  writeRecords(r.console, kFailure, {a1, m, b1, f(s), y, f(m)});
-  getKey(r);
-  return nearerEnd(a1, f(a1), b1, f(b1), y);
+  return {nearerEnd(a1, f(a1), b1, f(b1), y), lastMidpoint,
+          BracketFailure{BracketFailure::Search::kMarch, a1, m, b1, f(s), y, f(m)}};
 }
 
 }  // namespace ph

@@ -6,7 +6,10 @@
 // searches return the argument, never the function value.
 #pragma once
 
-#include "driver/run_state.h"
+#include <optional>
+
+#include "core/records.h"
+#include "model/calc_observer.h"
 #include "model/real_function.h"
 
 namespace ph {
@@ -32,16 +35,42 @@ Real goldenResult(const GoldenSection& s);
 Real goldmax(RealFunction f, Real a, Real b, Real eps);
 Real goldmin(RealFunction f, Real a, Real b, Real eps);
 
-// The argument in [min(a,b), max(a,b)] where f reaches y. Without a sign
-// change between the ends it writes its two diagnostic lines to the
-// console, waits for a key and returns the end whose value is nearer y.
-// Each bisection step leaves its midpoint in r.arcMidpoint.
-Real arc(Run& r, RealFunction f, Real a, Real b, Real y, Real eps);
+// Bisection for the argument where f reaches y, on a bracket [a, b] whose
+// ends have f - y of opposite signs: the bracket's lower end, its half
+// length and the last midpoint. The upper end is never needed again.
+struct Bisection {
+  Real a = 0;
+  Real fa = 0;  // f(a) - y
+  Real h = 0;   // half the length of the current bracket after a step
+  Real m = 0;   // the last midpoint
+  Real fm = 0;  // f(m) - y
+  Real tolf = 0;
+  Real tolx = 0;
+};
+
+// One halving: the new midpoint is evaluated and becomes one end.
+void bisectionStep(Bisection& s, RealFunction f, Real y);
+// Stops on a small enough value or bracket; the answer is then s.m.
+bool bisectionDone(const Bisection& s);
+
+// What a root search hands back: the argument, and when the ends did not
+// bracket y the figures of that failure (the argument is then the end whose
+// value is nearer y). midpoint is the last bisection midpoint, or the one
+// passed in when no step was taken: a later failure shows it.
+struct Root {
+  Real x = 0;
+  Real midpoint = 0;
+  std::optional<BracketFailure> failure;
+};
+
+// The argument in [min(a,b), max(a,b)] where f reaches y. lastMidpoint is
+// the caller's memory of the previous search's last midpoint, which a
+// failure reports as its middle figure.
+Root arc(RealFunction f, Real a, Real b, Real y, Real eps, Real lastMidpoint);
 
 // Marches from min(a,b) (h > 0) or max(a,b) (h < 0) in steps of h until f
 // passes y, then bisects the bracket reaching back to the start. Stepping
-// past the far end writes its diagnostic, waits for a key and returns the
-// end of [min(a,b), max(a,b)] whose value is nearer y. h must not be 0.
-Real arch(Run& r, RealFunction f, Real a, Real b, Real y, Real h, Real eps);
+// past the far end is a failure. h must not be 0.
+Root arch(RealFunction f, Real a, Real b, Real y, Real h, Real eps, Real lastMidpoint);
 
 }  // namespace ph

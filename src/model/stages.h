@@ -1,12 +1,14 @@
 // The two calculation stages: the surface point from closed forms, then the
-// depth points by searches over the solution functions.
+// depth points by searches over the solution functions. Each tells the
+// observer what it finds and stops when the observer says so.
 #pragma once
 
-#include "driver/run_state.h"
+#include "core/records.h"
+#include "model/calc_observer.h"
 
 namespace ph {
 
-void surface(Run& r);
-void volume(Run& r);
+Proceed surface(CalcState& c, CalcObserver& observer);
+Proceed volume(CalcState& c, CalcObserver& observer);
 
 }  // namespace ph

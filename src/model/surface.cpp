@@ -1,69 +1,21 @@
 // Point 1, the surface: the crossing table from the closed forms of the
 // surface temperature under a constant flux, the rise at the end of the
 // pulse being exactly Tmax - To.
-#include <string>
-
-#include "layout/bilingual_layout.h"
-#include "layout/layout.h"
 #include "model/crossing_table.h"
-#include "model/progress_chart.h"
 #include "model/stages.h"
-#include "platform/cp866.h"
-#include "report/write_f.h"
-#include "screen/fields.h"
-#include "screen/frames.h"
-#include "screen/keyboard.h"
-#include "screen/primitives.h"
 
 namespace ph {
 
-namespace {
-
-void writeSurfaceHead(Run& r) {
-  const bool russian = r.calcState.language == kRussian;
-  writeFree(r.console,
-            {Value::text(toCp866(russian ? "           точка   1" : "           point   1"))});
-  static const Bilingual kPeak{Layout{"/, 12X, \"номер вершины i0=\", I3, /"},
-                               Layout{"/, 12X, \"number of the Peak i0=\", I3, /"}};
-  writeRecords(r.console, kPeak.of(r.calcState.language), {r.calcState.i0});
-}
-
-void openProgressScreen(Run& r) {
-  const auto& colours = r.uiState.colours;
-  const bool russian = r.calcState.language == kRussian;
-  Integer r1 = 1, c1 = 1, r2 = 25, c2 = 80;
-  fillRect(r, 4, kBlank, colours(2), r1, c1, r2, c2, 5);
-  putTextAt(r, colours(3), 7, 42, toCp866(russian ? " Идет расчет... " : " Calculating... "));
-  putTextAt(r, colours(9), 25, 1, "  1 ");
-  Integer b1 = 24, bc1 = 1, b2 = 2, bc2 = 4;
-  fillRect(r, 1, kShade, colours(11), b1, bc1, b2, bc2, 5);
-}
-
-}  // namespace
-
-void surface(Run& r) {
-  CalcState& c = r.calcState;
-  const bool trace = r.uiState.menuChoice == kTrace;
-  const bool compute = r.uiState.menuChoice == kCompute;
-
-  paintScreen(r);
-
+Proceed surface(CalcState& c, CalcObserver& observer) {
   c.j = 1;
   c.zj = 0.0f;
   c.g5 = single(-(static_cast<double>(c.q0) / c.k));
   const Real D = single(static_cast<double>(c.Tmax) - c.To);
 
   c.i0 = peakIndex(c.Tk, c.Ti, c.Tmax);
-
-  if (trace) {
-    writeSurfaceHead(r);
-    r.uiState.lastKey = getKey(r);
-    if (r.uiState.lastKey == kEsc) return;
-  }
+  if (observer.surfaceStarted(c) == Proceed::kStop) return Proceed::kStop;
 
   c.nrow = 2 * c.i0 - 1;
-
-  if (compute) openProgressScreen(r);
 
   const double to = c.to;
   const Real D2 = single(static_cast<double>(D) * D);
@@ -78,8 +30,6 @@ void surface(Run& r) {
   }
 
   c.T(c.i0) = c.Tmax;
-  if (compute) putTextAt(r, r.uiState.colours(7), 1, 1, intToText(nearest(c.T(c.i0)), 4));
-
   c.t(c.i0) = single(to * 1000.0);
   c.v(c.i0) = single(static_cast<double>(D) / (2.0 * to));
   c.g(c.i0) = c.g5;
@@ -101,13 +51,8 @@ void surface(Run& r) {
     c.g(i) = 0.0f;
   }
 
-  if (trace) {
-    static const Bilingual kEnd{Layout{"/, 5X, \"конец surface\", /"},
-                                Layout{"/, 5X, \"end surface\", /"}};
-    writeRecords(r.console, kEnd.of(c.language));
-  }
-
-  writeF(r);
+  observer.pointEnded(c);
+  return Proceed::kGoOn;
 }
 
 }  // namespace ph

@@ -4,15 +4,9 @@
 #include <array>
 #include <span>
 
+#include "platform/pc_colours.h"
+
 namespace ph {
-namespace {
-
-// SGR colour numbers count red, green, yellow, blue...; the PC counts blue,
-// green, cyan, red...: the two swap 1 with 4 and 3 with 6, so one table
-// translates both ways.
-constexpr std::array<int, 8> kPcFromAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
 
 const ConsoleDriver::Transition& ConsoleDriver::transition(State state, std::uint8_t byte) {
   using A = Action;
@@ -221,9 +215,9 @@ void ConsoleDriver::selectGraphicRendition() {
     } else if (p == 1) {
       bold_ = true;
     } else if (p >= 30 && p <= 37) {
-      fg_ = kPcFromAnsi[p - 30];
+      fg_ = pcFromAnsi(p - 30);
     } else if (p >= 40 && p <= 47) {
-      bg_ = kPcFromAnsi[p - 40];
+      bg_ = pcFromAnsi(p - 40);
     }
   }
 }

@@ -4,17 +4,12 @@
 #include <span>
 
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace ph {
 namespace {
 
-// The PC keyboard's extended key codes.
-constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-constexpr std::uint8_t kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81;
-constexpr std::uint8_t kInsert = 82, kDelete = 83, kShiftTab = 15;
-constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63;
-constexpr std::uint8_t kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
-constexpr std::uint8_t kF11 = 133, kF12 = 134;
+using namespace scan;  // NOLINT: the tables below read as the key names
 
 struct KeyOf {
   int key;  // a final byte, or the number before ~
@@ -92,9 +87,9 @@ int KeyDecoder::msUntilTimeout() const {
 void KeyDecoder::expire() {
   if (msUntilTimeout() != 0) return;
   if (state_ == State::kEscape) {
-    keys_.push_back(27);
+    keys_.push_back(kByteEsc);
   } else if ((state_ == State::kCsi || state_ == State::kSs3) && !anyByte_) {
-    keys_.push_back(27);
+    keys_.push_back(kByteEsc);
     keys_.push_back(state_ == State::kCsi ? '[' : 'O');
   }
   state_ = State::kGround;
@@ -139,10 +134,10 @@ void KeyDecoder::escape(std::uint8_t byte) {
   } else if (byte == 'O') {
     startSequence(State::kSs3);
   } else if (byte == 0x1B) {
-    keys_.push_back(27);  // Esc pressed twice; the second may start a sequence
+    keys_.push_back(kByteEsc);  // Esc pressed twice; the second may start a sequence
   } else {
     // Esc and then a key (or Alt with it): both keys, in order.
-    keys_.push_back(27);
+    keys_.push_back(kByteEsc);
     state_ = State::kGround;
     ground(byte);
   }

@@ -4,12 +4,10 @@
 #include <cstring>
 
 #include "platform/cp866.h"
+#include "platform/pc_colours.h"
 
 namespace ph {
 namespace {
-
-// PC colour numbers (blue first) to SGR colour numbers (red first).
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The display glyphs of the control bytes are pictographs whose width some
 // terminals and fonts disagree on; after one of them the cursor is placed
@@ -53,15 +51,15 @@ std::string Renderer::colours(std::uint8_t attr) const {
   const int bg = (attr >> 4) & 7;  // bit 7 (blink) is never set by the program
   std::string s = "\x1b[0;";
   if (fg < 8) {
-    appendNumber(s, 30 + kAnsi[fg]);
+    appendNumber(s, 30 + ansiFromPc(fg));
   } else if (palette_ == Palette::kBright) {
-    appendNumber(s, 90 + kAnsi[fg - 8]);
+    appendNumber(s, 90 + ansiFromPc(fg - 8));
   } else {
     s += "1;";
-    appendNumber(s, 30 + kAnsi[fg - 8]);
+    appendNumber(s, 30 + ansiFromPc(fg - 8));
   }
   s += ';';
-  appendNumber(s, 40 + kAnsi[bg]);
+  appendNumber(s, 40 + ansiFromPc(bg));
   s += 'm';
   return s;
 }

@@ -174,7 +174,6 @@ std::uint8_t TerminalPlatform::readKeyByte() {
 void TerminalPlatform::sleepMs(std::int32_t ms) {
   flush();
   if (ms < 1) return;
-  pausedMs_ += ms;
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += ms / 1000;

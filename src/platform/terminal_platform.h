@@ -37,9 +37,6 @@ class TerminalPlatform : public Platform {
   // signal not end it).
   [[noreturn]] static void reraiseSignal(int sig);
 
-  // Total nominal pause time asked for, for the speed measurements.
-  long pausedMs() const { return pausedMs_; }
-
   struct Impl;
 
  private:
@@ -50,7 +47,6 @@ class TerminalPlatform : public Platform {
   void writeOut(const std::string& bytes);
 
   std::unique_ptr<Impl> impl_;
-  long pausedMs_ = 0;
 };
 
 }  // namespace ph

@@ -1,15 +1,16 @@
 #include "platform/test_platform.h"
 
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace ph {
 
 TestPlatform::TestPlatform() = default;
 
 void TestPlatform::pressKey(int code) {
-  if (code >= 1000) {
+  if (code >= kExtendedKey) {
     keys_.push_back(0);
-    keys_.push_back(static_cast<std::uint8_t>(code - 1000));
+    keys_.push_back(static_cast<std::uint8_t>(code - kExtendedKey));
   } else {
     keys_.push_back(static_cast<std::uint8_t>(code));
   }

@@ -84,64 +84,56 @@ Real times(Real x, Real factor) {
   return static_cast<Real>(double{x} * double{factor});
 }
 
-void writeHeading(Run& r, const SectionLayouts& l) {
-  const CalcState& s = r.calcState;
+void writeHeading(RecordDestination& report, const CalcState& s, const SectionLayouts& l) {
   if (s.j == 1) {
-    writeRecords(r.report, l.surfaceHeading.of(s.language), {s.Tmax, s.t3, times(s.q0, 1.0E-4f)});
+    writeRecords(report, l.surfaceHeading.of(s.language), {s.Tmax, s.t3, times(s.q0, 1.0E-4f)});
   } else if (s.j == 2) {
-    writeRecords(r.report, l.firstDepthHeading, {s.j});
+    writeRecords(report, l.firstDepthHeading, {s.j});
   } else {
     const Real zmm = times(s.zj, 1000.0f);
-    writeRecords(r.report, zmm < 1.0f ? l.shallowHeading : l.deepHeading, {s.j, zmm});
+    writeRecords(report, zmm < 1.0f ? l.shallowHeading : l.deepHeading, {s.j, zmm});
   }
 }
 
-void writeExtremes(Run& r, const SectionLayouts& l) {
-  const CalcState& s = r.calcState;
+void writeExtremes(RecordDestination& report, const CalcState& s, const SectionLayouts& l) {
   const Layout& atTemperatureAndTime = l.atTemperatureAndTime.of(s.language);
-  writeRecords(r.report, l.maxTemperature.of(s.language), {s.u3, s.t3});
-  writeRecords(r.report, l.maxHeatingRate.of(s.language), {s.v2});
-  writeRecords(r.report, atTemperatureAndTime, {s.u2, s.t2});
-  writeRecords(r.report, l.maxCoolingRate.of(s.language), {s.v4});
-  writeRecords(r.report, atTemperatureAndTime, {s.u4, s.t4});
-  writeRecords(r.report, l.maxGradient.of(s.language), {s.g5});
-  writeRecords(r.report, atTemperatureAndTime, {s.u5, s.t5});
+  writeRecords(report, l.maxTemperature.of(s.language), {s.u3, s.t3});
+  writeRecords(report, l.maxHeatingRate.of(s.language), {s.v2});
+  writeRecords(report, atTemperatureAndTime, {s.u2, s.t2});
+  writeRecords(report, l.maxCoolingRate.of(s.language), {s.v4});
+  writeRecords(report, atTemperatureAndTime, {s.u4, s.t4});
+  writeRecords(report, l.maxGradient.of(s.language), {s.g5});
+  writeRecords(report, atTemperatureAndTime, {s.u5, s.t5});
 }
 
-void writeCrossingTable(Run& r, const SectionLayouts& l) {
-  const CalcState& s = r.calcState;
-  writeRecords(r.report, l.tableHeading.of(s.language));
+void writeCrossingTable(RecordDestination& report, const CalcState& s, const SectionLayouts& l) {
+  writeRecords(report, l.tableHeading.of(s.language));
   for (Integer i = 1; i <= s.nrow; ++i) {
-    writeRecords(r.report, l.tableRow, {i, s.t(i), s.T(i), s.v(i), s.g(i)});
+    writeRecords(report, l.tableRow, {i, s.t(i), s.T(i), s.v(i), s.g(i)});
   }
 }
 
 // Row 2*i0 - i is the crossing of level i on the way down, so the difference
 // is how long the point stays at or above that level.
-void writeTimeAbove(Run& r, const SectionLayouts& l) {
-  const CalcState& s = r.calcState;
-  writeRecords(r.report, l.timeAboveHeading.of(s.language));
+void writeTimeAbove(RecordDestination& report, const CalcState& s, const SectionLayouts& l) {
+  writeRecords(report, l.timeAboveHeading.of(s.language));
   for (Integer i = 1; i <= s.i0; ++i) {
     const Real d = static_cast<Real>(double{s.t(2 * s.i0 - i)} - double{s.t(i)});
-    writeRecords(r.report, l.timeAboveRow, {i, s.T(i), d});
+    writeRecords(report, l.timeAboveRow, {i, s.T(i), d});
   }
 }
 
 }  // namespace
 
-void writeF(Run& r) {
+void writeF(RecordDestination& report, const CalcState& s, RecordDestination* banners) {
   const SectionLayouts& l = sectionLayouts();
-  const Integer language = r.calcState.language;
-  const bool trace = r.uiState.menuChoice == kTrace;
-
-  if (trace) writeRecords(r.console, l.startBanner.of(language));
-  writeHeading(r, l);
-  if (r.calcState.j > 1) writeExtremes(r, l);
-  writeCrossingTable(r, l);
-  if (trace) writeRecords(r.console, l.middleBanner.of(language));
-  writeTimeAbove(r, l);
-  if (trace) writeRecords(r.console, l.endBanner.of(language));
-  if (r.pointReported) r.pointReported(r.calcState);
+  if (banners) writeRecords(*banners, l.startBanner.of(s.language));
+  writeHeading(report, s, l);
+  if (s.j > 1) writeExtremes(report, s, l);
+  writeCrossingTable(report, s, l);
+  if (banners) writeRecords(*banners, l.middleBanner.of(s.language));
+  writeTimeAbove(report, s, l);
+  if (banners) writeRecords(*banners, l.endBanner.of(s.language));
 }
 
 }  // namespace ph

@@ -1,10 +1,13 @@
-// The results report: one section of data.out per calculated point.
+// The results report: one section of data.out for one calculated point.
 #pragma once
 
-#include "driver/run_state.h"
+#include "core/records.h"
+#include "layout/layout.h"
 
 namespace ph {
 
-void writeF(Run& r);
+// The section of point s.j to `report`. In Trace mode `banners` is the
+// console, which gets the three banners that frame the section.
+void writeF(RecordDestination& report, const CalcState& s, RecordDestination* banners = nullptr);
 
 }  // namespace ph

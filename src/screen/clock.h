@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "driver/run_state.h"
+#include "screen/screen.h"
 
 namespace ph {
 
-std::uint32_t tickCount(Run& r);
-Real clockSeconds(Run& r, Real base);
-Real secondsNow(Run& r);
-void delayMs(Run& r, Integer n);
+std::uint32_t tickCount(Screen& r);
+Real clockSeconds(Screen& r, Real base);
+Real secondsNow(Screen& r);
+void delayMs(Screen& r, Integer n);
 
 }  // namespace ph

@@ -43,7 +43,7 @@ std::string intToText(Integer n, Integer length) {
   return integerField(n, length);
 }
 
-std::string intToZeroText(Run& r, Integer n, Integer length) {
+std::string intToZeroText(Screen& r, Integer n, Integer length) {
   if (n < 0) {
     static const Layout kMessage("/, /, /, 10X, \"Число n должно быть > 0.\", /, /, /");
     writeRecords(r.console, kMessage);
@@ -59,7 +59,7 @@ std::string intToZeroText(Run& r, Integer n, Integer length) {
   return text;
 }
 
-std::uint8_t digitChar(Run& r, Integer n, Integer width, Integer position) {
+std::uint8_t digitChar(Screen& r, Integer n, Integer width, Integer position) {
   if (position > width) {
     static const Layout kMessage(
         "/, /, 10X, \"\x1b[41m  Ошибка:должно быть:Ns(номер символа)\", "
@@ -101,7 +101,7 @@ Integer trimmedLength(std::string_view text) {
   return static_cast<Integer>(last + 1) - first + 1;
 }
 
-std::string dateText(Run& r, Integer year, Integer month, Integer day) {
+std::string dateText(Screen& r, Integer year, Integer month, Integer day) {
   std::string text = intToText(day, 2);
   text += '.';
   text += static_cast<char>(digitChar(r, month, 2, 1));
@@ -112,7 +112,7 @@ std::string dateText(Run& r, Integer year, Integer month, Integer day) {
   return text;
 }
 
-std::string todayText(Run& r) {
+std::string todayText(Screen& r) {
   const Date today = r.platform.today();
   return dateText(r, today.year, today.month, today.day);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "screen/screen.h"
 
 namespace ph {
 
@@ -15,11 +15,11 @@ Integer intWidth(Integer n);
 std::string intToText(Integer n, Integer length);
 // n right-justified with leading zeros (length 1 to 9); asterisks when too
 // wide; a negative n shows a message and waits for a key.
-std::string intToZeroText(Run& r, Integer n, Integer length);
-std::uint8_t digitChar(Run& r, Integer n, Integer width, Integer position);
+std::string intToZeroText(Screen& r, Integer n, Integer length);
+std::uint8_t digitChar(Screen& r, Integer n, Integer width, Integer position);
 Integer firstNonBlank(std::string_view text);
 Integer trimmedLength(std::string_view text);
-std::string dateText(Run& r, Integer year, Integer month, Integer day);
-std::string todayText(Run& r);
+std::string dateText(Screen& r, Integer year, Integer month, Integer day);
+std::string todayText(Screen& r);
 
 }  // namespace ph

@@ -26,29 +26,29 @@ Integer stepFor(Integer from, Integer to) {
   return from > to ? -1 : 1;
 }
 
-Integer colour(const Run& r, Integer i) {
+Integer colourOf(const Screen& r, Integer i) {
   return r.uiState.colours(i);
 }
 
 // The edges pass the corner variables on, so a clamp made by one edge holds
 // for the edges after it (and for a box's corners).
-void outline(Run& r, Integer order, std::uint8_t h, std::uint8_t v, Integer attr, Integer& r1,
+void outline(Screen& r, Integer order, std::uint8_t h, std::uint8_t v, Integer attr, Integer& r1,
              Integer& c1, Integer& r2, Integer& c2, Integer delay) {
   const Integer end = endRow(r1, r2);
   switch (order) {
-    case 1:
+    case kOutlineRowsFirst:
       drawHLine(r, h, attr, r1, c1, c2, delay);
       drawHLine(r, h, attr, r2, c1, c2, delay);
       drawVLine(r, v, attr, r1, c1, r2, delay);
       drawVLine(r, v, attr, r1, c2, r2, delay);
       break;
-    case 2:
+    case kOutlineColumnsFirst:
       drawVLine(r, v, attr, r1, c1, r2, delay);
       drawVLine(r, v, attr, r1, c2, r2, delay);
       drawHLine(r, h, attr, r1, c1, c2, delay);
       drawHLine(r, h, attr, r2, c1, c2, delay);
       break;
-    case 3:
+    case kOutlineClockwise:
       drawHLine(r, h, attr, r1, c1, c2, delay);
       drawVLine(r, v, attr, r1, c2, r2, delay);
       drawHLine(r, h, attr, r2, c2, c1, delay);
@@ -63,7 +63,7 @@ void outline(Run& r, Integer order, std::uint8_t h, std::uint8_t v, Integer attr
 // The rings close in from the border; what they leave in the middle (one
 // cell, or a run along the longer side) is drawn last. Returns false when
 // nothing is left, the last ring having covered it.
-bool fillRingsFrom(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
+bool fillRingsFrom(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
                    Integer& c2, Integer delay) {
   const Integer rmin = std::min(r1, r2);
   const Integer rmax = std::max(r1, r2);
@@ -79,7 +79,7 @@ bool fillRingsFrom(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& 
   c2 = width;
   const Integer n = std::min(height, width) / 2;
   for (Integer k = 0; k <= n; ++k) {
-    drawOutline(r, 3, ch, ch, attr, rmin + k, cmin + k, rmax - k, cmax - k, delay);
+    drawOutline(r, kOutlineClockwise, ch, ch, attr, rmin + k, cmin + k, rmax - k, cmax - k, delay);
   }
   if (width == height) {
     if (height % 2 != 0) return false;
@@ -103,7 +103,7 @@ bool fillRingsFrom(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& 
 
 }  // namespace
 
-void drawHLine(Run& r, std::uint8_t ch, Integer attr, Integer& row, Integer& from, Integer& to,
+void drawHLine(Screen& r, std::uint8_t ch, Integer attr, Integer& row, Integer& from, Integer& to,
                Integer delay) {
   from = std::clamp(from, 1, 80);
   to = std::clamp(to, 1, 80);
@@ -117,7 +117,7 @@ void drawHLine(Run& r, std::uint8_t ch, Integer attr, Integer& row, Integer& fro
   }
 }
 
-void drawVLine(Run& r, std::uint8_t ch, Integer attr, Integer& from, Integer column, Integer& to,
+void drawVLine(Screen& r, std::uint8_t ch, Integer attr, Integer& from, Integer column, Integer& to,
                Integer delay) {
   from = std::clamp(from, 1, 25);
   to = std::clamp(to, 1, 25);
@@ -130,12 +130,12 @@ void drawVLine(Run& r, std::uint8_t ch, Integer attr, Integer& from, Integer col
   }
 }
 
-void drawOutline(Run& r, Integer order, std::uint8_t h, std::uint8_t v, Integer attr, Integer r1,
+void drawOutline(Screen& r, Integer order, std::uint8_t h, std::uint8_t v, Integer attr, Integer r1,
                  Integer c1, Integer r2, Integer c2, Integer delay) {
   outline(r, order, h, v, attr, r1, c1, r2, c2, delay);
 }
 
-void drawDoubleBox(Run& r, Integer order, Integer attr, Integer r1, Integer c1, Integer r2,
+void drawDoubleBox(Screen& r, Integer order, Integer attr, Integer r1, Integer c1, Integer r2,
                    Integer c2, Integer delay) {
   const Integer end = endRow(r1, r2);
   outline(r, order, kHorizontal, kVertical, attr, r1, c1, r2, c2, delay);
@@ -147,20 +147,20 @@ void drawDoubleBox(Run& r, Integer order, Integer attr, Integer r1, Integer c1, 
   gotoRowCol(r, end, 1);
 }
 
-void drawPanel(Run& r, Integer r1, Integer c1, Integer r2, Integer c2) {
-  const Integer attr = colour(r, 5);
+void drawPanel(Screen& r, Integer r1, Integer c1, Integer r2, Integer c2) {
+  const Integer attr = colourOf(r, colour::kFrame);
   drawVLine(r, kBlank, attr, r1, c1, r2, 0);
   drawVLine(r, kBlank, attr, r1, c2, r2, 0);
   drawDoubleBox(r, 3, attr, r1, c1 + 1, r2, c2 - 1, 0);
 }
 
-void fillRect(Run& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
+void fillRect(Screen& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
               Integer& r2, Integer& c2, Integer delay) {
   r1 = std::min(r1, 25);
   r2 = std::min(r2, 25);
   const Integer end = endRow(r1, r2);
   switch (mode) {
-    case 1: {
+    case kFillRows: {
       const Integer step = stepFor(r1, r2);
       const Integer count = (r2 - r1 + step) / step;
       for (Integer i = 0, row = r1; i < count; ++i, row += step) {
@@ -170,7 +170,7 @@ void fillRect(Run& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, 
       }
       break;
     }
-    case 2: {
+    case kFillRowsFromMiddle: {
       const Integer step = stepFor(r1, r2);
       const Integer h = std::abs(r2 - r1) + 1;
       const Integer half = h % 2 + h / 2 - 1;
@@ -185,7 +185,7 @@ void fillRect(Run& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, 
       }
       break;
     }
-    case 3: {
+    case kFillColumns: {
       const Integer step = stepFor(c1, c2);
       const Integer count = (c2 - c1 + step) / step;
       for (Integer i = 0, col = c1; i < count; ++i, col += step) {
@@ -194,7 +194,7 @@ void fillRect(Run& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, 
       }
       break;
     }
-    case 4: {
+    case kFillColumnsFromMiddle: {
       const Integer step = stepFor(c1, c2);
       const Integer w = std::abs(c2 - c1) + 1;
       const Integer half = w % 2 + w / 2 - 1;
@@ -207,7 +207,7 @@ void fillRect(Run& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, 
       }
       break;
     }
-    case 5:
+    case kFillRings:
       // Nothing left in the middle: the cursor stays where the last ring
       // put it.
       if (!fillRingsFrom(r, ch, attr, r1, c1, r2, c2, delay)) return;
@@ -218,37 +218,37 @@ void fillRect(Run& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, 
   gotoRowCol(r, end, 1);
 }
 
-void fillRows(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
+void fillRows(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
               Integer& c2, Integer delay) {
-  fillRect(r, 1, ch, attr, r1, c1, r2, c2, delay);
+  fillRect(r, kFillRows, ch, attr, r1, c1, r2, c2, delay);
 }
 
-void fillRowsFromMiddle(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
+void fillRowsFromMiddle(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
                         Integer& r2, Integer& c2, Integer delay) {
-  fillRect(r, 2, ch, attr, r1, c1, r2, c2, delay);
+  fillRect(r, kFillRowsFromMiddle, ch, attr, r1, c1, r2, c2, delay);
 }
 
-void fillColumns(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
+void fillColumns(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
                  Integer& c2, Integer delay) {
-  fillRect(r, 3, ch, attr, r1, c1, r2, c2, delay);
+  fillRect(r, kFillColumns, ch, attr, r1, c1, r2, c2, delay);
 }
 
-void fillColumnsFromMiddle(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
+void fillColumnsFromMiddle(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
                            Integer& r2, Integer& c2, Integer delay) {
-  fillRect(r, 4, ch, attr, r1, c1, r2, c2, delay);
+  fillRect(r, kFillColumnsFromMiddle, ch, attr, r1, c1, r2, c2, delay);
 }
 
-void fillRings(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
+void fillRings(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
                Integer& c2, Integer delay) {
-  fillRect(r, 5, ch, attr, r1, c1, r2, c2, delay);
+  fillRect(r, kFillRings, ch, attr, r1, c1, r2, c2, delay);
 }
 
-void paintScreen(Run& r) {
+void paintScreen(Screen& r) {
   Integer r1 = 25;
   Integer c1 = 80;
   Integer r2 = 1;
   Integer c2 = 1;
-  fillColumns(r, kBlank, colour(r, 11), r1, c1, r2, c2, 5);
+  fillColumns(r, kBlank, colourOf(r, colour::kBar), r1, c1, r2, c2, 5);
   gotoRowCol(r, 1, 1);
 }
 

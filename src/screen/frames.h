@@ -4,34 +4,48 @@
 
 #include <cstdint>
 
-#include "driver/run_state.h"
+#include "core/colours.h"
+#include "screen/screen.h"
 
 namespace ph {
 
 inline constexpr std::uint8_t kBlank = ' ';
 inline constexpr std::uint8_t kShade = 176;  // ░
 
-void drawHLine(Run& r, std::uint8_t ch, Integer attr, Integer& row, Integer& from, Integer& to,
+// The mode of fillRect: the order in which the rectangle is filled, with the
+// pause after each step.
+inline constexpr Integer kFillRows = 1;              // a row at a time, from r1 to r2
+inline constexpr Integer kFillRowsFromMiddle = 2;    // pairs of rows, from the middle out
+inline constexpr Integer kFillColumns = 3;           // a column at a time, from c1 to c2
+inline constexpr Integer kFillColumnsFromMiddle = 4; // pairs of columns, from the middle out
+inline constexpr Integer kFillRings = 5;             // rings, from the border in
+
+// The order of an outline's four sides.
+inline constexpr Integer kOutlineRowsFirst = 1;     // top, bottom, left, right
+inline constexpr Integer kOutlineColumnsFirst = 2;  // left, right, top, bottom
+inline constexpr Integer kOutlineClockwise = 3;     // top, right, bottom, left, as one line
+
+void drawHLine(Screen& r, std::uint8_t ch, Integer attr, Integer& row, Integer& from, Integer& to,
                Integer delay);
-void drawVLine(Run& r, std::uint8_t ch, Integer attr, Integer& from, Integer column, Integer& to,
+void drawVLine(Screen& r, std::uint8_t ch, Integer attr, Integer& from, Integer column, Integer& to,
                Integer delay);
-void drawOutline(Run& r, Integer order, std::uint8_t h, std::uint8_t v, Integer attr, Integer r1,
+void drawOutline(Screen& r, Integer order, std::uint8_t h, std::uint8_t v, Integer attr, Integer r1,
                  Integer c1, Integer r2, Integer c2, Integer delay);
-void drawDoubleBox(Run& r, Integer order, Integer attr, Integer r1, Integer c1, Integer r2,
+void drawDoubleBox(Screen& r, Integer order, Integer attr, Integer r1, Integer c1, Integer r2,
                    Integer c2, Integer delay);
-void drawPanel(Run& r, Integer r1, Integer c1, Integer r2, Integer c2);
-void fillRect(Run& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
+void drawPanel(Screen& r, Integer r1, Integer c1, Integer r2, Integer c2);
+void fillRect(Screen& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
               Integer& r2, Integer& c2, Integer delay);
-void fillRows(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
+void fillRows(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
               Integer& c2, Integer delay);
-void fillRowsFromMiddle(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
+void fillRowsFromMiddle(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
                         Integer& r2, Integer& c2, Integer delay);
-void fillColumns(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
+void fillColumns(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
                  Integer& c2, Integer delay);
-void fillColumnsFromMiddle(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
+void fillColumnsFromMiddle(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,
                            Integer& r2, Integer& c2, Integer delay);
-void fillRings(Run& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
+void fillRings(Screen& r, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1, Integer& r2,
                Integer& c2, Integer delay);
-void paintScreen(Run& r);
+void paintScreen(Screen& r);
 
 }  // namespace ph

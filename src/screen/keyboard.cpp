@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layout/layout.h"
+#include "platform/pc_colours.h"
 #include "platform/run_ended.h"
 #include "screen/fields.h"
 #include "screen/primitives.h"
@@ -12,13 +13,11 @@
 namespace ph {
 namespace {
 
-constexpr Integer kCtrlC = 3;
-
-// PC colour number to the colour sequences of the console stream.
-constexpr std::array<const char*, 8> kForeground = {"\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m",
-                                                    "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
-constexpr std::array<const char*, 8> kBackground = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
-                                                    "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+// The select-graphic-rendition sequence of a PC colour number, counted
+// from 30 (foreground) or 40 (background).
+std::string colourSequence(int base, Integer pcColour) {
+  return "\x1b[" + std::to_string(base + ansiFromPc(pcColour)) + "m";
+}
 
 // The colour records are written at a cell far from anything the program
 // draws, so the blank that positioning leaves behind does no harm.
@@ -32,18 +31,18 @@ void putRecord(ConsoleStream& console, std::string bytes) {
 
 }  // namespace
 
-std::uint8_t readKeyRaw(Run& r) {
+std::uint8_t readKeyRaw(Screen& r) {
   return r.platform.readKeyByte();
 }
 
-Integer getKey(Run& r) {
+Integer getKey(Screen& r) {
   const Integer k = readKeyRaw(r);
-  if (k == 0) return 1000 + readKeyRaw(r);
-  if (k == kCtrlC) abortRun(r);
+  if (k == 0) return kExtendedKey + readKeyRaw(r);
+  if (k == kKeyCtrlC) abortRun(r);
   return k;
 }
 
-void abortRun(Run& r) {
+void abortRun(Screen& r) {
   setStreamColour(r, r.uiState.savedAttribute);
   // The stop message: a record of one blank, then its line ended, so the
   // prompt starts on a line of its own and no cell is overwritten.
@@ -52,19 +51,19 @@ void abortRun(Run& r) {
   throw RunEnded(0, "");
 }
 
-void streamGoto(Run& r, Integer row, Integer col) {
+void streamGoto(Screen& r, Integer row, Integer col) {
   streamGoto(r, r.console, row, col);
 }
 
-void setStreamColour(Run& r, Integer attr) {
+void setStreamColour(Screen& r, Integer attr) {
   setStreamColour(r, r.console, attr);
 }
 
-void beep(Run& r) {
+void beep(Screen& r) {
   beep(r, r.console);
 }
 
-void streamGoto(Run& r, ConsoleStream& console, Integer row, Integer col) {
+void streamGoto(Screen& r, ConsoleStream& console, Integer row, Integer col) {
   col = std::clamp(col, 1, 80);
   row = std::max(row, 1);
   if (row > 25) {
@@ -84,7 +83,7 @@ void streamGoto(Run& r, ConsoleStream& console, Integer row, Integer col) {
   putCharAt(r, ' ', attr, row, col);
 }
 
-void setStreamColour(Run& r, ConsoleStream& console, Integer attr) {
+void setStreamColour(Screen& r, ConsoleStream& console, Integer attr) {
   const Integer byte = attr & 0xFF;
   const Integer background = (byte / 16) & 7;
   const Integer foreground = byte % 16;
@@ -93,8 +92,8 @@ void setStreamColour(Run& r, ConsoleStream& console, Integer attr) {
   streamGoto(r, console, kColourRow, kColourCol);
   static const Layout kColours("A, A, A");
   writeRecords(console, kColours,
-               {Value::text("\x1b[0m"), Value::text(kForeground[static_cast<std::size_t>(base)]),
-                Value::text(kBackground[static_cast<std::size_t>(background)])});
+               {Value::text("\x1b[0m"), Value::text(colourSequence(30, base)),
+                Value::text(colourSequence(40, background))});
   if (foreground >= 8) {
     streamGoto(r, console, kColourRow, kColourCol);
     putRecord(console, "\x1b[1m");
@@ -102,7 +101,7 @@ void setStreamColour(Run& r, ConsoleStream& console, Integer attr) {
   restoreCursor(r);
 }
 
-void beep(Run& r, ConsoleStream& console) {
+void beep(Screen& r, ConsoleStream& console) {
   Integer row = 0;
   Integer col = 0;
   getCursor(r, row, col);

@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::uint8_t kDoubleVertical = 186;  // ║
 
-// Scan codes that follow the 0 byte of a key without a character.
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanPgUp = 73;
-constexpr std::uint8_t kScanPgDn = 81;
-constexpr std::uint8_t kCtrlC = 3;
 
 // The same letter in the other case, in code page 866; anything that is not
 // a letter stands for itself.
@@ -35,7 +29,7 @@ Integer otherCase(Integer code) {
 
 // Geometry and colours shared by the drawing steps of one call.
 struct Menu {
-  Run& run;
+  Screen& run;
   std::span<const Integer> hotKeyPositions;
   std::span<const std::string> items;
   Integer top = 0;   // row of item 1
@@ -55,11 +49,11 @@ struct Menu {
     putTextAt(run, colour(textColour), row(item), left, items[static_cast<std::size_t>(item - 1)]);
     putTextAt(run, colour(keyColour), row(item), hotKeyColumn(item), hotKeyChar(item));
   }
-  void drawNormal(Integer item) { draw(item, 2, 4); }
-  void drawHighlighted(Integer item) { draw(item, 1, 3); }
+  void drawNormal(Integer item) { draw(item, colour::kBox, colour::kHotKey); }
+  void drawHighlighted(Integer item) { draw(item, colour::kHighlighted, colour::kHighlightedKey); }
 };
 
-[[noreturn]] void doesNotFit(Run& r, const char* notation, Integer excess) {
+[[noreturn]] void doesNotFit(Screen& r, const char* notation, Integer excess) {
   writeRecords(r.console, Layout(notation), {excess});
   getKey(r);
   abortRun(r);
@@ -67,7 +61,7 @@ struct Menu {
 
 }  // namespace
 
-Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title, Integer n,
+Integer menuSelect(Screen& r, Integer& mode, Integer style, std::string_view title, Integer n,
                    std::span<const Integer> hotKeyPositions, std::span<const std::string> items,
                    Integer& selection) {
   const bool hasTitle = trimmedLength(title) != 0;
@@ -98,16 +92,16 @@ Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title,
     altKey[idx] = otherCase(hotKey[idx]);
   }
 
-  if (style == 1) {
+  if (style == kMenuDoubleLines) {
     Integer from = top;
     Integer to = bottom;
-    drawVLine(r, kDoubleVertical, r.uiState.colours(5), from, left, to, 0);
+    drawVLine(r, kDoubleVertical, r.uiState.colours(colour::kFrame), from, left, to, 0);
     from = top;
     to = bottom;
-    drawVLine(r, kDoubleVertical, r.uiState.colours(5), from, right, to, 0);
+    drawVLine(r, kDoubleVertical, r.uiState.colours(colour::kFrame), from, right, to, 0);
     left += 1;
     right -= 1;
-  } else if (style == 2) {
+  } else if (style == kMenuPanel) {
     drawPanel(r, top, left, bottom, right);
     top += 1;
     left += 2;
@@ -116,20 +110,20 @@ Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title,
   }
 
   // The box opens column by column.
-  fillRect(r, 3, kBlank, r.uiState.colours(2), top, left, bottom, right, 5);
+  fillRect(r, kFillColumns, kBlank, r.uiState.colours(colour::kBox), top, left, bottom, right, 5);
 
   if (hasTitle) {
     Integer row = top;
     Integer from = left;
     Integer to = right;
-    drawHLine(r, kBlank, r.uiState.colours(10), row, from, to, 0);
-    putTextAt(r, r.uiState.colours(10), top, left + (width - titleLength) / 2 - 1, title);
+    drawHLine(r, kBlank, r.uiState.colours(colour::kTitle), row, from, to, 0);
+    putTextAt(r, r.uiState.colours(colour::kTitle), top, left + (width - titleLength) / 2 - 1, title);
     top += 2;
   }
 
   Menu menu{r, hotKeyPositions, items, top, left};
   for (Integer i = 1; i <= n; ++i) menu.drawNormal(i);
-  if (mode == 1) {
+  if (mode == kMenuDraw) {
     gotoRowCol(r, bottom, right);
     return selection;
   }
@@ -137,7 +131,7 @@ Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title,
   Integer k = std::clamp(selection, 1, std::max(n, 1));
   menu.drawHighlighted(k);
   bottom = std::min(bottom - 1, 24);
-  if (mode == 2) {
+  if (mode == kMenuHighlight) {
     gotoRowCol(r, bottom, right);
     return k;
   }
@@ -153,16 +147,16 @@ Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title,
     const std::uint8_t key = readKeyRaw(r);
     if (key == 0) {
       switch (readKeyRaw(r)) {
-        case kScanUp:
+        case scan::kUp:
           k = k > 1 ? k - 1 : n;
           break;
-        case kScanDown:
+        case scan::kDown:
           k = k < n ? k + 1 : 1;
           break;
-        case kScanPgUp:
+        case scan::kPgUp:
           k = 1;
           break;
-        case kScanPgDn:
+        case scan::kPgDn:
           k = n;
           break;
         default:
@@ -181,7 +175,7 @@ Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title,
       }
     }
     if (!chosen) {
-      if (key == kCtrlC) abortRun(r);
+      if (key == kKeyCtrlC) abortRun(r);
       if (key == kKeyEsc) {
         gotoRowCol(r, bottom, right);
         return kKeyEsc;
@@ -195,7 +189,7 @@ Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title,
     if (chosen) break;
   }
 
-  mode = 2;
+  mode = kMenuHighlight;
   for (Integer i = 1; i <= n; ++i) menu.drawNormal(i);
   menu.drawHighlighted(k);
   bottom = std::min(bottom - 1, 24);

@@ -5,14 +5,23 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "core/keys.h"
+#include "screen/screen.h"
 
 namespace ph {
 
-// mode: 1 draw, 2 draw and highlight, 3 choose (set to 2 after a choice).
-// style: 1 double vertical lines, 2 panel, other none. Items are CP866 texts
-// of one length. Returns the chosen item, or 27 for Esc (mode 3).
-Integer menuSelect(Run& r, Integer& mode, Integer style, std::string_view title, Integer n,
+// What a call does (mode); a choice leaves it at kMenuHighlight.
+inline constexpr Integer kMenuDraw = 1;
+inline constexpr Integer kMenuHighlight = 2;  // draw, and highlight the selection
+inline constexpr Integer kMenuChoose = 3;
+// The frame of the menu (style); any other value draws none.
+inline constexpr Integer kMenuDoubleLines = 1;  // double vertical lines at both sides
+inline constexpr Integer kMenuPanel = 2;
+inline constexpr Integer kMenuPlain = 0;
+
+// Items are CP866 texts of one length. Returns the chosen item, or kKeyEsc
+// for Esc (kMenuChoose).
+Integer menuSelect(Screen& r, Integer& mode, Integer style, std::string_view title, Integer n,
                    std::span<const Integer> hotKeyPositions, std::span<const std::string> items,
                    Integer& selection);
 

@@ -11,13 +11,13 @@ namespace {
 constexpr Integer kRows = 25;
 constexpr Integer kCols = 80;
 
-Grid& device(Run& r) {
+Grid& device(Screen& r) {
   return r.platform.grid();
 }
 
 }  // namespace
 
-void getCursor(Run& r, Integer& row, Integer& col) {
+void getCursor(Screen& r, Integer& row, Integer& col) {
   int devRow = 0;
   int devCol = 0;
   device(r).readCursor(devRow, devCol);
@@ -25,15 +25,15 @@ void getCursor(Run& r, Integer& row, Integer& col) {
   col = devCol + 1;
 }
 
-void saveCursor(Run& r) {
+void saveCursor(Screen& r) {
   device(r).readCursor(r.savedRow, r.savedCol);
 }
 
-void restoreCursor(Run& r) {
+void restoreCursor(Screen& r) {
   device(r).setCursor(r.savedRow, r.savedCol);
 }
 
-void gotoRowCol(Run& r, Integer row, Integer col) {
+void gotoRowCol(Screen& r, Integer row, Integer col) {
   col = std::clamp(col, 1, kCols);
   row = std::max(row, 1);
   if (row > kRows) {
@@ -44,54 +44,54 @@ void gotoRowCol(Run& r, Integer row, Integer col) {
   device(r).setCursor(row - 1, col - 1);
 }
 
-void moveCursor(Run& r, Integer rowStep, Integer col) {
+void moveCursor(Screen& r, Integer rowStep, Integer col) {
   Integer row = 0;
   Integer current = 0;
   getCursor(r, row, current);
   gotoRowCol(r, row + rowStep, rowStep != 0 ? col : current + col);
 }
 
-void putCell(Run& r, std::uint8_t ch, Integer attr) {
+void putCell(Screen& r, std::uint8_t ch, Integer attr) {
   device(r).writeCell(Cell{ch, static_cast<std::uint8_t>(attr & 0xFF)});
 }
 
-void putChar(Run& r, Integer attr, std::uint8_t ch) {
+void putChar(Screen& r, Integer attr, std::uint8_t ch) {
   putCell(r, ch, attr);
   moveCursor(r, 0, 1);
 }
 
-void putText(Run& r, Integer attr, std::string_view text) {
+void putText(Screen& r, Integer attr, std::string_view text) {
   for (const char c : text) putChar(r, attr, static_cast<std::uint8_t>(c));
 }
 
-void putTextAt(Run& r, Integer attr, Integer row, Integer col, std::string_view text) {
+void putTextAt(Screen& r, Integer attr, Integer row, Integer col, std::string_view text) {
   gotoRowCol(r, row, col);
   putText(r, attr, text);
 }
 
-void putCharAt(Run& r, std::uint8_t ch, Integer attr, Integer row, Integer col) {
+void putCharAt(Screen& r, std::uint8_t ch, Integer attr, Integer row, Integer col) {
   gotoRowCol(r, row, col);
   putCell(r, ch, attr);
 }
 
-Integer readCell(Run& r) {
+Integer readCell(Screen& r) {
   const Cell cell = device(r).readCell();
   return static_cast<Integer>(cell.ch) | (static_cast<Integer>(cell.attr) << 8);
 }
 
-void writeCell(Run& r, Integer cell) {
+void writeCell(Screen& r, Integer cell) {
   device(r).writeCell(
       Cell{static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>((cell >> 8) & 0xFF)});
 }
 
-Integer attrAtCursor(Run& r) {
+Integer attrAtCursor(Screen& r) {
   saveCursor(r);
   const Integer attr = device(r).readCell().attr;
   restoreCursor(r);
   return attr;
 }
 
-void scrollUp(Run& r, Integer n) {
+void scrollUp(Screen& r, Integer n) {
   if (n < 1) return;
   Integer row = 0;
   Integer col = 0;
@@ -106,14 +106,14 @@ void scrollUp(Run& r, Integer n) {
   device(r).setCursor(std::max(row - n - 1, 0), col - 1);
 }
 
-void scrollToRow(Run& r, Integer limit) {
+void scrollToRow(Screen& r, Integer limit) {
   Integer row = 0;
   Integer col = 0;
   getCursor(r, row, col);
   if (row - limit >= 1) scrollUp(r, row - limit);
 }
 
-void clearScreen(Run& r) {
+void clearScreen(Screen& r) {
   static const Layout kBlankLine("T80, \" \"");
   device(r).setCursor(kRows - 1, 0);
   // 26 lines: the first paints the bottom row, the other 25 push every

@@ -5,26 +5,26 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "screen/screen.h"
 
 namespace ph {
 
-void getCursor(Run& r, Integer& row, Integer& col);
-void saveCursor(Run& r);
-void restoreCursor(Run& r);
-void gotoRowCol(Run& r, Integer row, Integer col);
-void moveCursor(Run& r, Integer rowStep, Integer col);
-void putCell(Run& r, std::uint8_t ch, Integer attr);
-void putChar(Run& r, Integer attr, std::uint8_t ch);
-void putText(Run& r, Integer attr, std::string_view text);
-void putTextAt(Run& r, Integer attr, Integer row, Integer col, std::string_view text);
-void putCharAt(Run& r, std::uint8_t ch, Integer attr, Integer row, Integer col);
+void getCursor(Screen& r, Integer& row, Integer& col);
+void saveCursor(Screen& r);
+void restoreCursor(Screen& r);
+void gotoRowCol(Screen& r, Integer row, Integer col);
+void moveCursor(Screen& r, Integer rowStep, Integer col);
+void putCell(Screen& r, std::uint8_t ch, Integer attr);
+void putChar(Screen& r, Integer attr, std::uint8_t ch);
+void putText(Screen& r, Integer attr, std::string_view text);
+void putTextAt(Screen& r, Integer attr, Integer row, Integer col, std::string_view text);
+void putCharAt(Screen& r, std::uint8_t ch, Integer attr, Integer row, Integer col);
 // Character in the low byte, attribute in the high byte.
-Integer readCell(Run& r);
-void writeCell(Run& r, Integer cell);
-Integer attrAtCursor(Run& r);
-void scrollUp(Run& r, Integer n);
-void scrollToRow(Run& r, Integer limit);
-void clearScreen(Run& r);
+Integer readCell(Screen& r);
+void writeCell(Screen& r, Integer cell);
+Integer attrAtCursor(Screen& r);
+void scrollUp(Screen& r, Integer n);
+void scrollToRow(Screen& r, Integer limit);
+void clearScreen(Screen& r);
 
 }  // namespace ph

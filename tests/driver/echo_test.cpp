@@ -61,7 +61,7 @@ void builtInSet(CalcState& s) {
 
 class EchoTest : public ::testing::Test {
  protected:
-  Lines head(Integer language) {
+  Lines head(Language language) {
     run_.calcState.language = language;
     builtInSet(run_.calcState);
     Collect file;

@@ -25,7 +25,7 @@ class LanguageTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Integer chooseFrom(const std::string& bytes) {
+  Language chooseFrom(const std::string& bytes) {
     std::ofstream(dir_ / "data.inp", std::ios::binary) << bytes;
     return chooseLanguage(dir_ / "data.inp");
   }
@@ -38,7 +38,7 @@ TEST_F(LanguageTest, FirstNonBlankCharacterOfALineDecides) {
   const struct {
     const char* what;
     std::string file;
-    Integer language;
+    Language language;
   } cases[] = {
       {"empty file", "", kEnglish},
       {"blank lines only", "   \n\n \t\n", kEnglish},

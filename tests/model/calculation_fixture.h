@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_sequence.h"
+#include "core/colours.h"
+#include "core/run_mode.h"
 #include "driver/run_state.h"
+#include "model/calculation.h"
 #include "model/stages.h"
 #include "platform/test_platform.h"
+#include "views/calculation_run.h"
 
 namespace ph {
 
@@ -32,19 +35,20 @@ class CalculationTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Prepares the run as the run sequence leaves it after the menu.
-  static void prepare(ph::Run& r, Integer mode, Integer language,
-                      const std::function<void(CalcState&)>& adjust = {}) {
-    storeParameters(r.calcState);
-    if (adjust) adjust(r.calcState);
-    r.calcState.language = language;
-    storeColourTable(r.uiState);
-    r.uiState.menuChoice = mode;
-    storeCoefficients(r.calcState);
+  // The state the run sequence hands the calculation after the menu: the
+  // built-in case, changed by `adjust` before the coefficients are stored.
+  static CalcState prepared(Language language,
+                            const std::function<void(CalcState&)>& adjust = {}) {
+    CalcState s = builtInCalculation(language);
+    if (adjust) {
+      adjust(s);
+      storeCoefficients(s);
+    }
+    return s;
   }
 
   struct Options {
-    Integer language = kEnglish;
+    Language language = kEnglish;
     std::string file = "data.out";
     bool volumeStage = true;
     // Changes to the parameter set, made before the coefficients are stored.
@@ -56,13 +60,19 @@ class CalculationTest : public ::testing::Test {
   std::string calculate(TestPlatform& p, Integer mode) { return calculate(p, mode, Options{}); }
   std::string calculate(TestPlatform& p, Integer mode, const Options& o) {
     ph::Run r(p, dir_);
-    prepare(r, mode, o.language, o.adjust);
-    points_.clear();
-    r.pointReported = [this](const CalcState& s) { points_.push_back(s); };
+    storeColourTable(r.uiState);
+    r.uiState.menuChoice = mode;
+    r.calcState = prepared(o.language, o.adjust);
+    PointLog log;
     r.report.open(dir_ / o.file);
-    surface(r);
-    if (o.volumeStage && r.uiState.lastKey != kEsc) volume(r);
+    if (o.volumeStage) {
+      runCalculation(r, r.report, mode, r.calcState, &log);
+    } else {
+      RunViews views(r, r.report, mode, r.calcState.language, &log);
+      surface(r.calcState, views);
+    }
     r.report.close();
+    points_ = std::move(log.points);
     last_ = r.calcState;
     lastKey_ = r.uiState.lastKey;
     return readFile(o.file);

@@ -202,7 +202,7 @@ TEST_F(CalculationTest, RussianEndMessage) {
 }
 
 TEST_F(CalculationTest, TraceAndComputeWriteTheSameReport) {
-  for (const Integer language : {kEnglish, kRussian}) {
+  for (const Language language : {kEnglish, kRussian}) {
     SCOPED_TRACE(language);
     TestPlatform compute;
     Options o;
@@ -224,13 +224,19 @@ TEST_F(CalculationTest, TraceAndComputeWriteTheSameReport) {
 TEST_F(CalculationTest, TracePausesOnceAfterEveryPoint) {
   TestPlatform p;
   for (int k = 0; k < 16; ++k) p.pressKey(' ');
-  std::vector<int> keysBeforeSection;
+  // Keys read by the time each point is complete.
+  struct KeysAtPointEnd : CalcObserver {
+    explicit KeysAtPointEnd(const TestPlatform& p) : platform(p) {}
+    void pointEnded(const CalcState&) override { keys.push_back(platform.keysRead()); }
+    const TestPlatform& platform;
+    std::vector<int> keys;
+  } observer(p);
+  std::vector<int>& keysBeforeSection = observer.keys;
   ph::Run r(p, dir_);
-  prepare(r, kTrace, kEnglish);
-  r.pointReported = [&](const CalcState&) { keysBeforeSection.push_back(p.keysRead()); };
+  storeColourTable(r.uiState);
+  r.calcState = prepared(kEnglish);
   r.report.open(dir_ / "data.out");
-  surface(r);
-  volume(r);
+  runCalculation(r, r.report, kTrace, r.calcState, &observer);
   r.report.close();
   ASSERT_EQ(keysBeforeSection.size(), 16u);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(keysBeforeSection[k], k + 1) << k;

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "calculation_fixture.h"
 #include "model/searches.h"
 #include "model/solution.h"
 #include "screen_lines.h"
+#include "views/trace_view.h"
 
 namespace ph {
 namespace {
@@ -42,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 // lines fit the screen.
 class CrossingFill : public CalculationTest {
  protected:
-  PointScales preparePoint(ph::Run& r, Integer language) {
-    prepare(r, kTrace, language);
+  PointScales preparePoint(ph::Run& r, Language language) {
+    r.calcState = prepared(language);
     CalcState& c = r.calcState;
     c.j = 3;
     c.zj = static_cast<Real>(static_cast<double>(c.zlast) / 14);
@@ -71,8 +73,13 @@ TEST_F(CrossingFill, OneLevelEachWay) {
   TestPlatform p;
   ph::Run r(p, dir_);
   const PointScales s = preparePoint(r, kEnglish);
-  r.uiState.menuChoice = kCompute;
-  fillCrossingTable(r, s);
+  // The rows as the observer hears of them, in order.
+  struct Rows : CalcObserver {
+    void crossingFound(const Crossing& x) override { rows.push_back(x); }
+    std::vector<Crossing> rows;
+  } observer;
+  Real midpoint = 0.0f;
+  fillCrossingTable(r.calcState, s, observer, midpoint);
   const CalcState& c = r.calcState;
   ASSERT_EQ(c.i0, 2);
   EXPECT_EQ(c.T(1), c.T(3));
@@ -85,17 +92,27 @@ TEST_F(CrossingFill, OneLevelEachWay) {
   EXPECT_LT(c.t(2), c.t(3));
   EXPECT_GT(c.v(1), 0.0f);
   EXPECT_LT(c.v(3), 0.0f);
-  // Nothing on the console in Compute mode.
+  ASSERT_EQ(observer.rows.size(), 2u);
+  EXPECT_EQ(observer.rows[0].row, 1);
+  EXPECT_EQ(observer.rows[0].side, Side::kHeating);
+  EXPECT_EQ(observer.rows[0].t, c.t(1));
+  EXPECT_EQ(observer.rows[1].row, 3);
+  EXPECT_EQ(observer.rows[1].side, Side::kCooling);
+  EXPECT_EQ(observer.rows[1].g, c.g(3));
+  EXPECT_NE(midpoint, 0.0f);  // the bisections' last midpoint, for a later failure
+  // Nothing on the screen: the table alone draws nothing.
   EXPECT_EQ(p.rowText(1), std::string(80, ' '));
 }
 
 TEST_F(CrossingFill, TraceLinesInBothLanguages) {
-  for (const Integer language : {kEnglish, kRussian}) {
+  for (const Language language : {kEnglish, kRussian}) {
     SCOPED_TRACE(language);
     TestPlatform p;
     ph::Run r(p, dir_);
     const PointScales s = preparePoint(r, language);
-    fillCrossingTable(r, s);
+    TraceView trace(r, language);
+    Real midpoint = 0.0f;
+    fillCrossingTable(r.calcState, s, trace, midpoint);
     const CalcState& c = r.calcState;
     ASSERT_EQ(c.nrow, 3);
     const bool ru = language == kRussian;

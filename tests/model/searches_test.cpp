@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_platform.h"
 
 namespace ph {
 namespace {
@@ -41,22 +40,6 @@ Real square(Real x) {
 }
 
 constexpr Real kEps = 1.0e-4f;
-
-// Screen row (1-based) holding `needle`, or 0.
-int rowWith(const TestPlatform& p, const std::string& needle) {
-  for (int row = 1; row <= 25; ++row) {
-    if (p.rowText(row).find(needle) != std::string::npos) return row;
-  }
-  return 0;
-}
-
-// A console record as the screen shows it: without its control character,
-// padded to the 80 columns.
-std::string shown(const std::string& record) {
-  std::string s = record.substr(1);
-  s.resize(80, ' ');
-  return s;
-}
 
 TEST(Golden, EvaluatesBothPointsInEveryIteration) {
   struct Interval {
@@ -104,14 +87,30 @@ TEST(Golden, FindsAnInteriorMaximum) {
   EXPECT_NEAR(goldmin([](Real x) { return -parabola(x); }, 5.0f, 0.0f, kEps), 2.0f, 5.0f * kEps);
 }
 
-class SearchTest : public testing::Test {
- protected:
-  TestPlatform p;
-  ph::Run r{p};
-};
+using Search = BracketFailure::Search;
 
-TEST_F(SearchTest, ArcReturnsAnEndWithoutBisecting) {
-  r.arcMidpoint = 7.0f;
+TEST(Bisection, EachStepHalvesTheBracketAndKeepsTheSignOfItsLowerEnd) {
+  // x - 0.3 on [0, 1]: the midpoints 0.5, 0.25, 0.375, 0.3125, ...
+  Bisection s;
+  s.a = 0.0f;
+  s.fa = -0.3f;
+  s.h = 1.0f;
+  s.tolf = 0.0f;
+  s.tolx = 0.0f;
+  const Real expectedMidpoints[] = {0.5f, 0.25f, 0.375f, 0.3125f, 0.28125f};
+  const Real expectedLowerEnds[] = {0.0f, 0.25f, 0.25f, 0.25f, 0.28125f};
+  for (std::size_t k = 0; k < std::size(expectedMidpoints); ++k) {
+    bisectionStep(s, identity, 0.3f);
+    EXPECT_EQ(s.m, expectedMidpoints[k]) << k;
+    EXPECT_EQ(s.a, expectedLowerEnds[k]) << k;
+    EXPECT_LT(s.fa, 0.0f);
+    EXPECT_FALSE(bisectionDone(s));
+  }
+  s.tolx = s.h;
+  EXPECT_TRUE(bisectionDone(s));
+}
+
+TEST(Arc, ReturnsAnEndWithoutBisecting) {
   struct Case {
     Real (*f)(Real);
     Real a, b, y, expected;
@@ -120,69 +119,61 @@ TEST_F(SearchTest, ArcReturnsAnEndWithoutBisecting) {
        {Case{identity, 0, 1, 0, 0}, Case{identity, 1, 0, 0, 0}, Case{identity, 0, 1, 1, 1},
         Case{constant, 2, 3, 5, 2}, Case{constant, 3, 2, 5, 2}}) {
     Probe probe{c.f, {}};
-    EXPECT_EQ(arc(r, probe, c.a, c.b, c.y, kEps), c.expected);
+    const Root root = arc(probe, c.a, c.b, c.y, kEps, 7.0f);
+    EXPECT_EQ(root.x, c.expected);
     EXPECT_EQ(probe.at.size(), 2u);
+    EXPECT_EQ(root.midpoint, 7.0f);  // the caller's memory passes through
+    EXPECT_FALSE(root.failure);
   }
-  EXPECT_EQ(r.arcMidpoint, 7.0f);
-  EXPECT_EQ(p.keysRead(), 0);
 }
 
-TEST_F(SearchTest, ArcBisectsToTheTolerance) {
-  const Real x = arc(r, square, 2.0f, 0.0f, 2.0f, kEps);
-  EXPECT_NEAR(x, std::sqrt(2.0f), 2e-4);
-  EXPECT_EQ(r.arcMidpoint, x);
+TEST(Arc, BisectsToTheTolerance) {
+  const Root root = arc(square, 2.0f, 0.0f, 2.0f, kEps, 0.0f);
+  EXPECT_NEAR(root.x, std::sqrt(2.0f), 2e-4);
+  EXPECT_EQ(root.midpoint, root.x);
   // The midpoint of the first halving meets an exact target at once.
   Probe probe{identity, {}};
-  EXPECT_EQ(arc(r, probe, 0.0f, 1.0f, 0.5f, kEps), 0.5f);
+  const Root exact = arc(probe, 0.0f, 1.0f, 0.5f, kEps, 0.0f);
+  EXPECT_EQ(exact.x, 0.5f);
   EXPECT_EQ(probe.at.size(), 3u);
-  EXPECT_EQ(r.arcMidpoint, 0.5f);
+  EXPECT_EQ(exact.midpoint, 0.5f);
 }
 
-TEST_F(SearchTest, ArcStopsAtTheArgumentTolerance) {
+TEST(Arc, StopsAtTheArgumentTolerance) {
   // A jump: the value is never met, the interval shrinks to 1e-5 of its
   // first length, which takes 17 halvings.
   Probe probe{[](Real x) { return x < 0.3f ? -1.0f : 1.0f; }, {}};
-  const Real x = arc(r, probe, 0.0f, 1.0f, 0.0f, kEps);
+  const Root root = arc(probe, 0.0f, 1.0f, 0.0f, kEps, 0.0f);
   EXPECT_EQ(probe.at.size(), 2u + 17u);
-  EXPECT_NEAR(x, 0.3f, 2e-5);
+  EXPECT_NEAR(root.x, 0.3f, 2e-5);
 }
 
-TEST_F(SearchTest, ArcWithoutSignChangeShowsItsTwoLinesAndWaitsForAKey) {
-  arc(r, identity, 0.0f, 1.0f, 0.5f, kEps);  // leaves its midpoint 0.5
-  p.pressKey('x');
-  const Real x = arc(r, constant, 1.0f, 2.0f, 3.0f, kEps);
-  EXPECT_EQ(p.keysRead(), 1);
-  EXPECT_EQ(x, 1.0f);  // equal values: the lower end
-
-  const int row = rowWith(p, "arc:a =");
-  ASSERT_GT(row, 0) << p.screenText();
-  EXPECT_EQ(p.rowText(row), shown(std::string(20, ' ') + "arc:a =" + "  1.00    " + "     " +
-                                  "c=" + "  .500    " + "     " + "b =" + "  2.00    "));
-  EXPECT_EQ(p.rowText(row + 1), shown(std::string(20, ' ') + "    fa=" + "  5.00    " + "     " +
-                                      "y=" + "  3.00    " + "     " + "fb=" + "  5.00    "));
-  EXPECT_EQ(p.rowText(row - 1), std::string(80, ' '));
+TEST(Arc, WithoutSignChangeReturnsTheFiguresOfItsDiagnostic) {
+  const Root root = arc(constant, 2.0f, 1.0f, 3.0f, kEps, 0.5f);
+  EXPECT_EQ(root.x, 1.0f);  // equal values: the lower end
+  ASSERT_TRUE(root.failure);
+  const BracketFailure& f = *root.failure;
+  EXPECT_EQ(f.search, Search::kBisection);
+  // The ends in order, the earlier search's midpoint, f itself (not f - y).
+  EXPECT_EQ(f.a, 1.0f);
+  EXPECT_EQ(f.c, 0.5f);
+  EXPECT_EQ(f.b, 2.0f);
+  EXPECT_EQ(f.fa, 5.0f);
+  EXPECT_EQ(f.y, 3.0f);
+  EXPECT_EQ(f.fb, 5.0f);
+  EXPECT_EQ(root.midpoint, 0.5f);
 }
 
-TEST_F(SearchTest, ArcFailureReturnsTheEndNearerTheTarget) {
-  p.pressKey(13);
-  p.pressKey(13);
-  EXPECT_EQ(arc(r, shifted, 1.0f, 2.0f, 0.0f, kEps), 1.0f);
-  EXPECT_EQ(arc(r, shifted, 2.0f, 1.0f, 20.0f, kEps), 2.0f);
-  EXPECT_EQ(p.keysRead(), 2);
+TEST(Arc, FailureReturnsTheEndNearerTheTarget) {
+  EXPECT_EQ(arc(shifted, 1.0f, 2.0f, 0.0f, kEps, 0.0f).x, 1.0f);
+  EXPECT_EQ(arc(shifted, 2.0f, 1.0f, 20.0f, kEps, 0.0f).x, 2.0f);
 }
 
-TEST_F(SearchTest, ArcFailureBeforeAnyBisectionShowsZero) {
-  p.pressKey(13);
-  arc(r, shifted, 1.0f, 2.0f, 0.0f, kEps);
-  const int row = rowWith(p, "arc:a =");
-  ASSERT_GT(row, 0);
-  EXPECT_NE(p.rowText(row).find("c=  .000    "), std::string::npos) << p.rowText(row);
-}
-
-TEST_F(SearchTest, ArchBracketReachesBackToTheStart) {
+TEST(Arch, BracketReachesBackToTheStart) {
   Probe probe{identity, {}};
-  const Real x = arch(r, probe, 10.0f, 0.0f, 3.3f, 1.0f, kEps);
-  EXPECT_NEAR(x, 3.3f, 3.3e-4);  // within tolf
+  const Root root = arch(probe, 10.0f, 0.0f, 3.3f, 1.0f, kEps, 0.0f);
+  EXPECT_NEAR(root.x, 3.3f, 3.3e-4);  // within tolf
+  EXPECT_FALSE(root.failure);
   // The start, four steps, then arc's two ends: the start again and the step
   // that passed the value, and its first midpoint halfway between them.
   ASSERT_GE(probe.at.size(), 8u);
@@ -191,33 +182,31 @@ TEST_F(SearchTest, ArchBracketReachesBackToTheStart) {
   EXPECT_EQ(probe.at[5], 0.0f);
   EXPECT_EQ(probe.at[6], 4.0f);
   EXPECT_EQ(probe.at[7], 2.0f);
+  EXPECT_EQ(root.midpoint, probe.at.back());
 }
 
-TEST_F(SearchTest, ArchFirstStepMayAlreadyBracket) {
+TEST(Arch, FirstStepMayAlreadyBracket) {
   Probe probe{identity, {}};
-  const Real x = arch(r, probe, 0.0f, 10.0f, 0.3f, 1.0f, kEps);
-  EXPECT_NEAR(x, 0.3f, 1e-4);
+  const Root root = arch(probe, 0.0f, 10.0f, 0.3f, 1.0f, kEps, 0.0f);
+  EXPECT_NEAR(root.x, 0.3f, 1e-4);
   EXPECT_EQ(probe.at[2], 0.0f);
   EXPECT_EQ(probe.at[3], 1.0f);
 }
 
-TEST_F(SearchTest, ArchDownwardsPastTheLowerEndShowsItsDiagnostic) {
-  p.pressKey(' ');
+TEST(Arch, DownwardsPastTheLowerEndReturnsTheFiguresOfItsDiagnostic) {
   // From 2 down by 0.5: 1.5 and 1.0 stay inside, 0.5 is the first below 1.
-  const Real x = arch(r, identity, 1.0f, 2.0f, 10.0f, -0.5f, kEps);
-  EXPECT_EQ(p.keysRead(), 1);
-  EXPECT_EQ(x, 2.0f);  // F(2) is nearer 10 than F(1)
-
-  const int row = rowWith(p, "arch:a1=");
-  ASSERT_GT(row, 0) << p.screenText();
-  EXPECT_EQ(p.rowText(row), shown(std::string(20, ' ') + "arch:a1=" + "  1.00    " + "     " +
-                                  "b=" + "  .500    " + "     " + "b1=" + "  2.00    "));
-  EXPECT_EQ(p.rowText(row + 1), shown(std::string(20, ' ') + "     fa=" + "  2.00    " + "     " +
-                                      "y=" + "  10.0    " + "     " + "fb=" + "  .500    "));
-}
-
-TEST_F(SearchTest, FailedSearchWithoutAKeyWaits) {
-  EXPECT_THROW(arc(r, constant, 1.0f, 2.0f, 3.0f, kEps), KeysExhausted);
+  const Root root = arch(identity, 1.0f, 2.0f, 10.0f, -0.5f, kEps, 0.25f);
+  EXPECT_EQ(root.x, 2.0f);  // F(2) is nearer 10 than F(1)
+  ASSERT_TRUE(root.failure);
+  const BracketFailure& f = *root.failure;
+  EXPECT_EQ(f.search, Search::kMarch);
+  EXPECT_EQ(f.a, 1.0f);
+  EXPECT_EQ(f.c, 0.5f);  // the step that left the interval
+  EXPECT_EQ(f.b, 2.0f);
+  EXPECT_EQ(f.fa, 2.0f);  // at the start of the march
+  EXPECT_EQ(f.y, 10.0f);
+  EXPECT_EQ(f.fb, 0.5f);
+  EXPECT_EQ(root.midpoint, 0.25f);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/console_stream.h"
+#include "layout/report_file.h"
 #include "platform/cp866.h"
 #include "platform/test_platform.h"
 
@@ -99,24 +101,32 @@ void depthPoint(CalcState& s, Integer j, Real zj) {
   }
 }
 
-// One run on the test platform with its report open on a file of its own.
+enum class Banners { kNone, kOnTheConsole };
+
+// A report open on a file of its own, and a console on the test platform
+// for the banners of a Trace run.
 struct ReportRun {
-  explicit ReportRun(std::filesystem::path file, Integer language = kEnglish,
-                     Integer menuChoice = kCompute)
-      : path(std::move(file)) {
-    run.report.open(path);
-    run.calcState.language = language;
-    run.uiState.menuChoice = menuChoice;
+  explicit ReportRun(std::filesystem::path file, Language language = kEnglish,
+                     Banners banners = Banners::kNone)
+      : path(std::move(file)), banners(banners) {
+    report.open(path);
+    state.language = language;
+  }
+  void write() {
+    writeF(report, state, banners == Banners::kOnTheConsole ? &console : nullptr);
   }
   std::string bytes() {
-    if (run.report.isOpen()) run.report.close();
+    if (report.isOpen()) report.close();
     return readFile(path);
   }
   Lines lines() { return splitLines(bytes()); }
 
   std::filesystem::path path;
+  Banners banners;
   TestPlatform platform;
-  Run run{platform};
+  ConsoleStream console{platform.console()};
+  ReportFile report;
+  CalcState state;
 };
 
 class WriteFTest : public ::testing::Test {
@@ -151,8 +161,8 @@ std::string timeAboveRow(const std::string& i2, const std::string& f9, const std
 
 TEST_F(WriteFTest, SurfaceSectionInEnglish) {
   ReportRun r(file("data.out"));
-  surfacePoint(r.run.calcState);
-  writeF(r.run);
+  surfacePoint(r.state);
+  r.write();
   const Lines expected = {
       blanks(25) + "1.     z=0 mm",
       blanks(25) + "-------------",
@@ -179,8 +189,8 @@ TEST_F(WriteFTest, SurfaceSectionInEnglish) {
 
 TEST_F(WriteFTest, SurfaceSectionInRussian) {
   ReportRun r(file("data.out"), kRussian);
-  surfacePoint(r.run.calcState);
-  writeF(r.run);
+  surfacePoint(r.state);
+  r.write();
   // The "c" of "мc" and "K/c" and the "cm" of "Вт/cm**2" are Latin; the "с"
   // of "t, мс" in the time-above columns is Cyrillic.
   const Lines expected = {
@@ -211,8 +221,8 @@ TEST_F(WriteFTest, SurfaceSectionInRussian) {
 
 TEST_F(WriteFTest, LatinAndCyrillicLettersKeepTheirOwnBytes) {
   ReportRun r(file("data.out"), kRussian);
-  surfacePoint(r.run.calcState);
-  writeF(r.run);
+  surfacePoint(r.state);
+  r.write();
   const Lines lines = r.lines();
   ASSERT_EQ(lines.size(), 18u);
   // Code page 866: м 0xAC, Cyrillic с 0xE1, В 0x82, т 0xE2.
@@ -237,12 +247,12 @@ TEST_F(WriteFTest, DepthHeadingsAreTheSameInBothLanguages) {
       {4, 1.0E-3f, " 4.     z= 1.00 мм"},  // 1 mm needs no zero put back
       {12, 1.5E-3f, "12.     z= 1.50 мм"},
   };
-  for (const Integer language : {kRussian, kEnglish}) {
+  for (const Language language : {kRussian, kEnglish}) {
     for (const HeadingCase& c : cases) {
       SCOPED_TRACE(testing::Message() << "j=" << c.j << " language=" << language);
       ReportRun r(file("heading.out"), language);
-      depthPoint(r.run.calcState, c.j, c.zj);
-      writeF(r.run);
+      depthPoint(r.state, c.j, c.zj);
+      r.write();
       const Lines lines = r.lines();
       ASSERT_GE(lines.size(), 6u);
       const Lines head(lines.begin(), lines.begin() + 5);
@@ -254,8 +264,8 @@ TEST_F(WriteFTest, DepthHeadingsAreTheSameInBothLanguages) {
 
 TEST_F(WriteFTest, ShallowDepthHasItsZeroInColumn38) {
   ReportRun r(file("data.out"));
-  depthPoint(r.run.calcState, 3, 3.3000004E-4f);
-  writeF(r.run);
+  depthPoint(r.state, 3, 3.3000004E-4f);
+  r.write();
   const Lines lines = r.lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[2].substr(35, 6), "  0.33");
@@ -264,8 +274,8 @@ TEST_F(WriteFTest, ShallowDepthHasItsZeroInColumn38) {
 
 TEST_F(WriteFTest, DepthSectionInEnglish) {
   ReportRun r(file("data.out"));
-  depthPoint(r.run.calcState, 3, 3.3000004E-4f);
-  writeF(r.run);
+  depthPoint(r.state, 3, 3.3000004E-4f);
+  r.write();
   const std::string when = blanks(7) + "wnen the temperature    ";
   const Lines expected = {
       "",
@@ -301,8 +311,8 @@ TEST_F(WriteFTest, DepthSectionInEnglish) {
 
 TEST_F(WriteFTest, DepthExtremesInRussian) {
   ReportRun r(file("data.out"), kRussian);
-  depthPoint(r.run.calcState, 3, 3.3000004E-4f);
-  writeF(r.run);
+  depthPoint(r.state, 3, 3.3000004E-4f);
+  r.write();
   const std::string at = blanks(8) + cp("при температуре              ");
   const std::string andT = cp(" oC  и  t=");
   const Lines expected = {
@@ -323,7 +333,7 @@ TEST_F(WriteFTest, DepthExtremesInRussian) {
 
 TEST_F(WriteFTest, TimeAbovePairsEachLevelWithItsFallingCrossing) {
   ReportRun r(file("data.out"));
-  CalcState& s = r.run.calcState;
+  CalcState& s = r.state;
   depthPoint(s, 5, 5.0E-4f);
   s.i0 = 3;
   s.nrow = 5;
@@ -333,7 +343,7 @@ TEST_F(WriteFTest, TimeAbovePairsEachLevelWithItsFallingCrossing) {
     s.t(i) = t[i - 1];
     s.T(i) = T[i - 1];
   }
-  writeF(r.run);
+  r.write();
   const Lines lines = r.lines();
   ASSERT_EQ(lines.size(), 29u);
   EXPECT_EQ(Lines(lines.begin() + 26, lines.end()),
@@ -344,23 +354,23 @@ TEST_F(WriteFTest, TimeAbovePairsEachLevelWithItsFallingCrossing) {
 
 TEST_F(WriteFTest, EmptyTablesLeaveOnlyTheirHeadings) {
   ReportRun r(file("data.out"));
-  surfacePoint(r.run.calcState);
-  r.run.calcState.i0 = 0;
-  r.run.calcState.nrow = 0;
-  writeF(r.run);
+  surfacePoint(r.state);
+  r.state.i0 = 0;
+  r.state.nrow = 0;
+  r.write();
   EXPECT_EQ(r.lines().size(), 16u);
 }
 
 TEST_F(WriteFTest, TraceBannersGoToTheConsoleOnly) {
   ReportRun compute(file("compute.out"));
-  depthPoint(compute.run.calcState, 3, 3.3000004E-4f);
-  writeF(compute.run);
-  EXPECT_FALSE(compute.run.console.lineOpen());
+  depthPoint(compute.state, 3, 3.3000004E-4f);
+  compute.write();
+  EXPECT_FALSE(compute.console.lineOpen());
   EXPECT_EQ(compute.platform.screenText().find_first_not_of(" \n"), std::string::npos);
 
-  ReportRun trace(file("trace.out"), kEnglish, kTrace);
-  depthPoint(trace.run.calcState, 3, 3.3000004E-4f);
-  writeF(trace.run);
+  ReportRun trace(file("trace.out"), kEnglish, Banners::kOnTheConsole);
+  depthPoint(trace.state, 3, 3.3000004E-4f);
+  trace.write();
   EXPECT_EQ(trace.bytes(), compute.bytes());
 
   // From an unopened console line the seven empty records bring the start
@@ -375,9 +385,9 @@ TEST_F(WriteFTest, TraceBannersGoToTheConsoleOnly) {
 }
 
 TEST_F(WriteFTest, RussianTraceBanners) {
-  ReportRun r(file("data.out"), kRussian, kTrace);
-  surfacePoint(r.run.calcState);
-  writeF(r.run);
+  ReportRun r(file("data.out"), kRussian, Banners::kOnTheConsole);
+  surfacePoint(r.state);
+  r.write();
   const TestPlatform& screen = r.platform;
   EXPECT_EQ(screen.rowText(8), screenRow(25, "начало writeF"));
   EXPECT_EQ(screen.rowText(10), screenRow(25, "конец writeF"));

@@ -1,6 +1,5 @@
-// The program's own calculation of the built-in parameter set, run on the
-// in-memory platform in Compute mode, with the state of every point as its
-// report section was written.
+// The program's own calculation of the built-in parameter set, with the
+// state of every point as its table was complete.
 #pragma once
 
 #include <vector>
@@ -9,9 +8,9 @@
 
 namespace ph::accuracy {
 
-// The surface stage and the volume stage, as the run sequence calls them
-// after Compute is chosen; data.out goes to a scratch folder that is removed
-// afterwards. Throws std::runtime_error when a search stops for a key.
+// The surface stage and the volume stage, observed point by point. Throws
+// std::runtime_error when a crossing search finds no bracket (where the
+// program would stop for a key).
 std::vector<CalcState> computedPoints();
 
 }  // namespace ph::accuracy

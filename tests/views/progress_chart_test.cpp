@@ -1,10 +1,10 @@
-#include "model/progress_chart.h"
+#include "views/progress_chart.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/run_sequence.h"
+#include "core/colours.h"
 #include "platform/test_platform.h"
 
 namespace ph {
@@ -12,12 +12,9 @@ namespace {
 
 constexpr int kShadeByte = 176;
 
-class ProgressChart : public testing::Test {
+class PointBar : public testing::Test {
  protected:
-  ProgressChart() {
-    r.calcState.Tmax = 2000.0f;
-    storeColourTable(r.uiState);
-  }
+  PointBar() { storeColourTable(r.uiState); }
 
   // The four cells of point j's column span on a row.
   std::string cells(int row, Integer j) const {
@@ -46,7 +43,8 @@ class ProgressChart : public testing::Test {
   }
 
   TestPlatform p;
-  ph::Run r{p};
+  Screen r{p};
+  Real tmax = 2000.0f;
 };
 
 TEST(Nearest, HalvesGoAwayFromZero) {
@@ -57,8 +55,8 @@ TEST(Nearest, HalvesGoAwayFromZero) {
   EXPECT_EQ(nearest(1234.5), 1235);
 }
 
-TEST_F(ProgressChart, FullHeightBarForTheMaximum) {
-  showPointBar(r, 2, 2000.0f);
+TEST_F(PointBar, FullHeightBarForTheMaximum) {
+  showPointBar(r, 2, 2000.0f, tmax);
   EXPECT_EQ(barTop(2), 2);
   for (int row = 2; row <= 24; ++row) EXPECT_TRUE(barRow(row, 2)) << row;
   EXPECT_EQ(valueRow(2), 1);
@@ -69,8 +67,8 @@ TEST_F(ProgressChart, FullHeightBarForTheMaximum) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(p.charAt(row, 10), ' ') << row;
 }
 
-TEST_F(ProgressChart, HalfTheMaximum) {
-  showPointBar(r, 5, 1000.0f);
+TEST_F(PointBar, HalfTheMaximum) {
+  showPointBar(r, 5, 1000.0f, tmax);
   EXPECT_EQ(barTop(5), 13);    // 24 - nearest(11)
   EXPECT_EQ(valueRow(5), 12);  // 24 - nearest(11.5)
   EXPECT_EQ(cells(12, 5), "1000");
@@ -78,29 +76,29 @@ TEST_F(ProgressChart, HalfTheMaximum) {
   EXPECT_EQ(p.charAt(11, 21), ' ');
 }
 
-TEST_F(ProgressChart, ValueIsTheNearestWholeDegree) {
-  showPointBar(r, 3, 1234.5f);
+TEST_F(PointBar, ValueIsTheNearestWholeDegree) {
+  showPointBar(r, 3, 1234.5f, tmax);
   EXPECT_EQ(cells(valueRow(3), 3), "1235");
-  showPointBar(r, 4, 605.4f);
+  showPointBar(r, 4, 605.4f, tmax);
   EXPECT_EQ(cells(valueRow(4), 4), " 605");
 }
 
-TEST_F(ProgressChart, TinyMaximaKeepOneBarRow) {
+TEST_F(PointBar, TinyMaximaKeepOneBarRow) {
   // Below Tmax/44 the bar is row 24 alone; from Tmax/46 up the value stands
   // above it, below that on it.
-  showPointBar(r, 6, 44.0f);
+  showPointBar(r, 6, 44.0f, tmax);
   EXPECT_EQ(barTop(6), 24);
   EXPECT_EQ(valueRow(6), 23);
   EXPECT_EQ(cells(23, 6), "  44");
 
-  showPointBar(r, 7, 40.0f);
+  showPointBar(r, 7, 40.0f, tmax);
   EXPECT_EQ(valueRow(7), 24);
   EXPECT_EQ(cells(24, 7), "  40");
   EXPECT_FALSE(barRow(23, 7));
 }
 
-TEST_F(ProgressChart, LastPointLeavesTheEightiethColumnFree) {
-  showPointBar(r, 16, 190.0f);
+TEST_F(PointBar, LastPointLeavesTheEightiethColumnFree) {
+  showPointBar(r, 16, 190.0f, tmax);
   EXPECT_EQ(cells(25, 16), " 16 ");
   // Bar rows 22 ... 24 (24 - nearest(2.09)); the value, 24 - nearest(2.185),
   // is written over its top row.
@@ -111,9 +109,9 @@ TEST_F(ProgressChart, LastPointLeavesTheEightiethColumnFree) {
   EXPECT_EQ(p.charAt(25, 80), ' ');
 }
 
-TEST_F(ProgressChart, OverwideValueShowsTheFiller) {
-  r.calcState.Tmax = 20000.0f;
-  showPointBar(r, 2, 12345.0f);
+TEST_F(PointBar, OverwideValueShowsTheFiller) {
+  tmax = 20000.0f;
+  showPointBar(r, 2, 12345.0f, tmax);
   EXPECT_EQ(cells(valueRow(2), 2), "ssss");
 }
 

@@ -1,0 +1,52 @@
+#include "model/calculation.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "model/stages.h"
+
+namespace ph {
+
+void storeParameters(CalcState& s) {
+  // Each value is formed in double from its single-precision constants and
+  // rounded once, where it is stored.
+  s.n = 16;
+  s.zlast = static_cast<Real>(static_cast<double>(0.33f) * static_cast<double>(0.001f));
+  s.to = static_cast<Real>(static_cast<double>(1.0f) * static_cast<double>(0.001f));
+  s.Tmax = 2000.0f;
+  s.To = 20.0f;
+  s.Tk = 200.0f;
+  s.Ti = 100.0f;
+  s.G = 7800.0f;
+  s.c = 500.0f;
+  s.k = 16.7f;
+  s.a = static_cast<Real>(static_cast<double>(s.k) /
+                          (static_cast<double>(s.G) * static_cast<double>(500.0f)));
+  s.q0 = static_cast<Real>(static_cast<double>(s.Tmax) *
+                           std::sqrt(static_cast<double>(s.G) * static_cast<double>(8350.0f) *
+                                     std::numbers::pi / static_cast<double>(s.to)) /
+                           2.0);
+  s.err = 1.0e-4f;
+}
+
+void storeCoefficients(CalcState& s) {
+  s.cp1 = static_cast<Real>(static_cast<double>(0.25f) / static_cast<double>(s.a));
+  s.cp2 = static_cast<Real>(static_cast<double>(s.q0) / static_cast<double>(s.k));
+  s.cp3 = static_cast<Real>(std::sqrt(static_cast<double>(s.a) / static_cast<double>(s.to)) *
+                            static_cast<double>(s.Tmax));
+}
+
+CalcState builtInCalculation(Language language) {
+  CalcState s;
+  storeParameters(s);
+  s.language = language;
+  storeCoefficients(s);
+  return s;
+}
+
+Proceed calculate(CalcState& s, CalcObserver& observer) {
+  if (surface(s, observer) == Proceed::kStop) return Proceed::kStop;
+  return volume(s, observer);
+}
+
+}  // namespace ph

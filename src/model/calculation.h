@@ -1,0 +1,32 @@
+// A whole calculation: the state it starts from, and the two stages run one
+// after the other. Everything that calculates (the program, the tests, the
+// accuracy tool, the benchmark) sets it up here.
+#pragma once
+
+#include <vector>
+
+#include "core/records.h"
+#include "model/calc_observer.h"
+
+namespace ph {
+
+// The built-in parameter set and its derived a and q0, in single precision.
+void storeParameters(CalcState& s);
+// cp1, cp2, cp3 from the parameters: stored when a calculation starts.
+void storeCoefficients(CalcState& s);
+// The built-in case in `language`, ready to calculate.
+CalcState builtInCalculation(Language language);
+
+// Keeps the state of every point as its table is complete: how the tests
+// and tools see each point, not only the last.
+class PointLog : public CalcObserver {
+ public:
+  void pointEnded(const CalcState& c) override { points.push_back(c); }
+  std::vector<CalcState> points;
+};
+
+// The surface stage, then the volume stage unless the observer stopped the
+// calculation at the surface.
+Proceed calculate(CalcState& s, CalcObserver& observer);
+
+}  // namespace ph
