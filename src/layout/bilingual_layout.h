@@ -10,9 +10,7 @@ namespace ph {
 struct Bilingual {
   Layout russian;
   Layout english;
-  const Layout& of(Language language) const {
-    return language == kRussian ? russian : english;
-  }
+  const Layout& of(Language language) const { return language == kRussian ? russian : english; }
 };
 
 }  // namespace ph

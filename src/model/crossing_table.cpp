@@ -66,8 +66,8 @@ void fillCrossingTable(CalcState& c, const PointScales& s, CalcObserver& observe
   const Real far = single(100000.0 * c.x0);
   for (Integer i = c.i0 + 1; i <= c.nrow; ++i) {
     const Real y = single(static_cast<double>(c.nrow - i) * s.du + s.uk);
-    const Real x = crossing(arch(temperature, from, far, y, c.x0, c.err, arcMidpoint), observer,
-                            arcMidpoint);
+    const Real x =
+        crossing(arch(temperature, from, far, y, c.x0, c.err, arcMidpoint), observer, arcMidpoint);
     storeRow(c, s, i, x, y, Side::kCooling, observer);
     from = x;
   }

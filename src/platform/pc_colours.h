@@ -9,7 +9,11 @@ namespace ph {
 
 inline constexpr std::array<int, 8> kAnsiFromPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr int ansiFromPc(int pc) { return kAnsiFromPc[static_cast<std::size_t>(pc)]; }
-constexpr int pcFromAnsi(int ansi) { return kAnsiFromPc[static_cast<std::size_t>(ansi)]; }
+constexpr int ansiFromPc(int pc) {
+  return kAnsiFromPc[static_cast<std::size_t>(pc)];
+}
+constexpr int pcFromAnsi(int ansi) {
+  return kAnsiFromPc[static_cast<std::size_t>(ansi)];
+}
 
 }  // namespace ph

@@ -151,7 +151,7 @@ void drawPanel(Screen& r, Integer r1, Integer c1, Integer r2, Integer c2) {
   const Integer attr = colourOf(r, colour::kFrame);
   drawVLine(r, kBlank, attr, r1, c1, r2, 0);
   drawVLine(r, kBlank, attr, r1, c2, r2, 0);
-  drawDoubleBox(r, 3, attr, r1, c1 + 1, r2, c2 - 1, 0);
+  drawDoubleBox(r, kOutlineClockwise, attr, r1, c1 + 1, r2, c2 - 1, 0);
 }
 
 void fillRect(Screen& r, Integer mode, std::uint8_t ch, Integer attr, Integer& r1, Integer& c1,

@@ -14,11 +14,11 @@ inline constexpr std::uint8_t kShade = 176;  // ░
 
 // The mode of fillRect: the order in which the rectangle is filled, with the
 // pause after each step.
-inline constexpr Integer kFillRows = 1;              // a row at a time, from r1 to r2
-inline constexpr Integer kFillRowsFromMiddle = 2;    // pairs of rows, from the middle out
-inline constexpr Integer kFillColumns = 3;           // a column at a time, from c1 to c2
-inline constexpr Integer kFillColumnsFromMiddle = 4; // pairs of columns, from the middle out
-inline constexpr Integer kFillRings = 5;             // rings, from the border in
+inline constexpr Integer kFillRows = 1;               // a row at a time, from r1 to r2
+inline constexpr Integer kFillRowsFromMiddle = 2;     // pairs of rows, from the middle out
+inline constexpr Integer kFillColumns = 3;            // a column at a time, from c1 to c2
+inline constexpr Integer kFillColumnsFromMiddle = 4;  // pairs of columns, from the middle out
+inline constexpr Integer kFillRings = 5;              // rings, from the border in
 
 // The order of an outline's four sides.
 inline constexpr Integer kOutlineRowsFirst = 1;     // top, bottom, left, right

@@ -69,10 +69,10 @@ void ProgressChart::volumeEnded(const CalcState& c) {
   // A point whose maximum stays below the first level ended the calculation.
   if (c.i0 != 1) return;
   gotoRowCol(screen_, 3, 22);
-  putText(screen_, screen_.uiState.colours(colour::kHighlighted),
-          toCp866(c.language == kRussian
-                      ? " конечная максимальная температура ниже конечной расчетной "
-                      : " max temperature is below than final calculated one "));
+  putText(
+      screen_, screen_.uiState.colours(colour::kHighlighted),
+      toCp866(c.language == kRussian ? " конечная максимальная температура ниже конечной расчетной "
+                                     : " max temperature is below than final calculated one "));
 }
 
 }  // namespace ph

@@ -37,8 +37,7 @@ class CalculationTest : public ::testing::Test {
 
   // The state the run sequence hands the calculation after the menu: the
   // built-in case, changed by `adjust` before the coefficients are stored.
-  static CalcState prepared(Language language,
-                            const std::function<void(CalcState&)>& adjust = {}) {
+  static CalcState prepared(Language language, const std::function<void(CalcState&)>& adjust = {}) {
     CalcState s = builtInCalculation(language);
     if (adjust) {
       adjust(s);

@@ -85,14 +85,15 @@ TEST_F(CalculationTest, EveryPointKeepsTheTableInvariants) {
   TestPlatform p;
   calculate(p, kCompute);
   ASSERT_EQ(points_.size(), 16u);
-  const Real dz = static_cast<Real>(static_cast<double>(points_[0].zlast) / 14);
   for (const CalcState& s : points_) {
     SCOPED_TRACE("point " + std::to_string(s.j));
     EXPECT_EQ(s.j, static_cast<Integer>(&s - points_.data()) + 1);
     if (s.j == 2) {
       EXPECT_EQ(s.zj, 1.0e-8f);
     } else if (s.j >= 3) {
-      EXPECT_EQ(s.zj, static_cast<Real>((s.j - 2) * static_cast<double>(dz)));
+      // Equally spaced down to 0.33 mm at point 16, to the last bit of the
+      // single-precision depth.
+      EXPECT_NEAR(s.zj, (s.j - 2) * (0.33e-3 / 14), 1.2e-7 * s.zj);
     }
     EXPECT_LE(s.u3, s.Tmax);
     EXPECT_EQ(s.i0, peakIndex(s.Tk, s.Ti, s.u3));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,22 @@ struct PeakCase {
   Real first, step, maximum;
   Integer expected;
 };
+
+void PrintTo(const PeakCase& c, std::ostream* os) {
+  *os << std::setprecision(8) << c.first << " + m*" << c.step << " below " << c.maximum;
+}
+
+// "levels_200_by_100_below_1200_0001": the ladder and the maximum.
+std::string peakCaseName(const testing::TestParamInfo<PeakCase>& info) {
+  std::ostringstream name;
+  name << std::setprecision(8) << "levels_" << info.param.first << "_by_" << info.param.step
+       << "_below_" << info.param.maximum;
+  std::string s = name.str();
+  for (char& ch : s) {
+    if (ch == '.' || ch == '-') ch = '_';
+  }
+  return s;
+}
 
 class PeakIndex : public testing::TestWithParam<PeakCase> {};
 
@@ -38,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PeakCase{200, 100, 1200, 11},  // exactly on a level
                     PeakCase{200, 100, 1200.0001f, 12}, PeakCase{200, 100, 1199.9999f, 11},
                     PeakCase{200, 700, 2000, 4},  // 200, 900, 1600
-                    PeakCase{200, 100, 203.2f, 2}, PeakCase{200, 100, 190.0f, 1}));
+                    PeakCase{200, 100, 203.2f, 2}, PeakCase{200, 100, 190.0f, 1}),
+    peakCaseName);
 
 // One depth point with a single level below its maximum: the fill's trace
 // lines fit the screen.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
 
 namespace ph {
 namespace {
@@ -14,6 +17,21 @@ struct Case {
   double expected;
   double tolerance;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what << "(" << c.x << ")";
+}
+
+// "erfcp_at_0_5" for erfcp at 0.5: the function and its argument.
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+  std::ostringstream x;
+  x << info.param.x;
+  std::string name = std::string(info.param.what) + "_at_" + x.str();
+  for (char& ch : name) {
+    if (ch == '.' || ch == '-') ch = '_';
+  }
+  return name;
+}
 
 Real t1(Real tau) {
   return tfun(tau, 1.0f);
@@ -42,7 +60,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tfun", t1, 2.0f, 0.1163760, 2e-7}, Case{"tfun", t1, 4.0f, 0.1133007, 2e-7},
         Case{"vfun", v1, 1.0f, 0.3678795, 1e-7}, Case{"vfun", v1, 2.0f, 0.0610025, 1e-7},
         Case{"vfun", v1, 4.0f, -0.0242892, 1e-7}, Case{"gfun", g1, 1.0f, -0.1572990, 2e-7},
-        Case{"gfun", g1, 2.0f, -0.1600117, 2e-7}, Case{"gfun", g1, 4.0f, -0.0652839, 2e-7}));
+        Case{"gfun", g1, 2.0f, -0.1600117, 2e-7}, Case{"gfun", g1, 4.0f, -0.0652839, 2e-7}),
+    caseName);
+
+// The report's digits depend on every bit of erfcp: its results at chosen
+// arguments across its range, bit for bit, as the program has always
+// produced them (the closed-form table above only bounds its error).
+TEST(Erfcp, BitForBitAtChosenArguments) {
+  struct Point {
+    Real x;
+    Real bits;
+  };
+  constexpr Point kPoints[] = {
+      {0.0f, 0x1p+0f},         {1e-6f, 0x1.ffffdap-1f},  {0.001f, 0x1.ff6c1ap-1f},
+      {0.01f, 0x1.fa3912p-1f}, {0.1f, 0x1.c66b4ap-1f},   {0.25f, 0x1.728552p-1f},
+      {0.5f, 0x1.eb0222p-2f},  {0.75f, 0x1.27c6d6p-2f},  {1.0f, 0x1.4225f8p-3f},
+      {1.5f, 0x1.15ab2ap-5f},  {2.0f, 0x1.328b3p-8f},    {2.5f, 0x1.aaf002p-12f},
+      {3.0f, 0x1.7589p-16f},   {3.5f, 0x1.9ff884p-21f},  {4.0f, 0x1.31aa9ep-26f},
+      {4.5f, 0x1.3ad6a2p-32f}, {4.99f, 0x1.0cf71ap-38f},
+  };
+  for (const Point& p : kPoints) EXPECT_EQ(erfcp(p.x), p.bits) << std::hexfloat << p.x;
+}
 
 TEST(Erfcp, IsOneAtZeroAndCutOffAtFive) {
   EXPECT_EQ(erfcp(0.0f), 1.0f);
@@ -90,13 +128,12 @@ TEST(SolutionFunctions, BoundFormsPassThePulseLength) {
 }
 
 TEST(Tfun, RootsAreRoundedToSinglePrecision) {
-  // During the pulse the value is s * ierfc(1/s) with s the single-precision
-  // root: a double root would differ in the last digit for this argument.
-  const Real tau = 2.7f;
-  const Real s = static_cast<Real>(std::sqrt(static_cast<double>(tau)));
-  const Real expected =
-      static_cast<Real>(static_cast<double>(s) * ierfc(static_cast<Real>(1.0 / s)));
-  EXPECT_EQ(tfun(tau, 10.0f), expected);
+  // During the pulse the value is s * ierfc(1/s) with s = sqrt(2.7) rounded
+  // to single precision, 0x1.a4a6a4p+0, and ierfc(1/s) = 0x1.3873f8p-3:
+  // their product rounds to 0x1.00b4d4p-2. With the root kept in double the
+  // result would be 0x1.00b4dp-2.
+  EXPECT_EQ(tfun(2.7f, 10.0f), 0x1.00b4d4p-2f);
+  EXPECT_NE(tfun(2.7f, 10.0f), 0x1.00b4dp-2f);
 }
 
 }  // namespace
