@@ -26,10 +26,10 @@ void BM_WholeCalculation(benchmark::State& state) {
   for (auto _ : state) {
     TestPlatform p;
     Run r(p, dir);
-    storeColourTable(r.uiState);
+    storeColourTable(r.screen.uiState);
     r.calcState = builtInCalculation(kEnglish);
     r.report.open(dir / "data.out");
-    runCalculation(r, r.report, kCompute, r.calcState);
+    runCalculation(r.screen, r.report, kCompute, r.calcState);
     r.report.close();
     benchmark::DoNotOptimize(r.calcState.u3);
   }

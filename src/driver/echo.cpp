@@ -120,13 +120,14 @@ const std::array<EchoStatement, kStatements>& echoStatements() {
 
 }  // namespace
 
-void writeEchoStatement(Run& r, RecordDestination& dest, int number, std::string_view date) {
+void writeEchoStatement(const CalcState& s, RecordDestination& dest, int number,
+                        std::string_view date) {
   if (number < 1 || number > kStatements) {
     throw std::out_of_range("echo statement " + std::to_string(number) + " does not exist");
   }
   const EchoStatement& statement = echoStatements()[static_cast<std::size_t>(number - 1)];
-  const Values values = statement.values(r.calcState, date);
-  writeRecords(dest, statement.layouts.of(r.calcState.language),
+  const Values values = statement.values(s, date);
+  writeRecords(dest, statement.layouts.of(s.language),
                std::span<const Value>(values.data(), values.size()));
 }
 

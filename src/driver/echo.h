@@ -3,13 +3,14 @@
 
 #include <string_view>
 
+#include "core/records.h"
 #include "layout/layout.h"
-#include "driver/run_state.h"
 
 namespace ph {
 
-// Writes echo statement `number` (1 to 17) of the run's language to `dest`;
+// Writes echo statement `number` (1 to 17) of the state's language to `dest`;
 // `date` is today's date as 8 CP866 characters (used by statement 3).
-void writeEchoStatement(Run& r, RecordDestination& dest, int number, std::string_view date);
+void writeEchoStatement(const CalcState& s, RecordDestination& dest, int number,
+                        std::string_view date);
 
 }  // namespace ph

@@ -16,8 +16,8 @@ namespace {
 // An error message stands on a line of its own below the screen, where the
 // prompt comes after a normal end, not over whatever the cursor was in.
 void endBeforeMessage(ph::Run& run) {
-  ph::gotoRowCol(run, 23, 1);
-  run.console.endRun();
+  ph::gotoRowCol(run.screen, 23, 1);
+  run.screen.console.endRun();
 }
 
 }  // namespace

@@ -23,26 +23,28 @@ std::array<std::string, 3> menuItems(Language language) {
 }  // namespace
 
 void menuScreen(Run& r) {
-  const std::string date = todayText(r);
+  Screen& screen = r.screen;
+  const std::string date = todayText(screen);
   const bool russian = r.calcState.language == kRussian;
 
   for (int statement = 1; statement <= 13; ++statement) {
-    writeEchoStatement(r, r.console, statement, date);
+    writeEchoStatement(r.calcState, screen.console, statement, date);
   }
   // The English echo also shows the error bound; the Russian one does not.
-  if (!russian) writeEchoStatement(r, r.console, 16, date);
+  if (!russian) writeEchoStatement(r.calcState, screen.console, 16, date);
 
-  gotoRowCol(r, 7, 45);
+  gotoRowCol(screen, 7, 45);
   const auto items = menuItems(r.calcState.language);
   const std::array<Integer, 3> hotKeys = {2, 2, 2};
   Integer mode = kMenuChoose;
   Integer selection = 1;
-  r.uiState.menuChoice = menuSelect(r, mode, kMenuPanel, " ", 3, hotKeys, items, selection);
-  if (r.uiState.menuChoice == kExit || r.uiState.menuChoice == kEsc) return;
+  screen.uiState.menuChoice =
+      menuSelect(screen, mode, kMenuPanel, " ", 3, hotKeys, items, selection);
+  if (screen.uiState.menuChoice == kExit || screen.uiState.menuChoice == kEsc) return;
 
   r.report.open(r.workDir / "data.out");
   for (int statement = 1; statement <= 17; ++statement) {
-    writeEchoStatement(r, r.report, statement, date);
+    writeEchoStatement(r.calcState, r.report, statement, date);
   }
 }
 

@@ -101,25 +101,26 @@ Language chooseLanguage(const std::filesystem::path& dataInp) {
 }
 
 void runProgram(Run& r) {
-  storeColourTable(r.uiState);
-  delayMs(r, 0);
+  Screen& screen = r.screen;
+  storeColourTable(screen.uiState);
+  delayMs(screen, 0);
   r.calcState.language = kEnglish;
-  clearScreen(r);
-  r.uiState.savedAttribute = attrAtCursor(r);
+  clearScreen(screen);
+  screen.uiState.savedAttribute = attrAtCursor(screen);
   storeParameters(r.calcState);
   r.calcState.language = chooseLanguage(r.workDir / "data.inp");
 
   menuScreen(r);
-  const Integer choice = r.uiState.menuChoice;
-  if (choice != kExit && choice != kEsc && r.uiState.lastKey != kKeyEsc) {
+  const Integer choice = screen.uiState.menuChoice;
+  if (choice == kCompute || choice == kTrace) {
     storeCoefficients(r.calcState);
-    runCalculation(r, r.report, choice, r.calcState);
+    runCalculation(screen, r.report, choice, r.calcState);
   }
   if (r.report.isOpen()) r.report.close();
 
-  putTextAt(r, r.uiState.savedAttribute, 25, 1, " ");
-  gotoRowCol(r, 23, 1);
-  r.console.endRun();
+  putTextAt(screen, screen.uiState.savedAttribute, 25, 1, " ");
+  gotoRowCol(screen, 23, 1);
+  screen.console.endRun();
 }
 
 }  // namespace ph

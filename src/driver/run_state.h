@@ -1,8 +1,8 @@
 // Everything one run of the program owns: the screen (platform, console
 // stream, screen record and the library's own values), the calculation
 // state, the report file and the working folder. One Run exists per program
-// run (and per test); the screen functions see only its Screen part, the
-// calculation only its calcState.
+// run (and per test); the screen functions get its screen, the calculation
+// its calcState, the report writer its report.
 #pragma once
 
 #include <filesystem>
@@ -14,10 +14,13 @@
 
 namespace ph {
 
-struct Run : Screen {
+struct Run {
   explicit Run(Platform& p, std::filesystem::path folder = ".")
-      : Screen(p), workDir(std::move(folder)) {}
+      : screen(p), workDir(std::move(folder)) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
+  Screen screen;
   CalcState calcState{};
   ReportFile report;
   std::filesystem::path workDir;  // holds data.inp and receives data.out

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_state.h"
 #include "platform/cp866.h"
 #include "platform/test_platform.h"
 
@@ -66,7 +67,7 @@ class EchoTest : public ::testing::Test {
     builtInSet(run_.calcState);
     Collect file;
     for (int number = 1; number <= 17; ++number) {
-      writeEchoStatement(run_, file, number, kDate);
+      writeEchoStatement(run_.calcState, file, number, kDate);
     }
     return file.records;
   }
@@ -166,7 +167,7 @@ TEST_F(EchoTest, HeadOfTheReportFile) {
   run_.calcState.language = kEnglish;
   run_.report.open(folder / "data.out");
   for (int number = 1; number <= 17; ++number) {
-    writeEchoStatement(run_, run_.report, number, kDate);
+    writeEchoStatement(run_.calcState, run_.report, number, kDate);
   }
   run_.report.close();
   std::ifstream in(folder / "data.out", std::ios::binary);
@@ -200,8 +201,8 @@ TEST_F(EchoTest, ValuesComeFromTheRunState) {
   run_.calcState.n = 7;
   run_.calcState.zlast = 1.25E-3f;
   Collect out;
-  writeEchoStatement(run_, out, 4, kDate);
-  writeEchoStatement(run_, out, 5, kDate);
+  writeEchoStatement(run_.calcState, out, 4, kDate);
+  writeEchoStatement(run_.calcState, out, 5, kDate);
   ASSERT_EQ(out.records.size(), 3u);
   EXPECT_EQ(out.records[1].substr(50), "    7");
   EXPECT_EQ(out.records[2].substr(50), "    1.3      mm");
@@ -209,8 +210,8 @@ TEST_F(EchoTest, ValuesComeFromTheRunState) {
 
 TEST_F(EchoTest, ThereAreSeventeenStatements) {
   Collect out;
-  EXPECT_THROW(writeEchoStatement(run_, out, 0, kDate), std::out_of_range);
-  EXPECT_THROW(writeEchoStatement(run_, out, 18, kDate), std::out_of_range);
+  EXPECT_THROW(writeEchoStatement(run_.calcState, out, 0, kDate), std::out_of_range);
+  EXPECT_THROW(writeEchoStatement(run_.calcState, out, 18, kDate), std::out_of_range);
   EXPECT_TRUE(out.records.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_mode.h"
 #include "driver/run_sequence.h"
 #include "driver/run_state.h"
 #include "platform/cp866.h"
@@ -84,7 +85,7 @@ TEST_F(RunTest, EnglishMenuScreenStandsWhereItBelongs) {
   EXPECT_EQ(p.attrAt(8, 47), 62);
   EXPECT_EQ(p.attrAt(8, 48), 60);
   EXPECT_EQ(p.attrAt(9, 48), 112);
-  EXPECT_EQ(r.uiState.menuChoice, 27);
+  EXPECT_EQ(r.screen.uiState.menuChoice, kEsc);
   EXPECT_FALSE(fs::exists(dir_ / "data.out"));
 }
 
@@ -103,7 +104,7 @@ TEST_F(RunTest, RussianMenuScreenUsesCodePage866) {
   EXPECT_EQ(p.charAt(12, 2), static_cast<std::uint8_t>(toCp866("ч")[0]));
   // No error-bound line in the Russian console echo.
   EXPECT_EQ(p.rowText(22).find("err"), std::string::npos);
-  EXPECT_EQ(r.uiState.menuChoice, 3);
+  EXPECT_EQ(r.screen.uiState.menuChoice, kExit);
   EXPECT_FALSE(fs::exists(dir_ / "data.out"));
 }
 

@@ -59,21 +59,21 @@ class CalculationTest : public ::testing::Test {
   std::string calculate(TestPlatform& p, Integer mode) { return calculate(p, mode, Options{}); }
   std::string calculate(TestPlatform& p, Integer mode, const Options& o) {
     ph::Run r(p, dir_);
-    storeColourTable(r.uiState);
-    r.uiState.menuChoice = mode;
+    storeColourTable(r.screen.uiState);
+    r.screen.uiState.menuChoice = mode;
     r.calcState = prepared(o.language, o.adjust);
     PointLog log;
     r.report.open(dir_ / o.file);
     if (o.volumeStage) {
-      runCalculation(r, r.report, mode, r.calcState, &log);
+      runCalculation(r.screen, r.report, mode, r.calcState, &log);
     } else {
-      RunViews views(r, r.report, mode, r.calcState.language, &log);
+      RunViews views(r.screen, r.report, mode, r.calcState.language, &log);
       surface(r.calcState, views);
     }
     r.report.close();
     points_ = std::move(log.points);
     last_ = r.calcState;
-    lastKey_ = r.uiState.lastKey;
+    lastKey_ = r.screen.uiState.lastKey;
     return readFile(o.file);
   }
 

@@ -234,14 +234,14 @@ TEST_F(CalculationTest, TracePausesOnceAfterEveryPoint) {
   } observer(p);
   std::vector<int>& keysBeforeSection = observer.keys;
   ph::Run r(p, dir_);
-  storeColourTable(r.uiState);
+  storeColourTable(r.screen.uiState);
   r.calcState = prepared(kEnglish);
   r.report.open(dir_ / "data.out");
-  runCalculation(r, r.report, kTrace, r.calcState, &observer);
+  runCalculation(r.screen, r.report, kTrace, r.calcState, &observer);
   r.report.close();
   ASSERT_EQ(keysBeforeSection.size(), 16u);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(keysBeforeSection[k], k + 1) << k;
-  EXPECT_EQ(r.uiState.lastKey, ' ');
+  EXPECT_EQ(r.screen.uiState.lastKey, ' ');
   // No chart and no end message in Trace mode.
   EXPECT_FALSE(rowHas(p, "max temperature is below"));
   EXPECT_FALSE(rowHas(p, "░"));

@@ -130,7 +130,7 @@ TEST_F(CrossingFill, TraceLinesInBothLanguages) {
     TestPlatform p;
     ph::Run r(p, dir_);
     const PointScales s = preparePoint(r, language);
-    TraceView trace(r, language);
+    TraceView trace(r.screen, language);
     Real midpoint = 0.0f;
     fillCrossingTable(r.calcState, s, trace, midpoint);
     const CalcState& c = r.calcState;

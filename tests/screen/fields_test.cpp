@@ -81,7 +81,7 @@ TEST_F(Fields, ImpossibleDigitRequestsComplainInRedAndLeaveTheStreamOnBlue) {
   };
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     p.pressKey('x');
     EXPECT_EQ(digitChar(r, c.n, c.width, c.position), '*');
     EXPECT_EQ(p.keysRead(), 1);

@@ -53,7 +53,7 @@ TEST_F(Frames, DrawHLineClampsInPlace) {
   };
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     Integer row = c.row, from = c.from, to = c.to;
     drawHLine(r, kFill, 0x1F, row, from, to, 1);
     EXPECT_EQ(row, c.rowAfter);
@@ -135,7 +135,7 @@ TEST_F(Frames, RowsFromTheMiddle) {
   for (const auto& c : cases) {
     RecordingPlatform p;
     p.keepPauses = true;
-    ph::Run r(p);
+    Screen r(p);
     Integer r1 = c.r1, c1 = 3, r2 = c.r2, c2 = 70;
     fillRect(r, 2, kFill, 0x1F, r1, c1, r2, c2, 1);
     ASSERT_EQ(p.atPause.size(), c.steps) << c.r1 << "-" << c.r2;
@@ -184,7 +184,7 @@ TEST_F(Frames, Rings) {
   };
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     Integer r1 = c.r1, c1 = c.c1, r2 = c.r2, c2 = c.c2;
     fillRect(r, 5, kFill, 0x1F, r1, c1, r2, c2, 1);
     EXPECT_EQ((std::array<Integer, 4>{r1, c1, r2, c2}),

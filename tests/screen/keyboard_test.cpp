@@ -71,7 +71,7 @@ TEST_F(Keyboard, StreamGotoBytes) {
   };
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     TeeSink tee(p.console());
     ConsoleStream stream(tee);
     streamGoto(r, stream, c.row, c.col);
@@ -109,7 +109,7 @@ TEST_F(Keyboard, SetStreamColour) {
   };
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     TeeSink tee(p.console());
     ConsoleStream stream(tee);
     p.grid().setCursor(22, 77);
@@ -128,7 +128,7 @@ TEST_F(Keyboard, SetStreamColour) {
 TEST_F(Keyboard, BeepLeavesTheScreenAsItWas) {
   for (const bool lineOpen : {false, true}) {
     RecordingPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     if (lineOpen) clearScreen(r);
     putTextAt(r, 0x1E, 10, 15, "Zebra");
     gotoRowCol(r, 10, 17);

@@ -51,7 +51,7 @@ TEST_F(Menu, Keys) {
   };
   for (const auto& c : cases) {
     RecordingPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     for (Integer i = 1; i <= 11; ++i) r.uiState.colours(i) = run.uiState.colours(i);
     for (const int key : c.keys) p.pressKey(key);
     Integer mode = 3;
@@ -115,7 +115,7 @@ TEST_F(Menu, DrawOnlyModes) {
   } const cases[] = {{1, {10, 62}, 113}, {2, {9, 62}, 62}};
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     for (Integer i = 1; i <= 11; ++i) r.uiState.colours(i) = run.uiState.colours(i);
     Integer mode = c.mode;
     Integer selection = 2;
@@ -142,7 +142,7 @@ TEST_F(Menu, LetterHotKeysInEitherCase) {
   };
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     p.typeBytes(c.typed);
     Integer mode = 3;
     Integer selection = 1;
@@ -187,7 +187,7 @@ TEST_F(Menu, ABoxThatDoesNotFitStopsTheRun) {
   };
   for (const auto& c : cases) {
     TestPlatform p;
-    ph::Run r(p);
+    Screen r(p);
     p.pressKey(13);
     const std::vector<std::string> items(static_cast<std::size_t>(c.n), " 1. Compute     ");
     const std::vector<Integer> hotKeys(static_cast<std::size_t>(c.n), 2);

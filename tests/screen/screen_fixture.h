@@ -1,4 +1,4 @@
-// A fresh run on the test platform for every test, with the colour table the
+// A fresh screen on the test platform for every test, with the colour table the
 // program uses, and a platform that can keep the screen at every pause and
 // the cursor at every key read.
 #pragma once
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "core/colours.h"
 #include "platform/test_platform.h"
 #include "screen/primitives.h"
 
@@ -34,8 +34,7 @@ class RecordingPlatform : public TestPlatform {
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() {
-    const Integer table[11] = {62, 113, 60, 112, 127, 127, 78, 123, 49, 126, 31};
-    for (Integer i = 1; i <= 11; ++i) run.uiState.colours(i) = table[i - 1];
+    storeColourTable(run.uiState);
     run.uiState.savedAttribute = 7;
   }
 
@@ -59,7 +58,7 @@ class ScreenTest : public ::testing::Test {
   Grid& grid() { return platform.grid(); }
 
   RecordingPlatform platform;
-  ph::Run run{platform};
+  Screen run{platform};
 };
 
 inline bool sameCells(const Grid& a, const Grid& b) {
