@@ -58,8 +58,11 @@ TEST(Golden, EvaluatesBothPointsInEveryIteration) {
 TEST(Golden, FirstPointsUseTheTwoWeights) {
   Probe probe{identity, {}};
   goldmax(probe, 1.0f, 5.0f, kEps);
-  EXPECT_EQ(probe.at[0], static_cast<Real>(0.618f * 1.0 + 0.382f * 5.0));
-  EXPECT_EQ(probe.at[1], static_cast<Real>(0.382f * 1.0 + 0.618f * 5.0));
+  // 0.618 * 1 + 0.382 * 5 = 2.528 and 0.382 * 1 + 0.618 * 5 = 3.472, each
+  // weight taken in single precision: 0.618f * 1 + 0.382f * 5 rounds to
+  // 0x1.43958p+1, one unit in the last place below the decimal weights'.
+  EXPECT_EQ(probe.at[0], 0x1.43958p+1f);
+  EXPECT_EQ(probe.at[1], 0x1.bc6a7ep+1f);
 }
 
 TEST(Golden, BoundsInEitherOrder) {
