@@ -11,6 +11,8 @@
 namespace ph {
 
 // The built-in parameter set and its derived a and q0, in single precision.
+// These fields (n, zlast, to, Tmax, To, Tk, Ti, G, c, k, a, q0, err) are all
+// a calculation takes from its case: another case fills the same ones.
 void storeParameters(CalcState& s);
 // cp1, cp2, cp3 from the parameters: stored when a calculation starts.
 void storeCoefficients(CalcState& s);

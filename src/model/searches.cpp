@@ -83,7 +83,7 @@ void bisectionStep(Bisection& s, RealFunction f, Real y) {
   s.h = single(static_cast<double>(s.h) / 2.0);
   s.m = single(static_cast<double>(s.a) + s.h);
   s.fm = single(static_cast<double>(f(s.m)) - y);
-  // Only the lower end is kept: the upper one is a + 2h.
+  // The half that keeps the sign change; its upper end is a + h.
   if (sameSign(s.fa, s.fm)) {
     s.a = s.m;
     s.fa = s.fm;

@@ -35,13 +35,13 @@ Real goldenResult(const GoldenSection& s);
 Real goldmax(RealFunction f, Real a, Real b, Real eps);
 Real goldmin(RealFunction f, Real a, Real b, Real eps);
 
-// Bisection for the argument where f reaches y, on a bracket [a, b] whose
-// ends have f - y of opposite signs: the bracket's lower end, its half
-// length and the last midpoint. The upper end is never needed again.
+// Bisection for the argument where f reaches y, on a bracket whose ends
+// have f - y of opposite signs. The bracket is [a, a + h]: its lower end and
+// its length are all a step needs.
 struct Bisection {
   Real a = 0;
   Real fa = 0;  // f(a) - y
-  Real h = 0;   // half the length of the current bracket after a step
+  Real h = 0;   // length of the bracket
   Real m = 0;   // the last midpoint
   Real fm = 0;  // f(m) - y
   Real tolf = 0;
