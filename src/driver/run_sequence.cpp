@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/menu_screen.h"
+#include "core/colours.h"
 #include "core/run_mode.h"
+#include "driver/menu_screen.h"
+#include "model/calculation.h"
 #include "platform/run_ended.h"
 #include "screen/clock.h"
 #include "screen/fields.h"

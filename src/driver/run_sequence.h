@@ -3,9 +3,8 @@
 
 #include <filesystem>
 
-#include "core/colours.h"
+#include "core/records.h"
 #include "driver/run_state.h"
-#include "model/calculation.h"
 
 namespace ph {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/records.h"
-#include "driver/run_sequence.h"
+#include "model/calculation.h"
 
 namespace ph {
 namespace {
