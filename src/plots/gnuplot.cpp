@@ -69,18 +69,16 @@ void writeFile(const fs::path& path, const std::string& text) {
   if (!out) throw std::system_error(errno, std::generic_category(), "cannot write " + path.string());
 }
 
-// The last lines of gnuplot's complaints, enough to say what went wrong.
-std::string tail(const std::string& text, std::size_t maxLines) {
-  std::vector<std::string> lines;
+// gnuplot ends its complaint with the line that says what went wrong (after
+// an echo of the command and a caret under the fault); that line is enough.
+std::string lastWords(const std::string& text) {
+  std::string last;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
+    std::size_t from = line.find_first_not_of(" \t");
+    if (from != std::string::npos) last = line.substr(from);
   }
-  std::string out;
-  for (std::size_t i = lines.size() > maxLines ? lines.size() - maxLines : 0; i < lines.size(); ++i) {
-    out += "\n  " + lines[i];
-  }
-  return out;
+  return last.empty() ? std::string() : ": " + last;
 }
 
 // The child starts with no signal blocked and the usual ones at their
@@ -159,11 +157,11 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string how = WIFEXITED(status) ? "gnuplot failed with status " + std::to_string(WEXITSTATUS(status))
                                         : "gnuplot was killed by signal " + std::to_string(WTERMSIG(status));
-    throw GnuplotFailed(how + tail(readFile(errorPath), 5));
+    throw GnuplotFailed(how + lastWords(readFile(errorPath)));
   }
   std::error_code ec;
   if (!fs::exists(outputPath, ec) || fs::file_size(outputPath, ec) == 0) {
-    throw GnuplotFailed("gnuplot drew nothing" + tail(readFile(errorPath), 5));
+    throw GnuplotFailed("gnuplot drew nothing" + lastWords(readFile(errorPath)));
   }
   return readFile(outputPath);
 }

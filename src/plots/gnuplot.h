@@ -16,7 +16,7 @@ class GnuplotMissing : public std::runtime_error {
 };
 
 // gnuplot ran but did not draw the figure (it failed or was killed); the
-// message carries the end of what it wrote to its standard error. The
+// message carries the last line it wrote to its standard error. The
 // caller ends with status 70: the script is ours.
 class GnuplotFailed : public std::runtime_error {
  public:

@@ -193,7 +193,7 @@ TEST_F(PlotFiles, AFailingGnuplotIsReportedWithWhatItSaid) {
   fs::create_directories(dir_ / "bin");
   {
     std::ofstream fake(dir_ / "bin" / "gnuplot");
-    fake << "#!/bin/sh\nwhile read -r line; do :; done\necho 'line 3: unknown terminal' >&2\nexit 1\n";
+    fake << "#!/bin/sh\nwhile read -r line; do :; done\necho 'set terminal nothing' >&2\necho '             ^' >&2\necho '   line 3: unknown terminal' >&2\nexit 1\n";
   }
   fs::permissions(dir_ / "bin" / "gnuplot", fs::perms::owner_all);
   const char* path = std::getenv("PATH");
@@ -203,7 +203,7 @@ TEST_F(PlotFiles, AFailingGnuplotIsReportedWithWhatItSaid) {
     plotRun("run.svg", test::handMadeFigures(), Language::english);
     ADD_FAILURE() << "no error";
   } catch (const GnuplotFailed& e) {
-    EXPECT_EQ(std::string(e.what()), "gnuplot failed with status 1\n  line 3: unknown terminal");
+    EXPECT_EQ(std::string(e.what()), "gnuplot failed with status 1: line 3: unknown terminal");
   }
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_FALSE(fs::exists("run.svg"));
@@ -238,8 +238,13 @@ TEST(CycleSamples, LogSpacedTimesInMillisecondsAndTheRiseAtTheDepthInMetres) {
 TEST(CycleSamples, TheExactRiseAtTheSurfaceAtTheEndOfThePulseIsTheCasesSurfaceRise) {
   // The fixture's closed form against the case's own surface rise, so that
   // the plots are drawn from a rise the tests can trust.
-  Case c;
+  Case c = test::handMadeFigures().inputCase;
+  EXPECT_NEAR(test::pulseRise(c, 0, c.pulseSeconds()), 1980.0, 1.0e-9 * 1980.0);
+  c.powerDensity = 5.0e4;
+  c.pulseMs = 3;
   EXPECT_NEAR(test::pulseRise(c, 0, c.pulseSeconds()), c.surfaceRise(), 1.0e-9 * c.surfaceRise());
+  // Deeper down the peak comes after the pulse.
+  EXPECT_LT(test::pulseRise(c, 1.0e-4, c.pulseSeconds()), test::pulseRise(c, 1.0e-4, 1.5 * c.pulseSeconds()));
 }
 
 }  // namespace
