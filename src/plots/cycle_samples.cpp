@@ -15,8 +15,18 @@ std::vector<ThermalCycle> sampleCycles(const std::vector<PointFigures>& points, 
   std::vector<ThermalCycle> cycles;
   for (const PointFigures& p : points) {
     ThermalCycle cycle{p.j, p.depthMm, {}, {}};
+    std::vector<double> times;
     for (int i = 0; i < samples; ++i) {
-      double tMs = fromMs * std::pow(toMs / fromMs, static_cast<double>(i) / (samples - 1));
+      times.push_back(fromMs * std::pow(toMs / fromMs, static_cast<double>(i) / (samples - 1)));
+    }
+    // The end of the pulse and the point's maximum fall between samples; the
+    // surface's cusp and every peak are drawn at their true height only if
+    // they are samples too.
+    times.push_back(pulseMs);
+    if (p.timeOfMaxMs > fromMs && p.timeOfMaxMs < toMs) times.push_back(p.timeOfMaxMs);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    for (double tMs : times) {
       cycle.timeMs.push_back(tMs);
       cycle.temperatureC.push_back(ambientC + rise(p.depthMm * 1.0e-3, tMs * 1.0e-3));
     }

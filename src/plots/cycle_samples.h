@@ -14,7 +14,8 @@ using RiseFunction = std::function<double(double zM, double tS)>;
 
 // `samples` log-spaced times per point from a thousandth of the pulse to a
 // hundred times the later of the pulse's end and the latest maximum, so that
-// the heating, the peak and most of the cooling are on the axis.
+// the heating, the peak and most of the cooling are on the axis; the end of
+// the pulse and the point's time of maximum are samples as well.
 std::vector<ThermalCycle> sampleCycles(const std::vector<PointFigures>& points, double pulseMs, double ambientC,
                                        const RiseFunction& rise, int samples = 200);
 

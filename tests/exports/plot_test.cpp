@@ -224,12 +224,16 @@ TEST(CycleSamples, LogSpacedTimesInMillisecondsAndTheRiseAtTheDepthInMetres) {
   const ThermalCycle& c = cycles[1];
   EXPECT_EQ(c.j, 2);
   EXPECT_EQ(c.depthMm, 0.25);
-  ASSERT_EQ(c.timeMs.size(), 11u);
+  // Eleven log-spaced times, with the pulse's end (2 ms) and the maximum
+  // (3 ms) put in between.
+  std::vector<double> expected;
+  for (int i = 0; i <= 10; ++i) expected.push_back(2.0e-3 * std::pow(1.5e5, i / 10.0));
+  expected.insert(expected.begin() + 6, 2.0);
+  expected.insert(expected.begin() + 8, 3.0);
+  ASSERT_EQ(c.timeMs.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(c.timeMs[i], expected[i], 1.0e-9 * expected[i]);
   EXPECT_DOUBLE_EQ(c.timeMs.front(), 2.0e-3);  // a thousandth of the pulse
   EXPECT_DOUBLE_EQ(c.timeMs.back(), 300.0);    // a hundred times the latest maximum
-  for (std::size_t i = 1; i < c.timeMs.size(); ++i) {
-    EXPECT_NEAR(c.timeMs[i] / c.timeMs[i - 1], std::pow(1.5e5, 0.1), 1.0e-9);
-  }
   for (std::size_t i = 0; i < c.timeMs.size(); ++i) {
     EXPECT_NEAR(c.temperatureC[i], 20.0 + 250.0 + c.timeMs[i], 1.0e-9);
   }
