@@ -137,8 +137,10 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
   ::posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_addopen(actions.get(), 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+  // --default-settings: a user's ~/.gnuplot must not restyle or break the figure.
   char program[] = "gnuplot";
-  char* argv[] = {program, nullptr};
+  char defaults[] = "--default-settings";
+  char* argv[] = {program, defaults, nullptr};
   pid_t pid = 0;
   int rc = ::posix_spawnp(&pid, program, actions.get(), attributes.get(), argv, environ);
   if (rc == ENOENT || rc == EACCES || rc == ENOTDIR) throw GnuplotMissing();

@@ -42,9 +42,10 @@ class PrivateFolder {
 // which would end the line, become blanks.
 std::string gnuplotQuoted(const std::string& text);
 
-// Runs `gnuplot` found on PATH with `script` on its standard input, in
-// `folder`, and returns the bytes of `folder`/`outputName` that the script
-// writes. Throws GnuplotMissing, GnuplotFailed.
+// Runs `gnuplot --default-settings`, found on PATH, with `script` (kept in
+// `folder`) on its standard input and its standard error kept in `folder`,
+// and returns the bytes of `folder`/`outputName`, which the script draws.
+// Throws GnuplotMissing, GnuplotFailed.
 std::string runGnuplot(const std::string& script, const PrivateFolder& folder, const std::string& outputName);
 
 }  // namespace ph

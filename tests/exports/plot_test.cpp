@@ -143,6 +143,20 @@ TEST_F(PlotFiles, NamesThatWouldBreakAScriptAreOnlyText) {
   EXPECT_NE(readFile(path).find("x'; system 'touch escaped-name'; ' 850 °C"), std::string::npos);
 }
 
+TEST_F(PlotFiles, AUsersGnuplotStartupFileIsNotRead) {
+  requireGnuplot();
+  {
+    std::ofstream init(dir_ / ".gnuplot");
+    init << "exit status 3\n";
+  }
+  const char* home = std::getenv("HOME");
+  std::string saved = home ? home : "";
+  ::setenv("HOME", dir_.c_str(), 1);
+  EXPECT_NO_THROW(plotRun("run.svg", test::handMadeFigures(), Language::english));
+  ::setenv("HOME", saved.c_str(), 1);
+  EXPECT_TRUE(isSvg(readFile("run.svg")));
+}
+
 TEST_F(PlotFiles, AFileNameWithoutSvgOrPngIsAUsageErrorNamingBoth) {
   for (const char* path : {"plot.pdf", "plot", "svg", ".svg", "plot.svg.txt", "-"}) {
     try {
