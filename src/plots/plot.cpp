@@ -114,13 +114,19 @@ std::string head(PlotFormat format, const std::string& outputPath, int width, in
 
 // A datablock of rows; rows with a value that is not finite are left out
 // (gnuplot reads them as data it cannot draw anyway).
-std::string datablock(const std::string& name, const std::vector<std::vector<double>>& rows) {
+// gnuplot refuses a plot of a block without rows, so the caller leaves out
+// a block for which `written` comes back 0.
+std::string datablock(const std::string& name, const std::vector<std::vector<double>>& rows,
+                      std::size_t* written = nullptr) {
   std::string s = "$" + name + " << EOD\n";
+  std::size_t count = 0;
   for (const auto& row : rows) {
     if (!std::all_of(row.begin(), row.end(), [](double v) { return std::isfinite(v); })) continue;
     for (std::size_t k = 0; k < row.size(); ++k) s += (k ? " " : "") + num(row[k]);
     s += "\n";
+    ++count;
   }
+  if (written) *written = count;
   return s + "EOD\n";
 }
 
@@ -159,6 +165,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     for (const PointFigures& p : figures.points) cycles.push_back(cycleThroughCrossings(p));
   }
   std::vector<std::string> cycleNames;
+  std::vector<std::size_t> drawn;  // the cycles with rows to draw
   double low = figures.inputCase.ambient;
   double high = low;
   for (std::size_t i = 0; i < cycles.size(); ++i) {
@@ -173,23 +180,27 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
       }
     }
     cycleNames.push_back("cycle" + std::to_string(i + 1));
-    s += datablock(cycleNames.back(), rows);
+    std::size_t written = 0;
+    s += datablock(cycleNames.back(), rows, &written);
+    if (written) drawn.push_back(i);
   }
 
   std::vector<std::vector<double>> pointRows;
   for (const PointFigures& p : figures.points) {
     pointRows.push_back({p.depthMm, p.maxTemperatureC});
-    high = std::max(high, p.maxTemperatureC);
+    if (std::isfinite(p.maxTemperatureC)) high = std::max(high, p.maxTemperatureC);
   }
-  s += datablock("points", pointRows);
-  const bool haveProfile = !figures.peakProfile.depthMm.empty();
-  if (haveProfile) {
+  std::size_t pointsWritten = 0;
+  s += datablock("points", pointRows, &pointsWritten);
+  std::size_t profileWritten = 0;
+  {
     std::vector<std::vector<double>> rows;
     const PeakProfile& pp = figures.peakProfile;
     for (std::size_t k = 0; k < std::min(pp.depthMm.size(), pp.peakC.size()); ++k) {
       rows.push_back({pp.depthMm[k], pp.peakC[k]});
+      if (std::isfinite(pp.peakC[k])) high = std::max(high, pp.peakC[k]);
     }
-    s += datablock("profile", rows);
+    s += datablock("profile", rows, &profileWritten);
   }
   const auto& thresholds = figures.answers.thresholds;
   for (const ThresholdAnswer& t : thresholds) high = std::max(high, t.celsius);
@@ -212,13 +223,14 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
          " at graph 0.01, first " + num(t.celsius) + " offset 0,0.6 textcolor rgb '#404040'\n";
     ++tag;
   }
-  if (cycles.empty()) {
-    s += "plot NaN notitle\n";
+  if (drawn.empty()) {
+    s += "set xrange [" + num(figures.inputCase.pulseMs * 1.0e-3) + ":" + num(figures.inputCase.pulseMs * 1.0e2) +
+         "]\nplot NaN notitle\nset autoscale x\n";
   } else {
     s += "plot ";
-    for (std::size_t i = 0; i < cycles.size(); ++i) {
-      s += (i ? ", \\\n     " : "") + std::string("$") + cycleNames[i] + " using 1:2 with lines linewidth 1.5 title " +
-           q(depthText(cycles[i].depthMm, x));
+    for (std::size_t i : drawn) {
+      s += (i != drawn.front() ? ", \\\n     " : "") + std::string("$") + cycleNames[i] +
+           " using 1:2 with lines linewidth 1.5 title " + q(depthText(cycles[i].depthMm, x));
     }
     s += "\n";
   }
@@ -247,13 +259,15 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
            " right offset 0,0.6 textcolor rgb '#404040'\n";
     }
   }
-  if (haveProfile) {
+  if (profileWritten && pointsWritten) {
     s += "plot $profile using 1:2 with lines linewidth 2 title " + q(x.peak) +
          ", \\\n     $points using 1:2 with points pointtype 7 title " + q(x.points) + "\n";
-  } else if (!figures.points.empty()) {
+  } else if (profileWritten) {
+    s += "plot $profile using 1:2 with lines linewidth 2 title " + q(x.peak) + "\n";
+  } else if (pointsWritten) {
     s += "plot $points using 1:2 with linespoints linewidth 2 pointtype 7 title " + q(x.peak) + "\n";
   } else {
-    s += "plot NaN notitle\n";
+    s += "set xrange [0:" + num(std::max(figures.inputCase.depthMm, 1.0e-3)) + "]\nplot NaN notitle\n";
   }
   s += "unset multiplot\nset output\n";
   return s;
@@ -316,7 +330,8 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
     cells.push_back({c.pulseMs, c.powerDensityWcm2, xlo, xhi, ylo, yhi, depth, c.melts ? 1.0 : 0.0});
     columns[c.pulseMs].push_back(&c);
   }
-  s += datablock("cells", cells);
+  std::size_t cellsWritten = 0;
+  s += datablock("cells", cells, &cellsWritten);
 
   // The surface peak is linear in the power density at a given pulse, so the
   // boundary between two cells of a column is found exactly by interpolation.
@@ -335,7 +350,8 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
       }
     }
   }
-  s += datablock("boundary", boundary);
+  std::size_t boundaryWritten = 0;
+  s += datablock("boundary", boundary, &boundaryWritten);
 
   std::string title = std::string(x.windowTitle) + " (";
   if (window.hardening < window.thresholds.size()) {
@@ -346,7 +362,9 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   if (!window.program.name.empty()) title = window.program.name + " — " + title;
   s += "set title " + q(title) + "\n";
   s += "set logscale xy\nset format x '%g'\nset format y '%g'\n";
-  if (!pulseEdges.empty()) {
+  if (pulseEdges.empty()) {
+    s += "set xrange [0.1:10]\nset yrange [1000:100000]\n";
+  } else {
     s += "set xrange [" + num(pulseEdges.begin()->second.first) + ":" + num(pulseEdges.rbegin()->second.second) +
          "]\n";
     s += "set yrange [" + num(densityEdges.begin()->second.first) + ":" +
@@ -357,13 +375,13 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   s += "set palette defined (0 '#440154', 1 '#3b528b', 2 '#21918c', 3 '#5ec962', 4 '#fde725')\n";
   s += "set style fill solid 1.0 noborder\nset key outside top center horizontal\n";
   const std::string meltTitle = std::string(x.meltingCells) + " (≥ " + generalText(window.surfaceLimitC, 6) + " °C)";
-  if (cells.empty()) {
+  if (!cellsWritten) {
     s += "plot NaN notitle\n";
   } else {
     s += "plot $cells using 1:2:3:4:5:6:7 with boxxyerror fillcolor palette notitle, \\\n"
          "     $cells using 1:($8 > 0.5 ? $2 : NaN) with points pointtype 2 pointsize 1.5 linewidth 2 linecolor rgb '#ff3030' "
          "title " + q(meltTitle);
-    if (!boundary.empty()) {
+    if (boundaryWritten) {
       s += ", \\\n     $boundary using 1:2 with lines linewidth 2.5 linecolor rgb '#e00000' title " +
            q(x.meltingBoundary);
     }

@@ -129,6 +129,27 @@ TEST_F(PlotFiles, WindowHeatMapAsSvgAndPng) {
   EXPECT_TRUE(tmpIsEmpty());
 }
 
+TEST_F(PlotFiles, ARecordWithNothingToDrawStillGivesAFigure) {
+  requireGnuplot();
+  RunFigures f = test::handMadeFigures();
+  for (PointFigures& p : f.points) {
+    p.crossings.clear();
+    p.timeOfMaxMs = 0;  // nothing on a log time axis
+  }
+  f.cycles.push_back(ThermalCycle{1, 0, {}, {}});
+  plotRun("bare.svg", f, Language::english);
+  EXPECT_TRUE(isSvg(readFile("bare.svg")));
+  f.points.clear();
+  f.cycles.clear();
+  f.answers = {};
+  plotRun("empty.svg", f, Language::english);
+  EXPECT_TRUE(isSvg(readFile("empty.svg")));
+  WindowFigures w = test::handMadeWindow();
+  w.cells.clear();
+  plotWindow("empty-window.svg", w, Language::english);
+  EXPECT_TRUE(isSvg(readFile("empty-window.svg")));
+}
+
 TEST_F(PlotFiles, NamesThatWouldBreakAScriptAreOnlyText) {
   requireGnuplot();
   RunFigures f = sampledFigures();
