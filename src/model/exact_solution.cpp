@@ -296,30 +296,42 @@ Moment HalfSpace::maxHeatingMoment(double z) const {
   if (2.0 * c <= to_) return Moment::during(2.0 * c);
   // Otherwise the rate still grows at the end of the pulse and peaks where
   // both steps' rates grow equally fast, before t = 2c, the first step's own
-  // peak: s < w = 2c - to.
+  // peak: s < w = 2c - to. With e = w - s the log form is
+  // c·to/(s·t) - 5/2·log(t/s) + log(e/(2c - s)).
   const double w = 2.0 * c - to_;
-  const auto g = [&](double s) {
-    return c * to_ / (s * (s + to_)) - 2.5 * std::log1p(to_ / s) + std::log((w - s) / (2.0 * c - s));
+  const auto g = [&](double s, double e) {
+    return c * to_ / (s * (s + to_)) - 2.5 * std::log1p(to_ / s) + std::log(e / (2.0 * c - s));
   };
-  const double hi = w * (1.0 - 1e-13);
-  if (g(hi) > 0) return Moment::after(hi);
-  double lo = w / 4.0;
-  while (!(g(lo) > 0)) lo /= 4.0;
-  return Moment::after(logRoot(lo, hi, g));
+  if (g(0.5 * w, 0.5 * w) > 0) {
+    // In the upper half, possibly closer to w than s resolves: search in e.
+    const auto ge = [&](double e) { return -g(w - e, e); };
+    double lo = 0.125 * w;
+    while (!(ge(lo) > 0)) lo *= 1e-4;
+    const double e = logRoot(lo, 0.5 * w, ge);
+    return Moment::after(w - e);
+  }
+  const auto gs = [&](double s) { return g(s, w - s); };
+  double lo = 0.125 * w;
+  while (!(gs(lo) > 0)) lo *= 0.25;
+  return Moment::after(logRoot(lo, 0.5 * w, gs));
 }
 
 Moment HalfSpace::maxCoolingMoment(double z) const {
   const double c = z * z / (4.0 * a_);
   // Both steps' rates fall equally fast there, so both are past their own
-  // peaks: s > 2c.
-  const auto g = [&](double s) {
-    return c * to_ / (s * (s + to_)) - 2.5 * std::log1p(to_ / s) + std::log1p(to_ / (s - 2.0 * c));
+  // peaks: s = 2c + e, e > 0, where
+  // c·to/(s·t) - 5/2·log(t/s) + log((t - 2c)/e) vanishes. Near the surface e
+  // lies far below the resolution of s (1e-33 s for c = 1e-15 s and a 1 ms
+  // pulse), so the search runs in e.
+  const auto g = [&](double e) {
+    const double s = 2.0 * c + e;
+    return c * to_ / (s * (s + to_)) - 2.5 * std::log1p(to_ / s) + std::log1p(to_ / e);
   };
-  double lo = 2.0 * c + 1e-13 * std::max(2.0 * c, to_);
-  while (!(g(lo) > 0)) lo = 2.0 * c + (lo - 2.0 * c) * 1e-3;
-  double hi = 2.0 * lo + to_;
+  double lo = 1e-3 * std::max(2.0 * c, to_);
+  while (!(g(lo) > 0)) lo *= 1e-4;
+  double hi = 4.0 * c + to_;
   while (!(g(hi) < 0)) hi *= 2.0;
-  return Moment::after(logRoot(lo, hi, g));
+  return Moment::after(2.0 * c + logRoot(lo, hi, g));
 }
 
 std::optional<Moment> HalfSpace::heatingCrossing(double z, double riseK) const {

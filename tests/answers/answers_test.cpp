@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "answers/answers.h"
@@ -261,6 +262,40 @@ TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
   EXPECT_TRUE(has(WarningCode::BelowFirstLevel, ""));
   ASSERT_TRUE(a.firstLevelDepthMm);
   expectDepthOf(c, c.firstLevel, *a.firstLevelDepthMm);
+}
+
+}  // namespace
+}  // namespace ph::answers
+
+namespace ph::answers {
+namespace {
+
+// Seeded random cases over decades of material and pulse, thresholds from
+// just above the ambient temperature to just below the surface peak.
+TEST(AnswersProperty, RandomThresholdDepthsStraddleTheScannedPeak) {
+  std::uint64_t seed = 0x2545f4914f6cdd1dull;
+  const auto uniform = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return (seed >> 11) * (1.0 / 9007199254740992.0);
+  };
+  const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+  for (int n = 0; n < 150; ++n) {
+    Case c;
+    c.builtIn = false;
+    c.density = logUniform(1000, 20000);
+    c.heatCapacity = logUniform(100, 2000);
+    c.conductivity = logUniform(1, 400);
+    c.pulseMs = logUniform(1e-3, 1e4);
+    c.ambient = -50 + 500 * uniform();
+    c.surfaceMax = c.ambient + logUniform(50, 5000);
+    const exact::HalfSpace h(c);
+    const double celsius = c.ambient + h.surfaceRise() * (1 - logUniform(1e-4, 0.999));
+    const auto z = depthReached(h, celsius);
+    ASSERT_TRUE(z) << n;
+    expectDepthOf(c, celsius, *z * 1e3);
+  }
 }
 
 }  // namespace

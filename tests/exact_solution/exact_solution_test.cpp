@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -266,6 +268,74 @@ TEST(ExactPoint, RejectsALadderThatCannotBeCrossed) {
   c.levelStep = 100;
   c.firstLevel = c.ambient;
   EXPECT_THROW(pointAt(c, 1e-5), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace ph::exact
+
+namespace ph::exact {
+namespace {
+
+// Seeded random cases over decades of material, pulse and depth: every
+// extremum is one (the quantity falls away on both sides of it), in the
+// order heating, peak, cooling, and every crossing lies on its level.
+TEST(ExactProperty, RandomCasesKeepTheShapeOfTheCycle) {
+  std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+  const auto uniform = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return (seed >> 11) * (1.0 / 9007199254740992.0);
+  };
+  const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+  for (int n = 0; n < 1000; ++n) {
+    Case c;
+    c.builtIn = false;
+    c.density = logUniform(1000, 20000);
+    c.heatCapacity = logUniform(100, 2000);
+    c.conductivity = logUniform(1, 400);
+    c.pulseMs = logUniform(1e-3, 1e4);
+    c.ambient = -50 + 500 * uniform();
+    c.surfaceMax = c.ambient + logUniform(50, 5000);
+    const double D = *c.surfaceMax - c.ambient;
+    c.firstLevel = c.ambient + D * logUniform(1e-3, 0.5);
+    c.levelStep = D * logUniform(1e-2, 0.5);
+    const double scale = 2 * std::sqrt(c.diffusivity() * c.pulseSeconds());
+    const double z = scale * logUniform(1e-6, 3);
+    const HalfSpace h(c);
+    const PointResult p = pointAt(c, z);
+    const std::string where = "case " + std::to_string(n) + " z/scale " + std::to_string(z / scale);
+
+    const auto off = [&](Moment m, double k) {
+      return Moment{m.afterPulse, m.offset * (1 + k)};
+    };
+    ASSERT_TRUE(p.peak.at.afterPulse) << where;
+    // The rate changes sign within 1e-6 of the peak moment.
+    EXPECT_GT(h.rate(z, off(p.peak.at, -1e-6)), 0) << where;
+    EXPECT_LT(h.rate(z, off(p.peak.at, 1e-6)), 0) << where;
+    // Each extreme beats its neighbours 1e-3 away (nearer, the change is
+    // below the rounding of the flattest cycles), to a few units of rounding.
+    const double d = 1e-3;
+    const auto atLeast = [](double v, double other) { return v >= other - 4e-16 * std::fabs(v); };
+    EXPECT_TRUE(atLeast(h.rise(z, p.peak.at), h.rise(z, off(p.peak.at, -d)))) << where;
+    EXPECT_TRUE(atLeast(h.rise(z, p.peak.at), h.rise(z, off(p.peak.at, d)))) << where;
+    EXPECT_TRUE(atLeast(p.maxHeating.rate, h.rate(z, off(p.maxHeating.at, -d)))) << where;
+    EXPECT_TRUE(atLeast(p.maxHeating.rate, h.rate(z, off(p.maxHeating.at, d)))) << where;
+    EXPECT_TRUE(atLeast(-p.maxCooling->rate, -h.rate(z, off(p.maxCooling->at, -d)))) << where;
+    EXPECT_TRUE(atLeast(-p.maxCooling->rate, -h.rate(z, off(p.maxCooling->at, d)))) << where;
+    EXPECT_TRUE(atLeast(-p.steepestGradient.gradient, -h.gradient(z, off(p.steepestGradient.at, -d)))) << where;
+    EXPECT_TRUE(atLeast(-p.steepestGradient.gradient, -h.gradient(z, off(p.steepestGradient.at, d)))) << where;
+    EXPECT_GT(h.between(p.maxHeating.at, p.peak.at), 0) << where;
+    EXPECT_GT(h.between(p.peak.at, p.maxCooling->at), 0) << where;
+    EXPECT_GT(p.maxHeating.rate, 0) << where;
+    EXPECT_LT(p.maxCooling->rate, 0) << where;
+    for (const LevelCrossing& x : p.levels) {
+      const double riseK = x.level - c.ambient;
+      EXPECT_LT(std::fabs(h.rise(z, x.heating.at) - riseK), 1e-11 * riseK) << where << " level " << x.level;
+      EXPECT_LT(std::fabs(h.rise(z, x.cooling.at) - riseK), 1e-11 * riseK) << where << " level " << x.level;
+      EXPECT_GT(x.secondsAbove, 0) << where;
+    }
+  }
 }
 
 }  // namespace
