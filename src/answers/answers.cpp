@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace ph::answers {
 
@@ -39,7 +40,8 @@ std::optional<double> depthReached(const HalfSpace& h, double celsius) {
   // The peak falls with depth; by the envelope rule its slope in z is the
   // gradient at the moment of the peak, which makes Newton steps cheap.
   double lo = 0, hi = 2.0 * std::sqrt(h.diffusivity() * h.pulse());
-  while (!(h.peakRise(hi) < target)) {
+  for (int i = 0; !(h.peakRise(hi) < target); ++i) {
+    if (i == 2000) throw std::domain_error("no depth found below a threshold's reach");
     lo = hi;
     hi *= 2.0;
   }

@@ -193,6 +193,17 @@ double logNewton(double lo, double hi, double target, bool rising, const Rise& r
   return std::exp(u);
 }
 
+// Moves x by factor until done(x): the outward search for a bracket. Within
+// the accepted inputs a few steps suffice; the bound turns a value no bracket
+// exists for (a NaN from outside them) into an error instead of a hang.
+template <typename Done>
+double widen(double x, double factor, const Done& done) {
+  for (int i = 0; i < 4000; ++i, x *= factor) {
+    if (done(x)) return x;
+  }
+  throw std::domain_error("the exact solution found no bracket for a search");
+}
+
 }  // namespace
 
 double ierfc(double x) {
@@ -209,7 +220,14 @@ HalfSpace::HalfSpace(const Case& c)
 
 HalfSpace::HalfSpace(double diffusivity, double conductivity, double flux, double pulseSeconds,
                      double ambient)
-    : a_(diffusivity), k_(conductivity), q0_(flux), to_(pulseSeconds), To_(ambient) {}
+    : a_(diffusivity), k_(conductivity), q0_(flux), to_(pulseSeconds), To_(ambient) {
+  const auto positive = [](double v) { return v > 0 && std::isfinite(v); };
+  if (!positive(a_) || !positive(k_) || !positive(to_) || !(q0_ >= 0 && std::isfinite(q0_)) ||
+      !std::isfinite(To_)) {
+    throw std::invalid_argument("the exact solution needs a positive diffusivity, conductivity and pulse, "
+                                "a finite flux of at least 0 and a finite ambient temperature");
+  }
+}
 
 double HalfSpace::surfaceRise() const { return 2.0 * q0_ * std::sqrt(a_ * to_ / kPi) / k_; }
 
@@ -274,8 +292,7 @@ Moment HalfSpace::peakMoment(double z) const {
   const auto g = [&](double s) { return c * to_ / (s * (s + to_)) - 0.5 * std::log1p(to_ / s); };
   // g(2c) = (to/(2c + to) - log1p(to/(2c)))/2 < 0.
   const double hi = 2.0 * c;
-  double lo = hi / 4.0;
-  while (!(g(lo) > 0)) lo /= 4.0;
+  const double lo = widen(hi / 4.0, 0.25, [&](double s) { return g(s) > 0; });
   return Moment::after(logRoot(lo, hi, g));
 }
 
@@ -284,8 +301,7 @@ Moment HalfSpace::steepestGradientMoment(double z) const {
   if (c <= 0) return Moment::during(to_);
   const auto g = [&](double s) { return c * to_ / (s * (s + to_)) - 1.5 * std::log1p(to_ / s); };
   const double hi = 2.0 * c / 3.0;  // g < 0 there, as for the peak
-  double lo = hi / 4.0;
-  while (!(g(lo) > 0)) lo /= 4.0;
+  const double lo = widen(hi / 4.0, 0.25, [&](double s) { return g(s) > 0; });
   return Moment::after(logRoot(lo, hi, g));
 }
 
@@ -305,14 +321,12 @@ Moment HalfSpace::maxHeatingMoment(double z) const {
   if (g(0.5 * w, 0.5 * w) > 0) {
     // In the upper half, possibly closer to w than s resolves: search in e.
     const auto ge = [&](double e) { return -g(w - e, e); };
-    double lo = 0.125 * w;
-    while (!(ge(lo) > 0)) lo *= 1e-4;
+    const double lo = widen(0.125 * w, 1e-4, [&](double e) { return ge(e) > 0; });
     const double e = logRoot(lo, 0.5 * w, ge);
     return Moment::after(w - e);
   }
   const auto gs = [&](double s) { return g(s, w - s); };
-  double lo = 0.125 * w;
-  while (!(gs(lo) > 0)) lo *= 0.25;
+  const double lo = widen(0.125 * w, 0.25, [&](double s) { return gs(s) > 0; });
   return Moment::after(logRoot(lo, 0.5 * w, gs));
 }
 
@@ -327,10 +341,8 @@ Moment HalfSpace::maxCoolingMoment(double z) const {
     const double s = 2.0 * c + e;
     return c * to_ / (s * (s + to_)) - 2.5 * std::log1p(to_ / s) + std::log1p(to_ / e);
   };
-  double lo = 1e-3 * std::max(2.0 * c, to_);
-  while (!(g(lo) > 0)) lo *= 1e-4;
-  double hi = 4.0 * c + to_;
-  while (!(g(hi) < 0)) hi *= 2.0;
+  const double lo = widen(1e-3 * std::max(2.0 * c, to_), 1e-4, [&](double e) { return g(e) > 0; });
+  const double hi = widen(4.0 * c + to_, 2.0, [&](double e) { return g(e) < 0; });
   return Moment::after(2.0 * c + logRoot(lo, hi, g));
 }
 
@@ -351,15 +363,13 @@ std::optional<Moment> HalfSpace::heatingCrossing(double z, double riseK, Moment 
   const double atEnd = rise(z, Moment::during(to_));
   if (atEnd >= riseK) {
     if (atEnd == riseK) return Moment::during(to_);
-    double lo = to_ / 16.0;
-    while (!(rise(z, Moment::during(lo)) < riseK)) lo /= 16.0;
+    const double lo = widen(to_ / 16.0, 1.0 / 16, [&](double t) { return rise(z, Moment::during(t)) < riseK; });
     const double t = logNewton(
         lo, to_, riseK, true, [&](double x) { return rise(z, Moment::during(x)); },
         [&](double x) { return rate(z, Moment::during(x)); });
     return Moment::during(t);
   }
-  double lo = peak.offset / 16.0;
-  while (!(rise(z, Moment::after(lo)) < riseK)) lo /= 16.0;
+  const double lo = widen(peak.offset / 16.0, 1.0 / 16, [&](double s) { return rise(z, Moment::after(s)) < riseK; });
   const double s = logNewton(
       lo, peak.offset, riseK, true, [&](double x) { return rise(z, Moment::after(x)); },
       [&](double x) { return rate(z, Moment::after(x)); });
@@ -376,8 +386,7 @@ std::optional<Moment> HalfSpace::coolingCrossing(double z, double riseK, Moment 
     return Moment::after(to_ * root * root);
   }
   const double lo = peak.offset;
-  double hi = 2.0 * lo + to_;
-  while (!(rise(z, Moment::after(hi)) < riseK)) hi *= 2.0;
+  const double hi = widen(2.0 * lo + to_, 2.0, [&](double s) { return rise(z, Moment::after(s)) < riseK; });
   const double s = logNewton(
       lo, hi, riseK, false, [&](double x) { return rise(z, Moment::after(x)); },
       [&](double x) { return rate(z, Moment::after(x)); });

@@ -112,7 +112,8 @@ SolveResult solve(const SolveRequest& q) {
     const auto peakAt = [&](double to) { return halfSpace(c, flux, to).peakRise(z); };
     double lo = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
     double hi = 4.0 * lo;
-    while (!(peakAt(hi) > riseK)) {
+    for (int i = 0; !(peakAt(hi) > riseK); ++i) {
+      if (i == 2000) throw std::domain_error("no pulse found that brings the threshold to the depth");
       lo = hi;
       hi *= 4.0;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "answers/answers.h"
@@ -284,6 +285,55 @@ TEST(Window, RejectsAGridWithoutValues) {
   EXPECT_THROW(window(q), std::invalid_argument);
   q.powerDensityMin = 1e5;  // above the maximum
   EXPECT_THROW(window(q), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace ph::solver
+
+namespace ph::solver {
+namespace {
+
+// Seeded random targets over decades of material, pulse and depth: each
+// kind of solve meets its target, and the other kind brings back the given
+// figure.
+TEST(SolveProperty, RandomTargetsRoundTrip) {
+  std::uint64_t seed = 0x853c49e6748fea9bull;
+  const auto uniform = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return (seed >> 11) * (1.0 / 9007199254740992.0);
+  };
+  const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+  for (int n = 0; n < 300; ++n) {
+    Case c;
+    c.builtIn = false;
+    c.density = logUniform(1000, 20000);
+    c.heatCapacity = logUniform(100, 2000);
+    c.conductivity = logUniform(1, 400);
+    c.melting.reset();
+    const double pulseMs = logUniform(1e-3, 1e4);
+    const double scaleMm = 2 * std::sqrt(c.diffusivity() * pulseMs * 1e-3) * 1e3;
+    const double depthMm = scaleMm * logUniform(1e-4, 3);
+    const double celsius = c.ambient + logUniform(10, 3000);
+    const SolveResult byPulse = solve({c, depthMm, celsius, pulseMs, std::nullopt, std::nullopt});
+    ASSERT_EQ(byPulse.status, SolveStatus::Solved) << n;
+    ASSERT_TRUE(byPulse.depthError) << n;
+    EXPECT_LT(*byPulse.depthError, 1e-9) << n;
+    const SolveResult byPower = solve({c, depthMm, celsius, std::nullopt, *byPulse.powerDensity, std::nullopt});
+    ASSERT_EQ(byPower.status, SolveStatus::Solved) << n;
+    EXPECT_LT(*byPower.depthError, 1e-9) << n;
+    EXPECT_LT(rel(*byPower.pulseMs, pulseMs), 1e-8) << n;
+  }
+}
+
+TEST(SolveProperty, AnUnphysicalMaterialIsRefused) {
+  Case c = steel();
+  c.conductivity = 0;
+  EXPECT_THROW(solve({c, 0.3, 780, 2.0, std::nullopt, std::nullopt}), std::invalid_argument);
+  c = steel();
+  c.density = std::nan("");
+  EXPECT_THROW(exact::HalfSpace{c}, std::invalid_argument);
 }
 
 }  // namespace
