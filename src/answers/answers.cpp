@@ -118,6 +118,10 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm) {
     a.name = t.name;
     a.celsius = t.celsius;
     if (const auto z = depthReached(h, t.celsius)) a.depthMm = *z * 1e3;
+    const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
+    if (a.depthMm && last > *a.depthMm) {
+      r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
+    }
     if (!(t.celsius > c.ambient)) {
       r.warnings.push_back({WarningCode::ThresholdNotAboveAmbient, t.name, t.celsius, c.ambient, 0});
     } else if (!(t.celsius < r.surfacePeakC)) {
@@ -202,6 +206,9 @@ std::string Warning::english() const {
     case WarningCode::BelowFirstLevel:
       return "below " + num(depthMm) + " mm the peak temperature stays under the first level " + num(value) +
              " °C: the points from there down to " + num(other) + " mm cross no level";
+    case WarningCode::BelowThreshold:
+      return "below " + num(depthMm) + " mm the peak temperature stays under threshold " + subject + " (" +
+             num(value) + " °C): the points from there down to " + num(other) + " mm do not reach it";
     case WarningCode::NoPointPasses800:
       return "no point passes 800 °C (the surface peaks at " + num(other) +
              " °C): there is no t8/5 and no depth for the critical cooling rate";
@@ -228,6 +235,9 @@ std::string Warning::russian() const {
     case WarningCode::BelowFirstLevel:
       return "глубже " + num(depthMm) + " мм максимальная температура ниже первого уровня " + num(value) +
              " °C: точки оттуда до " + num(other) + " мм не пересекают ни одного уровня";
+    case WarningCode::BelowThreshold:
+      return "глубже " + num(depthMm) + " мм максимальная температура ниже порога " + subject + " (" + num(value) +
+             " °C): точки оттуда до " + num(other) + " мм его не достигают";
     case WarningCode::NoPointPasses800:
       return "ни одна точка не нагревается выше 800 °C (максимум на поверхности " + num(other) +
              " °C): t8/5 и глубина по критической скорости охлаждения не определены";

@@ -260,6 +260,8 @@ TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
   EXPECT_TRUE(has(WarningCode::ThresholdNotAboveAmbient, "cold"));
   EXPECT_TRUE(has(WarningCode::NoPointPasses800, ""));
   EXPECT_TRUE(has(WarningCode::BelowFirstLevel, ""));
+  EXPECT_TRUE(has(WarningCode::BelowThreshold, "Ac1"));  // reached near the surface only
+  EXPECT_FALSE(has(WarningCode::BelowThreshold, "Ac3"));  // not reached at all: said once, above
   ASSERT_TRUE(a.firstLevelDepthMm);
   expectDepthOf(c, c.firstLevel, *a.firstLevelDepthMm);
 }
