@@ -1,5 +1,7 @@
 #include "case/case_input.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <toml++/toml.h>
 
 #include "core/records.h"
 
@@ -21,20 +22,28 @@ constexpr int kMostLevels = (kTableRows - 1) / 2;
 
 const std::vector<Material> kMaterials = {
     {"builtin", 7800, 500, 16.7, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-     "the program's built-in parameter set (no material named, so no melting or transformation temperatures)"},
+     "the program's built-in parameter set (no material named, so no melting or transformation "
+     "temperatures)"},
     {"c45", 7850, 486, 49.8, 1450.0, 725.0, 798.0, 300.0,
-     "ASM Handbook Vol. 1 (AISI 1045: density, specific heat, conductivity near 20 C; solidus from the Fe-C "
-     "diagram at 0.45 % C); Ac1, Ac3 and the cooling rate for a fully martensitic structure from the CCT "
+     "ASM Handbook Vol. 1 (AISI 1045: density, specific heat, conductivity near 20 C; solidus from "
+     "the Fe-C "
+     "diagram at 0.45 % C); Ac1, Ac3 and the cooling rate for a fully martensitic structure from "
+     "the CCT "
      "diagram of a 0.45 % C steel (steeldata.info diagram 1889)"},
     {"42crmo4", 7850, 473, 42.6, 1416.0, 745.0, 790.0, 30.0,
-     "Lucefin technical card 42CrMo4 to EN 10083-3 (density, Ac1, Ac3); Meusburger 1.7225 data sheet "
-     "(conductivity at 20 C); MatWeb AISI 4140 (specific heat, solidus); critical cooling rate from the "
+     "Lucefin technical card 42CrMo4 to EN 10083-3 (density, Ac1, Ac3); Meusburger 1.7225 data "
+     "sheet "
+     "(conductivity at 20 C); MatWeb AISI 4140 (specific heat, solidus); critical cooling rate "
+     "from the "
      "steel's CCT diagram (martensite up to a cooling time t8/5 of about 10 s)"},
     {"x5crni18-10", 7900, 500, 15.0, 1400.0, std::nullopt, std::nullopt, std::nullopt,
-     "EN 10088-1, physical properties of 1.4301 at 20 C; solidus from ASM Specialty Handbook: Stainless "
-     "Steels (AISI 304, melting range 1400-1450 C); austenitic, it has no Ac1/Ac3 and does not harden"},
+     "EN 10088-1, physical properties of 1.4301 at 20 C; solidus from ASM Specialty Handbook: "
+     "Stainless "
+     "Steels (AISI 304, melting range 1400-1450 C); austenitic, it has no Ac1/Ac3 and does not "
+     "harden"},
     {"ti6al4v", 4430, 526, 6.7, 1604.0, std::nullopt, std::nullopt, std::nullopt,
-     "ASM Materials Properties Handbook: Titanium Alloys (Ti-6Al-4V annealed, near 20 C; solidus 1604 C)"},
+     "ASM Materials Properties Handbook: Titanium Alloys (Ti-6Al-4V annealed, near 20 C; solidus "
+     "1604 C)"},
     {"al6061", 2700, 896, 167.0, 582.0, std::nullopt, std::nullopt, std::nullopt,
      "ASM Handbook Vol. 2 (6061-T6 at 20 C; solidus 582 C)"},
     {"copper", 8960, 385, 401.0, 1084.6, std::nullopt, std::nullopt, std::nullopt,
@@ -50,15 +59,18 @@ const std::array<ValueRange, 13> kRanges = {{
     {"conductivity", 0.1, 500, "a conductivity in W/(m·K) from 0.1 to 500"},
     {"pulse", 0.001, 10000, "a pulse length in ms from 0.001 to 10000"},
     {"power-density", 1, 1e10, "an absorbed power density in W/cm² from 1 to 1e10"},
-    {"surface-max", -200, 10000, "a surface temperature in °C above the first level and at most 10000"},
+    {"surface-max", -200, 10000,
+     "a surface temperature in °C above the first level and at most 10000"},
     {"ambient", -200, 1000, "a temperature in °C from -200 to 1000"},
-    {"first-level", -200, 10000, "a temperature in °C above the ambient and below the surface maximum"},
+    {"first-level", -200, 10000,
+     "a temperature in °C above the ambient and below the surface maximum"},
     {"level-step", 1, 10000, "a step in K from 1 to 10000"},
     {"depth", 0.001, 100, "a depth in mm from 0.001 to 100"},
     {"points", 3, 16, "a whole number from 3 to 16"},
     {"error", 1e-5, 1e-2, "a relative error from 1e-5 to 1e-2"},
-    {"threshold", -200, 10000, "NAME=°C, NAME of letters, digits, '_', '-' or '.', the temperature above the "
-                               "ambient and at most 10000"},
+    {"threshold", -200, 10000,
+     "NAME=°C, NAME of letters, digits, '_', '-' or '.', the temperature above the "
+     "ambient and at most 10000"},
 }};
 
 constexpr double kHighestTemperature = 10000;
@@ -78,7 +90,8 @@ std::string tomlFloat(double x) {
   return s;
 }
 
-[[noreturn]] void refuse(const std::string& where, const std::string& given, const std::string& accepted) {
+[[noreturn]] void refuse(const std::string& where, const std::string& given,
+                         const std::string& accepted) {
   throw CaseError("pulseheat: " + where + ": given " + given + "; accepted: " + accepted);
 }
 
@@ -103,15 +116,16 @@ std::string materialNames() {
 bool validThresholdName(std::string_view name) {
   if (name.empty() || name.size() > 32) return false;
   return std::all_of(name.begin(), name.end(), [](char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-           ch == '-' || ch == '.';
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           ch == '_' || ch == '-' || ch == '.';
   });
 }
 
 void checkRange(const std::optional<Given<double>>& v, std::string_view key) {
   if (!v) return;
   const ValueRange& r = valueRange(key);
-  if (!(v->value >= r.low && v->value <= r.high)) refuse(v->where, numberText(v->value), r.accepted);
+  if (!(v->value >= r.low && v->value <= r.high))
+    refuse(v->where, numberText(v->value), r.accepted);
 }
 
 // The levels Tk, Tk + Ti, ... below the maximum, counted both as the table
@@ -136,7 +150,7 @@ std::string typeName(const toml::node& node) {
     case toml::node_type::integer:
       return std::to_string(node.as_integer()->get());
     case toml::node_type::floating_point:
-      return numberText(node.as_floating_point()->get());
+      return tomlFloat(node.as_floating_point()->get());
     case toml::node_type::boolean:
       return node.as_boolean()->get() ? "true" : "false";
     case toml::node_type::array:
@@ -165,7 +179,8 @@ struct FileReader {
 
   void thresholds(const toml::key& key, const toml::node& node, CaseInput& in) const {
     const char* accepted =
-        "an array of \"NAME=°C\" strings, or a table of NAME = °C (NAME of letters, digits, '_', '-' or '.')";
+        "an array of \"NAME=°C\" strings, or a table of NAME = °C (NAME of letters, digits, '_', "
+        "'-' or '.')";
     if (const toml::array* list = node.as_array()) {
       for (const toml::node& item : *list) {
         const std::string at = where(item.source(), key.str());
@@ -174,10 +189,12 @@ struct FileReader {
       }
     } else if (const toml::table* table = node.as_table()) {
       for (const auto& [name, value] : *table) {
-        const std::string at = where(value.source(), std::string(key.str()) + "." + std::string(name.str()));
+        const std::string at =
+            where(value.source(), std::string(key.str()) + "." + std::string(name.str()));
         if (!validThresholdName(name.str())) refuse(at, inQuotes(name.str()), accepted);
         if (!value.is_number()) refuse(at, typeName(value), accepted);
-        in.thresholds.push_back({Threshold{std::string(name.str()), value.value<double>().value_or(NAN)}, at});
+        in.thresholds.push_back(
+            {Threshold{std::string(name.str()), value.value<double>().value_or(NAN)}, at});
       }
     } else {
       refuse(where(node.source(), key.str()), typeName(node), accepted);
@@ -191,11 +208,16 @@ struct FileReader {
       std::optional<Given<double>> CaseInput::*field;
     };
     static const Slot kNumbers[] = {
-        {"density", &CaseInput::density},       {"heat-capacity", &CaseInput::heatCapacity},
-        {"conductivity", &CaseInput::conductivity}, {"pulse", &CaseInput::pulse},
-        {"power-density", &CaseInput::powerDensity}, {"surface-max", &CaseInput::surfaceMax},
-        {"ambient", &CaseInput::ambient},       {"first-level", &CaseInput::firstLevel},
-        {"level-step", &CaseInput::levelStep},  {"depth", &CaseInput::depth},
+        {"density", &CaseInput::density},
+        {"heat-capacity", &CaseInput::heatCapacity},
+        {"conductivity", &CaseInput::conductivity},
+        {"pulse", &CaseInput::pulse},
+        {"power-density", &CaseInput::powerDensity},
+        {"surface-max", &CaseInput::surfaceMax},
+        {"ambient", &CaseInput::ambient},
+        {"first-level", &CaseInput::firstLevel},
+        {"level-step", &CaseInput::levelStep},
+        {"depth", &CaseInput::depth},
         {"error", &CaseInput::error},
     };
     for (const auto& [key, node] : root) {
@@ -215,9 +237,11 @@ struct FileReader {
       } else if (name == "threshold") {
         thresholds(key, node, in);
       } else {
-        refuse(where(key.source(), "key"), inQuotes(name),
-               "material, density, heat-capacity, conductivity, pulse, power-density, surface-max, ambient, "
-               "first-level, level-step, depth, points, error, threshold");
+        throw CaseError("pulseheat: " + file + ":" + std::to_string(key.source().begin.line) +
+                        ": unknown key " + inQuotes(name) +
+                        "; accepted: the keys material, density, heat-capacity, conductivity, "
+                        "pulse, power-density, surface-max, ambient, "
+                        "first-level, level-step, depth, points, error, threshold");
       }
     }
     return in;
@@ -240,7 +264,9 @@ const Material* findMaterial(std::string_view name) {
 std::string materialTable() {
   auto cell = [](const std::optional<double>& v, int width) {
     std::string s = v ? numberText(*v) : "-";
-    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(s.size()))), ' ') + s;
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(s.size()))),
+                       ' ') +
+           s;
   };
   std::ostringstream out;
   out << "name          density  heat cap.  conduct.  melting    Ac1    Ac3  crit. rate\n"
@@ -249,9 +275,11 @@ std::string materialTable() {
     std::string name = m.name;
     name.resize(12, ' ');
     out << name << cell(m.density, 9) << cell(m.heatCapacity, 11) << cell(m.conductivity, 10)
-        << cell(m.melting, 9) << cell(m.ac1, 7) << cell(m.ac3, 7) << cell(m.criticalCoolingRate, 12) << "\n";
+        << cell(m.melting, 9) << cell(m.ac1, 7) << cell(m.ac3, 7) << cell(m.criticalCoolingRate, 12)
+        << "\n";
   }
-  out << "\nMelting is the solidus for an alloy. Ac1, Ac3 and the critical cooling rate (the mean cooling\n"
+  out << "\nMelting is the solidus for an alloy. Ac1, Ac3 and the critical cooling rate (the mean "
+         "cooling\n"
          "rate from 800 to 500 C that still gives a fully hardened structure) are given for the\n"
          "hardenable steels. Sources:\n";
   for (const Material& m : kMaterials) {
@@ -295,7 +323,8 @@ long long parseCount(std::string_view text, std::string_view key, const std::str
   const char* last = text.data() + text.size();
   if (first != last && *first == '+') ++first;
   const auto [end, ec] = std::from_chars(first, last, n);
-  if (text.empty() || ec != std::errc() || end != last) refuse(where, inQuotes(text), valueRange(key).accepted);
+  if (text.empty() || ec != std::errc() || end != last)
+    refuse(where, inQuotes(text), valueRange(key).accepted);
   return n;
 }
 
@@ -305,7 +334,8 @@ Threshold parseThreshold(std::string_view text, const std::string& where) {
   if (eq == std::string_view::npos || !validThresholdName(text.substr(0, eq))) {
     refuse(where, inQuotes(text), accepted);
   }
-  return Threshold{std::string(text.substr(0, eq)), parseNumber(text.substr(eq + 1), "threshold", where)};
+  return Threshold{std::string(text.substr(0, eq)),
+                   parseNumber(text.substr(eq + 1), "threshold", where)};
 }
 
 CaseInput readCaseFile(const std::filesystem::path& file) {
@@ -324,9 +354,10 @@ CaseInput readCaseFile(const std::filesystem::path& file) {
   } catch (const toml::parse_error& e) {
     std::string what(e.description());
     std::replace(what.begin(), what.end(), '\n', ' ');
-    throw CaseError("pulseheat: " + name + ":" + std::to_string(e.source().begin.line) +
-                    ": not a TOML case file (" + what +
-                    "); accepted: key = value lines, the keys being the long options without the dashes");
+    throw CaseError(
+        "pulseheat: " + name + ":" + std::to_string(e.source().begin.line) +
+        ": not a TOML case file (" + what +
+        "); accepted: key = value lines, the keys being the long options without the dashes");
   }
   return FileReader{name}.read(root);
 }
@@ -371,7 +402,8 @@ Case makeCase(const CaseInput& in) {
     refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
   }
   if (in.powerDensity && in.surfaceMax) {
-    refuse(in.surfaceMax->where, numberText(in.surfaceMax->value) + " with " + in.powerDensity->where,
+    refuse(in.surfaceMax->where,
+           numberText(in.surfaceMax->value) + " with " + in.powerDensity->where,
            "either a power density or a surface maximum, not both");
   }
 
@@ -395,8 +427,9 @@ Case makeCase(const CaseInput& in) {
   // last in this order: the level, then what sets the surface maximum.
   const double top = c.surfaceMaxCelsius();
   const std::string topText = numberText(std::round(top * 10) / 10);
-  const std::string fluxGiven =
-      in.powerDensity ? numberText(in.powerDensity->value) + " (a surface maximum of " + topText + " °C)" : topText;
+  const std::string fluxGiven = in.powerDensity ? numberText(in.powerDensity->value) +
+                                                      " (a surface maximum of " + topText + " °C)"
+                                                : topText;
   const std::string fluxWhere = in.powerDensity ? in.powerDensity->where
                                 : in.surfaceMax ? in.surfaceMax->where
                                                 : std::string("--surface-max");
@@ -416,13 +449,15 @@ Case makeCase(const CaseInput& in) {
       refuse(in.firstLevel->where, numberText(c.firstLevel),
              "a first level below the surface maximum " + topText + " °C");
     }
-    refuse(fluxWhere, fluxGiven, "a surface maximum above the first level " + numberText(c.firstLevel) + " °C");
+    refuse(fluxWhere, fluxGiven,
+           "a surface maximum above the first level " + numberText(c.firstLevel) + " °C");
   }
   const long long levels = levelsBelow(c.firstLevel, c.levelStep, top);
   if (levels > kMostLevels) {
     const std::string accepted =
-        "at most " + std::to_string(kMostLevels) + " levels from the first level " + numberText(c.firstLevel) +
-        " °C below the surface maximum " + topText + " °C (the table's 1000 rows), here a step of at least " +
+        "at most " + std::to_string(kMostLevels) + " levels from the first level " +
+        numberText(c.firstLevel) + " °C below the surface maximum " + topText +
+        " °C (the table's 1000 rows), here a step of at least " +
         numberText(std::ceil((top - c.firstLevel) / kMostLevels * 100) / 100) + " K";
     if (in.levelStep) refuse(in.levelStep->where, numberText(c.levelStep), accepted);
     if (in.firstLevel) refuse(in.firstLevel->where, numberText(c.firstLevel), accepted);
@@ -435,7 +470,8 @@ Case makeCase(const CaseInput& in) {
   for (const Given<Threshold>& t : in.thresholds) {
     if (!(t.value.celsius > c.ambient && t.value.celsius <= kHighestTemperature)) {
       refuse(t.where, t.value.name + "=" + numberText(t.value.celsius),
-             "a threshold above the ambient temperature " + numberText(c.ambient) + " °C and at most 10000 °C");
+             "a threshold above the ambient temperature " + numberText(c.ambient) +
+                 " °C and at most 10000 °C");
     }
     std::erase_if(own, [&](const Threshold& o) { return o.name == t.value.name; });
     own.push_back(t.value);
@@ -448,7 +484,8 @@ Case makeCase(const CaseInput& in) {
   const std::pair<const char*, std::optional<double>*> presetOwn[] = {
       {"melt", &c.melting}, {"Ac1", &c.ac1}, {"Ac3", &c.ac3}};
   for (const auto& [name, field] : presetOwn) {
-    const auto mine = std::find_if(own.begin(), own.end(), [&](const Threshold& t) { return t.name == name; });
+    const auto mine =
+        std::find_if(own.begin(), own.end(), [&](const Threshold& t) { return t.name == name; });
     if (mine != own.end()) {
       *field = mine->celsius;
     } else if (*field) {
@@ -469,13 +506,15 @@ std::string caseFileText(const Case& c) {
   };
   out << "# pulseheat case file (TOML): the keys are the long options without the dashes;\n"
          "# options given on the command line override the file's values.\n";
-  line("material = \"" + c.material + "\"", "a preset of --list-materials; the values below override it");
+  line("material = \"" + c.material + "\"",
+       "a preset of --list-materials; the values below override it");
   line("density = " + tomlFloat(c.density), "kg/m³");
   line("heat-capacity = " + tomlFloat(c.heatCapacity), "J/(kg·K)");
   line("conductivity = " + tomlFloat(c.conductivity), "W/(m·K)");
   line("pulse = " + tomlFloat(c.pulseMs), "ms");
   if (c.powerDensity) {
-    line("power-density = " + tomlFloat(*c.powerDensity), "W/cm², absorbed (or surface-max, not both)");
+    line("power-density = " + tomlFloat(*c.powerDensity),
+         "W/cm², absorbed (or surface-max, not both)");
     line("# surface-max = " + tomlFloat(c.surfaceMaxCelsius()),
          "°C at the end of the pulse (what the power density gives)");
   } else {
@@ -483,7 +522,8 @@ std::string caseFileText(const Case& c) {
          "°C at the end of the pulse (or power-density, not both)");
     // The built-in set derives its own power density (see the report), so
     // none is suggested for it.
-    line(c.builtIn ? std::string("# power-density =") : "# power-density = " + tomlFloat(c.flux() * 1e-4),
+    line(c.builtIn ? std::string("# power-density =")
+                   : "# power-density = " + tomlFloat(c.flux() * 1e-4),
          "W/cm², absorbed (what the surface maximum needs)");
   }
   line("ambient = " + tomlFloat(c.ambient), "°C, initial and environment temperature");
@@ -495,7 +535,7 @@ std::string caseFileText(const Case& c) {
   // The material's own thresholds come back with the material.
   std::string list;
   for (const Threshold& t : c.thresholds) {
-    const std::optional<double> presetValue = !m                ? std::nullopt
+    const std::optional<double> presetValue = !m                 ? std::nullopt
                                               : t.name == "melt" ? m->melting
                                               : t.name == "Ac1"  ? m->ac1
                                               : t.name == "Ac3"  ? m->ac3
@@ -509,19 +549,30 @@ std::string caseFileText(const Case& c) {
 
 std::string rangesHelp() {
   return "Accepted values and why:\n"
-         "  density 100-30000 kg/m3, heat-capacity 100-5000 J/(kg K), conductivity 0.1-500 W/(m K):\n"
+         "  density 100-30000 kg/m3, heat-capacity 100-5000 J/(kg K), conductivity 0.1-500 W/(m "
+         "K):\n"
          "      every solid metal and alloy at room temperature.\n"
-         "  pulse 0.001-10000 ms: below 1 us an absorbed surface flux with Fourier conduction no longer\n"
-         "      describes the heating; beyond 10 s the heated layer reaches centimetres and the part\n"
+         "  pulse 0.001-10000 ms: below 1 us an absorbed surface flux with Fourier conduction no "
+         "longer\n"
+         "      describes the heating; beyond 10 s the heated layer reaches centimetres and the "
+         "part\n"
          "      is no longer a semi-infinite body.\n"
-         "  power-density 1-1e10 W/cm2 or surface-max: the surface maximum must lie above first-level\n"
-         "      and at most 10000 C (above every metal's boiling point; the echo prints 5 digits).\n"
+         "  power-density 1-1e10 W/cm2 or surface-max: the surface maximum must lie above "
+         "first-level\n"
+         "      and at most 10000 C (above every metal's boiling point; the echo prints 5 "
+         "digits).\n"
          "  ambient -200-1000 C: cryogenic to preheated; first-level above ambient and below the\n"
-         "      surface maximum; level-step at least 1 K (the report prints levels to 1 K) and at most\n"
-         "      " + std::to_string(kMostLevels) + " levels below the surface maximum (the crossing table's 1000 rows).\n"
-         "  depth 0.001-100 mm: the first depth point is fixed at 0.01 um, the others are spread to the\n"
-         "      depth; points 3-16: the surface, that point and at least one more, 16 bar-chart slots.\n"
-         "  error 1e-5-1e-2: finer tolerances fall below single precision, coarser ones show in the\n"
+         "      surface maximum; level-step at least 1 K (the report prints levels to 1 K) and at "
+         "most\n"
+         "      " +
+         std::to_string(kMostLevels) +
+         " levels below the surface maximum (the crossing table's 1000 rows).\n"
+         "  depth 0.001-100 mm: the first depth point is fixed at 0.01 um, the others are spread "
+         "to the\n"
+         "      depth; points 3-16: the surface, that point and at least one more, 16 bar-chart "
+         "slots.\n"
+         "  error 1e-5-1e-2: finer tolerances fall below single precision, coarser ones show in "
+         "the\n"
          "      report's three digits.\n"
          "  threshold NAME=C: above ambient, at most 10000 C.\n";
 }

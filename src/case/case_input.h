@@ -19,7 +19,8 @@ namespace ph {
 // Its status is 64, or 1 for a case file that cannot be read.
 class CaseError : public std::runtime_error {
  public:
-  explicit CaseError(const std::string& message, int status = 64) : std::runtime_error(message), status_(status) {}
+  explicit CaseError(const std::string& message, int status = 64)
+      : std::runtime_error(message), status_(status) {}
   int status() const { return status_; }
 
  private:

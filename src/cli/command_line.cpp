@@ -20,7 +20,8 @@ std::string oneLine(std::string s) {
   return s;
 }
 
-[[noreturn]] void refuse(const std::string& option, const std::string& given, const std::string& accepted) {
+[[noreturn]] void refuse(const std::string& option, const std::string& given,
+                         const std::string& accepted) {
   throw CaseError("pulseheat: " + option + ": given " + given + "; accepted: " + accepted);
 }
 
@@ -56,14 +57,17 @@ Window parseWindow(const ValueOption& o, const char* rangeKey) {
   } catch (const CaseError&) {
     refuse(o.where(), inQuotes(o.text), accepted);
   }
-  if (!(w.min >= r.low && w.max <= r.high && w.min < w.max)) refuse(o.where(), inQuotes(o.text), accepted);
+  if (!(w.min >= r.low && w.max <= r.high && w.min < w.max))
+    refuse(o.where(), inQuotes(o.text), accepted);
   return w;
 }
 
 std::string helpFooter() {
   return "\n" + rangesHelp() +
-         "\nOptions on the command line override the case file's values. With no value that differs\n"
-         "from the built-in set, the built-in case runs exactly as it always has; any other case is\n"
+         "\nOptions on the command line override the case file's values. With no value that "
+         "differs\n"
+         "from the built-in set, the built-in case runs exactly as it always has; any other case "
+         "is\n"
          "computed exactly.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials, --print-case);\n"
          "1 data.inp, data.out or the case file cannot be read or written; 2 not a terminal or\n"
@@ -73,10 +77,11 @@ std::string helpFooter() {
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-  CLI::App app("Pulsed surface heating of a semi-infinite body: the temperature field under a\n"
-               "rectangular pulse of absorbed power density, on an 80 x 25 text screen, with the\n"
-               "report data.out.",
-               "pulseheat");
+  CLI::App app(
+      "Pulsed surface heating of a semi-infinite body: the temperature field under a\n"
+      "rectangular pulse of absorbed power density, on an 80 x 25 text screen, with the\n"
+      "report data.out.",
+      "pulseheat");
   app.allow_extras();
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.get_formatter()->column_width(34);
@@ -87,34 +92,42 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   bool printCase = false;
   Options opt;
   app.add_flag("--version", version, "print the version and exit");
-  app.add_flag("--list-materials", listMaterials, "print the material presets with their sources and exit");
+  app.add_flag("--list-materials", listMaterials,
+               "print the material presets with their sources and exit");
   app.add_flag("--print-case", printCase, "print the case in force as a case file and exit");
 
   std::vector<ValueOption> values = {
-      {"case", {}},          {"material", {}},      {"density", {}},      {"heat-capacity", {}},
-      {"conductivity", {}},  {"pulse", {}},         {"power-density", {}}, {"surface-max", {}},
-      {"ambient", {}},       {"first-level", {}},   {"level-step", {}},   {"depth", {}},
-      {"points", {}},        {"error", {}},         {"lang", {}},         {"report", {}},
-      {"json", {}},          {"csv", {}},           {"plot", {}},         {"target-depth", {}},
-      {"target-threshold", {}}, {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"case", {}},          {"material", {}},     {"density", {}},
+      {"heat-capacity", {}}, {"conductivity", {}}, {"pulse", {}},
+      {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
+      {"first-level", {}},   {"level-step", {}},   {"depth", {}},
+      {"points", {}},        {"error", {}},        {"lang", {}},
+      {"report", {}},        {"json", {}},         {"csv", {}},
+      {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
+      {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
   };
   auto value = [&](const char* name) -> ValueOption& {
-    return *std::find_if(values.begin(), values.end(), [&](const ValueOption& v) { return v.name == std::string(name); });
+    return *std::find_if(values.begin(), values.end(),
+                         [&](const ValueOption& v) { return v.name == std::string(name); });
   };
   auto add = [&](const char* name, const char* type, const std::string& help) {
     ValueOption& v = value(name);
     v.option = app.add_option(std::string("--") + name, v.text, help)->type_name(type);
   };
-  add("case", "FILE", "read the case from a TOML case file (keys: the long options without the dashes)");
-  add("material", "NAME", "a preset of --list-materials (default builtin: 7800 kg/m3, 500 J/(kg K), 16.7 W/(m K))");
+  add("case", "FILE",
+      "read the case from a TOML case file (keys: the long options without the dashes)");
+  add("material", "NAME",
+      "a preset of --list-materials (default builtin: 7800 kg/m3, 500 J/(kg K), 16.7 W/(m K))");
   add("density", "KG/M3", "density, overrides the preset's (100 to 30000)");
   add("heat-capacity", "J/(KG K)", "specific heat, overrides the preset's (100 to 5000)");
   add("conductivity", "W/(M K)", "thermal conductivity, overrides the preset's (0.1 to 500)");
   add("pulse", "MS", "pulse length in ms (0.001 to 10000; default 1)");
   add("power-density", "W/CM2", "absorbed power density (1 to 1e10), or else --surface-max");
-  add("surface-max", "C", "surface temperature at the end of the pulse (default 2000, at most 10000)");
+  add("surface-max", "C",
+      "surface temperature at the end of the pulse (default 2000, at most 10000)");
   add("ambient", "C", "initial and environment temperature (-200 to 1000; default 20)");
-  add("first-level", "C", "first level of the ladder, Tk (above ambient, below the surface maximum; default 200)");
+  add("first-level", "C",
+      "first level of the ladder, Tk (above ambient, below the surface maximum; default 200)");
   add("level-step", "K", "step of the ladder, Ti (at least 1, at most 499 levels; default 100)");
   add("depth", "MM", "depth of the last point (0.001 to 100; default 0.33)");
   add("points", "N", "points, the surface included (3 to 16; default 16)");
@@ -122,21 +135,28 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   add("lang", "en|ru", "language of the texts; data.inp is then not needed");
   std::vector<std::string> thresholdTexts;
   CLI::Option* thresholdOption =
-      app.add_option("--threshold", thresholdTexts,
-                     std::string("a named temperature the answers are given for, repeatable") + kNotYet)
+      app.add_option(
+             "--threshold", thresholdTexts,
+             std::string("a named temperature the answers are given for, repeatable") + kNotYet)
           ->type_name("NAME=C")
           ->allow_extra_args(false)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_flag("--batch", opt.batch, std::string("compute without a terminal, summary on stdout") + kNotYet);
+  app.add_flag("--batch", opt.batch,
+               std::string("compute without a terminal, summary on stdout") + kNotYet);
   add("report", "FILE", std::string("the report file (default data.out)") + kNotYet);
   add("json", "FILE|-", std::string("write the results as JSON") + kNotYet);
   add("csv", "FILE|-", std::string("write one CSV row per point") + kNotYet);
-  add("plot", "FILE", std::string("draw the thermal cycles and peak temperatures (.svg or .png)") + kNotYet);
-  app.add_flag("--solve", opt.solve,
-               std::string("find the pulse or the power density that brings a threshold to a depth") + kNotYet);
+  add("plot", "FILE",
+      std::string("draw the thermal cycles and peak temperatures (.svg or .png)") + kNotYet);
+  app.add_flag(
+      "--solve", opt.solve,
+      std::string("find the pulse or the power density that brings a threshold to a depth") +
+          kNotYet);
   add("target-depth", "MM", std::string("the depth --solve aims at (0.001 to 100)") + kNotYet);
-  add("target-threshold", "NAME", std::string("the threshold --solve brings there (default Ac3)") + kNotYet);
-  add("surface-limit", "C", std::string("the surface limit (default the melting temperature)") + kNotYet);
+  add("target-threshold", "NAME",
+      std::string("the threshold --solve brings there (default Ac3)") + kNotYet);
+  add("surface-limit", "C",
+      std::string("the surface limit (default the melting temperature)") + kNotYet);
   add("window-pulse", "MIN:MAX:N", std::string("process window over pulse lengths, ms") + kNotYet);
   add("window-power-density", "MIN:MAX:N",
       std::string("process window over power densities, W/cm2 (with --window-pulse)") + kNotYet);
@@ -148,9 +168,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     result.exitStatus = 0;
     result.text = app.help();
     return result;
+  } catch (const CLI::ArgumentMismatch& e) {
+    // "--pulse: 1 required MS missing": an option at the end without its value.
+    const std::string what = e.what();
+    const std::string name = what.substr(0, what.find(':'));
+    const CLI::Option* o = name.rfind("--", 0) == 0 ? app.get_option_no_throw(name) : nullptr;
+    result.exitStatus = 64;
+    result.text =
+        o ? "pulseheat: " + name + ": given no value; accepted: " + o->get_type_name() +
+                " (see pulseheat --help)\n"
+          : "pulseheat: " + oneLine(what) + "; accepted: the options of pulseheat --help\n";
+    return result;
   } catch (const CLI::ParseError& e) {
     result.exitStatus = 64;
-    result.text = "pulseheat: " + oneLine(e.what()) + "; accepted: the options of pulseheat --help\n";
+    result.text =
+        "pulseheat: " + oneLine(e.what()) + "; accepted: the options of pulseheat --help\n";
     return result;
   }
   const std::vector<std::string> extras = app.remaining();
@@ -176,31 +208,40 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
   try {
     CaseInput cl;
-    if (value("material").given()) cl.material = Given<std::string>{value("material").text, "--material"};
+    if (value("material").given())
+      cl.material = Given<std::string>{value("material").text, "--material"};
     struct Slot {
       const char* name;
       std::optional<Given<double>> CaseInput::*field;
     };
     const Slot numbers[] = {
-        {"density", &CaseInput::density},       {"heat-capacity", &CaseInput::heatCapacity},
-        {"conductivity", &CaseInput::conductivity}, {"pulse", &CaseInput::pulse},
-        {"power-density", &CaseInput::powerDensity}, {"surface-max", &CaseInput::surfaceMax},
-        {"ambient", &CaseInput::ambient},       {"first-level", &CaseInput::firstLevel},
-        {"level-step", &CaseInput::levelStep},  {"depth", &CaseInput::depth},
+        {"density", &CaseInput::density},
+        {"heat-capacity", &CaseInput::heatCapacity},
+        {"conductivity", &CaseInput::conductivity},
+        {"pulse", &CaseInput::pulse},
+        {"power-density", &CaseInput::powerDensity},
+        {"surface-max", &CaseInput::surfaceMax},
+        {"ambient", &CaseInput::ambient},
+        {"first-level", &CaseInput::firstLevel},
+        {"level-step", &CaseInput::levelStep},
+        {"depth", &CaseInput::depth},
         {"error", &CaseInput::error},
     };
     for (const Slot& s : numbers) {
       const ValueOption& v = value(s.name);
-      if (v.given()) cl.*(s.field) = Given<double>{parseNumber(v.text, s.name, v.where()), v.where()};
+      if (v.given())
+        cl.*(s.field) = Given<double>{parseNumber(v.text, s.name, v.where()), v.where()};
     }
     if (value("points").given()) {
-      cl.points = Given<long long>{parseCount(value("points").text, "points", "--points"), "--points"};
+      cl.points =
+          Given<long long>{parseCount(value("points").text, "points", "--points"), "--points"};
     }
     if (cl.powerDensity && cl.surfaceMax) {
       refuse("--surface-max", inQuotes(value("surface-max").text) + " with --power-density",
              "either --power-density or --surface-max, not both");
     }
-    for (const std::string& t : thresholdTexts) cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
+    for (const std::string& t : thresholdTexts)
+      cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
     (void)thresholdOption;
 
     const CaseInput in = value("case").given() ? overlay(readCaseFile(value("case").text), cl) : cl;
@@ -216,7 +257,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       const ValueOption& v = value(name);
       if (!v.given()) return;
       if (v.text.empty() || (!dash && v.text == "-")) {
-        refuse(v.where(), inQuotes(v.text), dash ? "a file name, or - for standard output" : "a file name");
+        refuse(v.where(), inQuotes(v.text),
+               dash ? "a file name, or - for standard output" : "a file name");
       }
       into = v.text;
     };
@@ -225,9 +267,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     file("csv", opt.csvFile, true);
     file("plot", opt.plotFile, false);
     if (opt.plotFile) {
-      std::string ext = opt.plotFile->size() >= 4 ? opt.plotFile->substr(opt.plotFile->size() - 4) : "";
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
-      if (ext != ".svg" && ext != ".png") refuse("--plot", inQuotes(*opt.plotFile), "a file name ending in .svg or .png");
+      std::string ext =
+          opt.plotFile->size() >= 4 ? opt.plotFile->substr(opt.plotFile->size() - 4) : "";
+      std::transform(ext.begin(), ext.end(), ext.begin(),
+                     [](unsigned char ch) { return std::tolower(ch); });
+      if (ext != ".svg" && ext != ".png")
+        refuse("--plot", inQuotes(*opt.plotFile), "a file name ending in .svg or .png");
     }
     if (const ValueOption& v = value("target-depth"); v.given()) {
       const double d = parseNumber(v.text, "depth", v.where());
@@ -252,8 +297,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (const ValueOption& v = value("surface-limit"); v.given()) {
       const double t = parseNumber(v.text, "surface-max", v.where());
       if (!(t > c.ambient && t <= 10000)) {
-        refuse(v.where(), v.text, "a temperature in °C above the ambient " + std::to_string(std::lround(c.ambient)) +
-                                      " °C and at most 10000");
+        refuse(v.where(), v.text,
+               "a temperature in °C above the ambient " + std::to_string(std::lround(c.ambient)) +
+                   " °C and at most 10000");
       }
       opt.surfaceLimit = t;
     }
@@ -261,7 +307,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     const ValueOption& wq = value("window-power-density");
     if (wp.given() != wq.given()) {
       const ValueOption& alone = wp.given() ? wp : wq;
-      refuse(alone.where(), inQuotes(alone.text) + " alone", "--window-pulse and --window-power-density together");
+      refuse(alone.where(), inQuotes(alone.text) + " alone",
+             "--window-pulse and --window-power-density together");
     }
     if (wp.given()) {
       opt.windowPulse = parseWindow(wp, "pulse");

@@ -87,7 +87,8 @@ struct Case {
 // same run.
 inline bool isBuiltInSet(const Case& c) {
   const Case b;
-  const bool sameFlux = !c.powerDensity && c.surfaceMax.value_or(Case::kDefaultSurfaceMax) == Case::kDefaultSurfaceMax;
+  const bool sameFlux =
+      !c.powerDensity && c.surfaceMax.value_or(Case::kDefaultSurfaceMax) == Case::kDefaultSurfaceMax;
   return sameFlux && c.density == b.density && c.heatCapacity == b.heatCapacity &&
          c.conductivity == b.conductivity && c.pulseMs == b.pulseMs && c.ambient == b.ambient &&
          c.firstLevel == b.firstLevel && c.levelStep == b.levelStep && c.depthMm == b.depthMm &&
