@@ -549,32 +549,26 @@ std::string caseFileText(const Case& c) {
 
 std::string rangesHelp() {
   return "Accepted values and why:\n"
-         "  density 100-30000 kg/m3, heat-capacity 100-5000 J/(kg K), conductivity 0.1-500 W/(m "
-         "K):\n"
-         "      every solid metal and alloy at room temperature.\n"
-         "  pulse 0.001-10000 ms: below 1 us an absorbed surface flux with Fourier conduction no "
-         "longer\n"
-         "      describes the heating; beyond 10 s the heated layer reaches centimetres and the "
-         "part\n"
-         "      is no longer a semi-infinite body.\n"
-         "  power-density 1-1e10 W/cm2 or surface-max: the surface maximum must lie above "
-         "first-level\n"
-         "      and at most 10000 C (above every metal's boiling point; the echo prints 5 "
-         "digits).\n"
-         "  ambient -200-1000 C: cryogenic to preheated; first-level above ambient and below the\n"
-         "      surface maximum; level-step at least 1 K (the report prints levels to 1 K) and at "
-         "most\n"
-         "      " +
+         "  density, heat-capacity, conductivity: every solid metal and alloy at room\n"
+         "    temperature.\n"
+         "  pulse 0.001 to 10000 ms: below 1 us a surface flux with Fourier conduction no\n"
+         "    longer describes the heating; beyond 10 s the heated layer reaches\n"
+         "    centimetres and the part is no longer a semi-infinite body.\n"
+         "  power-density or surface-max (not both): the surface maximum lies above\n"
+         "    first-level and at most at 10000 C, above every metal's boiling point.\n"
+         "  ambient -200 to 1000 C, cryogenic to preheated; first-level above it and\n"
+         "    below the surface maximum.\n"
+         "  level-step at least 1 K (the report prints levels to 1 K), and at most " +
          std::to_string(kMostLevels) +
-         " levels below the surface maximum (the crossing table's 1000 rows).\n"
-         "  depth 0.001-100 mm: the first depth point is fixed at 0.01 um, the others are spread "
-         "to the\n"
-         "      depth; points 3-16: the surface, that point and at least one more, 16 bar-chart "
-         "slots.\n"
-         "  error 1e-5-1e-2: finer tolerances fall below single precision, coarser ones show in "
-         "the\n"
-         "      report's three digits.\n"
-         "  threshold NAME=C: above ambient, at most 10000 C.\n";
+         "\n"
+         "    levels below the surface maximum: the crossing table has 1000 rows.\n"
+         "  depth 0.001 to 100 mm: the first depth point stays at 0.01 um, the others\n"
+         "    are spread beyond it; points 3 to 16: the surface, that point and at\n"
+         "    least one more, in the chart's 16 slots.\n"
+         "  error 1e-5 to 1e-2: finer tolerances fall below single precision, coarser\n"
+         "    ones show in the report's three digits.\n"
+         "  threshold NAME=C: above ambient, at most 10000 C; NAME of letters, digits,\n"
+         "    '_', '-' and '.'; melt, Ac1 and Ac3 replace the material's own.\n";
 }
 
 }  // namespace ph

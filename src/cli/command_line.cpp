@@ -12,8 +12,6 @@
 namespace ph {
 namespace {
 
-const char* const kNotYet = " (not yet implemented)";
-
 std::string oneLine(std::string s) {
   std::replace(s.begin(), s.end(), '\n', ' ');
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -63,20 +61,18 @@ Window parseWindow(const ValueOption& o, const char* rangeKey) {
 }
 
 std::string helpFooter() {
-  return "\n" + rangesHelp() +
-         "\nOptions on the command line override the case file's values. With no value that "
-         "differs\n"
-         "from the built-in set, the built-in case runs exactly as it always has; any other case "
-         "is\n"
+  return "Values in parentheses are the defaults; temperatures in C, a level step in K.\n\n" +
+         rangesHelp() +
+         "\nOptions on the command line override the case file's values. A case whose\n"
+         "values all equal the built-in set's runs as it always has; any other case is\n"
          "computed exactly.\n"
-         "\nExit status: 0 normal end (also --help, --version, --list-materials, --print-case);\n"
-         "1 data.inp, data.out or the case file cannot be read or written; 2 not a terminal or\n"
-         "smaller than 80 x 25; 64 a bad option or value; 70 an internal fault; 128+n signal n.\n";
+         "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
+         "--print-case); 1 data.inp, data.out or the case file cannot be read or written;\n"
+         "2 not a terminal or smaller than 80 x 25; 64 a bad option or value; 70 an\n"
+         "internal fault; 128+n ended by signal n.\n";
 }
 
-}  // namespace
-
-CommandLine parseCommandLine(int argc, const char* const* argv) {
+CommandLine parse(int argc, const char* const* argv) {
   CLI::App app(
       "Pulsed surface heating of a semi-infinite body: the temperature field under a\n"
       "rectangular pulse of absorbed power density, on an 80 x 25 text screen, with the\n"
@@ -85,16 +81,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   app.allow_extras();
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.get_formatter()->column_width(34);
+  app.set_help_flag();
   app.footer(helpFooter());
 
   bool version = false;
   bool listMaterials = false;
   bool printCase = false;
   Options opt;
-  app.add_flag("--version", version, "print the version and exit");
-  app.add_flag("--list-materials", listMaterials,
-               "print the material presets with their sources and exit");
-  app.add_flag("--print-case", printCase, "print the case in force as a case file and exit");
+  const std::string printGroup = "Print and exit";
+  const std::string caseGroup = "The case";
+  const std::string runGroup = "The run";
+  const std::string laterGroup = "Parsed and checked, not yet implemented";
+  app.set_help_flag("-h,--help", "print this help and exit")->group(printGroup);
+  app.add_flag("--version", version, "print the version and exit")->group(printGroup);
+  app.add_flag("--list-materials", listMaterials, "print the material presets and exit")
+      ->group(printGroup);
+  app.add_flag("--print-case", printCase, "print the case as a case file and exit")
+      ->group(printGroup);
 
   std::vector<ValueOption> values = {
       {"case", {}},          {"material", {}},     {"density", {}},
@@ -110,56 +113,45 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return *std::find_if(values.begin(), values.end(),
                          [&](const ValueOption& v) { return v.name == std::string(name); });
   };
-  auto add = [&](const char* name, const char* type, const std::string& help) {
+  auto add = [&](const std::string& group, const char* name, const char* type,
+                 const std::string& help) {
     ValueOption& v = value(name);
-    v.option = app.add_option(std::string("--") + name, v.text, help)->type_name(type);
+    v.option =
+        app.add_option(std::string("--") + name, v.text, help)->type_name(type)->group(group);
   };
-  add("case", "FILE",
-      "read the case from a TOML case file (keys: the long options without the dashes)");
-  add("material", "NAME",
-      "a preset of --list-materials (default builtin: 7800 kg/m3, 500 J/(kg K), 16.7 W/(m K))");
-  add("density", "KG/M3", "density, overrides the preset's (100 to 30000)");
-  add("heat-capacity", "J/(KG K)", "specific heat, overrides the preset's (100 to 5000)");
-  add("conductivity", "W/(M K)", "thermal conductivity, overrides the preset's (0.1 to 500)");
-  add("pulse", "MS", "pulse length in ms (0.001 to 10000; default 1)");
-  add("power-density", "W/CM2", "absorbed power density (1 to 1e10), or else --surface-max");
-  add("surface-max", "C",
-      "surface temperature at the end of the pulse (default 2000, at most 10000)");
-  add("ambient", "C", "initial and environment temperature (-200 to 1000; default 20)");
-  add("first-level", "C",
-      "first level of the ladder, Tk (above ambient, below the surface maximum; default 200)");
-  add("level-step", "K", "step of the ladder, Ti (at least 1, at most 499 levels; default 100)");
-  add("depth", "MM", "depth of the last point (0.001 to 100; default 0.33)");
-  add("points", "N", "points, the surface included (3 to 16; default 16)");
-  add("error", "REL", "relative error of the searches (1e-5 to 1e-2; default 1e-4)");
-  add("lang", "en|ru", "language of the texts; data.inp is then not needed");
+  // Each description fits the 80 columns beside the 34 of the option.
+  add(caseGroup, "case", "FILE", "read the case from a TOML case file");
+  add(caseGroup, "material", "NAME", "a preset of --list-materials (builtin)");
+  add(caseGroup, "density", "KG/M3", "density, 100 to 30000");
+  add(caseGroup, "heat-capacity", "J/(KG K)", "specific heat, 100 to 5000");
+  add(caseGroup, "conductivity", "W/(M K)", "thermal conductivity, 0.1 to 500");
+  add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
+  add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
+  add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");
+  add(caseGroup, "ambient", "C", "initial temperature, -200 to 1000 (20)");
+  add(caseGroup, "first-level", "C", "first level Tk, above --ambient (200)");
+  add(caseGroup, "level-step", "K", "level step Ti, at least 1 (100)");
+  add(caseGroup, "depth", "MM", "depth of the last point, 0.001 to 100 (0.33)");
+  add(caseGroup, "points", "N", "points with the surface, 3 to 16 (16)");
+  add(caseGroup, "error", "REL", "searches' relative error, 1e-5 to 1e-2 (1e-4)");
+  add(runGroup, "lang", "en|ru", "language; data.inp is then not needed");
   std::vector<std::string> thresholdTexts;
-  CLI::Option* thresholdOption =
-      app.add_option(
-             "--threshold", thresholdTexts,
-             std::string("a named temperature the answers are given for, repeatable") + kNotYet)
-          ->type_name("NAME=C")
-          ->allow_extra_args(false)
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_flag("--batch", opt.batch,
-               std::string("compute without a terminal, summary on stdout") + kNotYet);
-  add("report", "FILE", std::string("the report file (default data.out)") + kNotYet);
-  add("json", "FILE|-", std::string("write the results as JSON") + kNotYet);
-  add("csv", "FILE|-", std::string("write one CSV row per point") + kNotYet);
-  add("plot", "FILE",
-      std::string("draw the thermal cycles and peak temperatures (.svg or .png)") + kNotYet);
-  app.add_flag(
-      "--solve", opt.solve,
-      std::string("find the pulse or the power density that brings a threshold to a depth") +
-          kNotYet);
-  add("target-depth", "MM", std::string("the depth --solve aims at (0.001 to 100)") + kNotYet);
-  add("target-threshold", "NAME",
-      std::string("the threshold --solve brings there (default Ac3)") + kNotYet);
-  add("surface-limit", "C",
-      std::string("the surface limit (default the melting temperature)") + kNotYet);
-  add("window-pulse", "MIN:MAX:N", std::string("process window over pulse lengths, ms") + kNotYet);
-  add("window-power-density", "MIN:MAX:N",
-      std::string("process window over power densities, W/cm2 (with --window-pulse)") + kNotYet);
+  app.add_option("--threshold", thresholdTexts, "a named temperature, repeatable")
+      ->type_name("NAME=C")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->group(laterGroup);
+  app.add_flag("--batch", opt.batch, "compute without a terminal")->group(laterGroup);
+  add(laterGroup, "report", "FILE", "the report file (data.out)");
+  add(laterGroup, "json", "FILE|-", "the results as JSON");
+  add(laterGroup, "csv", "FILE|-", "one CSV row per point");
+  add(laterGroup, "plot", "FILE", "the cycles and peaks, .svg or .png");
+  app.add_flag("--solve", opt.solve, "find the pulse or the power density")->group(laterGroup);
+  add(laterGroup, "target-depth", "MM", "the depth --solve aims at");
+  add(laterGroup, "target-threshold", "NAME", "the threshold it brings there (Ac3)");
+  add(laterGroup, "surface-limit", "C", "the surface limit (melt)");
+  add(laterGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms");
+  add(laterGroup, "window-power-density", "MIN:MAX:N", "and power densities, W/cm2");
 
   CommandLine result;
   try {
@@ -242,7 +234,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     for (const std::string& t : thresholdTexts)
       cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
-    (void)thresholdOption;
 
     const CaseInput in = value("case").given() ? overlay(readCaseFile(value("case").text), cl) : cl;
     opt.theCase = makeCase(in);
@@ -327,6 +318,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   result.options = std::move(opt);
   return result;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  try {
+    return parse(argc, argv);
+  } catch (const std::exception& e) {
+    CommandLine fault;
+    fault.exitStatus = 70;
+    fault.text = std::string("pulseheat: internal error: ") + e.what() + "\n";
+    return fault;
+  }
 }
 
 }  // namespace ph
