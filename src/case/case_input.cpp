@@ -128,6 +128,15 @@ void checkRange(const std::optional<Given<double>>& v, std::string_view key) {
     refuse(v->where, numberText(v->value), r.accepted);
 }
 
+// The material's own temperature of a threshold's name.
+std::optional<double> presetValue(const Material* m, std::string_view name) {
+  if (!m) return std::nullopt;
+  if (name == "melt") return m->melting;
+  if (name == "Ac1") return m->ac1;
+  if (name == "Ac3") return m->ac3;
+  return std::nullopt;
+}
+
 // The levels Tk, Tk + Ti, ... below the maximum, counted both as the table
 // does in single precision and exactly.
 long long levelsBelow(double first, double step, double maximum) {
@@ -348,6 +357,10 @@ CaseInput readCaseFile(const std::filesystem::path& file) {
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw CaseError("pulseheat: cannot read the case file " + name, 1);
+  return readCaseText(text, name);
+}
+
+CaseInput readCaseText(std::string_view text, const std::string& name) {
   toml::table root;
   try {
     root = toml::parse(text, name);
@@ -476,6 +489,8 @@ Case makeCase(const CaseInput& in) {
     std::erase_if(own, [&](const Threshold& o) { return o.name == t.value.name; });
     own.push_back(t.value);
   }
+  // One that repeats the material's own value is the material's, in its place.
+  std::erase_if(own, [&](const Threshold& t) { return presetValue(m, t.name) == t.celsius; });
   c.melting = m->melting;
   c.ac1 = m->ac1;
   c.ac3 = m->ac3;
@@ -483,7 +498,9 @@ Case makeCase(const CaseInput& in) {
   c.thresholds = own;
   const std::pair<const char*, std::optional<double>*> presetOwn[] = {
       {"melt", &c.melting}, {"Ac1", &c.ac1}, {"Ac3", &c.ac3}};
-  for (const auto& [name, field] : presetOwn) {
+  for (const auto& entry : presetOwn) {
+    const char* name = entry.first;
+    std::optional<double>* field = entry.second;
     const auto mine =
         std::find_if(own.begin(), own.end(), [&](const Threshold& t) { return t.name == name; });
     if (mine != own.end()) {
@@ -535,12 +552,7 @@ std::string caseFileText(const Case& c) {
   // The material's own thresholds come back with the material.
   std::string list;
   for (const Threshold& t : c.thresholds) {
-    const std::optional<double> presetValue = !m                 ? std::nullopt
-                                              : t.name == "melt" ? m->melting
-                                              : t.name == "Ac1"  ? m->ac1
-                                              : t.name == "Ac3"  ? m->ac3
-                                                                 : std::nullopt;
-    if (presetValue && *presetValue == t.celsius) continue;
+    if (presetValue(m, t.name) == t.celsius) continue;
     list += (list.empty() ? "\"" : ", \"") + t.name + "=" + numberText(t.celsius) + "\"";
   }
   line("threshold = [" + list + "]", "NAME=°C, besides the material's melt, Ac1 and Ac3");

@@ -79,6 +79,8 @@ Threshold parseThreshold(std::string_view text, const std::string& where);
 // Reads a case file; a missing or malformed file, an unknown key or a value
 // of the wrong type is a CaseError naming the file and line.
 CaseInput readCaseFile(const std::filesystem::path& file);
+// The same for a file's text; `name` is the file as messages name it.
+CaseInput readCaseText(std::string_view text, const std::string& name);
 // The command line's values over the file's: a flux given on top replaces
 // the file's choice of power density or surface maximum, a threshold of the
 // same name replaces the file's.

@@ -34,7 +34,11 @@ bool selectsRussian(std::uint8_t ch) {
 bool isUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<std::uint8_t>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const std::size_t len = c < 0x80          ? 1
+                            : (c >> 5) == 6   ? 2
+                            : (c >> 4) == 14  ? 3
+                            : (c >> 3) == 30  ? 4
+                                              : 0;
     if (len == 0) return false;
     for (std::size_t k = 1; k < len; ++k) {
       if (i + k == s.size()) return true;

@@ -492,6 +492,12 @@ TEST_F(CaseFileTest, ThePrintedCaseReadsBackToTheSameCase) {
         i.points = Given<long long>{3, "--points"};
         i.error = opt(3.3e-5, "--error");
       }),
+      // A material temperature given again with the material's own value.
+      with([](CaseInput& i) {
+        i.material = Given<std::string>{"c45", "--material"};
+        addThreshold(i, "melt", 1450);
+        addThreshold(i, "hard", 850);
+      }),
       // A material temperature replaced by the user's.
       with([](CaseInput& i) {
         i.material = Given<std::string>{"42crmo4", "--material"};
