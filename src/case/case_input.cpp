@@ -24,18 +24,16 @@ const std::vector<Material> kMaterials = {
     {"builtin", 7800, 500, 16.7, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
      "the program's built-in parameter set (no material named, so no melting or transformation "
      "temperatures)"},
-    {"c45", 7850, 486, 49.8, 1450.0, 725.0, 798.0, 300.0,
-     "ASM Handbook Vol. 1 (AISI 1045: density, specific heat, conductivity near 20 C; solidus from "
-     "the Fe-C "
-     "diagram at 0.45 % C); Ac1, Ac3 and the cooling rate for a fully martensitic structure from "
-     "the CCT "
-     "diagram of a 0.45 % C steel (steeldata.info diagram 1889)"},
+    {"c45", 7850, 480, 49.8, 1450.0, 725.0, 798.0, 300.0,
+     "C45 (1.0503) data sheet to EN 10083-2 (density 7.85 g/cm3, specific heat 0.48 J/(g K)); "
+     "MatWeb AISI 1045 (conductivity); solidus about 1450 C from the Fe-C diagram at 0.45 % C; "
+     "Ac1, Ac3 and the cooling rate for a fully martensitic structure from the CCT diagram of a "
+     "0.45 % C steel (steeldata.info diagram 1889)"},
     {"42crmo4", 7850, 473, 42.6, 1416.0, 745.0, 790.0, 30.0,
-     "Lucefin technical card 42CrMo4 to EN 10083-3 (density, Ac1, Ac3); Meusburger 1.7225 data "
-     "sheet "
-     "(conductivity at 20 C); MatWeb AISI 4140 (specific heat, solidus); critical cooling rate "
-     "from the "
-     "steel's CCT diagram (martensite up to a cooling time t8/5 of about 10 s)"},
+     "Lucefin technical card 42CrMo4 to EN 10083-3 (Ac1, Ac3); Meusburger 1.7225 data sheet "
+     "(conductivity at 20 C); MatWeb AISI 4140 (density, specific heat, solidus); critical "
+     "cooling rate from the steel's CCT diagram (martensite up to a cooling time t8/5 of about "
+     "10 s)"},
     {"x5crni18-10", 7900, 500, 15.0, 1400.0, std::nullopt, std::nullopt, std::nullopt,
      "EN 10088-1, physical properties of 1.4301 at 20 C; solidus from ASM Specialty Handbook: "
      "Stainless "
