@@ -36,9 +36,8 @@ const std::vector<Material> kMaterials = {
      "10 s)"},
     {"x5crni18-10", 7900, 500, 15.0, 1400.0, std::nullopt, std::nullopt, std::nullopt,
      "EN 10088-1, physical properties of 1.4301 at 20 C; solidus from ASM Specialty Handbook: "
-     "Stainless "
-     "Steels (AISI 304, melting range 1400-1450 C); austenitic, it has no Ac1/Ac3 and does not "
-     "harden"},
+     "Stainless Steels (AISI 304, melting range 1400-1450 C); austenitic, it has no Ac1/Ac3 and "
+     "does not harden"},
     {"ti6al4v", 4430, 526, 6.7, 1604.0, std::nullopt, std::nullopt, std::nullopt,
      "ASM Materials Properties Handbook: Titanium Alloys (Ti-6Al-4V annealed, near 20 C; solidus "
      "1604 C)"},
@@ -50,7 +49,9 @@ const std::vector<Material> kMaterials = {
      "CRC Handbook of Chemistry and Physics (pure tungsten near 25 C; melting point 3422 C)"},
 };
 
-// Where the range of a value comes from is in rangesHelp and the README.
+// Where the range of a value comes from is in rangesHelp and the README. The
+// surface maximum and the first level are held by their relations, which
+// makeCase checks; their low ends here only bound them as numbers.
 const std::array<ValueRange, 13> kRanges = {{
     {"density", 100, 30000, "a density in kg/m³ from 100 to 30000"},
     {"heat-capacity", 100, 5000, "a specific heat in J/(kg·K) from 100 to 5000"},
