@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_line.h"
 #include "driver/run_sequence.h"
 #include "driver/run_state.h"
 #include "platform/run_ended.h"
@@ -22,8 +23,15 @@ void endBeforeMessage(ph::Run& run) {
 
 }  // namespace
 
-// No command-line argument is read: the parameter set is built in.
-int main() {
+int main(int argc, char** argv) {
+  // Every option and value is settled before the terminal is taken.
+  const ph::CommandLine command = ph::parseCommandLine(argc, argv);
+  if (command.exitStatus) {
+    std::fputs(command.text.c_str(), *command.exitStatus == 0 ? stdout : stderr);
+    return *command.exitStatus;
+  }
+  const ph::Options& options = command.options;
+
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
     terminal = ph::TerminalPlatform::open();
@@ -38,7 +46,7 @@ int main() {
   {
     ph::Run run(*terminal);
     try {
-      ph::runProgram(run);
+      ph::runProgram(run, options.language);
     } catch (const ph::RunEnded& e) {
       status = e.status();
       signal = e.signal();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/colours.h"
 #include "core/run_mode.h"
@@ -26,6 +27,36 @@ constexpr std::size_t kLineWidth = 64;
 
 bool selectsRussian(std::uint8_t ch) {
   return ch == 'P' || ch == 'p' || ch == 'R' || ch == 'r' || ch == 144 || ch == 224;
+}
+
+// Whether the text is UTF-8, a sequence cut by the end of the window aside.
+bool isUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    const std::size_t len = c < 0x80          ? 1
+                            : (c >> 5) == 6   ? 2
+                            : (c >> 4) == 14  ? 3
+                            : (c >> 3) == 30  ? 4
+                                              : 0;
+    if (len == 0) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if (i + k == s.size()) return true;
+      if ((static_cast<std::uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// The UTF-8 Cyrillic Er (D0 A0, D1 80) selects Russian too. In code page 866
+// these bytes are a box-drawing character and a letter, "\u2568\u0430" or
+// "\u2564\u0410", which the CP866 rule above never took; a line of CP866
+// text after them would not be UTF-8, so the whole line must be.
+bool selectsRussianUtf8(std::string_view line, std::size_t at) {
+  if (at + 1 >= line.size()) return false;
+  const auto a = static_cast<std::uint8_t>(line[at]);
+  const auto b = static_cast<std::uint8_t>(line[at + 1]);
+  return ((a == 0xD0 && b == 0xA0) || (a == 0xD1 && b == 0x80)) && isUtf8(line);
 }
 
 // Reads data.inp a buffer at a time and hands out its lines cut to their
@@ -93,7 +124,8 @@ Language chooseLanguage(const std::filesystem::path& dataInp) {
     line.resize(kLineWidth, ' ');
     const Integer first = firstNonBlank(line);
     if (first == 0) continue;
-    if (selectsRussian(static_cast<std::uint8_t>(line[static_cast<std::size_t>(first - 1)]))) {
+    const auto at = static_cast<std::size_t>(first - 1);
+    if (selectsRussian(static_cast<std::uint8_t>(line[at])) || selectsRussianUtf8(line, at)) {
       language = kRussian;
       break;
     }
@@ -102,7 +134,7 @@ Language chooseLanguage(const std::filesystem::path& dataInp) {
   return language;
 }
 
-void runProgram(Run& r) {
+void runProgram(Run& r, std::optional<Language> language) {
   Screen& screen = r.screen;
   storeColourTable(screen.uiState);
   delayMs(screen, 0);
@@ -110,7 +142,7 @@ void runProgram(Run& r) {
   clearScreen(screen);
   screen.uiState.savedAttribute = attrAtCursor(screen);
   storeParameters(r.calcState);
-  r.calcState.language = chooseLanguage(r.workDir / "data.inp");
+  r.calcState.language = language ? *language : chooseLanguage(r.workDir / "data.inp");
 
   menuScreen(r);
   const Integer choice = screen.uiState.menuChoice;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "core/records.h"
 #include "driver/run_state.h"
@@ -13,7 +14,8 @@ namespace ph {
 Language chooseLanguage(const std::filesystem::path& dataInp);
 
 // The whole run. Returns normally at its end; an early end (Ctrl+C, an error
-// the user can cause, a signal) arrives as RunEnded.
-void runProgram(Run& r);
+// the user can cause, a signal) arrives as RunEnded. A language given on the
+// command line takes the place of data.inp's.
+void runProgram(Run& r, std::optional<Language> language = std::nullopt);
 
 }  // namespace ph
