@@ -60,6 +60,68 @@ Window parseWindow(const ValueOption& o, const char* rangeKey) {
   return w;
 }
 
+// "--solve: not given ...": an option the run needs and the command line lacks.
+[[noreturn]] void missing(const std::string& option, const std::string& why,
+                          const std::string& accepted) {
+  throw CaseError("pulseheat: " + option + ": not given, " + why + "; accepted: " + accepted);
+}
+
+std::string thresholdNames(const Case& c) {
+  std::string names;
+  for (const Threshold& t : c.thresholds) names += (names.empty() ? "" : ", ") + t.name;
+  return names;
+}
+
+// The options that only --solve or a process window use, the ones they need,
+// and what each defaults to; an option that would be ignored is refused.
+void checkSolveAndWindow(Options& opt, const ValueOption& depth, const ValueOption& threshold,
+                         const ValueOption& limit, const ValueOption& json, const ValueOption& report) {
+  const bool window = opt.windowPulse.has_value();
+  if (!opt.solve && !window) {
+    for (const ValueOption* v : {&depth, &threshold, &limit}) {
+      if (v->given()) {
+        refuse(v->where(), inQuotes(v->text) + " alone",
+               v == &depth ? "--target-depth with --solve"
+                           : v->where() + " with --solve or --window-pulse and --window-power-density");
+      }
+    }
+    return;
+  }
+  const Case& c = opt.theCase;
+  if (window) {
+    if (depth.given()) {
+      refuse("--target-depth", inQuotes(depth.text) + " with a process window",
+             "--target-depth with --solve; a window gives the depths of all its cells");
+    }
+    for (const ValueOption* v : {&json, &report}) {
+      if (v->given()) {
+        refuse(v->where(), inQuotes(v->text) + " with a process window",
+               "--csv FILE|- and --plot FILE for a window's cells");
+      }
+    }
+  } else if (!opt.targetDepthMm) {
+    missing("--target-depth", "--solve needs the depth to bring the threshold to",
+            valueRange("depth").accepted);
+  }
+  if (!opt.targetThreshold) {
+    const bool ac3 = std::any_of(c.thresholds.begin(), c.thresholds.end(),
+                                 [](const Threshold& t) { return t.name == "Ac3"; });
+    if (!ac3) {
+      const std::string names = thresholdNames(c);
+      missing("--target-threshold",
+              "and the material " + c.material + " has no Ac3, the default",
+              names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
+    }
+    opt.targetThreshold = "Ac3";
+  }
+  if (!opt.surfaceLimit && !c.melting) {
+    missing("--surface-limit",
+            "and the material " + c.material + " has no melting temperature, the default",
+            "a temperature in °C above the ambient " + std::to_string(std::lround(c.ambient)) +
+                " °C and at most 10000");
+  }
+}
+
 std::string helpFooter() {
   return "Values in parentheses are the defaults; temperatures in C, a level step in K.\n\n" +
          rangesHelp() +
@@ -92,6 +154,7 @@ CommandLine parse(int argc, const char* const* argv) {
   const std::string caseGroup = "The case";
   const std::string runGroup = "The run";
   const std::string laterGroup = "Parsed and checked, not yet implemented";
+  const std::string solveGroup = "Finding the pulse (no terminal needed)";
   app.set_help_flag("-h,--help", "print this help and exit")->group(printGroup);
   app.add_flag("--version", version, "print the version and exit")->group(printGroup);
   app.add_flag("--list-materials", listMaterials, "print the material presets and exit")
@@ -146,12 +209,13 @@ CommandLine parse(int argc, const char* const* argv) {
   add(laterGroup, "json", "FILE|-", "the results as JSON");
   add(laterGroup, "csv", "FILE|-", "one CSV row per point");
   add(laterGroup, "plot", "FILE", "the cycles and peaks, .svg or .png");
-  app.add_flag("--solve", opt.solve, "find the pulse or the power density")->group(laterGroup);
-  add(laterGroup, "target-depth", "MM", "the depth --solve aims at");
-  add(laterGroup, "target-threshold", "NAME", "the threshold it brings there (Ac3)");
-  add(laterGroup, "surface-limit", "C", "the surface limit (melt)");
-  add(laterGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms");
-  add(laterGroup, "window-power-density", "MIN:MAX:N", "and power densities, W/cm2");
+  app.add_flag("--solve", opt.solve, "find the --pulse or --power-density not given")
+      ->group(solveGroup);
+  add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
+  add(solveGroup, "target-threshold", "NAME", "that threshold, one of the case's (Ac3)");
+  add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
+  add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
+  add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
 
   CommandLine result;
   try {
@@ -235,7 +299,40 @@ CommandLine parse(int argc, const char* const* argv) {
     for (const std::string& t : thresholdTexts)
       cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
 
-    const CaseInput in = value("case").given() ? overlay(readCaseFile(value("case").text), cl) : cl;
+    // --solve and the window set the flux themselves: the case's own pulse
+    // and flux are not used and not checked against each other.
+    const bool windowGiven = value("window-pulse").given() || value("window-power-density").given();
+    CaseInput in = value("case").given() ? overlay(readCaseFile(value("case").text), cl) : cl;
+    if (opt.solve) {
+      if (windowGiven) {
+        refuse("--solve", "with a process window", "either --solve or --window-pulse and --window-power-density");
+      }
+      if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
+        refuse("--solve", cl.pulse ? "with both --pulse and --power-density" : "with neither --pulse nor --power-density",
+               "exactly one of --pulse MS and --power-density W/CM2 on the command line; the other is found");
+      }
+      if (cl.surfaceMax) {
+        refuse("--surface-max", inQuotes(value("surface-max").text) + " with --solve",
+               "--surface-limit C to keep the surface below; --solve finds the surface peak");
+      }
+      const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
+      const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
+      if (!(fixed.value >= r.low && fixed.value <= r.high)) refuse(fixed.where, value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
+      (cl.pulse ? opt.solvePulseMs : opt.solvePowerDensity) = fixed.value;
+    } else if (windowGiven) {
+      for (const char* flux : {"pulse", "power-density", "surface-max"}) {
+        const ValueOption& v = value(flux);
+        if (v.given()) {
+          refuse(v.where(), inQuotes(v.text) + " with a process window",
+                 "--window-pulse and --window-power-density in its place");
+        }
+      }
+    }
+    if (opt.solve || windowGiven) {
+      in.pulse.reset();
+      in.powerDensity.reset();
+      in.surfaceMax.reset();
+    }
     opt.theCase = makeCase(in);
     const Case& c = opt.theCase;
 
@@ -305,6 +402,8 @@ CommandLine parse(int argc, const char* const* argv) {
       opt.windowPulse = parseWindow(wp, "pulse");
       opt.windowPowerDensity = parseWindow(wq, "power-density");
     }
+    checkSolveAndWindow(opt, value("target-depth"), value("target-threshold"),
+                        value("surface-limit"), value("json"), value("report"));
   } catch (const CaseError& e) {
     result.exitStatus = e.status();
     result.text = std::string(e.what()) + "\n";

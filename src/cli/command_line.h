@@ -27,9 +27,15 @@ struct Options {
   std::optional<std::string> csvFile;     // "-" for standard output
   std::optional<std::string> plotFile;    // .svg or .png
   bool solve = false;
+  // --solve: the one of --pulse and --power-density given (the other is
+  // found); theCase then has neither set by the user.
+  std::optional<double> solvePulseMs;
+  std::optional<double> solvePowerDensity;  // W/cm²
   std::optional<double> targetDepthMm;
-  std::optional<std::string> targetThreshold;  // a name of theCase.thresholds
-  std::optional<double> surfaceLimit;          // °C
+  // A name of theCase.thresholds; with --solve or a window always set
+  // (Ac3 unless given).
+  std::optional<std::string> targetThreshold;
+  std::optional<double> surfaceLimit;          // °C; else the material's melting
   std::optional<Window> windowPulse;           // ms; given together with windowPowerDensity
   std::optional<Window> windowPowerDensity;    // W/cm²
 };

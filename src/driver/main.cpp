@@ -2,12 +2,16 @@
 // colour text screen, with the report data.out.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command_line.h"
 #include "driver/run_sequence.h"
 #include "driver/run_state.h"
+#include "driver/solve_run.h"
+#include "driver/window_run.h"
 #include "platform/run_ended.h"
 #include "platform/terminal_platform.h"
 #include "screen/primitives.h"
@@ -21,6 +25,29 @@ void endBeforeMessage(ph::Run& run) {
   run.screen.console.endRun();
 }
 
+// The runs without a terminal: the language from --lang, else from data.inp
+// when there is one, else English.
+int runWithoutTerminal(const ph::Options& options) {
+  try {
+    ph::Language language = ph::kEnglish;
+    if (options.language) {
+      language = *options.language;
+    } else if (std::filesystem::exists("data.inp")) {
+      language = ph::chooseLanguage("data.inp");
+    }
+    if (options.solve) return ph::runSolve(options, language, std::cout, std::cerr);
+    return ph::runWindow(options, language, std::cout, std::cerr);
+  } catch (const ph::RunEnded& e) {
+    std::cout.flush();
+    std::fprintf(stderr, "%s\n", e.what());
+    return e.status();
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::fprintf(stderr, "pulseheat: internal error: %s\n", e.what());
+    return 70;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,6 +58,7 @@ int main(int argc, char** argv) {
     return *command.exitStatus;
   }
   const ph::Options& options = command.options;
+  if (options.solve || options.windowPulse) return runWithoutTerminal(options);
 
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
