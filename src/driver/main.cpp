@@ -2,12 +2,14 @@
 // colour text screen, with the report data.out.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command_line.h"
+#include "driver/batch_run.h"
+#include "driver/run_outputs.h"
+#include "driver/run_record.h"
 #include "driver/run_sequence.h"
 #include "driver/run_state.h"
 #include "driver/solve_run.h"
@@ -25,29 +27,6 @@ void endBeforeMessage(ph::Run& run) {
   run.screen.console.endRun();
 }
 
-// The runs without a terminal: the language from --lang, else from data.inp
-// when there is one, else English.
-int runWithoutTerminal(const ph::Options& options) {
-  try {
-    ph::Language language = ph::kEnglish;
-    if (options.language) {
-      language = *options.language;
-    } else if (std::filesystem::exists("data.inp")) {
-      language = ph::chooseLanguage("data.inp");
-    }
-    if (options.solve) return ph::runSolve(options, language, std::cout, std::cerr);
-    return ph::runWindow(options, language, std::cout, std::cerr);
-  } catch (const ph::RunEnded& e) {
-    std::cout.flush();
-    std::fprintf(stderr, "%s\n", e.what());
-    return e.status();
-  } catch (const std::exception& e) {
-    std::cout.flush();
-    std::fprintf(stderr, "pulseheat: internal error: %s\n", e.what());
-    return 70;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +37,13 @@ int main(int argc, char** argv) {
     return *command.exitStatus;
   }
   const ph::Options& options = command.options;
-  if (options.solve || options.windowPulse) return runWithoutTerminal(options);
+  if (options.solve) return ph::runSolve(options, ".", std::cout, std::cerr);
+  if (options.windowPulse) return ph::runWindow(options, ".", std::cout, std::cerr);
+  if (options.batch) return ph::runBatch(options, ".", std::cout, std::cerr);
+  if (const auto conflict = ph::outputsConflict(options)) {
+    std::fprintf(stderr, "%s\n", conflict->c_str());
+    return 64;
+  }
 
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
@@ -71,8 +56,12 @@ int main(int argc, char** argv) {
   int status = 0;
   int signal = 0;
   std::string message;
+  ph::RunRecord record;
+  ph::Language language = ph::kEnglish;
   {
     ph::Run run(*terminal);
+    if (options.reportFile) run.reportName = *options.reportFile;
+    run.watcher = &record;
     try {
       ph::runProgram(run, options.language);
     } catch (const ph::RunEnded& e) {
@@ -85,12 +74,17 @@ int main(int argc, char** argv) {
       message = std::string("pulseheat: internal error: ") + e.what();
       endBeforeMessage(run);
     }
+    language = run.calcState.language;
   }
   terminal->restore();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (signal != 0) {
     terminal.reset();
     ph::TerminalPlatform::reraiseSignal(signal);
+  }
+  // The outputs of a calculation that ran to its end, below the screen.
+  if (status == 0 && record.completed) {
+    status = ph::writeRunOutputs(options, record.points, language, std::cout, std::cerr, false);
   }
   return status;
 }

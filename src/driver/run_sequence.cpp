@@ -148,7 +148,7 @@ void runProgram(Run& r, std::optional<Language> language) {
   const Integer choice = screen.uiState.menuChoice;
   if (choice == kCompute || choice == kTrace) {
     storeCoefficients(r.calcState);
-    runCalculation(screen, r.report, choice, r.calcState);
+    runCalculation(screen, r.report, choice, r.calcState, r.watcher);
   }
   if (r.report.isOpen()) r.report.close();
 

@@ -1,10 +1,14 @@
 #include "driver/solve_run.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 #include <vector>
 
+#include "driver/batch_run.h"
+#include "driver/run_outputs.h"
 #include "exports/number_text.h"
+#include "platform/run_ended.h"
 
 namespace ph {
 
@@ -116,14 +120,33 @@ std::string infeasibleText(const solver::SolveResult& r, Language language) {
   return "pulseheat: --solve: " + std::string(textsFor(language).noSolution) + ": " + why + "\n";
 }
 
-int runSolve(const Options& o, Language language, std::ostream& out, std::ostream& err) {
-  const solver::SolveResult r = solver::solve(solveRequest(o));
-  if (r.status != solver::SolveStatus::Solved || !r.solved) {
-    err << infeasibleText(r, language);
-    return 64;
+int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostream& out, std::ostream& err,
+             std::optional<Date> today) {
+  try {
+    if (const auto conflict = outputsConflict(o)) {
+      err << *conflict << "\n";
+      return 64;
+    }
+    const Language language = batchLanguage(o, workDir);
+    const solver::SolveResult r = solver::solve(solveRequest(o));
+    if (r.status != solver::SolveStatus::Solved || !r.solved) {
+      err << infeasibleText(r, language);
+      return 64;
+    }
+    (outputsUseStandardOutput(o) ? err : out) << solutionText(o, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
+    // The found case runs as if it had been entered.
+    Options forward = o;
+    forward.theCase = *r.solved;
+    forward.solve = false;
+    forward.batch = true;
+    return runBatch(forward, workDir, out, err, today);
+  } catch (const RunEnded& e) {
+    if (!e.message().empty()) err << e.message() << "\n";
+    return e.status();
+  } catch (const std::exception& e) {
+    err << "pulseheat: internal error: " << e.what() << "\n";
+    return 70;
   }
-  out << solutionText(o, r, language);
-  return 0;
 }
 
 }  // namespace ph

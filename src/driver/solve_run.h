@@ -5,10 +5,13 @@
 // says why and gives the nearest feasible figures.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/command_line.h"
+#include "platform/platform.h"
 #include "solver/solver.h"
 
 namespace ph {
@@ -24,7 +27,12 @@ std::string solutionText(const Options& options, const solver::SolveResult& resu
 // The line on standard error for a target that cannot be met.
 std::string infeasibleText(const solver::SolveResult& result, Language language);
 
-// The whole run; returns the exit status.
-int runSolve(const Options& options, Language language, std::ostream& out, std::ostream& err);
+// The whole run, as runBatch runs a case (`workDir` holds data.inp and the
+// report; `today` is the report head's date): the solution on `out` (on `err`
+// when --json or --csv takes standard output), then the found case's report,
+// summary and outputs. Returns the exit status: 0, 64 a target that cannot
+// be met, else runBatch's.
+int runSolve(const Options& options, const std::filesystem::path& workDir, std::ostream& out, std::ostream& err,
+             std::optional<Date> today = std::nullopt);
 
 }  // namespace ph

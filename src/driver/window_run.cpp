@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "driver/batch_run.h"
 #include "exports/csv_export.h"
+#include "exports/window_figures.h"
 #include "exports/number_text.h"
 #include "exports/output_file.h"
+#include "platform/run_ended.h"
 #include "plots/plot.h"
 
 namespace ph {
@@ -104,11 +107,41 @@ std::string windowSummaryText(const solver::Window& w, const Case& c, const std:
   return s;
 }
 
-int runWindow(const Options& o, Language language, std::ostream& out, std::ostream& err) {
-  const solver::Window w = solver::window(windowRequest(o));
-  const WindowFigures figures = windowFigures(w, *o.targetThreshold);
+namespace {
+
+// Each output is tried even when one before it failed, as for a run's; the
+// status is the first failure's.
+template <typename Write>
+void attempt(int& status, std::ostream& err, Write write) {
+  int failed = 0;
+  std::string message;
   try {
-    if (o.csvFile) writeWindowCsv(*o.csvFile, figures, out);
+    write();
+    return;
+  } catch (const OutputFileError& e) {
+    failed = 1;
+    message = e.what();
+  } catch (const GnuplotMissing& e) {
+    failed = 1;
+    message = e.what();
+  } catch (const GnuplotFailed& e) {
+    failed = 70;
+    message = std::string("gnuplot did not draw the plot: ") + e.what();
+  }
+  err << "pulseheat: " << message << "\n" << std::flush;
+  if (status == 0) status = failed;
+}
+
+}  // namespace
+
+int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostream& out, std::ostream& err) {
+  try {
+    const Language language = batchLanguage(o, workDir);
+    const solver::Window w = solver::window(windowRequest(o));
+    const WindowFigures figures = windowFigures(w, *o.targetThreshold);
+    (o.csvFile == "-" ? err : out) << windowSummaryText(w, o.theCase, *o.targetThreshold, language);
+    int status = 0;
+    if (o.csvFile) attempt(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
     if (o.plotFile) {
       // Where the surface melts the depth a threshold reaches means little
       // and grows without bound with the flux; left in, it would stretch the
@@ -118,20 +151,16 @@ int runWindow(const Options& o, Language language, std::ostream& out, std::ostre
       for (WindowCell& c : drawn.cells) {
         if (c.melts && drawn.hardening < c.depthReachedMm.size()) c.depthReachedMm[drawn.hardening].reset();
       }
-      plotWindow(*o.plotFile, drawn, language);
+      attempt(status, err, [&] { plotWindow(*o.plotFile, drawn, language); });
     }
-  } catch (const OutputFileError& e) {
-    err << "pulseheat: " << e.what() << "\n";
-    return 1;
-  } catch (const GnuplotMissing& e) {
-    err << "pulseheat: " << e.what() << "\n";
-    return 1;
-  } catch (const GnuplotFailed& e) {
-    err << "pulseheat: " << e.what() << "\n";
+    return status;
+  } catch (const RunEnded& e) {
+    if (!e.message().empty()) err << e.message() << "\n";
+    return e.status();
+  } catch (const std::exception& e) {
+    err << "pulseheat: internal error: " << e.what() << "\n";
     return 70;
   }
-  (o.csvFile == "-" ? err : out) << windowSummaryText(w, o.theCase, *o.targetThreshold, language);
-  return 0;
 }
 
 }  // namespace ph

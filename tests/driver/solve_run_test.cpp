@@ -4,6 +4,7 @@
 // cannot be met says why and its nearest feasible figure is feasible, and
 // every CSV row of a window is a single forward run.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,13 +93,30 @@ double number(const std::string& text, const std::string& label) {
   return m.empty() ? 0 : std::stod(m[1]);
 }
 
+class SolveRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("pulseheat-solve-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  int solve(const Options& o, std::ostream& out, std::ostream& err) {
+    return runSolve(o, dir_, out, err, Date{2026, 12, 31});
+  }
+  int window(const Options& o, std::ostream& out, std::ostream& err) { return runWindow(o, dir_, out, err); }
+  fs::path dir_;
+};
+
 struct Target {
   std::vector<std::string> args;
   std::string threshold;
   double depthMm;
 };
 
-TEST(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
+TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
   const Target targets[] = {
       {{"--material", "42crmo4", "--pulse", "20", "--target-depth", "0.3"}, "Ac3", 0.3},
       {{"--material", "c45", "--power-density", "2e4", "--target-depth", "0.1", "--target-threshold", "Ac1"},
@@ -112,10 +130,12 @@ TEST(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
   };
   for (const Target& t : targets) {
     std::vector<std::string> args = t.args;
-    args.push_back("--solve");
+    const std::string json = (dir_ / "solved.json").string();
+    args.insert(args.end(), {"--solve", "--json", json});
     const Options o = optionsOf(args);
     std::ostringstream out, err;
-    ASSERT_EQ(runSolve(o, kEnglish, out, err), 0) << err.str();
+    fs::remove(dir_ / "data.out");
+    ASSERT_EQ(solve(o, out, err), 0) << err.str();
     EXPECT_EQ(err.str(), "");
     const std::string text = out.str();
     const double pulse = number(text, "pulse length"), density = number(text, "power density");
@@ -125,6 +145,22 @@ TEST(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
       if (th.name == t.threshold) celsius = th.celsius;
     }
     EXPECT_LT(rel(depthOf(solved, celsius), t.depthMm), 1e-6) << text;
+
+    // The JSON holds the found case in full precision, and its answer for
+    // the threshold is the target depth.
+    const nlohmann::json j = nlohmann::json::parse(std::ifstream(json));
+    const Case written = withFlux(o.theCase, j["case"]["pulse_ms"], j["case"]["power_density_W_cm2"]);
+    EXPECT_LT(rel(depthOf(written, celsius), t.depthMm), 1e-9);
+    bool answered = false;
+    for (const auto& a : j["answers"]["thresholds"]) {
+      if (a["name"] != t.threshold) continue;
+      answered = true;
+      EXPECT_LT(rel(a["depth_reached_mm"].get<double>(), t.depthMm), 1e-9);
+    }
+    EXPECT_TRUE(answered) << t.threshold;
+    // The found case's report, as --batch writes it.
+    EXPECT_TRUE(fs::exists(dir_ / "data.out"));
+    EXPECT_NE(text.find("\n\npulseheat "), std::string::npos) << "the found case's summary follows";
     // The printed surface peak and margin are the solved case's, to their digits.
     const double peak = number(text, "surface peak");
     EXPECT_LT(rel(peak, solved.surfaceMaxCelsius()), 1e-5) << text;
@@ -134,12 +170,13 @@ TEST(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
   }
 }
 
-TEST(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
+TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
   // 0.3 mm of Ac3 in 42CrMo4 needs a longer pulse than 2 ms without melting.
   const Options o = optionsOf({"--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth", "0.3"});
   std::ostringstream out, err;
-  EXPECT_EQ(runSolve(o, kEnglish, out, err), 64);
+  EXPECT_EQ(solve(o, out, err), 64);
   EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(fs::exists(dir_ / "data.out")) << "no report of a case that was not found";
   const std::string line = err.str();
   EXPECT_EQ(line.rfind("pulseheat: --solve: no solution within the surface limit: with a 2 ms pulse the surface "
                        "reaches ", 0), 0u) << line;
@@ -158,21 +195,23 @@ TEST(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
   const Options again = optionsOf({"--material", "42crmo4", "--solve", "--pulse", generalText(shortest * 1.0001, 6),
                                    "--target-depth", "0.3"});
   std::ostringstream out2, err2;
-  EXPECT_EQ(runSolve(again, kEnglish, out2, err2), 0) << err2.str();
+  EXPECT_EQ(solve(again, out2, err2), 0) << err2.str();
   EXPECT_NE(out2.str().find("K below the limit 1416 °C (the melting temperature of 42crmo4)"), std::string::npos)
       << out2.str();
 }
 
-TEST(SolveRun, RussianTextsSayTheSame) {
-  const Options o = optionsOf({"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.2"});
+TEST_F(SolveRun, RussianTextsSayTheSame) {
+  const Options o =
+      optionsOf({"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.2", "--lang", "ru"});
   std::ostringstream out, err;
-  ASSERT_EQ(runSolve(o, kRussian, out, err), 0);
+  ASSERT_EQ(solve(o, out, err), 0);
   EXPECT_NE(out.str().find("Найдена плотность мощности, при которой Ac3 798 °C достигает 0.2 мм (c45)"),
             std::string::npos) << out.str();
   EXPECT_NE(out.str().find("  длительность импульса  20 мс (задана)\n"), std::string::npos) << out.str();
-  const Options bad = optionsOf({"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "2"});
+  const Options bad =
+      optionsOf({"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "2", "--lang", "ru"});
   std::ostringstream out2, err2;
-  EXPECT_EQ(runSolve(bad, kRussian, out2, err2), 64);
+  EXPECT_EQ(solve(bad, out2, err2), 64);
   EXPECT_EQ(err2.str().rfind("pulseheat: --solve: нет решения в пределах допустимого для поверхности: при импульсе 20 мс",
                              0), 0u) << err2.str();
 }
@@ -186,23 +225,12 @@ std::vector<std::string> split(const std::string& line) {
   return fields;
 }
 
-class WindowRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pulseheat-window-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
-
-TEST_F(WindowRun, EveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
+TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   const std::string csv = (dir_ / "w.csv").string();
   const Options o = optionsOf({"--material", "c45", "--threshold", "hard=850", "--target-threshold", "hard",
                                "--window-pulse", "0.5:200:7", "--window-power-density", "2e3:2e5:6", "--csv", csv});
   std::ostringstream out, err;
-  ASSERT_EQ(runWindow(o, kEnglish, out, err), 0) << err.str();
+  ASSERT_EQ(window(o, out, err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
 
   std::ifstream in(csv);
@@ -263,11 +291,11 @@ TEST_F(WindowRun, EveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
                            " ms and " + generalText(deepestDensity, 6) + " W/cm².\n");
 }
 
-TEST_F(WindowRun, TheCsvOnStandardOutputSendsTheLineToStandardError) {
+TEST_F(SolveRun, WindowTheCsvOnStandardOutputSendsTheLineToStandardError) {
   const Options o = optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1000",
                                "--window-pulse", "1:10:2", "--window-power-density", "1e4:1e5:3", "--csv", "-"});
   std::ostringstream out, err;
-  ASSERT_EQ(runWindow(o, kEnglish, out, err), 0);
+  ASSERT_EQ(window(o, out, err), 0);
   const std::string text = out.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
   // The target above the limit: every cell that reaches it melts.
@@ -275,14 +303,14 @@ TEST_F(WindowRun, TheCsvOnStandardOutputSendsTheLineToStandardError) {
       << err.str();
 }
 
-TEST_F(WindowRun, AFileThatCannotBeWrittenEndsWithStatusOne) {
+TEST_F(SolveRun, WindowAFileThatCannotBeWrittenEndsWithStatusOne) {
   const std::string csv = (dir_ / "missing" / "w.csv").string();
   const Options o = optionsOf({"--material", "c45", "--window-pulse", "1:10:2", "--window-power-density",
                                "1e4:1e5:2", "--csv", csv});
   std::ostringstream out, err;
-  EXPECT_EQ(runWindow(o, kEnglish, out, err), 1);
+  EXPECT_EQ(window(o, out, err), 1);
   EXPECT_EQ(err.str(), "pulseheat: cannot write " + csv + ": No such file or directory\n");
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(out.str().rfind("Process window of c45: 4 cells", 0), 0u);
 }
 
 }  // namespace
