@@ -1,0 +1,152 @@
+"""--solve and the process window of the real binary, run with pipes for
+standard input and output: no terminal is needed or touched. A feasible solve
+prints its figures and writes the found case's report and JSON; an infeasible
+one says why on one line, with status 64, and leaves the folder as it was; a
+small window writes N x M CSV rows and its plot."""
+
+import csv
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import harness
+
+
+class SolveAndWindow(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pulseheat-solve-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run_program(self, *args):
+        r = subprocess.run([os.path.abspath(harness.BINARY), *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_a_feasible_solve_prints_its_figures_and_runs_the_found_case(self):
+        status, out, err = self.run_program("--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth",
+                                            "0.3", "--json", "solved.json")
+        self.assertEqual((status, err), (0, ""))
+        lines = out.split("\n")
+        self.assertEqual(lines[0], "Solved for the power density that brings Ac3 790 °C to 0.3 mm (42crmo4)")
+        self.assertEqual(lines[1], "  pulse length   20 ms (given)")
+        density = float(re.fullmatch(r"  power density  ([0-9.]+) W/cm² \(found\)", lines[2]).group(1))
+        peak, margin = map(float, re.fullmatch(
+            r"  surface peak   ([0-9.]+) °C, ([0-9.]+) K below the limit 1416 °C "
+            r"\(the melting temperature of 42crmo4\)", lines[3]).groups())
+        self.assertAlmostEqual(peak + margin, 1416, delta=0.1)
+        self.assertRegex(lines[4], r"^  check          Ac3 reaches 0\.3 mm \(relative deviation from the target "
+                                   r"[0-9.]+e-1[0-9]\)$")
+        # Then the found case as --batch prints it.
+        self.assertEqual(lines[5], "")
+        self.assertTrue(lines[6].startswith("pulseheat ") and "case 42crmo4: pulse 20 ms" in lines[6], lines[6])
+        self.assertIn("  Ac3 (790 °C):   0.3 mm", out)
+
+        with open(self.path("solved.json")) as f:
+            j = json.load(f)
+        self.assertEqual(j["case"]["pulse_ms"], 20)
+        self.assertAlmostEqual(j["case"]["power_density_W_cm2"], density, delta=density * 1e-8)
+        ac3 = [t for t in j["answers"]["thresholds"] if t["name"] == "Ac3"][0]
+        self.assertLess(abs(ac3["depth_reached_mm"] - 0.3) / 0.3, 1e-6)
+        self.assertTrue(os.path.getsize(self.path("data.out")) > 0, "the found case's report")
+
+    def test_a_solve_for_the_pulse(self):
+        status, out, err = self.run_program("--material", "c45", "--solve", "--power-density", "5000",
+                                            "--target-depth", "0.2", "--target-threshold", "Ac1", "--lang", "ru")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Найдена длительность импульса, при которой Ac1 725 °C достигает 0.2 мм (c45)\n"
+                                       "  длительность импульса  "), out)
+        self.assertIn("  плотность мощности     5000 Вт/см² (задана)\n", out)
+
+    def test_an_infeasible_solve_says_why_and_leaves_the_folder_alone(self):
+        with open(self.path("data.out"), "wb") as f:
+            f.write(b"an earlier report\r\n")
+        status, out, err = self.run_program("--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth",
+                                            "0.3", "--json", "solved.json")
+        self.assertEqual(status, 64)
+        self.assertEqual(out, "")
+        self.assertEqual(err.count("\n"), 1, err)
+        m = re.fullmatch(r"pulseheat: --solve: no solution within the surface limit: with a 2 ms pulse the surface "
+                         r"reaches ([0-9.]+) °C, above the limit 1416 °C; within the limit \(at most ([0-9.]+) "
+                         r"W/cm²\) the threshold reaches ([0-9.]+) mm; a pulse of at least ([0-9.]+) ms reaches "
+                         r"0\.3 mm\n", err)
+        self.assertIsNotNone(m, err)
+        self.assertGreater(float(m.group(1)), 1416)
+        self.assertLess(float(m.group(3)), 0.3)
+        # The nearest feasible figure, given back, is a solution.
+        shortest = float(m.group(4))
+        status2, out2, err2 = self.run_program("--material", "42crmo4", "--solve", "--pulse", "%.6g" % (shortest * 1.001),
+                                               "--target-depth", "0.3", "--report", "again.out")
+        self.assertEqual((status2, err2), (0, ""))
+        self.assertIn("K below the limit 1416 °C", out2)
+        with open(self.path("data.out"), "rb") as f:
+            self.assertEqual(f.read(), b"an earlier report\r\n")
+        self.assertFalse(os.path.exists(self.path("solved.json")))
+
+    def test_what_a_solve_or_a_window_lacks_is_a_usage_error(self):
+        for args, line in [
+            (["--material", "c45", "--solve", "--target-depth", "0.3"],
+             "pulseheat: --solve: given with neither --pulse nor --power-density; accepted: exactly one of --pulse MS "
+             "and --power-density W/CM2 on the command line; the other is found\n"),
+            (["--material", "copper", "--solve", "--pulse", "2", "--target-depth", "0.3"],
+             "pulseheat: --target-threshold: not given, and the material copper has no Ac3, the default; accepted: "
+             "one of the thresholds melt\n"),
+            (["--material", "c45", "--window-pulse", "1:10:3"],
+             "pulseheat: --window-pulse: given \"1:10:3\" alone; accepted: --window-pulse and --window-power-density "
+             "together\n"),
+        ]:
+            status, out, err = self.run_program(*args)
+            self.assertEqual((status, out, err), (64, "", line), args)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_small_window(self):
+        args = ["--material", "42crmo4", "--window-pulse", "1:100:4", "--window-power-density", "2e3:2e5:5",
+                "--csv", "window.csv"]
+        plot = shutil.which("gnuplot") is not None
+        if plot:
+            args += ["--plot", "window.svg"]
+        status, out, err = self.run_program(*args)
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out, r"^Process window of 42crmo4: 20 cells \(4 pulse lengths from 1 to 100 ms × 5 power "
+                              r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\); the "
+                              r"deepest Ac3 790 °C without melting: [0-9.]+ mm at [0-9.]+ ms and [0-9.]+ W/cm²\.\n$")
+        with open(self.path("window.csv"), newline="") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows[0], ["pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melt_depth_mm",
+                                   "Ac1_depth_mm", "Ac3_depth_mm", "t8_5_ms"])
+        self.assertEqual(len(rows) - 1, 4 * 5)
+        # Log-spaced, both ends exact.
+        pulses = sorted({float(r[0]) for r in rows[1:]})
+        self.assertEqual((pulses[0], pulses[-1]), (1, 100))
+        for got, want in zip(pulses, [1, 100 ** (1 / 3), 100 ** (2 / 3), 100]):
+            self.assertAlmostEqual(got, want, delta=want * 1e-12)
+        densities = sorted({float(r[1]) for r in rows[1:]})
+        self.assertEqual((len(densities), densities[0], densities[-1]), (5, 2e3, 2e5))
+        melting = sum(r[3] == "1" for r in rows[1:])
+        self.assertIn(", %d melt (" % melting, out)
+        for r in rows[1:]:
+            self.assertEqual(r[3] == "1", float(r[2]) > 1416, r)
+        if plot:
+            with open(self.path("window.svg")) as f:
+                self.assertIn("<svg", f.read())
+
+    def test_a_window_on_standard_output_keeps_its_line_apart(self):
+        status, out, err = self.run_program("--material", "c45", "--window-pulse", "1:10:2",
+                                            "--window-power-density", "1e4:1e5:3", "--csv", "-")
+        self.assertEqual(status, 0)
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual(len(rows), 1 + 6)
+        self.assertTrue(err.startswith("Process window of c45: 6 cells"), err)
+
+
+if __name__ == "__main__":
+    unittest.main()
