@@ -1,13 +1,22 @@
 // The exact answers and the inverse problems: one point, the answers of a
-// case, one solve of either kind, and a 100 x 100 process window on one
-// thread and on every core (the speed-up is the ratio of the two wall
-// times).
+// case, one solve of either kind (also as --solve asks it, with the found
+// case's answers), and a 100 x 100 process window on one thread, a few and
+// every core (the speed-up is the ratio of the wall times).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <numbers>
+#include <vector>
 
 #include "answers/answers.h"
+#include "cli/command_line.h"
+#include "driver/solve_run.h"
+#include "driver/window_run.h"
 #include "model/exact_solution.h"
 #include "solver/solver.h"
 
@@ -65,6 +74,69 @@ void BM_SolveForThePulse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(solver::solve(q));
 }
 BENCHMARK(BM_SolveForThePulse)->Unit(benchmark::kMicrosecond);
+
+Options commandLine(std::vector<const char*> args) {
+  args.insert(args.begin(), "pulseheat");
+  return parseCommandLine(static_cast<int>(args.size()), args.data()).options;
+}
+
+// What --solve calculates for the README's example before it runs the found
+// case: the request from the options, the solve and its forward check, and
+// the found case's answers at its points (the summary's and the JSON's).
+void BM_SolveFromTheCommandLine(benchmark::State& state) {
+  const Options o = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
+  for (auto _ : state) {
+    const solver::SolveResult r = solver::solve(solveRequest(o));
+    benchmark::DoNotOptimize(answers::answer(*r.solved));
+  }
+}
+BENCHMARK(BM_SolveFromTheCommandLine)->Unit(benchmark::kMicrosecond);
+
+void BM_SolveForThePulseFromTheCommandLine(benchmark::State& state) {
+  const Options o = commandLine({"--material", "42crmo4", "--solve", "--power-density", "5000", "--target-depth",
+                                 "0.3"});
+  for (auto _ : state) {
+    const solver::SolveResult r = solver::solve(solveRequest(o));
+    benchmark::DoNotOptimize(answers::answer(*r.solved));
+  }
+}
+BENCHMARK(BM_SolveForThePulseFromTheCommandLine)->Unit(benchmark::kMicrosecond);
+
+// The whole --solve run but the process: the solve, then the found case
+// calculated point by point with its report written to a file in a fresh
+// folder, its answers and the summary (into memory).
+void BM_WholeSolveRun(benchmark::State& state) {
+  const Options o = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pulseheat-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (runSolve(o, dir, out, err, Date{2026, 12, 31}) != 0) state.SkipWithError("the solve failed");
+    benchmark::DoNotOptimize(out.str().data());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WholeSolveRun)->Unit(benchmark::kMicrosecond);
+
+// The README's window at 100 x 100 from the command line, as the program
+// computes it (every threshold of the preset per cell); argument: threads,
+// 0 for every core. Wall time: the speed-up is the ratio of two rows.
+void BM_CommandLineWindow100x100(benchmark::State& state) {
+  const Options o = commandLine({"--material", "42crmo4", "--window-pulse", "0.1:1000:100",
+                                 "--window-power-density", "1e3:1e6:100"});
+  const solver::WindowRequest q = windowRequest(o, static_cast<unsigned>(state.range(0)));
+  unsigned used = 0;
+  for (auto _ : state) {
+    const solver::Window w = solver::window(q);
+    used = w.threadsUsed;
+    benchmark::DoNotOptimize(w.cells.data());
+  }
+  state.counters["threads"] = used;
+  state.counters["cells/s"] = benchmark::Counter(1e4 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CommandLineWindow100x100)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 // Argument: the number of threads, 0 for every core.
 void BM_Window100x100(benchmark::State& state) {
