@@ -339,8 +339,17 @@ CommandLine parse(int argc, const char* const* argv) {
       in.pulse.reset();
       in.powerDensity.reset();
       in.surfaceMax.reset();
+      // The material, the ambient temperature and the thresholds first; the
+      // ladder has no surface maximum to be held below until the limit is
+      // known (and a window does not use it).
+      CaseInput bare = in;
+      bare.firstLevel.reset();
+      bare.levelStep.reset();
+      bare.surfaceMax = Given<double>{10000, "--surface-limit"};
+      opt.theCase = makeCase(bare);
+    } else {
+      opt.theCase = makeCase(in);
     }
-    opt.theCase = makeCase(in);
     const Case& c = opt.theCase;
 
     if (value("lang").given()) {
@@ -411,6 +420,17 @@ CommandLine parse(int argc, const char* const* argv) {
     }
     checkSolveAndWindow(opt, value("target-depth"), value("target-threshold"),
                         value("surface-limit"), value("json"), value("report"));
+    if (opt.solve) {
+      // The found case's surface peak stays below the limit: a ladder that
+      // the table holds below the limit, it holds below the peak.
+      in.surfaceMax = Given<double>{opt.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit"};
+      opt.theCase = makeCase(in);
+      opt.theCase.surfaceMax.reset();
+      opt.theCase.builtIn = false;
+    } else if (opt.windowPulse) {
+      opt.theCase.firstLevel = Case{}.firstLevel;
+      opt.theCase.levelStep = Case{}.levelStep;
+    }
   } catch (const CaseError& e) {
     result.exitStatus = e.status();
     result.text = std::string(e.what()) + "\n";

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "case/case_input.h"
 #include "driver/batch_run.h"
 #include "driver/run_outputs.h"
 #include "exports/number_text.h"
@@ -34,18 +35,24 @@ struct Texts {
   const char* reaches;
   const char* deviation;
   const char* noSolution;
+  const char* pulseOutside;
+  const char* powerDensityOutside;
 };
 
 const Texts kEnglishTexts{"Solved for the power density that brings", "Solved for the pulse length that brings",
                           "to", "pulse length", "power density", "surface peak", "check", "given", "found", "ms",
                           "W/cm²", "mm", "K below the limit", "K above the limit", "the melting temperature of",
                           "--surface-limit", "reaches", "relative deviation from the target",
-                          "no solution within the surface limit"};
+                          "no solution within the surface limit",
+                          "the pulse length found lies outside its accepted range",
+                          "the power density found lies outside its accepted range"};
 const Texts kRussianTexts{"Найдена плотность мощности, при которой", "Найдена длительность импульса, при которой",
                           "достигает", "длительность импульса", "плотность мощности", "пик на поверхности",
                           "проверка", "задана", "найдена", "мс", "Вт/см²", "мм", "К ниже предела",
                           "К выше предела", "температура плавления", "--surface-limit", "достигает",
-                          "относительное отклонение от цели", "нет решения в пределах допустимого для поверхности"};
+                          "относительное отклонение от цели", "нет решения в пределах допустимого для поверхности",
+                          "найденная длительность импульса вне допустимого диапазона",
+                          "найденная плотность мощности вне допустимого диапазона"};
 
 const Texts& textsFor(Language language) { return language == kRussian ? kRussianTexts : kEnglishTexts; }
 
@@ -131,6 +138,18 @@ int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostrea
     const solver::SolveResult r = solver::solve(solveRequest(o));
     if (r.status != solver::SolveStatus::Solved || !r.solved) {
       err << infeasibleText(r, language);
+      return 64;
+    }
+    // The found figure is held to the range an entered one is.
+    const bool pulseFound = !o.solvePulseMs;
+    const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
+    const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
+    if (!(value >= range.low && value <= range.high)) {
+      const Texts& x = textsFor(language);
+      err << "pulseheat: --solve: " << (pulseFound ? x.pulseOutside : x.powerDensityOutside) << ": "
+          << generalText(value, 6) << " "
+          << (pulseFound ? x.ms : x.wcm2) << "; accepted: " << range.accepted
+          << "\n";
       return 64;
     }
     (outputsUseStandardOutput(o) ? err : out) << solutionText(o, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");

@@ -125,6 +125,15 @@ TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
   EXPECT_FALSE(q.options.theCase.powerDensity);
   EXPECT_EQ(q.options.targetThreshold, "hard");
   EXPECT_EQ(q.options.surfaceLimit, 1400);
+
+  // The ladder is held below the surface limit, not below the default
+  // surface maximum of 2000 °C, which would refuse this first level.
+  const CommandLine t = parse({"--material", "tungsten", "--threshold", "hot=3000", "--target-threshold", "hot",
+                               "--first-level", "2500", "--level-step", "7", "--solve", "--pulse", "1",
+                               "--target-depth", "0.01"});
+  ASSERT_FALSE(t.exitStatus) << t.text;
+  EXPECT_EQ(t.options.theCase.firstLevel, 2500);
+  EXPECT_FALSE(t.options.theCase.surfaceMax);
 }
 
 TEST(CommandLine, AWindowTakesBothAxes) {
@@ -309,6 +318,8 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
         "--target-depth", "0.3"},
        "pulseheat: --target-depth: given \"0.3\" with a process window; accepted: --target-depth with "
        "--solve; a window gives the depths of all its cells"},
+      {{"--material", "c45", "--first-level", "1500", "--solve", "--pulse", "1", "--target-depth", "0.01"},
+       "pulseheat: --first-level: given 1500; accepted: a first level below the surface maximum 1450 °C"},
       {{"--material", "c45", "--target-depth", "0.3"},
        "pulseheat: --target-depth: given \"0.3\" alone; accepted: --target-depth with --solve"},
       {{"--material", "c45", "--surface-limit", "1400"},

@@ -200,6 +200,17 @@ TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
       << out2.str();
 }
 
+TEST_F(SolveRun, AFoundFigureOutsideTheAcceptedRangeIsNoSolution) {
+  // A melting copper surface 5 mm down at 2 W/cm² would take a month.
+  const Options o = optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1500",
+                               "--solve", "--power-density", "2", "--target-depth", "5"});
+  std::ostringstream out, err;
+  EXPECT_EQ(solve(o, out, err), 64);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "pulseheat: --solve: the pulse length found lies outside its accepted range: 3.07978e+09 ms; "
+                       "accepted: a pulse length in ms from 0.001 to 10000\n");
+}
+
 TEST_F(SolveRun, RussianTextsSayTheSame) {
   const Options o =
       optionsOf({"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.2", "--lang", "ru"});
