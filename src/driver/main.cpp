@@ -9,6 +9,7 @@
 #include "driver/run_state.h"
 #include "platform/run_ended.h"
 #include "platform/terminal_platform.h"
+#include "screen/keyboard.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -38,7 +39,11 @@ int main() {
   {
     ph::Run run(*terminal);
     try {
-      ph::runProgram(run);
+      try {
+        ph::runProgram(run);
+      } catch (const ph::Interrupted&) {
+        ph::abortRun(run);  // Ctrl+C in a pause ends the run as at a key wait
+      }
     } catch (const ph::RunEnded& e) {
       status = e.status();
       signal = e.signal();
@@ -51,6 +56,11 @@ int main() {
     }
   }
   terminal->restore();
+  // A signal that came after the last wait still ends the program by it.
+  if (signal == 0 && ph::TerminalPlatform::pendingSignal() != 0) {
+    signal = ph::TerminalPlatform::pendingSignal();
+    status = 128 + signal;
+  }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (signal != 0) {
     terminal.reset();
