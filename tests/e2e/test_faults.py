@@ -47,12 +47,7 @@ class Program(Session):
             f.write("#!/bin/sh\n%s\n%s\nstatus=$?\n%s\nprintf '%%s' %s\nexit $status\n" % (
                 setup, shlex.quote(real), after, shlex.quote(END_MARK)))
         os.chmod(self.wrapper, 0o755)
-        saved = harness.BINARY
-        harness.BINARY = self.wrapper
-        try:
-            super().__init__(data_inp=data_inp, **kwargs)
-        finally:
-            harness.BINARY = saved
+        super().__init__(data_inp=data_inp, binary=self.wrapper, **kwargs)
 
     def close(self):
         super().close()
