@@ -280,6 +280,13 @@ class FilesThatAreNotRegular(WaysOut):
                  ("ln -s /dev/tty data.inp", "a character device")]
         self.assertEqual(in_parallel(cases, case), [])
 
+    def test_data_inp_that_cannot_be_read(self):
+        # A regular file whose read fails: the program's own memory at address 0 answers EIO.
+        with Program(data_inp=None, setup="ln -s /proc/self/mem data.inp") as t:
+            s = self.assertEndsRestored(t, status=1)
+            self.assertMessage(s, "cannot read data.inp", "Input/output error")
+            self.assertIsNone(t.file("data.out"))
+
     def test_data_out(self):
         def case(c):
             setup, kind = c
