@@ -100,8 +100,12 @@ void ReportFile::open(const fs::path& path, Method method) {
   if (fd < 0) fail("open", errno);
   fd_ = fd;
   if (method_ == Method::kNamed) signal_watch::setDoomedFile(tempName_.c_str());
-  // The new report keeps the permissions of the one it replaces.
-  if (exists) ::fchmod(fd_, old.st_mode & 07777);
+  // The new report keeps the owner (where allowed) and the permissions of
+  // the one it replaces.
+  if (exists) {
+    [[maybe_unused]] const int owned = ::fchown(fd_, old.st_uid, old.st_gid);
+    ::fchmod(fd_, old.st_mode & 07777);
+  }
 }
 
 void ReportFile::putRecord(std::string_view record, bool) {
