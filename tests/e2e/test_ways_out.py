@@ -35,6 +35,14 @@ if hasattr(signal, "SIGSTKFLT"):
     TERMINATING.append(signal.SIGSTKFLT)
 
 NO_CORE = "ulimit -c 0"
+# Shell lines around the program that time it.
+STARTED = "date +%s.%N > time.started"
+ENDED = "date +%s.%N > time.ended"
+
+
+def took(t):
+    """Seconds from the program's start to its end, as the wrapper timed them."""
+    return float(t.file("time.ended")) - float(t.file("time.started"))
 
 
 def bars_growing(s):
@@ -269,10 +277,9 @@ class FilesThatAreNotRegular(WaysOut):
     def test_data_inp(self):
         def case(c):
             setup, kind = c
-            started = time.monotonic()
-            with Program(data_inp=None, setup=setup) as t:
+            with Program(data_inp=None, setup=setup + "\n" + STARTED, after=ENDED) as t:
                 s = self.assertEndsRestored(t, status=1)
-                self.assertLess(time.monotonic() - started, 2.0 + 1.0)  # + the session's start
+                self.assertLess(took(t), 2.0)
                 self.assertMessage(s, "data.inp", kind)
                 self.assertIsNone(t.file("data.out"))
 
