@@ -44,6 +44,12 @@ std::string sizeMessage(int cols, int rows) {
          "; it needs at least 80 x 25";
 }
 
+std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 }  // namespace
 
 struct TerminalPlatform::Impl {
@@ -54,6 +60,7 @@ struct TerminalPlatform::Impl {
   int bells = 0;
   bool tooSmall = false;  // resized below 80 x 25
   bool restored = false;
+  std::int64_t pauseEndNs = 0;  // when the last pause was due to end; 0 before the first
 };
 
 TerminalPlatform::TerminalPlatform() : impl_(std::make_unique<Impl>()) {
@@ -175,14 +182,17 @@ void TerminalPlatform::sleepMs(std::int32_t ms) {
   flush();
   if (ms < 1) return;
   pausedMs_ += ms;
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += ms / 1000;
-  deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
-  }
+  // Each pause ends a step after the previous one's end, so an animation
+  // keeps its pace whatever its drawing, flushing and late wake-ups cost;
+  // it starts from now when it is more than a step behind (after a key
+  // wait, or the first pause of a run).
+  const std::int64_t step = static_cast<std::int64_t>(ms) * 1000000;
+  const std::int64_t now = monotonicNs();
+  std::int64_t due = impl_->pauseEndNs + step;
+  if (impl_->pauseEndNs == 0 || due < now) due = now + step;
+  impl_->pauseEndNs = due;
+  const timespec deadline{static_cast<time_t>(due / 1000000000),
+                          static_cast<long>(due % 1000000000)};
   for (;;) {
     serviceSignals();
     const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
