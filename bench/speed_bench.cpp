@@ -5,9 +5,10 @@
 //                                  the surface point's table has 999 rows
 //   BM_Model                       the searches of the built-in case alone:
 //                                  no screen, no report
-// The counter `rows` is the number of level-crossing table rows a run
-// writes; the cost of one row is the difference of the two cases' times over
-// the difference of their rows.
+// data.out is written to a temporary folder, the previous iteration's
+// removed first. The counter `rows` is the number of level-crossing table
+// rows a run writes; the cost of one row is the difference of the two
+// cases' times over the difference of their rows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -67,6 +68,10 @@ long calculate(const std::filesystem::path& dir, Real levelStep) {
   prepare(r, levelStep);
   long rows = 0;
   r.pointReported = [&rows](const CalcState& s) { rows += s.nrow; };
+  // The previous iteration's report goes first: truncating a file whose
+  // blocks the file system has not yet written makes it write them out
+  // (0.2 ms on ext4), which a run replacing an older report does not pay.
+  std::filesystem::remove(dir / "data.out");
   r.report.open(dir / "data.out");
   surface(r);
   if (r.uiState.lastKey != kEsc) volume(r);
