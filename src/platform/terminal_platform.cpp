@@ -96,6 +96,12 @@ timespec msFromNow(std::int64_t ms) {
   throw RunEnded(128 + sig, "", sig);
 }
 
+std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 }  // namespace
 
 struct TerminalPlatform::Impl {
@@ -110,6 +116,7 @@ struct TerminalPlatform::Impl {
   bool gone = false;            // the terminal takes no more output
   bool repaintPending = false;  // resized, not yet repainted
   std::int64_t resizedAtMs = 0;
+  std::int64_t pauseEndNs = 0;  // when the last pause was due to end; 0 before the first
 };
 
 TerminalPlatform::TerminalPlatform() : impl_(std::make_unique<Impl>()) {
@@ -295,14 +302,17 @@ void TerminalPlatform::takeInput() {
 void TerminalPlatform::sleepMs(std::int32_t ms) {
   flush();
   if (ms < 1) return;
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += ms / 1000;
-  deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
-  }
+  // Each pause ends a step after the previous one's end, so an animation
+  // keeps its pace whatever its drawing, flushing and late wake-ups cost;
+  // it starts from now when it is more than a step behind (after a key
+  // wait, or the first pause of a run).
+  const std::int64_t step = static_cast<std::int64_t>(ms) * 1000000;
+  const std::int64_t now = monotonicNs();
+  std::int64_t due = impl_->pauseEndNs + step;
+  if (impl_->pauseEndNs == 0 || due < now) due = now + step;
+  impl_->pauseEndNs = due;
+  const timespec deadline{static_cast<time_t>(due / 1000000000),
+                          static_cast<long>(due % 1000000000)};
   waitUntil(deadline);
 }
 
