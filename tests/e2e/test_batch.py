@@ -406,6 +406,21 @@ class Interactive(unittest.TestCase):
             self.assertIsNotNone(t.file("data.out"))
             self.assertIsNone(t.file("run.json"))
 
+    def test_an_entered_case_reports_alike_in_both_modes(self):
+        args = ["--material", "c45", "--pulse", "5", "--surface-max", "1350", "--depth", "0.5", "--points", "9"]
+        with WithArgs(args) as t:
+            t.wait_for(menu_shown, what="the menu")
+            t.type("1")
+            self.finish(t)
+            interactive = t.file("data.out")
+        with Folder() as d:
+            p, _ = d.run(*args)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            batch = d.file("data.out")
+        # The same day's report, unless midnight fell between the runs.
+        self.assertEqual(batch.split(b"\r\n")[9:], interactive.split(b"\r\n")[9:])
+        self.assertEqual(batch.split(b"\r\n")[:8], interactive.split(b"\r\n")[:8])
+
     def test_unwritable_json_is_named_below_the_screen(self):
         with WithArgs(["--json", "missing/run.json"]) as t:
             t.wait_for(menu_shown, what="the menu")
