@@ -16,6 +16,7 @@
 #include "driver/window_run.h"
 #include "platform/run_ended.h"
 #include "platform/terminal_platform.h"
+#include "screen/keyboard.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -63,7 +64,11 @@ int main(int argc, char** argv) {
     if (options.reportFile) run.reportName = *options.reportFile;
     run.watcher = &record;
     try {
-      ph::runProgram(run, options.language);
+      try {
+        ph::runProgram(run, options.language);
+      } catch (const ph::Interrupted&) {
+        ph::abortRun(run.screen);  // Ctrl+C in a pause ends the run as at a key wait
+      }
     } catch (const ph::RunEnded& e) {
       status = e.status();
       signal = e.signal();
@@ -77,6 +82,11 @@ int main(int argc, char** argv) {
     language = run.calcState.language;
   }
   terminal->restore();
+  // A signal that came after the last wait still ends the program by it.
+  if (signal == 0 && ph::TerminalPlatform::pendingSignal() != 0) {
+    signal = ph::TerminalPlatform::pendingSignal();
+    status = 128 + signal;
+  }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (signal != 0) {
     terminal.reset();

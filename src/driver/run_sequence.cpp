@@ -1,11 +1,5 @@
 #include "driver/run_sequence.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,7 +7,7 @@
 #include "core/run_mode.h"
 #include "driver/menu_screen.h"
 #include "model/calculation.h"
-#include "platform/run_ended.h"
+#include "platform/input_file.h"
 #include "screen/clock.h"
 #include "screen/fields.h"
 #include "screen/primitives.h"
@@ -63,10 +57,9 @@ bool selectsRussianUtf8(std::string_view line, std::size_t at) {
 // first 64 characters, so a huge line costs no memory.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit LineReader(InputFile& file) : file_(file) {}
 
-  // False at end of file. A read error also ends the file: the position of
-  // the next line is unknown after it, and retrying could loop for ever.
+  // False at end of file; a read error ends the run (InputFile::read).
   bool next(std::string& line) {
     line.clear();
     bool any = false;
@@ -84,41 +77,23 @@ class LineReader {
 
  private:
   bool refill() {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buf_, sizeof buf_);
-      if (got > 0) {
-        pos_ = 0;
-        len_ = static_cast<std::size_t>(got);
-        return true;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
+    len_ = file_.read(buf_, sizeof buf_);
+    pos_ = 0;
+    return len_ > 0;
   }
 
-  int fd_;
+  InputFile& file_;
   char buf_[65536];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
 };
 
-[[noreturn]] void cannotOpen(const std::filesystem::path& path, int err) {
-  throw RunEnded(1, "pulseheat: cannot open " + path.filename().string() +
-                        " in the working folder: " + std::strerror(err));
-}
-
 }  // namespace
 
 Language chooseLanguage(const std::filesystem::path& dataInp) {
-  const int fd = ::open(dataInp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) cannotOpen(dataInp, errno);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    cannotOpen(dataInp, EISDIR);
-  }
+  InputFile file(dataInp, dataInp.filename().string() + " in the working folder");
   Language language = kEnglish;
-  LineReader reader(fd);
+  LineReader reader(file);
   std::string line;
   while (reader.next(line)) {
     line.resize(kLineWidth, ' ');
@@ -130,7 +105,6 @@ Language chooseLanguage(const std::filesystem::path& dataInp) {
       break;
     }
   }
-  ::close(fd);
   return language;
 }
 
