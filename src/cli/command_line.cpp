@@ -160,7 +160,6 @@ CommandLine parse(int argc, const char* const* argv) {
   const std::string printGroup = "Print and exit";
   const std::string caseGroup = "The case";
   const std::string runGroup = "The run";
-  const std::string laterGroup = "Parsed and checked, not yet implemented";
   const std::string solveGroup = "Finding the pulse (no terminal needed)";
   app.set_help_flag("-h,--help", "print this help and exit")->group(printGroup);
   app.add_flag("--version", version, "print the version and exit")->group(printGroup);
