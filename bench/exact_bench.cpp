@@ -3,14 +3,13 @@
 // case's answers), and a 100 x 100 process window on one thread, a few and
 // every core (the speed-up is the ratio of the wall times).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
-#include <numbers>
 #include <vector>
 
 #include "answers/answers.h"
@@ -84,7 +83,8 @@ Options commandLine(std::vector<const char*> args) {
 // case: the request from the options, the solve and its forward check, and
 // the found case's answers at its points (the summary's and the JSON's).
 void BM_SolveFromTheCommandLine(benchmark::State& state) {
-  const Options o = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
+  const Options o =
+      commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
   for (auto _ : state) {
     const solver::SolveResult r = solver::solve(solveRequest(o));
     benchmark::DoNotOptimize(answers::answer(*r.solved));
@@ -93,8 +93,8 @@ void BM_SolveFromTheCommandLine(benchmark::State& state) {
 BENCHMARK(BM_SolveFromTheCommandLine)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePulseFromTheCommandLine(benchmark::State& state) {
-  const Options o = commandLine({"--material", "42crmo4", "--solve", "--power-density", "5000", "--target-depth",
-                                 "0.3"});
+  const Options o = commandLine(
+      {"--material", "42crmo4", "--solve", "--power-density", "5000", "--target-depth", "0.3"});
   for (auto _ : state) {
     const solver::SolveResult r = solver::solve(solveRequest(o));
     benchmark::DoNotOptimize(answers::answer(*r.solved));
@@ -106,13 +106,15 @@ BENCHMARK(BM_SolveForThePulseFromTheCommandLine)->Unit(benchmark::kMicrosecond);
 // calculated point by point with its report written to a file in a fresh
 // folder, its answers and the summary (into memory).
 void BM_WholeSolveRun(benchmark::State& state) {
-  const Options o = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
+  const Options o =
+      commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pulseheat-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
     std::ostringstream out, err;
-    if (runSolve(o, dir, out, err, Date{2026, 12, 31}) != 0) state.SkipWithError("the solve failed");
+    if (runSolve(o, dir, out, err, Date{2026, 12, 31}) != 0)
+      state.SkipWithError("the solve failed");
     benchmark::DoNotOptimize(out.str().data());
   }
   std::filesystem::remove_all(dir);
@@ -133,10 +135,17 @@ void BM_CommandLineWindow100x100(benchmark::State& state) {
     benchmark::DoNotOptimize(w.cells.data());
   }
   state.counters["threads"] = used;
-  state.counters["cells/s"] = benchmark::Counter(1e4 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["cells/s"] =
+      benchmark::Counter(1e4 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CommandLineWindow100x100)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_CommandLineWindow100x100)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Argument: the number of threads, 0 for every core.
 void BM_Window100x100(benchmark::State& state) {

@@ -75,14 +75,16 @@ std::string thresholdNames(const Case& c) {
 // The options that only --solve or a process window use, the ones they need,
 // and what each defaults to; an option that would be ignored is refused.
 void checkSolveAndWindow(Options& opt, const ValueOption& depth, const ValueOption& threshold,
-                         const ValueOption& limit, const ValueOption& json, const ValueOption& report) {
+                         const ValueOption& limit, const ValueOption& json,
+                         const ValueOption& report) {
   const bool window = opt.windowPulse.has_value();
   if (!opt.solve && !window) {
     for (const ValueOption* v : {&depth, &threshold, &limit}) {
       if (v->given()) {
         refuse(v->where(), inQuotes(v->text) + " alone",
-               v == &depth ? "--target-depth with --solve"
-                           : v->where() + " with --solve or --window-pulse and --window-power-density");
+               v == &depth
+                   ? "--target-depth with --solve"
+                   : v->where() + " with --solve or --window-pulse and --window-power-density");
       }
     }
     return;
@@ -108,9 +110,9 @@ void checkSolveAndWindow(Options& opt, const ValueOption& depth, const ValueOpti
                                  [](const Threshold& t) { return t.name == "Ac3"; });
     if (!ac3) {
       const std::string names = thresholdNames(c);
-      missing("--target-threshold",
-              "and the material " + c.material + " has no Ac3, the default",
-              names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
+      missing(
+          "--target-threshold", "and the material " + c.material + " has no Ac3, the default",
+          names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
     }
     opt.targetThreshold = "Ac3";
   }
@@ -311,11 +313,15 @@ CommandLine parse(int argc, const char* const* argv) {
     CaseInput in = value("case").given() ? overlay(readCaseFile(value("case").text), cl) : cl;
     if (opt.solve) {
       if (windowGiven) {
-        refuse("--solve", "with a process window", "either --solve or --window-pulse and --window-power-density");
+        refuse("--solve", "with a process window",
+               "either --solve or --window-pulse and --window-power-density");
       }
       if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
-        refuse("--solve", cl.pulse ? "with both --pulse and --power-density" : "with neither --pulse nor --power-density",
-               "exactly one of --pulse MS and --power-density W/CM2 on the command line; the other is found");
+        refuse("--solve",
+               cl.pulse ? "with both --pulse and --power-density"
+                        : "with neither --pulse nor --power-density",
+               "exactly one of --pulse MS and --power-density W/CM2 on the command line; the other "
+               "is found");
       }
       if (cl.surfaceMax) {
         refuse("--surface-max", inQuotes(value("surface-max").text) + " with --solve",
@@ -323,7 +329,8 @@ CommandLine parse(int argc, const char* const* argv) {
       }
       const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
       const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
-      if (!(fixed.value >= r.low && fixed.value <= r.high)) refuse(fixed.where, value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
+      if (!(fixed.value >= r.low && fixed.value <= r.high))
+        refuse(fixed.where, value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
       (cl.pulse ? opt.solvePulseMs : opt.solvePowerDensity) = fixed.value;
     } else if (windowGiven) {
       for (const char* flux : {"pulse", "power-density", "surface-max"}) {
@@ -422,7 +429,8 @@ CommandLine parse(int argc, const char* const* argv) {
     if (opt.solve) {
       // The found case's surface peak stays below the limit: a ladder that
       // the table holds below the limit, it holds below the peak.
-      in.surfaceMax = Given<double>{opt.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit"};
+      in.surfaceMax =
+          Given<double>{opt.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit"};
       opt.theCase = makeCase(in);
       opt.theCase.surfaceMax.reset();
       opt.theCase.builtIn = false;

@@ -5,9 +5,9 @@
 
 #include "driver/batch_run.h"
 #include "exports/csv_export.h"
-#include "exports/window_figures.h"
 #include "exports/number_text.h"
 #include "exports/output_file.h"
+#include "exports/window_figures.h"
 #include "platform/run_ended.h"
 #include "plots/plot.h"
 
@@ -39,7 +39,8 @@ WindowFigures windowFigures(const solver::Window& w, const std::string& targetNa
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
-    f.cells.push_back({c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm, c.t85AtHardenedMs});
+    f.cells.push_back({c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm,
+                       c.t85AtHardenedMs});
   }
   return f;
 }
@@ -66,14 +67,44 @@ struct Texts {
   const char* mm;
 };
 
-const Texts kEnglishTexts{"Process window of", "cells", "pulse lengths", "power densities", "from", "to", "ms", "W/cm²",
-                     "melt", "surface peak above", "the deepest", "without melting:", "at", "and", "no cell brings",
-                     "below the surface without melting", "mm"};
-const Texts kRussianTexts{"Окно режимов для", "ячеек", "длительностей импульса", "плотностей мощности", "от", "до", "мс",
-                     "Вт/см²", "с плавлением", "пик на поверхности выше", "наибольшая глубина", "без плавления:",
-                     "при", "и", "ни одна ячейка не доводит", "до глубины без плавления", "мм"};
+const Texts kEnglishTexts{"Process window of",
+                          "cells",
+                          "pulse lengths",
+                          "power densities",
+                          "from",
+                          "to",
+                          "ms",
+                          "W/cm²",
+                          "melt",
+                          "surface peak above",
+                          "the deepest",
+                          "without melting:",
+                          "at",
+                          "and",
+                          "no cell brings",
+                          "below the surface without melting",
+                          "mm"};
+const Texts kRussianTexts{"Окно режимов для",
+                          "ячеек",
+                          "длительностей импульса",
+                          "плотностей мощности",
+                          "от",
+                          "до",
+                          "мс",
+                          "Вт/см²",
+                          "с плавлением",
+                          "пик на поверхности выше",
+                          "наибольшая глубина",
+                          "без плавления:",
+                          "при",
+                          "и",
+                          "ни одна ячейка не доводит",
+                          "до глубины без плавления",
+                          "мм"};
 
-std::string g(double v) { return generalText(v, 6); }
+std::string g(double v) {
+  return generalText(v, 6);
+}
 
 }  // namespace
 
@@ -81,26 +112,29 @@ std::string windowSummaryText(const solver::Window& w, const Case& c, const std:
                               Language language) {
   const Texts& x = language == kRussian ? kRussianTexts : kEnglishTexts;
   const bool russian = language == kRussian;
-  const std::size_t melting = static_cast<std::size_t>(
-      std::count_if(w.cells.begin(), w.cells.end(), [](const solver::WindowCell& k) { return k.melts; }));
+  const std::size_t melting = static_cast<std::size_t>(std::count_if(
+      w.cells.begin(), w.cells.end(), [](const solver::WindowCell& k) { return k.melts; }));
   const solver::WindowCell* deepest = nullptr;
   for (const solver::WindowCell& k : w.cells) {
-    if (!k.melts && k.hardenedDepthMm && (!deepest || *k.hardenedDepthMm > *deepest->hardenedDepthMm)) deepest = &k;
+    if (!k.melts && k.hardenedDepthMm &&
+        (!deepest || *k.hardenedDepthMm > *deepest->hardenedDepthMm))
+      deepest = &k;
   }
   const auto count = [&](std::size_t n, const char* what) {
     return russian ? std::string(what) + " " + std::to_string(n) : std::to_string(n) + " " + what;
   };
   const std::string target = targetName + " " + g(w.targetCelsius) + " °C";
-  std::string s = std::string(x.head) + " " + c.material + ": " + count(w.cells.size(), x.cells) + " (" +
-                  count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " + g(w.pulsesMs.front()) + " " + x.to +
-                  " " + g(w.pulsesMs.back()) + " " + x.ms + " × " + count(w.powerDensities.size(), x.densities) +
-                  " " + x.from + " " + g(w.powerDensities.front()) + " " + x.to + " " +
-                  g(w.powerDensities.back()) + " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove +
-                  " " + g(w.surfaceLimitC.value_or(0)) + " °C); ";
+  std::string s = std::string(x.head) + " " + c.material + ": " + count(w.cells.size(), x.cells) +
+                  " (" + count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " +
+                  g(w.pulsesMs.front()) + " " + x.to + " " + g(w.pulsesMs.back()) + " " + x.ms +
+                  " × " + count(w.powerDensities.size(), x.densities) + " " + x.from + " " +
+                  g(w.powerDensities.front()) + " " + x.to + " " + g(w.powerDensities.back()) +
+                  " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove + " " +
+                  g(w.surfaceLimitC.value_or(0)) + " °C); ";
   if (deepest) {
-    s += std::string(x.deepest) + " " + target + " " + x.without + " " + g(*deepest->hardenedDepthMm) + " " + x.mm +
-         " " + x.at + " " + g(deepest->pulseMs) + " " + x.ms + " " + x.and_ + " " + g(deepest->powerDensity) + " " +
-         x.wcm2 + ".\n";
+    s += std::string(x.deepest) + " " + target + " " + x.without + " " +
+         g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +
+         x.ms + " " + x.and_ + " " + g(deepest->powerDensity) + " " + x.wcm2 + ".\n";
   } else {
     s += std::string(x.none) + " " + target + " " + x.noneTail + ".\n";
   }
@@ -134,7 +168,8 @@ void attempt(int& status, std::ostream& err, Write write) {
 
 }  // namespace
 
-int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostream& out, std::ostream& err) {
+int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostream& out,
+              std::ostream& err) {
   try {
     const Language language = batchLanguage(o, workDir);
     const solver::Window w = solver::window(windowRequest(o));
@@ -149,7 +184,8 @@ int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostre
       // melting instead.
       WindowFigures drawn = figures;
       for (WindowCell& c : drawn.cells) {
-        if (c.melts && drawn.hardening < c.depthReachedMm.size()) c.depthReachedMm[drawn.hardening].reset();
+        if (c.melts && drawn.hardening < c.depthReachedMm.size())
+          c.depthReachedMm[drawn.hardening].reset();
       }
       attempt(status, err, [&] { plotWindow(*o.plotFile, drawn, language); });
     }

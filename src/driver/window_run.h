@@ -25,13 +25,14 @@ WindowFigures windowFigures(const solver::Window& window, const std::string& tar
 
 // One line: the cells, how many melt, and the deepest hardened depth
 // without melting and where it is.
-std::string windowSummaryText(const solver::Window& window, const Case& c, const std::string& targetName,
-                              Language language);
+std::string windowSummaryText(const solver::Window& window, const Case& c,
+                              const std::string& targetName, Language language);
 
 // The whole run; returns the exit status (0, 1 a file, data.inp or gnuplot
 // missing, 70 gnuplot failed). `workDir` holds data.inp for the language.
 // The line goes to `out`, or to `err` when the CSV goes to standard output;
 // messages go to `err`.
-int runWindow(const Options& options, const std::filesystem::path& workDir, std::ostream& out, std::ostream& err);
+int runWindow(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace ph

@@ -103,22 +103,22 @@ TEST(CommandLine, TheOptionsOfLaterStepsAreParsed) {
 }
 
 TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
-  const CommandLine p = parse({"--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth", "0.3",
-                               "--json", "-", "--report", "r.out"});
+  const CommandLine p = parse({"--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth",
+                               "0.3", "--json", "-", "--report", "r.out"});
   ASSERT_FALSE(p.exitStatus) << p.text;
   EXPECT_TRUE(p.options.solve);
   EXPECT_EQ(p.options.solvePulseMs, 2);
   EXPECT_FALSE(p.options.solvePowerDensity);
   EXPECT_EQ(p.options.targetDepthMm, 0.3);
   EXPECT_EQ(p.options.targetThreshold, "Ac3");  // a steel's default
-  EXPECT_FALSE(p.options.surfaceLimit);          // the material's melting, 1416 °C
+  EXPECT_FALSE(p.options.surfaceLimit);         // the material's melting, 1416 °C
   EXPECT_FALSE(p.options.theCase.powerDensity);
 
   // A power density whose surface maximum at the default 1 ms would pass
   // 10000 °C is not refused: the pulse is what --solve finds.
-  const CommandLine q = parse({"--material", "c45", "--solve", "--power-density", "1e6", "--target-depth",
-                               "0.1", "--target-threshold", "hard", "--threshold", "hard=850",
-                               "--surface-limit", "1400"});
+  const CommandLine q =
+      parse({"--material", "c45", "--solve", "--power-density", "1e6", "--target-depth", "0.1",
+             "--target-threshold", "hard", "--threshold", "hard=850", "--surface-limit", "1400"});
   ASSERT_FALSE(q.exitStatus) << q.text;
   EXPECT_EQ(q.options.solvePowerDensity, 1e6);
   EXPECT_FALSE(q.options.solvePulseMs);
@@ -128,17 +128,18 @@ TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
 
   // The ladder is held below the surface limit, not below the default
   // surface maximum of 2000 °C, which would refuse this first level.
-  const CommandLine t = parse({"--material", "tungsten", "--threshold", "hot=3000", "--target-threshold", "hot",
-                               "--first-level", "2500", "--level-step", "7", "--solve", "--pulse", "1",
-                               "--target-depth", "0.01"});
+  const CommandLine t = parse({"--material", "tungsten", "--threshold", "hot=3000",
+                               "--target-threshold", "hot", "--first-level", "2500", "--level-step",
+                               "7", "--solve", "--pulse", "1", "--target-depth", "0.01"});
   ASSERT_FALSE(t.exitStatus) << t.text;
   EXPECT_EQ(t.options.theCase.firstLevel, 2500);
   EXPECT_FALSE(t.options.theCase.surfaceMax);
 }
 
 TEST(CommandLine, AWindowTakesBothAxes) {
-  const CommandLine c = parse({"--material", "42crmo4", "--window-pulse", "0.5:20:5", "--window-power-density",
-                               "1e3:1e5:7", "--csv", "w.csv", "--plot", "w.svg"});
+  const CommandLine c =
+      parse({"--material", "42crmo4", "--window-pulse", "0.5:20:5", "--window-power-density",
+             "1e3:1e5:7", "--csv", "w.csv", "--plot", "w.svg"});
   ASSERT_FALSE(c.exitStatus) << c.text;
   const Options& o = c.options;
   ASSERT_TRUE(o.windowPulse && o.windowPowerDensity);
@@ -282,15 +283,19 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "10000 for MIN < MAX, and N a whole number from 2 to 1000"},
       // --solve and the window: what they need, and what they would ignore.
       {{"--material", "c45", "--solve", "--target-depth", "0.3"},
-       "pulseheat: --solve: given with neither --pulse nor --power-density; accepted: exactly one of "
+       "pulseheat: --solve: given with neither --pulse nor --power-density; accepted: exactly one "
+       "of "
        "--pulse MS and --power-density W/CM2 on the command line; the other is found"},
-      {{"--material", "c45", "--solve", "--target-depth", "0.3", "--pulse", "2", "--power-density", "1e4"},
+      {{"--material", "c45", "--solve", "--target-depth", "0.3", "--pulse", "2", "--power-density",
+        "1e4"},
        "pulseheat: --solve: given with both --pulse and --power-density; accepted: exactly one of "
        "--pulse MS and --power-density W/CM2 on the command line; the other is found"},
       {{"--material", "c45", "--solve", "--target-depth", "0.3", "--pulse", "0"},
        "pulseheat: --pulse: given 0; accepted: a pulse length in ms from 0.001 to 10000"},
-      {{"--material", "c45", "--solve", "--target-depth", "0.3", "--pulse", "2", "--surface-max", "1400"},
-       "pulseheat: --surface-max: given \"1400\" with --solve; accepted: --surface-limit C to keep the "
+      {{"--material", "c45", "--solve", "--target-depth", "0.3", "--pulse", "2", "--surface-max",
+        "1400"},
+       "pulseheat: --surface-max: given \"1400\" with --solve; accepted: --surface-limit C to keep "
+       "the "
        "surface below; --solve finds the surface peak"},
       {{"--material", "c45", "--solve", "--pulse", "2"},
        "pulseheat: --target-depth: not given, --solve needs the depth to bring the threshold to; "
@@ -298,13 +303,15 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
       {{"--material", "copper", "--solve", "--pulse", "2", "--target-depth", "0.3"},
        "pulseheat: --target-threshold: not given, and the material copper has no Ac3, the default; "
        "accepted: one of the thresholds melt"},
-      {{"--solve", "--pulse", "2", "--target-depth", "0.3", "--threshold", "hard=850", "--target-threshold",
-        "hard"},
-       "pulseheat: --surface-limit: not given, and the material builtin has no melting temperature, "
+      {{"--solve", "--pulse", "2", "--target-depth", "0.3", "--threshold", "hard=850",
+        "--target-threshold", "hard"},
+       "pulseheat: --surface-limit: not given, and the material builtin has no melting "
+       "temperature, "
        "the default; accepted: a temperature in °C above the ambient 20 °C and at most 10000"},
-      {{"--material", "c45", "--solve", "--pulse", "2", "--target-depth", "0.3", "--window-pulse", "1:10:5",
-        "--window-power-density", "1e3:1e4:3"},
-       "pulseheat: --solve: given with a process window; accepted: either --solve or --window-pulse and "
+      {{"--material", "c45", "--solve", "--pulse", "2", "--target-depth", "0.3", "--window-pulse",
+        "1:10:5", "--window-power-density", "1e3:1e4:3"},
+       "pulseheat: --solve: given with a process window; accepted: either --solve or "
+       "--window-pulse and "
        "--window-power-density"},
       {{"--material", "c45", "--pulse", "2", "--window-pulse", "1:10:5", "--window-power-density",
         "1e3:1e4:3"},
@@ -312,18 +319,23 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "--window-power-density in its place"},
       {{"--material", "c45", "--window-pulse", "1:10:5", "--window-power-density", "1e3:1e4:3",
         "--json", "w.json"},
-       "pulseheat: --json: given \"w.json\" with a process window; accepted: --csv FILE|- and --plot "
+       "pulseheat: --json: given \"w.json\" with a process window; accepted: --csv FILE|- and "
+       "--plot "
        "FILE for a window's cells"},
       {{"--material", "c45", "--window-pulse", "1:10:5", "--window-power-density", "1e3:1e4:3",
         "--target-depth", "0.3"},
-       "pulseheat: --target-depth: given \"0.3\" with a process window; accepted: --target-depth with "
+       "pulseheat: --target-depth: given \"0.3\" with a process window; accepted: --target-depth "
+       "with "
        "--solve; a window gives the depths of all its cells"},
-      {{"--material", "c45", "--first-level", "1500", "--solve", "--pulse", "1", "--target-depth", "0.01"},
-       "pulseheat: --first-level: given 1500; accepted: a first level below the surface maximum 1450 °C"},
+      {{"--material", "c45", "--first-level", "1500", "--solve", "--pulse", "1", "--target-depth",
+        "0.01"},
+       "pulseheat: --first-level: given 1500; accepted: a first level below the surface maximum "
+       "1450 °C"},
       {{"--material", "c45", "--target-depth", "0.3"},
        "pulseheat: --target-depth: given \"0.3\" alone; accepted: --target-depth with --solve"},
       {{"--material", "c45", "--surface-limit", "1400"},
-       "pulseheat: --surface-limit: given \"1400\" alone; accepted: --surface-limit with --solve or "
+       "pulseheat: --surface-limit: given \"1400\" alone; accepted: --surface-limit with --solve "
+       "or "
        "--window-pulse and --window-power-density"},
   };
   for (const auto& c : cases) {

@@ -3,14 +3,16 @@
 // independent forward computation meets its target depth, a target that
 // cannot be met says why and its nearest feasible figure is feasible, and
 // every CSV row of a window is a single forward run.
+#include "driver/solve_run.h"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -19,7 +21,6 @@
 
 #include "answers/answers.h"
 #include "cli/command_line.h"
-#include "driver/solve_run.h"
 #include "driver/window_run.h"
 #include "exports/number_text.h"
 #include "model/exact_solution.h"
@@ -39,7 +40,9 @@ Options optionsOf(std::vector<std::string> args) {
   return c.options;
 }
 
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+double rel(double got, double want) {
+  return std::fabs(got - want) / std::fabs(want);
+}
 
 // The textbook rise under a step of flux, in extended precision, and its
 // peak at depth z under the pulse scanned on a log time axis and refined by
@@ -52,9 +55,12 @@ LD stepRise(const Case& c, LD z, LD x) {
 }
 LD peakAt(const Case& c, LD z) {
   const LD to = c.pulseSeconds(), c0 = z * z / (4 * (LD)c.diffusivity());
-  const auto f = [&](LD u) { return stepRise(c, z, to + std::exp(u)) - stepRise(c, z, std::exp(u)); };
+  const auto f = [&](LD u) {
+    return stepRise(c, z, to + std::exp(u)) - stepRise(c, z, std::exp(u));
+  };
   LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L + c0 * 10); u += 0.02L) {
+  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L + c0 * 10);
+       u += 0.02L) {
     if (const LD v = f(u); v > best) {
       best = v;
       at = u;
@@ -97,7 +103,8 @@ class SolveRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("pulseheat-solve-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           ("pulseheat-solve-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
             std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -106,7 +113,9 @@ class SolveRun : public ::testing::Test {
   int solve(const Options& o, std::ostream& out, std::ostream& err) {
     return runSolve(o, dir_, out, err, Date{2026, 12, 31});
   }
-  int window(const Options& o, std::ostream& out, std::ostream& err) { return runWindow(o, dir_, out, err); }
+  int window(const Options& o, std::ostream& out, std::ostream& err) {
+    return runWindow(o, dir_, out, err);
+  }
   fs::path dir_;
 };
 
@@ -119,14 +128,18 @@ struct Target {
 TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
   const Target targets[] = {
       {{"--material", "42crmo4", "--pulse", "20", "--target-depth", "0.3"}, "Ac3", 0.3},
-      {{"--material", "c45", "--power-density", "2e4", "--target-depth", "0.1", "--target-threshold", "Ac1"},
-       "Ac1", 0.1},
-      {{"--material", "ti6al4v", "--threshold", "beta=995", "--target-threshold", "beta", "--power-density", "5e3",
-        "--target-depth", "0.05"},
-       "beta", 0.05},
-      {{"--material", "al6061", "--threshold", "solution=530", "--target-threshold", "solution", "--surface-limit",
-        "575", "--pulse", "600", "--target-depth", "0.5", "--ambient", "-40"},
-       "solution", 0.5},
+      {{"--material", "c45", "--power-density", "2e4", "--target-depth", "0.1",
+        "--target-threshold", "Ac1"},
+       "Ac1",
+       0.1},
+      {{"--material", "ti6al4v", "--threshold", "beta=995", "--target-threshold", "beta",
+        "--power-density", "5e3", "--target-depth", "0.05"},
+       "beta",
+       0.05},
+      {{"--material", "al6061", "--threshold", "solution=530", "--target-threshold", "solution",
+        "--surface-limit", "575", "--pulse", "600", "--target-depth", "0.5", "--ambient", "-40"},
+       "solution",
+       0.5},
   };
   for (const Target& t : targets) {
     std::vector<std::string> args = t.args;
@@ -149,7 +162,8 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
     // The JSON holds the found case in full precision, and its answer for
     // the threshold is the target depth.
     const nlohmann::json j = nlohmann::json::parse(std::ifstream(json));
-    const Case written = withFlux(o.theCase, j["case"]["pulse_ms"], j["case"]["power_density_W_cm2"]);
+    const Case written =
+        withFlux(o.theCase, j["case"]["pulse_ms"], j["case"]["power_density_W_cm2"]);
     EXPECT_LT(rel(depthOf(written, celsius), t.depthMm), 1e-9);
     bool answered = false;
     for (const auto& a : j["answers"]["thresholds"]) {
@@ -165,66 +179,86 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
     const double peak = number(text, "surface peak");
     EXPECT_LT(rel(peak, solved.surfaceMaxCelsius()), 1e-5) << text;
     const double limit = o.surfaceLimit.value_or(o.theCase.melting.value_or(0));
-    EXPECT_NE(text.find(generalText(limit - solved.surfaceMaxCelsius(), 4) + " K below the limit"), std::string::npos)
+    EXPECT_NE(text.find(generalText(limit - solved.surfaceMaxCelsius(), 4) + " K below the limit"),
+              std::string::npos)
         << text;
   }
 }
 
 TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
   // 0.3 mm of Ac3 in 42CrMo4 needs a longer pulse than 2 ms without melting.
-  const Options o = optionsOf({"--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth", "0.3"});
+  const Options o =
+      optionsOf({"--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth", "0.3"});
   std::ostringstream out, err;
   EXPECT_EQ(solve(o, out, err), 64);
   EXPECT_EQ(out.str(), "");
   EXPECT_FALSE(fs::exists(dir_ / "data.out")) << "no report of a case that was not found";
   const std::string line = err.str();
-  EXPECT_EQ(line.rfind("pulseheat: --solve: no solution within the surface limit: with a 2 ms pulse the surface "
-                       "reaches ", 0), 0u) << line;
+  EXPECT_EQ(
+      line.rfind(
+          "pulseheat: --solve: no solution within the surface limit: with a 2 ms pulse the surface "
+          "reaches ",
+          0),
+      0u)
+      << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(line, m, std::regex("at most ([0-9.e+]+) W/cm²\\) the threshold reaches ([0-9.e+-]+) "
-                                                    "mm; a pulse of at least ([0-9.e+]+) ms reaches 0.3 mm")))
+  ASSERT_TRUE(std::regex_search(
+      line, m,
+      std::regex("at most ([0-9.e+]+) W/cm²\\) the threshold reaches ([0-9.e+-]+) "
+                 "mm; a pulse of at least ([0-9.e+]+) ms reaches 0.3 mm")))
       << line;
-  const double limitDensity = std::stod(m[1]), deepest = std::stod(m[2]), shortest = std::stod(m[3]);
+  const double limitDensity = std::stod(m[1]), deepest = std::stod(m[2]),
+               shortest = std::stod(m[3]);
   const Case& c = o.theCase;
   // At the highest power density the surface stays at the limit, and the
   // threshold reaches the depth quoted.
   EXPECT_LT(rel(withFlux(c, 2, limitDensity).surfaceMaxCelsius(), *c.melting), 1e-5);
   EXPECT_LT(rel(depthOf(withFlux(c, 2, limitDensity), *c.ac3), deepest), 1e-5);
   // The shortest pulse quoted, given back (rounded up), is a solution.
-  const Options again = optionsOf({"--material", "42crmo4", "--solve", "--pulse", generalText(shortest * 1.0001, 6),
-                                   "--target-depth", "0.3"});
+  const Options again = optionsOf({"--material", "42crmo4", "--solve", "--pulse",
+                                   generalText(shortest * 1.0001, 6), "--target-depth", "0.3"});
   std::ostringstream out2, err2;
   EXPECT_EQ(solve(again, out2, err2), 0) << err2.str();
-  EXPECT_NE(out2.str().find("K below the limit 1416 °C (the melting temperature of 42crmo4)"), std::string::npos)
+  EXPECT_NE(out2.str().find("K below the limit 1416 °C (the melting temperature of 42crmo4)"),
+            std::string::npos)
       << out2.str();
 }
 
 TEST_F(SolveRun, AFoundFigureOutsideTheAcceptedRangeIsNoSolution) {
   // A melting copper surface 5 mm down at 2 W/cm² would take a month.
-  const Options o = optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1500",
-                               "--solve", "--power-density", "2", "--target-depth", "5"});
+  const Options o =
+      optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1500",
+                 "--solve", "--power-density", "2", "--target-depth", "5"});
   std::ostringstream out, err;
   EXPECT_EQ(solve(o, out, err), 64);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "pulseheat: --solve: the pulse length found lies outside its accepted range: 3.07978e+09 ms; "
-                       "accepted: a pulse length in ms from 0.001 to 10000\n");
+  EXPECT_EQ(
+      err.str(),
+      "pulseheat: --solve: the pulse length found lies outside its accepted range: 3.07978e+09 ms; "
+      "accepted: a pulse length in ms from 0.001 to 10000\n");
 }
 
 TEST_F(SolveRun, RussianTextsSayTheSame) {
-  const Options o =
-      optionsOf({"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.2", "--lang", "ru"});
+  const Options o = optionsOf(
+      {"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.2", "--lang", "ru"});
   std::ostringstream out, err;
   ASSERT_EQ(solve(o, out, err), 0);
-  EXPECT_NE(out.str().find("Найдена плотность мощности, при которой Ac3 798 °C достигает 0.2 мм (c45)"),
-            std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("  длительность импульса  20 мс (задана)\n"), std::string::npos) << out.str();
-  const Options bad =
-      optionsOf({"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "2", "--lang", "ru"});
+  EXPECT_NE(
+      out.str().find("Найдена плотность мощности, при которой Ac3 798 °C достигает 0.2 мм (c45)"),
+      std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("  длительность импульса  20 мс (задана)\n"), std::string::npos)
+      << out.str();
+  const Options bad = optionsOf(
+      {"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "2", "--lang", "ru"});
   std::ostringstream out2, err2;
   EXPECT_EQ(solve(bad, out2, err2), 64);
-  EXPECT_EQ(err2.str().rfind("pulseheat: --solve: нет решения в пределах допустимого для поверхности: при импульсе 20 мс",
-                             0), 0u) << err2.str();
+  EXPECT_EQ(err2.str().rfind("pulseheat: --solve: нет решения в пределах допустимого для "
+                             "поверхности: при импульсе 20 мс",
+                             0),
+            0u)
+      << err2.str();
 }
 
 std::vector<std::string> split(const std::string& line) {
@@ -238,8 +272,9 @@ std::vector<std::string> split(const std::string& line) {
 
 TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   const std::string csv = (dir_ / "w.csv").string();
-  const Options o = optionsOf({"--material", "c45", "--threshold", "hard=850", "--target-threshold", "hard",
-                               "--window-pulse", "0.5:200:7", "--window-power-density", "2e3:2e5:6", "--csv", csv});
+  const Options o = optionsOf({"--material", "c45", "--threshold", "hard=850", "--target-threshold",
+                               "hard", "--window-pulse", "0.5:200:7", "--window-power-density",
+                               "2e3:2e5:6", "--csv", csv});
   std::ostringstream out, err;
   ASSERT_EQ(window(o, out, err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
@@ -247,8 +282,10 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   std::ifstream in(csv);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "pulse_ms,power_density_W_cm2,surface_peak_C,melts,hard_depth_mm,melt_depth_mm,Ac1_depth_mm,"
-                  "Ac3_depth_mm,t8_5_ms");
+  EXPECT_EQ(
+      line,
+      "pulse_ms,power_density_W_cm2,surface_peak_C,melts,hard_depth_mm,melt_depth_mm,Ac1_depth_mm,"
+      "Ac3_depth_mm,t8_5_ms");
   const Case& base = o.theCase;
   int rows = 0, melting = 0;
   double deepest = 0, deepestPulse = 0, deepestDensity = 0;
@@ -295,29 +332,35 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   EXPECT_GT(melting, 0);
   EXPECT_LT(melting, 42);
   ASSERT_GT(deepest, 0);
-  EXPECT_EQ(out.str(), "Process window of c45: 42 cells (7 pulse lengths from 0.5 to 200 ms × 6 power densities "
-                       "from 2000 to 200000 W/cm²), " +
-                           std::to_string(melting) + " melt (surface peak above 1450 °C); the deepest hard 850 °C "
-                           "without melting: " + generalText(deepest, 6) + " mm at " + generalText(deepestPulse, 6) +
-                           " ms and " + generalText(deepestDensity, 6) + " W/cm².\n");
+  EXPECT_EQ(
+      out.str(),
+      "Process window of c45: 42 cells (7 pulse lengths from 0.5 to 200 ms × 6 power densities "
+      "from 2000 to 200000 W/cm²), " +
+          std::to_string(melting) +
+          " melt (surface peak above 1450 °C); the deepest hard 850 °C "
+          "without melting: " +
+          generalText(deepest, 6) + " mm at " + generalText(deepestPulse, 6) + " ms and " +
+          generalText(deepestDensity, 6) + " W/cm².\n");
 }
 
 TEST_F(SolveRun, WindowTheCsvOnStandardOutputSendsTheLineToStandardError) {
-  const Options o = optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1000",
-                               "--window-pulse", "1:10:2", "--window-power-density", "1e4:1e5:3", "--csv", "-"});
+  const Options o =
+      optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1000",
+                 "--window-pulse", "1:10:2", "--window-power-density", "1e4:1e5:3", "--csv", "-"});
   std::ostringstream out, err;
   ASSERT_EQ(window(o, out, err), 0);
   const std::string text = out.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
   // The target above the limit: every cell that reaches it melts.
-  EXPECT_NE(err.str().find("no cell brings melt 1084.6 °C below the surface without melting."), std::string::npos)
+  EXPECT_NE(err.str().find("no cell brings melt 1084.6 °C below the surface without melting."),
+            std::string::npos)
       << err.str();
 }
 
 TEST_F(SolveRun, WindowAFileThatCannotBeWrittenEndsWithStatusOne) {
   const std::string csv = (dir_ / "missing" / "w.csv").string();
-  const Options o = optionsOf({"--material", "c45", "--window-pulse", "1:10:2", "--window-power-density",
-                               "1e4:1e5:2", "--csv", csv});
+  const Options o = optionsOf({"--material", "c45", "--window-pulse", "1:10:2",
+                               "--window-power-density", "1e4:1e5:2", "--csv", csv});
   std::ostringstream out, err;
   EXPECT_EQ(window(o, out, err), 1);
   EXPECT_EQ(err.str(), "pulseheat: cannot write " + csv + ": No such file or directory\n");
