@@ -12,6 +12,7 @@
 #include "core/run_mode.h"
 #include "driver/menu_screen.h"
 #include "model/calculation.h"
+#include "model/exact_calculation.h"
 #include "platform/run_ended.h"
 #include "screen/clock.h"
 #include "screen/fields.h"
@@ -102,21 +103,30 @@ Language chooseLanguage(const std::filesystem::path& dataInp) {
   return language;
 }
 
-void runProgram(Run& r) {
+void runProgram(Run& r, const Case& theCase) {
   Screen& screen = r.screen;
   storeColourTable(screen.uiState);
   delayMs(screen, 0);
   r.calcState.language = kEnglish;
   clearScreen(screen);
   screen.uiState.savedAttribute = attrAtCursor(screen);
-  storeParameters(r.calcState);
+  if (theCase.builtIn) {
+    storeParameters(r.calcState);
+  } else {
+    r.calcState = calculationOf(theCase, kEnglish);
+  }
   r.calcState.language = chooseLanguage(r.workDir / "data.inp");
 
   menuScreen(r);
   const Integer choice = screen.uiState.menuChoice;
   if (choice == kCompute || choice == kTrace) {
-    storeCoefficients(r.calcState);
-    runCalculation(screen, r.report, choice, r.calcState);
+    if (theCase.builtIn) {
+      storeCoefficients(r.calcState);
+      runCalculation(screen, r.report, choice, r.calcState);
+    } else {
+      RunViews views(screen, r.report, choice, r.calcState.language);
+      calculateExact(theCase, r.calcState, views);
+    }
   }
   if (r.report.isOpen()) r.report.close();
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/case.h"
 #include "core/records.h"
 #include "driver/run_state.h"
 
@@ -12,8 +13,10 @@ namespace ph {
 // RunEnded naming the file when it cannot be opened.
 Language chooseLanguage(const std::filesystem::path& dataInp);
 
-// The whole run. Returns normally at its end; an early end (Ctrl+C, an error
-// the user can cause, a signal) arrives as RunEnded.
-void runProgram(Run& r);
+// The whole run of a case. Returns normally at its end; an early end
+// (Ctrl+C, an error the user can cause, a signal) arrives as RunEnded. The
+// built-in case runs the original calculation, an entered one the exact one;
+// both show and report through the same views.
+void runProgram(Run& r, const Case& theCase = Case{});
 
 }  // namespace ph

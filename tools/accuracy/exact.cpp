@@ -234,7 +234,9 @@ ExactPoint exactSurfacePoint(const Problem& p, double D) {
     // After it sqrt(t/to) - sqrt(t/to - 1) = r, so sqrt(t/to) = (r + 1/r)/2.
     const double root = 0.5 * (r + 1.0 / r);
     const double down = to * root * root;
-    const double rate = D / (2.0 * to) * (1.0 / root - 1.0 / std::sqrt(root * root - 1.0));
+    // sqrt(t/to - 1) = (1/r - r)/2, taken so rather than from root² - 1,
+    // which cancels for a level just below the maximum.
+    const double rate = D / (2.0 * to) * (1.0 / root - 2.0 / (1.0 / r - r));
     e.cooling.push_back({{}, level, down, rate, 0.0});
     e.above.push_back(down - up);
   }
