@@ -44,7 +44,7 @@ COLS, ROWS = 80, 25
 IDLE_SECONDS = 5.0
 
 # Targets.
-WALL_RATIO_MAX = 1.05
+WALL_RATIO_MAX = 1.005
 CPU_SHARE_MAX = 0.05
 BYTES_PER_CELL_MAX = 8.0
 IDLE_CPU_MS_MAX = 20.0
@@ -221,7 +221,7 @@ def main():
     rows = [
         ("(a) wall time, key to end", "%.0f ms = %.3f x nominal pauses %d ms (%d pauses)" % (
             wall, wall / nominal_ms, nominal_ms, computed["pauses"] - menu_only["pauses"]),
-         "<= %.2f x" % WALL_RATIO_MAX, wall <= WALL_RATIO_MAX * nominal_ms),
+         "<= %.3f x" % WALL_RATIO_MAX, wall <= WALL_RATIO_MAX * nominal_ms),
         ("(b) CPU time, user + system", "%.1f ms = %.2f %% of wall (%.1f ms before the key)" % (
             cpu, 100 * cpu / wall, statistics.median(starts)),
          "<= %.0f %%" % (100 * CPU_SHARE_MAX), cpu <= CPU_SHARE_MAX * wall),

@@ -20,7 +20,7 @@ struct Material {
   double density = 0;       // kg/m³
   double heatCapacity = 0;  // J/(kg·K)
   double conductivity = 0;  // W/(m·K)
-  double melting = 0;       // °C (solidus for an alloy)
+  std::optional<double> melting;  // °C (solidus for an alloy); none for the built-in set
   std::optional<double> ac1;                  // °C
   std::optional<double> ac3;                  // °C
   std::optional<double> criticalCoolingRate;  // K/s, for full hardening
@@ -80,5 +80,19 @@ struct Case {
     return surfaceRise() * conductivity * std::sqrt(std::numbers::pi / (diffusivity() * pulseSeconds())) / 2.0;
   }
 };
+
+// True when the values the calculation uses are the built-in set's: such a
+// case runs the original method, whatever material name or thresholds it
+// carries, so a case file written for the built-in case reads back to the
+// same run.
+inline bool isBuiltInSet(const Case& c) {
+  const Case b;
+  const bool sameFlux =
+      !c.powerDensity && c.surfaceMax.value_or(Case::kDefaultSurfaceMax) == Case::kDefaultSurfaceMax;
+  return sameFlux && c.density == b.density && c.heatCapacity == b.heatCapacity &&
+         c.conductivity == b.conductivity && c.pulseMs == b.pulseMs && c.ambient == b.ambient &&
+         c.firstLevel == b.firstLevel && c.levelStep == b.levelStep && c.depthMm == b.depthMm &&
+         c.points == b.points && c.error == b.error;
+}
 
 }  // namespace ph

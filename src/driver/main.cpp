@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_line.h"
 #include "driver/run_sequence.h"
 #include "driver/run_state.h"
 #include "platform/run_ended.h"
 #include "platform/terminal_platform.h"
+#include "screen/keyboard.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -22,8 +24,15 @@ void endBeforeMessage(ph::Run& run) {
 
 }  // namespace
 
-// No command-line argument is read: the parameter set is built in.
-int main() {
+int main(int argc, char** argv) {
+  // Every option and value is settled before the terminal is taken.
+  const ph::CommandLine command = ph::parseCommandLine(argc, argv);
+  if (command.exitStatus) {
+    std::fputs(command.text.c_str(), *command.exitStatus == 0 ? stdout : stderr);
+    return *command.exitStatus;
+  }
+  const ph::Options& options = command.options;
+
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
     terminal = ph::TerminalPlatform::open();
@@ -38,7 +47,11 @@ int main() {
   {
     ph::Run run(*terminal);
     try {
-      ph::runProgram(run);
+      try {
+        ph::runProgram(run, options.theCase, options.language);
+      } catch (const ph::Interrupted&) {
+        ph::abortRun(run.screen);  // Ctrl+C in a pause ends the run as at a key wait
+      }
     } catch (const ph::RunEnded& e) {
       status = e.status();
       signal = e.signal();
@@ -51,6 +64,11 @@ int main() {
     }
   }
   terminal->restore();
+  // A signal that came after the last wait still ends the program by it.
+  if (signal == 0 && ph::TerminalPlatform::pendingSignal() != 0) {
+    signal = ph::TerminalPlatform::pendingSignal();
+    status = 128 + signal;
+  }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (signal != 0) {
     terminal.reset();

@@ -1,19 +1,14 @@
 #include "driver/run_sequence.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/colours.h"
 #include "core/run_mode.h"
 #include "driver/menu_screen.h"
 #include "model/calculation.h"
 #include "model/exact_calculation.h"
-#include "platform/run_ended.h"
+#include "platform/input_file.h"
 #include "screen/clock.h"
 #include "screen/fields.h"
 #include "screen/primitives.h"
@@ -29,14 +24,43 @@ bool selectsRussian(std::uint8_t ch) {
   return ch == 'P' || ch == 'p' || ch == 'R' || ch == 'r' || ch == 144 || ch == 224;
 }
 
+// Whether the text is UTF-8, a sequence cut by the end of the window aside.
+bool isUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    const std::size_t len = c < 0x80          ? 1
+                            : (c >> 5) == 6   ? 2
+                            : (c >> 4) == 14  ? 3
+                            : (c >> 3) == 30  ? 4
+                                              : 0;
+    if (len == 0) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if (i + k == s.size()) return true;
+      if ((static_cast<std::uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// The UTF-8 Cyrillic Er (D0 A0, D1 80) selects Russian too. In code page 866
+// these bytes are a box-drawing character and a letter, "\u2568\u0430" or
+// "\u2564\u0410", which the CP866 rule above never took; a line of CP866
+// text after them would not be UTF-8, so the whole line must be.
+bool selectsRussianUtf8(std::string_view line, std::size_t at) {
+  if (at + 1 >= line.size()) return false;
+  const auto a = static_cast<std::uint8_t>(line[at]);
+  const auto b = static_cast<std::uint8_t>(line[at + 1]);
+  return ((a == 0xD0 && b == 0xA0) || (a == 0xD1 && b == 0x80)) && isUtf8(line);
+}
+
 // Reads data.inp a buffer at a time and hands out its lines cut to their
 // first 64 characters, so a huge line costs no memory.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit LineReader(InputFile& file) : file_(file) {}
 
-  // False at end of file. A read error also ends the file: the position of
-  // the next line is unknown after it, and retrying could loop for ever.
+  // False at end of file; a read error ends the run (InputFile::read).
   bool next(std::string& line) {
     line.clear();
     bool any = false;
@@ -54,56 +78,38 @@ class LineReader {
 
  private:
   bool refill() {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buf_, sizeof buf_);
-      if (got > 0) {
-        pos_ = 0;
-        len_ = static_cast<std::size_t>(got);
-        return true;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
+    len_ = file_.read(buf_, sizeof buf_);
+    pos_ = 0;
+    return len_ > 0;
   }
 
-  int fd_;
+  InputFile& file_;
   char buf_[65536];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
 };
 
-[[noreturn]] void cannotOpen(const std::filesystem::path& path, int err) {
-  throw RunEnded(1, "pulseheat: cannot open " + path.filename().string() +
-                        " in the working folder: " + std::strerror(err));
-}
-
 }  // namespace
 
 Language chooseLanguage(const std::filesystem::path& dataInp) {
-  const int fd = ::open(dataInp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) cannotOpen(dataInp, errno);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    cannotOpen(dataInp, EISDIR);
-  }
+  InputFile file(dataInp, dataInp.filename().string() + " in the working folder");
   Language language = kEnglish;
-  LineReader reader(fd);
+  LineReader reader(file);
   std::string line;
   while (reader.next(line)) {
     line.resize(kLineWidth, ' ');
     const Integer first = firstNonBlank(line);
     if (first == 0) continue;
-    if (selectsRussian(static_cast<std::uint8_t>(line[static_cast<std::size_t>(first - 1)]))) {
+    const auto at = static_cast<std::size_t>(first - 1);
+    if (selectsRussian(static_cast<std::uint8_t>(line[at])) || selectsRussianUtf8(line, at)) {
       language = kRussian;
       break;
     }
   }
-  ::close(fd);
   return language;
 }
 
-void runProgram(Run& r, const Case& theCase) {
+void runProgram(Run& r, const Case& theCase, std::optional<Language> language) {
   Screen& screen = r.screen;
   storeColourTable(screen.uiState);
   delayMs(screen, 0);
@@ -115,7 +121,7 @@ void runProgram(Run& r, const Case& theCase) {
   } else {
     r.calcState = calculationOf(theCase, kEnglish);
   }
-  r.calcState.language = chooseLanguage(r.workDir / "data.inp");
+  r.calcState.language = language ? *language : chooseLanguage(r.workDir / "data.inp");
 
   menuScreen(r);
   const Integer choice = screen.uiState.menuChoice;

@@ -6,8 +6,8 @@ namespace ph {
 
 void ConsoleStream::putRecord(std::string_view record, bool leaveOpen) {
   if (record.empty()) record = " ";  // an empty record counts as one blank
-  std::string out;
-  out.reserve(record.size() + 6);
+  std::string& out = out_;
+  out.clear();
   if (continue_) {
     out.append(record);  // after $: everything shown, no advance
   } else {

@@ -4,6 +4,7 @@
 // shown character.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "layout/layout.h"
@@ -28,6 +29,7 @@ class ConsoleStream : public RecordDestination {
   ByteSink& sink_;
   bool lineOpen_ = false;
   bool continue_ = false;
+  std::string out_;  // a record's bytes with their advance, its room kept
 };
 
 }  // namespace ph

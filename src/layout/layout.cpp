@@ -21,6 +21,37 @@ const char* kindName(Value::Kind kind) {
   return "?";
 }
 
+// The record and field buffers of a statement. Each thread keeps one pair
+// whose room outlives the statement, so that formatting allocates nothing
+// once the longest record has been seen; a statement begun while another is
+// still handing over its records (a destination that formats) gets a pair
+// of its own.
+struct Buffers {
+  std::string record;
+  std::string field;
+  bool inUse = false;
+};
+
+class Scratch {
+ public:
+  Scratch() : buffers_(shared().inUse ? own_ : shared()) { buffers_.inUse = true; }
+  ~Scratch() {
+    buffers_.record.clear();
+    buffers_.inUse = false;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  Buffers* operator->() { return &buffers_; }
+
+ private:
+  static Buffers& shared() {
+    thread_local Buffers buffers;
+    return buffers;
+  }
+  Buffers own_;
+  Buffers& buffers_;
+};
+
 // One statement in progress: the record under construction, its position
 // (0-based: column position + 1), the scale factor and the values left.
 class Statement {
@@ -52,7 +83,7 @@ class Statement {
           stopped_ = true;
           return;
         }
-        put(edit(item, values_[next_++]));
+        edit(item, values_[next_++]);
         continue;
       }
       switch (item.kind) {
@@ -82,7 +113,8 @@ class Statement {
     }
   }
 
-  std::string edit(const LayoutItem& item, const Value& value) const {
+  // The field of an edit item, or the text of an A item, put at the position.
+  void edit(const LayoutItem& item, const Value& value) {
     const Value::Kind want = item.kind == K::kA   ? Value::Kind::kText
                              : item.kind == K::kI ? Value::Kind::kInteger
                                                   : Value::Kind::kReal;
@@ -90,18 +122,25 @@ class Statement {
       throw std::logic_error(std::string("layout item ") + itemName(item) + " given " +
                              kindName(value.kind) + " value: " + items_.notation);
     }
+    std::string& field = scratch_->field;
+    field.clear();
     switch (item.kind) {
       case K::kA:
-        return value.bytes;
+        return put(value.bytes);
       case K::kI:
-        return edit::editI(value.integer, item.width);
+        edit::appendI(field, value.integer, item.width);
+        break;
       case K::kF:
-        return edit::editF(edit::decimalOf(value.real), item.width, item.decimals, scale_);
+        edit::appendF(field, edit::decimalOf(value.real), item.width, item.decimals, scale_);
+        break;
       case K::kE:
-        return edit::editE(edit::decimalOf(value.real), item.width, item.decimals, scale_);
+        edit::appendE(field, edit::decimalOf(value.real), item.width, item.decimals, scale_);
+        break;
       default:
-        return edit::editG(edit::decimalOf(value.real), item.width, item.decimals, scale_);
+        edit::appendG(field, edit::decimalOf(value.real), item.width, item.decimals, scale_);
+        break;
     }
+    put(field);
   }
 
   static std::string itemName(const LayoutItem& item) {
@@ -119,14 +158,19 @@ class Statement {
 
   void put(std::string_view bytes) {
     if (bytes.empty()) return;  // writes no character, so the record keeps its end
-    if (record_.size() < pos_) record_.resize(pos_, ' ');
-    record_.replace(pos_, std::min(bytes.size(), record_.size() - pos_), bytes);
+    std::string& record = scratch_->record;
+    if (record.size() < pos_) record.resize(pos_, ' ');
+    if (record.size() == pos_) {
+      record.append(bytes);
+    } else {
+      record.replace(pos_, std::min(bytes.size(), record.size() - pos_), bytes);
+    }
     pos_ += bytes.size();
   }
 
   void endRecord(bool leaveOpen) {
-    dest_.putRecord(record_, leaveOpen);
-    record_.clear();
+    dest_.putRecord(scratch_->record, leaveOpen);
+    scratch_->record.clear();
     pos_ = 0;
   }
 
@@ -136,7 +180,7 @@ class Statement {
   std::size_t next_ = 0;
   bool stopped_ = false;
   int scale_ = 0;
-  std::string record_;
+  Scratch scratch_;
   std::size_t pos_ = 0;
 };
 
@@ -159,7 +203,10 @@ void writeFree(RecordDestination& dest, std::span<const Value> values) {
     dest.putRecord("", false);
     return;
   }
-  std::string record = " ";
+  Scratch scratch;
+  std::string& record = scratch->record;
+  std::string& field = scratch->field;
+  record = " ";
   bool afterNumber = false;  // the previous value in this record was a number
   const auto newRecord = [&] {
     dest.putRecord(record, false);
@@ -179,8 +226,12 @@ void writeFree(RecordDestination& dest, std::span<const Value> values) {
       afterNumber = false;
       continue;
     }
-    const std::string field = value.kind == Value::Kind::kInteger ? edit::editI(value.integer, 11)
-                                                                  : edit::editFreeReal(value.real);
+    field.clear();
+    if (value.kind == Value::Kind::kInteger) {
+      edit::appendI(field, value.integer, 11);
+    } else {
+      edit::appendFreeReal(field, value.real);
+    }
     if (record.size() - 1 + (afterNumber ? 1 : 0) + field.size() > kFreeWidth) newRecord();
     if (afterNumber) record += ' ';
     record += field;

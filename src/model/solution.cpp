@@ -1,10 +1,31 @@
 #include "model/solution.h"
 
 #include <cmath>
+#include <limits>
 
 // Single precision (single()) where a value is stored under its name;
 // everything in between is carried in double.
 namespace ph {
+
+namespace {
+
+// p^16 as the real power std::pow(p, 16.0) gives it. Four squarings with the
+// x87's 64-bit mantissa, rounded once to double, give the same float result
+// of erfcp for every argument below its cut-off (checked one by one over all
+// of them); squaring in double does not (five arguments differ). Elsewhere
+// the power stays.
+double power16(double p) {
+  if constexpr (std::numeric_limits<long double>::digits == 64) {
+    const long double p2 = static_cast<long double>(p) * p;
+    const long double p4 = p2 * p2;
+    const long double p8 = p4 * p4;
+    return static_cast<double>(p8 * p8);
+  } else {
+    return std::pow(p, static_cast<double>(16.0f));
+  }
+}
+
+}  // namespace
 
 Real erfcp(Real x) {
   if (x >= 5.0f) return 0.0f;
@@ -16,7 +37,7 @@ Real erfcp(Real x) {
         7052.30784f) *
        xd);
   const double p = 1.0 + static_cast<double>(0.00001f) * s;
-  return single(1.0 / std::pow(p, static_cast<double>(16.0f)));
+  return single(1.0 / power16(p));
 }
 
 Real ierfc(Real x) {

@@ -24,4 +24,11 @@ class RunEnded : public std::runtime_error {
   int signal_;
 };
 
+// Ctrl+C typed where the program awaits no key (a pause, the animation): the
+// driver ends the run as Ctrl+C at a key wait does.
+class Interrupted : public RunEnded {
+ public:
+  Interrupted() : RunEnded(0, "") {}
+};
+
 }  // namespace ph

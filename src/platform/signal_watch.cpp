@@ -3,17 +3,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include "platform/terminal_mode.h"
 
 namespace ph::signal_watch {
 namespace {
 
-constexpr int kTermination[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Default action "terminate" or "dump core", delivered from outside or by a
+// timer: acted on where the program waits.
+constexpr int kTermination[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                                SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int kControl[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Raised by the program's own fault: nothing can be resumed.
+constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 // A file-size limit then fails the write with EFBIG, which the report file
 // names like a full disk, instead of killing the program in raw mode.
 constexpr int kIgnored[] = {SIGXFSZ};
@@ -24,7 +30,10 @@ volatile std::sig_atomic_t gContinue = 0;
 volatile std::sig_atomic_t gResize = 0;
 int gPipe[2] = {-1, -1};
 bool gInstalled = false;
+bool gStopIgnored = false;
 struct sigaction gPrevious[NSIG];
+bool gOurs[NSIG];
+std::atomic<const char*> gDoomed{nullptr};
 
 void wake() {
   const int saved = errno;
@@ -53,18 +62,30 @@ void onSignal(int sig) {
 
 void onFatal(int sig) {
   terminal_mode::emergencyRestore();
+  if (const char* doomed = gDoomed.load(); doomed != nullptr) unlink(doomed);
   // The earlier handler (the default action, or a sanitizer's report) takes
   // over when the signal is delivered again on return.
   sigaction(sig, &gPrevious[sig], nullptr);
   raise(sig);
 }
 
-void handle(int sig, void (*handler)(int), int flags) {
+// Installs handler for sig unless sig was ignored at start (then it stays so).
+void handle(int sig, void (*handler)(int), bool keepIgnored) {
+  struct sigaction previous {};
+  sigaction(sig, nullptr, &previous);
+  if (keepIgnored && previous.sa_handler == SIG_IGN) return;
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sa.sa_flags = flags;
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked call returns, the flag is seen
   sigfillset(&sa.sa_mask);
   sigaction(sig, &sa, &gPrevious[sig]);
+  gOurs[sig] = true;
+}
+
+std::vector<int> terminationSignals() {
+  std::vector<int> all(std::begin(kTermination), std::end(kTermination));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) all.push_back(sig);
+  return all;
 }
 
 }  // namespace
@@ -76,21 +97,23 @@ void install() {
   gStop = 0;
   gContinue = 0;
   gResize = 0;
-  // SA_RESTART keeps the terminal writes going; poll() and the sleep return
-  // EINTR all the same.
-  for (const int sig : kTermination) handle(sig, onSignal, SA_RESTART);
-  for (const int sig : kControl) handle(sig, onSignal, SA_RESTART);
-  for (const int sig : kFatal) handle(sig, onFatal, 0);
-  for (const int sig : kIgnored) handle(sig, SIG_IGN, 0);
+  struct sigaction tstp {};
+  sigaction(SIGTSTP, nullptr, &tstp);
+  gStopIgnored = tstp.sa_handler == SIG_IGN;
+  for (const int sig : terminationSignals()) handle(sig, onSignal, true);
+  for (const int sig : kControl) handle(sig, onSignal, true);
+  for (const int sig : kFatal) handle(sig, onFatal, false);
+  for (const int sig : kIgnored) handle(sig, SIG_IGN, false);
   gInstalled = true;
 }
 
 void uninstall() {
   if (!gInstalled) return;
-  for (const int sig : kTermination) sigaction(sig, &gPrevious[sig], nullptr);
-  for (const int sig : kControl) sigaction(sig, &gPrevious[sig], nullptr);
-  for (const int sig : kFatal) sigaction(sig, &gPrevious[sig], nullptr);
-  for (const int sig : kIgnored) sigaction(sig, &gPrevious[sig], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!gOurs[sig]) continue;
+    sigaction(sig, &gPrevious[sig], nullptr);
+    gOurs[sig] = false;
+  }
   gInstalled = false;
 }
 
@@ -126,6 +149,12 @@ bool takeResize() {
   return set;
 }
 
+bool underJobControl() {
+  // A shell without job control runs the program in its own process group,
+  // the session leader's; the kernel does not stop such a group for SIGTSTP.
+  return !gStopIgnored && getpgrp() != getsid(0);
+}
+
 void stopProcess() {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -134,6 +163,10 @@ void stopProcess() {
   sigaction(SIGTSTP, &dfl, &ours);
   raise(SIGTSTP);  // stops here (unless the process group is orphaned)
   sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void setDoomedFile(const char* path) noexcept {
+  gDoomed.store(path);
 }
 
 }  // namespace ph::signal_watch

@@ -13,9 +13,11 @@ namespace {
 // after both are written and cleared before they change.
 termios gSnapshot{};
 int gFd = -1;
+volatile std::sig_atomic_t gOut = STDOUT_FILENO;
 volatile std::sig_atomic_t gRaw = 0;
 
-constexpr char kReset[] = "\x1b[0m\x1b[?25h";
+// Colours reset, cursor shown, on the prompt's row below the screen.
+constexpr char kLast[] = "\x1b[0m\x1b[?25h\x1b[24;1H";
 
 }  // namespace
 
@@ -26,6 +28,10 @@ bool snapshot(int fd) {
   gSnapshot = t;
   gFd = fd;
   return true;
+}
+
+void setOutput(int fd) {
+  gOut = fd;
 }
 
 void enterRaw() {
@@ -45,11 +51,23 @@ void restore() {
   gRaw = 0;
 }
 
+void discardInput() {
+  if (gFd >= 0) tcflush(gFd, TCIFLUSH);
+}
+
+int suspendByte() {
+  if (gFd < 0) return -1;
+  const cc_t c = gSnapshot.c_cc[VSUSP];
+  if (c == _POSIX_VDISABLE || (gSnapshot.c_lflag & ISIG) == 0) return -1;
+  return c;
+}
+
 void emergencyRestore() noexcept {
   if (gRaw == 0) return;
   gRaw = 0;
   tcsetattr(gFd, TCSANOW, &gSnapshot);
-  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  tcflush(gFd, TCIFLUSH);
+  [[maybe_unused]] const ssize_t n = write(gOut, kLast, sizeof kLast - 1);
 }
 
 }  // namespace ph::terminal_mode

@@ -2,6 +2,12 @@
 // colours, only changed cells sent), keys read in raw mode and decoded to
 // the PC keyboard's codes, pauses slept on the monotonic clock, and the
 // terminal put back exactly as it was on every way out.
+//
+// Nothing here can keep a signal from taking effect: the terminal is written
+// through a descriptor of its own that never blocks, every wait also watches
+// the signal pipe, and keys typed during a pause are read then (Ctrl+C ends
+// the run at once, Ctrl+Z suspends it, the others wait for the next key
+// wait).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +20,8 @@ namespace ph {
 
 class TerminalPlatform : public Platform {
  public:
-  // Checks that standard input and output are terminals of at least 80 x 25,
-  // snapshots the terminal settings, installs the signal handlers and enters
+  // Checks that standard input and output are terminals of at least 80 x 25
+  // that can place the cursor (not TERM=dumb), snapshots the terminal settings, installs the signal handlers and enters
   // raw mode. Throws RunEnded (non-zero status, a message naming what is
   // wrong) when the terminal will not do; the terminal is then untouched.
   static std::unique_ptr<TerminalPlatform> open();
@@ -27,10 +33,16 @@ class TerminalPlatform : public Platform {
   void sleepMs(std::int32_t ms) override;
   void flush() override;
 
-  // Shows the final screen, leaves the cursor where the grid's cursor is,
-  // resets colours, shows the cursor and restores the terminal settings.
+  // Shows the final screen, resets colours, shows the cursor, leaves it at
+  // row 24, column 1 (where the prompt comes after a normal end), restores
+  // the terminal settings and drops keys typed but not read. Never waits
+  // long for a terminal that does not read once a signal has come.
   // Idempotent; also run by the destructor.
   void restore();
+
+  // The terminating signal that has arrived (0 for none), also one that
+  // came where the program no longer waited.
+  static int pendingSignal();
 
   // After restore(): ends the process by `sig` with its default action, as
   // if the program had never caught it (exit status 128 + sig should the
@@ -41,10 +53,14 @@ class TerminalPlatform : public Platform {
 
  private:
   TerminalPlatform();
+  enum class Writing { kMayEnd, kLast };
   void serviceSignals();
   void stopAndContinue();
   void checkSize();
-  void writeOut(const std::string& bytes);
+  void waitUntil(const struct timespec& deadline);
+  void takeInput();
+  void writeOut(const std::string& bytes, Writing how = Writing::kMayEnd);
+  void paint(Writing how);
 
   std::unique_ptr<Impl> impl_;
 };

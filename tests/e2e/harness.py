@@ -111,7 +111,7 @@ def _parse_styled(lines, width):
 
 class Session:
     def __init__(self, data_inp="English\n", width=80, height=25, data_out=None, term="xterm-256color",
-                 extra_env=None, shell=False):
+                 extra_env=None, shell=False, binary=None):
         self.width, self.height = width, height
         self.dir = tempfile.mkdtemp(prefix="pulseheat-e2e-")
         self.socket = os.path.join(self.dir, "tmux.sock")
@@ -128,8 +128,8 @@ class Session:
         wrapper = (
             "cd %(dir)s; stty -g > stty.before; %(exports)s %(bin)s; echo $? > status.tmp; "
             "stty -g > stty.after; mv status.tmp status; exec sleep 100000"
-        ) % {"dir": shlex.quote(self.dir), "exports": exports, "bin": shlex.quote(os.path.abspath(BINARY))}
-        self.program_line = "%s %s" % (exports, shlex.quote(os.path.abspath(BINARY)))
+        ) % {"dir": shlex.quote(self.dir), "exports": exports, "bin": shlex.quote(os.path.abspath(binary or BINARY))}
+        self.program_line = "%s %s" % (exports, shlex.quote(os.path.abspath(binary or BINARY)))
         # shell=True: an interactive bash with job control instead of the wrapper; the test types
         # its own command lines (for stopping and continuing the program like a user).
         command = ["bash", "--norc", "--noprofile", "-i"] if shell else ["sh", "-c", wrapper]

@@ -39,20 +39,15 @@ class Program(Session):
     """A session whose program runs inside a small wrapper: `setup` (shell
     lines run first in the session's folder) and the end mark afterwards."""
 
-    def __init__(self, data_inp="English\n", setup="", **kwargs):
+    def __init__(self, data_inp="English\n", setup="", after="", **kwargs):
         real = os.path.abspath(harness.BINARY)
         self.real_binary = real
         fd, self.wrapper = tempfile.mkstemp(prefix="pulseheat-wrap-", suffix=".sh")
         with os.fdopen(fd, "w") as f:
-            f.write("#!/bin/sh\n%s\n%s\nstatus=$?\nprintf '%%s' %s\nexit $status\n" % (
-                setup, shlex.quote(real), shlex.quote(END_MARK)))
+            f.write("#!/bin/sh\n%s\n%s\nstatus=$?\n%s\nprintf '%%s' %s\nexit $status\n" % (
+                setup, shlex.quote(real), after, shlex.quote(END_MARK)))
         os.chmod(self.wrapper, 0o755)
-        saved = harness.BINARY
-        harness.BINARY = self.wrapper
-        try:
-            super().__init__(data_inp=data_inp, **kwargs)
-        finally:
-            harness.BINARY = saved
+        super().__init__(data_inp=data_inp, binary=self.wrapper, **kwargs)
 
     def close(self):
         super().close()
@@ -112,30 +107,35 @@ class FaultCase(unittest.TestCase):
 
 
 class ReportCannotBeWritten(FaultCase):
-    def test_full_disk(self):
+    def test_a_device_in_place_of_the_report(self):
+        # Refused before anything is written: the link and the device stay.
         with Program(setup="ln -s /dev/full data.out") as t:
             t.wait_for(menu_shown, what="the menu")
             t.type("1")
             s = self.assertEndsRestored(t, status=1)
-            self.assertMessage(s, "data.out", "cannot write")
+            self.assertMessage(s, "data.out", "character device", "not a regular file")
             # Below the menu, which stays whole.
             self.assertEqual(s.at(9, 46, 18), "║ 2. Trace       ║")
             self.assertTrue(os.path.islink(os.path.join(t.dir, "data.out")))
 
     def test_file_size_limit_reached_in_the_middle_of_the_report(self):
-        # 20 blocks of the shell's ulimit: the head and a few sections fit.
-        with Program(setup="ulimit -f 20") as t:
+        # 20 blocks of the shell's ulimit: less than the report. The earlier
+        # report stays byte for byte and no temporary file is left.
+        old = b"an earlier report\r\n" * 3
+        with Program(setup="ulimit -f 20", data_out=old) as t:
             t.wait_for(menu_shown, what="the menu")
             t.type("1")
             s = self.assertEndsRestored(t, status=1)
-            self.assertMessage(s, "data.out", "cannot write")
-            report = t.file("data.out")
-            self.assertTrue(report.startswith(b" pulseheat\r\n"), report[:40])
-            self.assertIn(b"1.     z=0 mm", report)  # the run was well under way
-            self.assertLessEqual(len(report), 20 * 1024)
-            self.assertNotIn(b"16.     z=", report)  # nothing passes for a finished report
-            # The chart was being drawn when the write failed.
-            self.assertEqual(s.attr(23, 1), BAR)
+            self.assertMessage(s, "data.out", "cannot write", "File too large")
+            self.assertEqual(t.file("data.out"), old)
+            self.assertEqual(stray_files(t), [])
+            self.assertEqual(s.attr(23, 1), BAR)  # the chart was drawn
+
+
+def stray_files(t):
+    """Whatever the program may have left in its folder besides its two files."""
+    known = {"data.inp", "data.out", "tmux.sock", "stty.before", "stty.after", "status", "status.tmp"}
+    return sorted(set(os.listdir(t.dir)) - known)
 
 
 class DataInpFaults(FaultCase):
@@ -227,7 +227,8 @@ class Signals(FaultCase):
                 t.wait_for(bars_growing, what="the bars")
                 t.signal(sig)
                 self.assertEndsRestored(t, status=128 + sig)
-                self.assertNotIn(b"16.     z=", t.file("data.out"))
+                self.assertIsNone(t.file("data.out"))  # an unfinished report never takes the name
+                self.assertEqual(stray_files(t), [])
 
     def test_at_a_trace_pause(self):
         for sig in self.SIGNALS:
@@ -242,10 +243,8 @@ class Signals(FaultCase):
                     time.sleep(0.01)
                 t.signal(sig)
                 self.assertEndsRestored(t, status=128 + sig)
-                # The first point's section comes after its pause.
-                report = t.file("data.out")
-                self.assertIn(b"relative error", report)
-                self.assertNotIn(b"z=0 mm", report)
+                self.assertIsNone(t.file("data.out"))
+                self.assertEqual(stray_files(t), [])
 
     @staticmethod
     def _waiting_for_input(pid):

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,12 +136,37 @@ TEST(FieldEdit, ExponentBeyondNinetyNine) {
 
 TEST(FieldEdit, DigitsOfAReal) {
   const edit::Decimal x = edit::decimalOf(0.33f);  // 0.3300000131130219 as a double
-  EXPECT_EQ(x.digits, "3300000131130219");
+  EXPECT_EQ(x.digits(), "3300000131130219");
   EXPECT_EQ(x.e10, 0);
   EXPECT_EQ(edit::decimalOf(1.0).e10, 1);
   EXPECT_EQ(edit::decimalOf(0.05).e10, -1);
-  EXPECT_EQ(edit::decimalOf(0.0).digits, "0");
+  EXPECT_EQ(edit::decimalOf(0.0).digits(), "0");
   EXPECT_EQ(edit::decimalOf(0.0).e10, 0);
+}
+
+// The 16 digits are the exact binary value rounded as printf's %.15e rounds
+// it (to nearest, ties to even), for floats and doubles of every magnitude,
+// ties among them.
+TEST(FieldEdit, DigitsAreThoseOfPrintf) {
+  std::mt19937_64 random(20261231);
+  const auto expectPrintfDigits = [](double x) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15e", std::fabs(x));
+    const edit::Decimal d = edit::decimalOf(x);
+    ASSERT_EQ(d.digits(), std::string(1, buf[0]) + std::string(buf + 2, 15)) << buf;
+    ASSERT_EQ(d.e10, std::atoi(buf + 18) + 1) << buf;
+    ASSERT_EQ(d.negative, std::signbit(x));
+  };
+  for (int n = 0; n < 100000; ++n) {
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (std::isfinite(f) && f != 0) expectPrintfDigits(f);
+    const double x = std::bit_cast<double>(random());
+    if (std::isfinite(x) && x != 0) expectPrintfDigits(x);
+    // A 16-digit integer and a half: exactly representable, its 16th digit
+    // a tie that goes to the even neighbour.
+    const double tie = static_cast<double>(random() % 3500000000000000 + 1000000000000000) + 0.5;
+    expectPrintfDigits(tie);
+  }
 }
 
 TEST(FieldEdit, NotFiniteShowsAsterisks) {

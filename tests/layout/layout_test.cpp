@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -125,6 +126,31 @@ TEST(Layout, WrongValueKindIsAProgrammingError) {
   EXPECT_THROW(formatRecords(Layout("\"text\""), {1.0f}), std::logic_error);
   EXPECT_THROW(formatRecords(Layout("I3, 2(\"x\")"), {std::int32_t{1}, std::int32_t{2}}),
                std::logic_error);
+}
+
+// A statement that throws leaves nothing behind for the next one, and a
+// destination that formats records of its own while taking one (a
+// statement inside a statement) leaves the outer record as it was.
+TEST(Layout, StatementsDoNotShareTheirRecords) {
+  EXPECT_THROW(formatRecords(Layout("\"left over\", I5"), {1.0f}), std::logic_error);
+  EXPECT_EQ(formatRecords(Layout("I3"), {std::int32_t{7}}), (Records{"  7"}));
+
+  class Echoing : public RecordDestination {
+   public:
+    void putRecord(std::string_view record, bool) override {
+      inner.push_back(formatRecords(Layout("\"inner \", F9.3, /, \"second\""), {2.5f}));
+      records.emplace_back(record);
+    }
+    Records records;
+    std::vector<Records> inner;
+  } echoing;
+  writeRecords(echoing, Layout("\"first record\", I4, /, G11.3"),
+               {std::int32_t{12}, 16.7f});
+  EXPECT_EQ(echoing.records, (Records{"first record  12", "   16.7    "}));
+  ASSERT_EQ(echoing.inner.size(), 2u);
+  EXPECT_EQ(echoing.inner[1], (Records{"inner     2.500", "second"}));
+  writeFree(echoing, {Value::text("free"), std::int32_t{3}});
+  EXPECT_EQ(echoing.records.back(), " free          3");
 }
 
 TEST(Layout, TheProgramsLayoutsParse) {

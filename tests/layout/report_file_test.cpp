@@ -1,18 +1,24 @@
-// data.out: records in full plus CR LF; every failure a RunEnded that names
-// the file and the reason.
+// data.out: records in full plus CR LF, replacing the earlier report only
+// when complete; every failure a RunEnded that names the file and the reason.
 #include "layout/report_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "layout/layout.h"
 #include "platform/run_ended.h"
+#include "platform/signal_watch.h"
 
 namespace ph {
 namespace {
@@ -31,6 +37,13 @@ class ReportFileTest : public ::testing::Test {
   void TearDown() override {
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir_);
+  }
+  // The folder's entries, sorted.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   static std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -79,23 +92,161 @@ TEST_F(ReportFileTest, SevenSlashesGiveSevenEmptyLines) {
   EXPECT_EQ(slurp(path), expected);
 }
 
-TEST_F(ReportFileTest, FullDeviceEndsTheRun) {
-  ReportFile file;
-  file.open("/dev/full");
-  EXPECT_EQ(failure([&] { file.putRecord(" line", false); }),
-            "pulseheat: cannot write /dev/full: No space left on device");
-}
-
-// The name as the caller gave it: data.out in the working folder.
-TEST_F(ReportFileTest, MessageNamesTheFileAsGiven) {
-  fs::create_symlink("/dev/full", dir_ / "data.out");
+// Nothing but a regular file is replaced: a device or a named pipe in its
+// place (or at the end of its link) is refused before anything is written,
+// and stays as it was.
+TEST_F(ReportFileTest, DevicesAndPipesAreRefused) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  const struct {
+    const char* target;
+    const char* kind;
+  } cases[] = {{"/dev/full", "a character device"},
+               {"/dev/null", "a character device"},
+               {"pipe", "a named pipe"}};
   const fs::path cwd = fs::current_path();
   fs::current_path(dir_);
-  ReportFile file;
-  file.open("data.out");
+  for (const auto& c : cases) {
+    fs::remove("data.out");
+    fs::create_symlink(c.target, "data.out");
+    ReportFile file;
+    EXPECT_EQ(failure([&] { file.open("data.out"); }),
+              std::string("pulseheat: cannot open data.out: it is ") + c.kind +
+                  ", not a regular file")
+        << c.target;
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_TRUE(fs::is_symlink("data.out"));
+  }
   fs::current_path(cwd);
-  EXPECT_EQ(failure([&] { writeRecords(file, Layout("\" head\"")); }),
-            "pulseheat: cannot write data.out: No space left on device");
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+}
+
+// Until close() the earlier report stays; a run that does not get there
+// leaves it byte for byte and no other file behind, either way of holding
+// the new one.
+TEST_F(ReportFileTest, EarlierReportStaysUntilClose) {
+  const fs::path path = dir_ / "data.out";
+  const std::string old = "an earlier report\r\n";
+  for (const auto method : {ReportFile::Method::kUnnamed, ReportFile::Method::kNamed}) {
+    std::ofstream(path, std::ios::binary) << old;
+    {
+      ReportFile file;
+      file.open(path, method);
+      for (int i = 0; i < 3000; ++i) file.putRecord(" a record of the new report", false);
+      EXPECT_EQ(slurp(path), old);
+      file.discard();
+      EXPECT_FALSE(file.isOpen());
+    }
+    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"data.out"});
+    {
+      ReportFile file;
+      file.open(path, method);
+      file.putRecord(" unfinished", false);
+    }  // dropped by the destructor, as when the run ends early
+    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"data.out"});
+    ReportFile file;
+    file.open(path, method);
+    file.putRecord(" new", false);
+    file.close();
+    EXPECT_EQ(slurp(path), " new\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"data.out"});
+  }
+}
+
+// A write error, met at the flush of a full block or at close, names the file
+// as the caller gave it and leaves the earlier report. The file-size limit
+// stands in for a full disk (both fail the write with a reason); that the
+// error comes only at a block's flush shows the records are gathered first.
+TEST_F(ReportFileTest, WriteErrorKeepsTheEarlierReport) {
+  const std::string old = "an earlier report\r\n";
+  const std::string record(99, 'x');  // 101 bytes with CR LF
+  const struct {
+    int records;
+    int failsAtRecord;  // 0: at close
+  } cases[] = {{200, 0}, {1000, static_cast<int>(ReportFile::kBlock / 101) + 1}};
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  for (const auto& c : cases) {
+    std::ofstream("data.out", std::ios::binary) << old;
+    struct rlimit limit = saved;
+    limit.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ReportFile file;
+    file.open("data.out");
+    int failedAt = -1;
+    std::string message;
+    try {
+      for (int i = 1; i <= c.records; ++i) {
+        failedAt = i;
+        file.putRecord(record, false);
+      }
+      failedAt = 0;
+      file.close();
+    } catch (const RunEnded& e) {
+      EXPECT_EQ(e.status(), 1);
+      message = e.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(failedAt, c.failsAtRecord) << c.records;
+    EXPECT_EQ(message, "pulseheat: cannot write data.out: File too large");
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(slurp("data.out"), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"data.out"});
+  }
+  fs::current_path(cwd);
+  std::signal(SIGXFSZ, previous);
+}
+
+// A data.out that is a symbolic link: the file it names is replaced (created
+// if the link dangles), the link itself stays.
+TEST_F(ReportFileTest, LinkReplacedAtItsTarget) {
+  fs::create_directories(dir_ / "reports");
+  fs::create_symlink("reports/real.out", dir_ / "data.out");
+  fs::create_symlink("../data.out", dir_ / "reports" / "second");  // a link to the link
+  for (const char* name : {"data.out", "reports/second"}) {
+    ReportFile file;
+    file.open(dir_ / name);
+    file.putRecord(name, false);
+    file.close();
+    EXPECT_TRUE(fs::is_symlink(dir_ / "data.out"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "reports" / "real.out")));
+    EXPECT_EQ(slurp(dir_ / "reports" / "real.out"), std::string(name) + "\r\n");
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"data.out", "reports"}));
+}
+
+// The new report keeps the earlier one's permissions.
+TEST_F(ReportFileTest, PermissionsKept) {
+  const fs::path path = dir_ / "data.out";
+  std::ofstream(path) << "old";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ReportFile file;
+  file.open(path);
+  file.close();
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A fault that kills the program takes the named temporary file with it.
+TEST_F(ReportFileTest, FaultRemovesTheNamedTemporaryFile) {
+  const fs::path path = dir_ / "data.out";
+  std::ofstream(path) << "old";
+  EXPECT_EXIT(
+      {
+        signal_watch::install();
+        ReportFile file;
+        file.open(path, ReportFile::Method::kNamed);
+        file.putRecord(" new", false);
+        if (entries().size() != 2) std::_Exit(3);  // the temporary file is there
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  EXPECT_EQ(slurp(path), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"data.out"});
 }
 
 TEST_F(ReportFileTest, MissingDirectoryEndsTheRun) {
