@@ -14,95 +14,74 @@
 #include <vector>
 
 #include "accuracy/entered_check.h"
+#include "case/case_input.h"
 #include "core/case.h"
 
 namespace ph::accuracy {
 namespace {
 
-// The ranges the cases are drawn from: inside what the case's checks accept.
-struct Ranges {
-  double pulseMs[2] = {0.01, 1000};
-  double density[2] = {1000, 20000};
-  double heatCapacity[2] = {100, 2000};
-  double conductivity[2] = {1, 400};
-  double surfaceRise[2] = {50, 3000};  // K
-  double ambient[2] = {-50, 500};      // °C
-  double depthMm[2] = {0.001, 10};
-  int points[2] = {3, 16};
-  double error[2] = {1e-5, 1e-2};
-};
-
-// The preset materials' density, specific heat and conductivity.
-struct Preset {
-  const char* name;
-  double density, heatCapacity, conductivity;
-};
-constexpr Preset kPresets[] = {
-    {"builtin", 7800, 500, 16.7},    {"c45", 7850, 480, 49.8},     {"42crmo4", 7850, 473, 42.6},
-    {"x5crni18-10", 7900, 500, 15.0}, {"ti6al4v", 4430, 526, 6.7}, {"al6061", 2700, 896, 167.0},
-    {"copper", 8960, 385, 401.0},    {"tungsten", 19300, 132, 173.0},
-};
-
+// Draws cases over the ranges the case's checks accept, log-uniform where a
+// range spans decades, and keeps those the checks accept (the relations
+// between the values refuse some draws).
 class CaseDraw {
  public:
   explicit CaseDraw(unsigned seed) : gen_(seed) {}
 
-  double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen_); }
-  double logUniform(const double (&r)[2]) { return std::exp(uniform(std::log(r[0]), std::log(r[1]))); }
-  int whole(const int (&r)[2]) { return std::uniform_int_distribution<int>(r[0], r[1])(gen_); }
-
-  // The pulse, flux, ambient, ladder and depths of a random case; every
-  // other case gives the flux as a power density.
-  void drawRest(Case& c, int n) {
-    const Ranges r;
-    c.pulseMs = logUniform(r.pulseMs);
-    c.ambient = uniform(r.ambient[0], r.ambient[1]);
-    const double rise = logUniform(r.surfaceRise);
-    if (n % 2 == 0) {
-      c.surfaceMax = c.ambient + rise;
-    } else {
-      // The power density that gives the drawn rise, to four digits.
-      const double a = c.diffusivity();
-      const double q0 = rise * c.conductivity / (2.0 * std::sqrt(a * c.pulseSeconds() / M_PI));
-      const double pd = q0 * 1e-4;
-      const double scale = std::pow(10.0, std::floor(std::log10(pd)) - 3);
-      c.powerDensity = std::round(pd / scale) * scale;
+  // A random case of the named material, or of a made-up one when empty;
+  // every other draw gives the flux as a power density.
+  Case draw(const std::string& material) {
+    for (;;) {
+      CaseInput in;
+      if (!material.empty()) {
+        in.material = Given<std::string>{material, "--material"};
+      } else {
+        in.density = given(logUniform("density"), "--density");
+        in.heatCapacity = given(logUniform("heat-capacity"), "--heat-capacity");
+        in.conductivity = given(logUniform("conductivity"), "--conductivity");
+      }
+      in.pulse = given(logUniform("pulse"), "--pulse");
+      const double ambient = uniform("ambient");
+      in.ambient = given(ambient, "--ambient");
+      double top = 0;
+      if (flip()) {
+        in.powerDensity = given(logUniform("power-density"), "--power-density");
+      } else {
+        top = std::uniform_real_distribution<double>(ambient, valueRange("surface-max").high)(gen_);
+        in.surfaceMax = given(top, "--surface-max");
+      }
+      in.levelStep = given(logUniform("level-step"), "--level-step");
+      in.depth = given(logUniform("depth"), "--depth");
+      in.points = Given<long long>{std::uniform_int_distribution<long long>(3, 16)(gen_), "--points"};
+      in.error = given(logUniform("error"), "--error");
+      try {
+        Case c = makeCase(in);
+        // The first level anywhere between the ambient and the surface
+        // maximum the flux gives.
+        const double surface = c.surfaceMaxCelsius();
+        in.firstLevel = given(std::uniform_real_distribution<double>(ambient, surface)(gen_), "--first-level");
+        c = makeCase(in);
+        if (c.builtIn) continue;
+        return c;
+      } catch (const CaseError&) {
+        ++refused;
+      }
     }
-    const double top = c.surfaceMaxCelsius();
-    // Levels anywhere between the ambient and the surface maximum, the
-    // ladder from one level up to the table's 499.
-    c.firstLevel = uniform(c.ambient + 1e-3 * (top - c.ambient), top);
-    const double span = top - c.firstLevel;
-    const double levels[2] = {1.0, 450.0};
-    c.levelStep = std::max(1.0, span / logUniform(levels));
-    c.depthMm = logUniform(r.depthMm);
-    c.points = whole(r.points);
-    c.error = logUniform(r.error);
-    c.builtIn = false;
   }
 
-  Case random(int n) {
-    const Ranges r;
-    Case c;
-    c.material = "own";
-    c.density = logUniform(r.density);
-    c.heatCapacity = logUniform(r.heatCapacity);
-    c.conductivity = logUniform(r.conductivity);
-    drawRest(c, n);
-    return c;
-  }
-
-  Case preset(const Preset& p, int n) {
-    Case c;
-    c.material = p.name;
-    c.density = p.density;
-    c.heatCapacity = p.heatCapacity;
-    c.conductivity = p.conductivity;
-    drawRest(c, n);
-    return c;
-  }
+  int refused = 0;
 
  private:
+  static Given<double> given(double v, const char* where) { return Given<double>{v, where}; }
+  bool flip() { return std::uniform_int_distribution<int>(0, 1)(gen_) == 1; }
+  double uniform(const char* key) {
+    const ValueRange& r = valueRange(key);
+    return std::uniform_real_distribution<double>(r.low, r.high)(gen_);
+  }
+  double logUniform(const char* key) {
+    const ValueRange& r = valueRange(key);
+    return std::exp(std::uniform_real_distribution<double>(std::log(r.low), std::log(r.high))(gen_));
+  }
+
   std::mt19937_64 gen_;
 };
 
@@ -167,20 +146,21 @@ void printWorst(const Worst& w) {
 }
 
 constexpr int kRandomCases = 300;
-constexpr int kCasesPerPreset = 6;
+constexpr int kCasesPerPreset = 8;
 
 TEST(EnteredCaseTest, RandomCasesHoldAtEveryPoint) {
   CaseDraw draw(20261231);
   Worst worst;
-  for (int n = 0; n < kRandomCases; ++n) expectHolds(draw.random(n), worst);
+  for (int n = 0; n < kRandomCases; ++n) expectHolds(draw.draw(""), worst);
   printWorst(worst);
+  std::printf("%d draws refused by the case's checks\n", draw.refused);
 }
 
 TEST(EnteredCaseTest, EveryPresetHoldsAtEveryPoint) {
   CaseDraw draw(866);
   Worst worst;
-  for (const Preset& p : kPresets) {
-    for (int n = 0; n < kCasesPerPreset; ++n) expectHolds(draw.preset(p, n), worst);
+  for (const Material& m : materials()) {
+    for (int n = 0; n < kCasesPerPreset; ++n) expectHolds(draw.draw(m.name), worst);
   }
   printWorst(worst);
 }
