@@ -182,6 +182,25 @@ TEST(CalculateExactTest, StopsWhereTheObserverSays) {
   EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "end 3"), 0);
 }
 
+// The trace's "Tu", the temperature at the crossing moment found, is the
+// exact field's there: the level itself to single precision, at the
+// 0.01 µm point too, where the approximate functions cannot resolve it.
+TEST(CalculateExactTest, ACrossingReachesItsLevel) {
+  struct Crossings : CalcObserver {
+    void crossingFound(const Crossing& x) override { found.push_back(x); }
+    std::vector<Crossing> found;
+  } log;
+  Case c;
+  c.builtIn = false;
+  c.surfaceMax = 1800;
+  CalcState s = calculationOf(c, kEnglish);
+  calculateExact(c, s, log);
+  ASSERT_GT(log.found.size(), 100u);
+  for (const Crossing& x : log.found) {
+    EXPECT_NEAR(x.reached(), x.T, 2e-7 * x.T) << "row " << x.row;
+  }
+}
+
 // A point whose maximum stays below the first level ends the calculation,
 // as in the original method: its table is the peak row alone.
 TEST(CalculateExactTest, APointBelowTheFirstLevelIsTheLast) {
