@@ -158,8 +158,9 @@ Proceed depthPoint(const Case& c, const exact::HalfSpace& h, CalcState& s, CalcO
 }  // namespace
 
 Integer levelsBelow(double firstLevel, double levelStep, Real peak) {
+  // One past what the table holds is enough to refuse the ladder.
   Integer m = 0;
-  while (single(firstLevel + m * levelStep) < peak) ++m;
+  while (m <= kMostLevels && single(firstLevel + m * levelStep) < peak) ++m;
   return m;
 }
 

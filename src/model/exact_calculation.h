@@ -24,7 +24,8 @@ class TableFull : public std::length_error {
 
 // The rows of the levels a point's table lists: the levels Tk + m·Ti whose
 // stored value lies strictly below the stored maximum `peak`, so that the
-// table's rows rise to its peak row and fall from it.
+// table's rows rise to its peak row and fall from it; counted up to one more
+// than the table holds.
 Integer levelsBelow(double firstLevel, double levelStep, Real peak);
 
 // The whole calculation of `c` into `s` (set up by calculationOf(c)): the

@@ -85,15 +85,16 @@ class CaseDraw {
   std::mt19937_64 gen_;
 };
 
+// The case as the accuracy tool's options, to run it again by hand.
 std::string describe(const Case& c) {
   std::ostringstream o;
-  o.precision(9);
-  o << c.material << " density " << c.density << " heat-capacity " << c.heatCapacity
-    << " conductivity " << c.conductivity << " pulse " << c.pulseMs;
-  if (c.powerDensity) o << " power-density " << *c.powerDensity;
-  if (c.surfaceMax) o << " surface-max " << *c.surfaceMax;
-  o << " ambient " << c.ambient << " first-level " << c.firstLevel << " level-step " << c.levelStep
-    << " depth " << c.depthMm << " points " << c.points;
+  o.precision(17);
+  o << "pulseheat_accuracy --density " << c.density << " --heat-capacity " << c.heatCapacity
+    << " --conductivity " << c.conductivity << " --pulse " << c.pulseMs;
+  if (c.powerDensity) o << " --power-density " << *c.powerDensity;
+  if (c.surfaceMax) o << " --surface-max " << *c.surfaceMax;
+  o << " --ambient " << c.ambient << " --first-level " << c.firstLevel << " --level-step " << c.levelStep
+    << " --depth " << c.depthMm << " --points " << c.points << " --error " << c.error;
   return o.str();
 }
 
