@@ -25,18 +25,12 @@ double levelAt(const Case& c, Integer m) {
   return c.firstLevel + m * c.levelStep;
 }
 
-// The peak row and the maximum, shared by the surface and the depth points.
-void storePeak(CalcState& s, const exact::State& peak) {
-  s.t3 = ms(peak.seconds);
-  s.u3 = single(peak.celsius);
-}
-
 // The number of table levels of a point, checked against the table's size.
 Integer tableLevels(const Case& c, Real peak, Integer j) {
   const Integer levels = levelsBelow(c.firstLevel, c.levelStep, peak);
   if (levels > kMostLevels) {
-    throw TableFull("point " + std::to_string(j) + " needs " + std::to_string(2 * levels + 1) +
-                    " table rows; the table holds " + std::to_string(kTableRows));
+    throw TableFull("point " + std::to_string(j) + " has more levels below its maximum than the table's " +
+                    std::to_string(kTableRows) + " rows hold");
   }
   return levels;
 }
@@ -95,7 +89,8 @@ Proceed surfacePoint(const Case& c, const exact::HalfSpace& h, CalcState& s,
   s.zj = 0.0f;
   const exact::PointResult p = exact::pointAt(h, c.firstLevel, c.levelStep, 0.0);
   s.g5 = single(p.steepestGradient.gradient);
-  storePeak(s, p.peak);
+  s.t3 = ms(p.peak.seconds);
+  s.u3 = single(p.peak.celsius);
   s.i0 = tableLevels(c, s.u3, s.j) + 1;
   if (observer.surfaceStarted(s) == Proceed::kStop) return Proceed::kStop;
   s.nrow = 2 * s.i0 - 1;
