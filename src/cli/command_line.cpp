@@ -67,9 +67,10 @@ std::string helpFooter() {
          "values all equal the built-in set's runs as it always has; any other case is\n"
          "computed exactly.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
-         "--print-case); 1 data.inp, data.out or the case file cannot be read or written;\n"
-         "2 not a terminal or smaller than 80 x 25; 64 a bad option or value; 70 an\n"
-         "internal fault; 128+n ended by signal n.\n";
+         "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
+         "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
+         "80 x 25 (not with --batch); 64 a bad option or value; 70 an internal fault;\n"
+         "128+n ended by signal n.\n";
 }
 
 CommandLine parse(int argc, const char* const* argv) {
@@ -136,16 +137,16 @@ CommandLine parse(int argc, const char* const* argv) {
   add(caseGroup, "error", "REL", "searches' relative error, 1e-5 to 1e-2 (1e-4)");
   add(runGroup, "lang", "en|ru", "language; data.inp is then not needed");
   std::vector<std::string> thresholdTexts;
-  app.add_option("--threshold", thresholdTexts, "a named temperature, repeatable")
+  app.add_option("--threshold", thresholdTexts, "a temperature to answer for, repeatable")
       ->type_name("NAME=C")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->group(laterGroup);
-  app.add_flag("--batch", opt.batch, "compute without a terminal")->group(laterGroup);
-  add(laterGroup, "report", "FILE", "the report file (data.out)");
-  add(laterGroup, "json", "FILE|-", "the results as JSON");
-  add(laterGroup, "csv", "FILE|-", "one CSV row per point");
-  add(laterGroup, "plot", "FILE", "the cycles and peaks, .svg or .png");
+      ->group(caseGroup);
+  app.add_flag("--batch", opt.batch, "compute without a terminal, a summary")->group(runGroup);
+  add(runGroup, "report", "FILE", "the report file (data.out)");
+  add(runGroup, "json", "FILE|-", "the results as JSON (- standard output)");
+  add(runGroup, "csv", "FILE|-", "one CSV row per point");
+  add(runGroup, "plot", "FILE", "the cycles and peaks, .svg or .png");
   app.add_flag("--solve", opt.solve, "find the pulse or the power density")->group(laterGroup);
   add(laterGroup, "target-depth", "MM", "the depth --solve aims at");
   add(laterGroup, "target-threshold", "NAME", "the threshold it brings there (Ac3)");

@@ -131,4 +131,8 @@ void writeEchoStatement(const CalcState& s, RecordDestination& dest, int number,
                std::span<const Value>(values.data(), values.size()));
 }
 
+void writeReportHead(const CalcState& s, RecordDestination& dest, std::string_view date) {
+  for (int statement = 1; statement <= kStatements; ++statement) writeEchoStatement(s, dest, statement, date);
+}
+
 }  // namespace ph

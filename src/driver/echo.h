@@ -13,4 +13,8 @@ namespace ph {
 void writeEchoStatement(const CalcState& s, RecordDestination& dest, int number,
                         std::string_view date);
 
+// The head of data.out: every statement, the title, the input data and the
+// heading of the results, whichever mode writes the report.
+void writeReportHead(const CalcState& s, RecordDestination& dest, std::string_view date);
+
 }  // namespace ph

@@ -2,10 +2,14 @@
 // colour text screen, with the report data.out.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command_line.h"
+#include "driver/batch_run.h"
+#include "driver/run_outputs.h"
+#include "driver/run_record.h"
 #include "driver/run_sequence.h"
 #include "driver/run_state.h"
 #include "platform/run_ended.h"
@@ -32,6 +36,11 @@ int main(int argc, char** argv) {
     return *command.exitStatus;
   }
   const ph::Options& options = command.options;
+  if (options.batch) return ph::runBatch(options, ".", std::cout, std::cerr);
+  if (const auto conflict = ph::outputsConflict(options)) {
+    std::fprintf(stderr, "%s\n", conflict->c_str());
+    return 64;
+  }
 
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
@@ -44,8 +53,12 @@ int main(int argc, char** argv) {
   int status = 0;
   int signal = 0;
   std::string message;
+  ph::RunRecord record;
+  ph::Language language = ph::kEnglish;
   {
     ph::Run run(*terminal);
+    if (options.reportFile) run.reportName = *options.reportFile;
+    run.watcher = &record;
     try {
       try {
         ph::runProgram(run, options.theCase, options.language);
@@ -62,6 +75,7 @@ int main(int argc, char** argv) {
       message = std::string("pulseheat: internal error: ") + e.what();
       endBeforeMessage(run);
     }
+    language = run.calcState.language;
   }
   terminal->restore();
   // A signal that came after the last wait still ends the program by it.
@@ -73,6 +87,10 @@ int main(int argc, char** argv) {
   if (signal != 0) {
     terminal.reset();
     ph::TerminalPlatform::reraiseSignal(signal);
+  }
+  // The outputs of a calculation that ran to its end, below the screen.
+  if (status == 0 && record.completed) {
+    status = ph::writeRunOutputs(options, record.points, language, std::cout, std::cerr, false);
   }
   return status;
 }

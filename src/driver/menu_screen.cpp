@@ -42,10 +42,8 @@ void menuScreen(Run& r) {
       menuSelect(screen, mode, kMenuPanel, " ", 3, hotKeys, items, selection);
   if (screen.uiState.menuChoice == kExit || screen.uiState.menuChoice == kEsc) return;
 
-  r.report.open(r.workDir / "data.out");
-  for (int statement = 1; statement <= 17; ++statement) {
-    writeEchoStatement(r.calcState, r.report, statement, date);
-  }
+  r.report.open(r.workDir / r.reportName);
+  writeReportHead(r.calcState, r.report, date);
 }
 
 }  // namespace ph

@@ -7,7 +7,6 @@
 #include "core/run_mode.h"
 #include "driver/menu_screen.h"
 #include "model/calculation.h"
-#include "model/exact_calculation.h"
 #include "platform/input_file.h"
 #include "screen/clock.h"
 #include "screen/fields.h"
@@ -126,13 +125,11 @@ void runProgram(Run& r, const Case& theCase, std::optional<Language> language) {
   menuScreen(r);
   const Integer choice = screen.uiState.menuChoice;
   if (choice == kCompute || choice == kTrace) {
-    if (theCase.builtIn) {
-      storeCoefficients(r.calcState);
-      runCalculation(screen, r.report, choice, r.calcState);
-    } else {
-      RunViews views(screen, r.report, choice, r.calcState.language);
-      calculateExact(theCase, r.calcState, views);
-    }
+    // The built-in case stores its coefficients as its calculation starts;
+    // an entered case's state has them from the case.
+    if (theCase.builtIn) storeCoefficients(r.calcState);
+    RunViews views(screen, r.report, choice, r.calcState.language, r.watcher);
+    calculateCase(theCase, r.calcState, views);
   }
   if (r.report.isOpen()) r.report.close();
 

@@ -14,6 +14,8 @@
 
 namespace ph {
 
+class CalcObserver;
+
 struct Run {
   explicit Run(Platform& p, std::filesystem::path folder = ".")
       : screen(p), workDir(std::move(folder)) {}
@@ -24,6 +26,9 @@ struct Run {
   CalcState calcState{};
   ReportFile report;
   std::filesystem::path workDir;  // holds data.inp and receives data.out
+  std::filesystem::path reportName = "data.out";  // --report; an absolute path leaves workDir
+  // Told of the calculation after the views, when one runs.
+  CalcObserver* watcher = nullptr;
 };
 
 }  // namespace ph

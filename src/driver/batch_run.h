@@ -1,0 +1,25 @@
+// A run without a terminal (--batch): the case calculated as Compute
+// calculates it, the report written as an interactive Compute writes it,
+// the summary on standard output and the outputs the command line asks for.
+// Standard input and output may be files or pipes; the terminal is never
+// opened.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "cli/command_line.h"
+#include "platform/platform.h"
+
+namespace ph {
+
+// Returns the exit status: 0, 1 a file (data.inp, the report, an output,
+// gnuplot missing), 64 a usage error, 70 an internal fault. `workDir` holds
+// data.inp, which sets the language when it exists (English when it does
+// not; --lang before either); `today` is the report head's date (the local
+// date when empty). Messages go to `err`, one line each.
+int runBatch(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
+             std::ostream& err, std::optional<Date> today = std::nullopt);
+
+}  // namespace ph
