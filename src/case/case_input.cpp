@@ -14,6 +14,23 @@
 #include "core/records.h"
 
 namespace ph {
+
+std::span<const NumberKey> numberKeys() {
+  static const NumberKey kKeys[] = {
+      {"density", &CaseInput::density},
+      {"heat-capacity", &CaseInput::heatCapacity},
+      {"conductivity", &CaseInput::conductivity},
+      {"pulse", &CaseInput::pulse},
+      {"power-density", &CaseInput::powerDensity},
+      {"surface-max", &CaseInput::surfaceMax},
+      {"ambient", &CaseInput::ambient},
+      {"first-level", &CaseInput::firstLevel},
+      {"level-step", &CaseInput::levelStep},
+      {"depth", &CaseInput::depth},
+      {"error", &CaseInput::error},
+  };
+  return kKeys;
+}
 namespace {
 
 // The levels below the surface maximum each take a heating and a cooling
@@ -211,28 +228,12 @@ struct FileReader {
 
   CaseInput read(const toml::table& root) const {
     CaseInput in;
-    struct Slot {
-      const char* key;
-      std::optional<Given<double>> CaseInput::*field;
-    };
-    static const Slot kNumbers[] = {
-        {"density", &CaseInput::density},
-        {"heat-capacity", &CaseInput::heatCapacity},
-        {"conductivity", &CaseInput::conductivity},
-        {"pulse", &CaseInput::pulse},
-        {"power-density", &CaseInput::powerDensity},
-        {"surface-max", &CaseInput::surfaceMax},
-        {"ambient", &CaseInput::ambient},
-        {"first-level", &CaseInput::firstLevel},
-        {"level-step", &CaseInput::levelStep},
-        {"depth", &CaseInput::depth},
-        {"error", &CaseInput::error},
-    };
+    const std::span<const NumberKey> numbers = numberKeys();
     for (const auto& [key, node] : root) {
       const std::string_view name = key.str();
-      const auto slot = std::find_if(std::begin(kNumbers), std::end(kNumbers),
-                                     [&](const Slot& s) { return name == s.key; });
-      if (slot != std::end(kNumbers)) {
+      const auto slot = std::find_if(numbers.begin(), numbers.end(),
+                                     [&](const NumberKey& n) { return name == n.key; });
+      if (slot != numbers.end()) {
         in.*(slot->field) = number(key, node);
       } else if (name == "material") {
         const std::string at = where(node.source(), name);

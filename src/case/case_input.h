@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ struct CaseInput {
   std::optional<Given<double>> error;
   std::vector<Given<Threshold>> thresholds;
 };
+
+// The numeric values of a case by key (the long option without the dashes,
+// the case file's key alike) and the field of CaseInput each fills.
+struct NumberKey {
+  const char* key;
+  std::optional<Given<double>> CaseInput::*field;
+};
+std::span<const NumberKey> numberKeys();
 
 // The range a value is accepted in, as the checks, --help and the README
 // state it.

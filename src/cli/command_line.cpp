@@ -274,27 +274,10 @@ CommandLine parse(int argc, const char* const* argv) {
     CaseInput cl;
     if (value("material").given())
       cl.material = Given<std::string>{value("material").text, "--material"};
-    struct Slot {
-      const char* name;
-      std::optional<Given<double>> CaseInput::*field;
-    };
-    const Slot numbers[] = {
-        {"density", &CaseInput::density},
-        {"heat-capacity", &CaseInput::heatCapacity},
-        {"conductivity", &CaseInput::conductivity},
-        {"pulse", &CaseInput::pulse},
-        {"power-density", &CaseInput::powerDensity},
-        {"surface-max", &CaseInput::surfaceMax},
-        {"ambient", &CaseInput::ambient},
-        {"first-level", &CaseInput::firstLevel},
-        {"level-step", &CaseInput::levelStep},
-        {"depth", &CaseInput::depth},
-        {"error", &CaseInput::error},
-    };
-    for (const Slot& s : numbers) {
-      const ValueOption& v = value(s.name);
+    for (const NumberKey& n : numberKeys()) {
+      const ValueOption& v = value(n.key);
       if (v.given())
-        cl.*(s.field) = Given<double>{parseNumber(v.text, s.name, v.where()), v.where()};
+        cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where()};
     }
     if (value("points").given()) {
       cl.points =

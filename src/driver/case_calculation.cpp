@@ -5,17 +5,6 @@
 
 namespace ph {
 
-// How a case is calculated, in one place: the built-in calculation, which
-// the model's own choice between it and the exact calculation of an entered
-// case is to replace.
-CalcState calculationOf(const Case&, Language language) {
-  return builtInCalculation(language);
-}
-
-Proceed calculateCase(const Case&, CalcState& s, CalcObserver& observer) {
-  return calculate(s, observer);
-}
-
 namespace {
 
 class Sections : public PointLog {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     run.watcher = &record;
     try {
       try {
-        ph::runProgram(run, options.language);
+        ph::runProgram(run, options.theCase, options.language);
       } catch (const ph::Interrupted&) {
         ph::abortRun(run.screen);  // Ctrl+C in a pause ends the run as at a key wait
       }

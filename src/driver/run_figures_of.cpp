@@ -39,7 +39,7 @@ PointFigures pointFigures(const CalcState& s, const std::vector<double>& levels)
   // 2·i0 - i passes level i downwards.
   const Integer ownLevels = std::max(s.i0 - 1, 0);
   for (std::size_t k = 0; k < levels.size(); ++k) {
-    Crossing c;
+    LevelCrossingFigures c;
     c.levelC = levels[k];
     const auto i = static_cast<Integer>(k + 1);
     if (i <= ownLevels) {

@@ -108,21 +108,28 @@ Language chooseLanguage(const std::filesystem::path& dataInp) {
   return language;
 }
 
-void runProgram(Run& r, std::optional<Language> language) {
+void runProgram(Run& r, const Case& theCase, std::optional<Language> language) {
   Screen& screen = r.screen;
   storeColourTable(screen.uiState);
   delayMs(screen, 0);
   r.calcState.language = kEnglish;
   clearScreen(screen);
   screen.uiState.savedAttribute = attrAtCursor(screen);
-  storeParameters(r.calcState);
+  if (theCase.builtIn) {
+    storeParameters(r.calcState);
+  } else {
+    r.calcState = calculationOf(theCase, kEnglish);
+  }
   r.calcState.language = language ? *language : chooseLanguage(r.workDir / "data.inp");
 
   menuScreen(r);
   const Integer choice = screen.uiState.menuChoice;
   if (choice == kCompute || choice == kTrace) {
-    storeCoefficients(r.calcState);
-    runCalculation(screen, r.report, choice, r.calcState, r.watcher);
+    // The built-in case stores its coefficients as its calculation starts;
+    // an entered case's state has them from the case.
+    if (theCase.builtIn) storeCoefficients(r.calcState);
+    RunViews views(screen, r.report, choice, r.calcState.language, r.watcher);
+    calculateCase(theCase, r.calcState, views);
   }
   if (r.report.isOpen()) r.report.close();
 

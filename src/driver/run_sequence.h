@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/case.h"
 #include "core/records.h"
 #include "driver/run_state.h"
 
@@ -13,9 +14,11 @@ namespace ph {
 // RunEnded naming the file when it cannot be opened.
 Language chooseLanguage(const std::filesystem::path& dataInp);
 
-// The whole run. Returns normally at its end; an early end (Ctrl+C, an error
-// the user can cause, a signal) arrives as RunEnded. A language given on the
+// The whole run of a case. Returns normally at its end; an early end
+// (Ctrl+C, an error the user can cause, a signal) arrives as RunEnded. The
+// built-in case runs the original calculation, an entered one the exact one;
+// both show and report through the same views. A language given on the
 // command line takes the place of data.inp's.
-void runProgram(Run& r, std::optional<Language> language = std::nullopt);
+void runProgram(Run& r, const Case& theCase = Case{}, std::optional<Language> language = std::nullopt);
 
 }  // namespace ph

@@ -59,7 +59,7 @@ Json pointJson(const PointFigures& p) {
   putExtreme(j, "max_cooling_rate", "K_s", p.maxCoolingRate);
   putExtreme(j, "steepest_gradient", "K_m", p.steepestGradient);
   Json crossings = Json::array();
-  for (const Crossing& c : p.crossings) {
+  for (const LevelCrossingFigures& c : p.crossings) {
     crossings.push_back(Json{{"level_C", c.levelC},
                              {"heating_time_ms", orNull(c.heatingTimeMs)},
                              {"cooling_time_ms", orNull(c.coolingTimeMs)},

@@ -29,7 +29,7 @@ struct Extreme {
 
 // One level of the ladder at one point: the passage on the way up and on the
 // way down, with the rate and gradient then, and the time in between.
-struct Crossing {
+struct LevelCrossingFigures {
   double levelC = 0;
   std::optional<double> heatingTimeMs;
   std::optional<double> coolingTimeMs;
@@ -48,7 +48,7 @@ struct PointFigures {
   std::optional<Extreme> maxHeatingRate;    // K/s
   std::optional<Extreme> maxCoolingRate;    // K/s, negative
   std::optional<Extreme> steepestGradient;  // K/m
-  std::vector<Crossing> crossings;
+  std::vector<LevelCrossingFigures> crossings;
 };
 
 // A threshold at one point: the moments its temperature is passed, the time

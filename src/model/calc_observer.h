@@ -4,6 +4,8 @@
 // writes and waits for nothing.
 #pragma once
 
+#include <optional>
+
 #include "core/records.h"
 #include "model/solution.h"
 
@@ -44,7 +46,11 @@ struct Crossing {
   // level T only approaches within the search's tolerance; worked out only
   // for whoever asks.
   Real x = 0, x0 = 0, p2 = 0, To = 0;
-  Real reached() const { return single(static_cast<double>(tfun(x, x0)) * p2 + To); }
+  // An exact calculation knows the temperature at its moment outright.
+  std::optional<Real> exactReached;
+  Real reached() const {
+    return exactReached ? *exactReached : single(static_cast<double>(tfun(x, x0)) * p2 + To);
+  }
 };
 
 // A crossing search whose ends do not bracket the level: the figures its

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/exact_calculation.h"
 #include "model/stages.h"
 
 namespace ph {
@@ -44,9 +45,42 @@ CalcState builtInCalculation(Language language) {
   return s;
 }
 
+CalcState calculationOf(const Case& c, Language language) {
+  if (c.builtIn) return builtInCalculation(language);
+  CalcState s;
+  s.n = c.points;
+  s.zlast = single(c.depthMetres());
+  s.to = single(c.pulseSeconds());
+  s.Tmax = single(c.surfaceMaxCelsius());
+  s.To = single(c.ambient);
+  s.Tk = single(c.firstLevel);
+  s.Ti = single(c.levelStep);
+  s.G = single(c.density);
+  s.c = single(c.heatCapacity);
+  s.k = single(c.conductivity);
+  const double a = c.diffusivity();
+  const double q0 = c.flux();
+  s.a = single(a);
+  s.q0 = single(q0);
+  s.err = single(c.error);
+  s.language = language;
+  s.cp1 = single(0.25 / a);
+  s.cp2 = single(q0 / c.conductivity);
+  s.cp3 = single(2.0 * q0 * a / (c.conductivity * std::sqrt(std::numbers::pi)));
+  return s;
+}
+
 Proceed calculate(CalcState& s, CalcObserver& observer) {
   if (surface(s, observer) == Proceed::kStop) return Proceed::kStop;
   return volume(s, observer);
+}
+
+}  // namespace ph
+
+namespace ph {
+
+Proceed calculateCase(const Case& c, CalcState& s, CalcObserver& observer) {
+  return c.builtIn ? calculate(s, observer) : calculateExact(c, s, observer);
 }
 
 }  // namespace ph

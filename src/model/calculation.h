@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/case.h"
 #include "core/records.h"
 #include "model/calc_observer.h"
 
@@ -18,6 +19,12 @@ void storeParameters(CalcState& s);
 void storeCoefficients(CalcState& s);
 // The built-in case in `language`, ready to calculate.
 CalcState builtInCalculation(Language language);
+// A case in `language`, ready to calculate: the built-in case's state for
+// the built-in case, otherwise the same fields from the case's own values,
+// each worked out in double and rounded once (Tmax the surface maximum the
+// flux gives, a = k/(G·c), q0 the case's flux, cp3 the case's own rate
+// scale 2·q0·a/(k·sqrt(pi))).
+CalcState calculationOf(const Case& c, Language language);
 
 // Keeps the state of every point as its table is complete: how the tests
 // and tools see each point, not only the last.
@@ -30,5 +37,8 @@ class PointLog : public CalcObserver {
 // The surface stage, then the volume stage unless the observer stopped the
 // calculation at the surface.
 Proceed calculate(CalcState& s, CalcObserver& observer);
+// A case as the program computes it: the built-in case by calculate, an
+// entered one exactly (model/exact_calculation.h). `s` is calculationOf(c).
+Proceed calculateCase(const Case& c, CalcState& s, CalcObserver& observer);
 
 }  // namespace ph

@@ -20,7 +20,7 @@ void storeRow(CalcState& c, const PointScales& s, Integer i, Real x, Real y, Sid
   if (gx < s.gmin) gx = s.gmin;
   c.g(i) = single(static_cast<double>(c.cp2) * gx);
   observer.crossingFound(
-      Crossing{i, side, c.t(i), c.T(i), c.v(i), c.g(i), c.u3, x, c.x0, s.p2, c.To});
+      Crossing{i, side, c.t(i), c.T(i), c.v(i), c.g(i), c.u3, x, c.x0, s.p2, c.To, std::nullopt});
 }
 
 // The crossing found by a search, after telling of its failure if it failed.

@@ -134,7 +134,7 @@ std::string datablock(const std::string& name, const std::vector<std::vector<dou
 // given: the heating crossings, the maximum, the cooling crossings.
 ThermalCycle cycleThroughCrossings(const PointFigures& p) {
   std::vector<std::pair<double, double>> at;
-  for (const Crossing& c : p.crossings) {
+  for (const LevelCrossingFigures& c : p.crossings) {
     if (c.heatingTimeMs) at.emplace_back(*c.heatingTimeMs, c.levelC);
     if (c.coolingTimeMs) at.emplace_back(*c.coolingTimeMs, c.levelC);
   }

@@ -69,7 +69,7 @@ TEST(RunFiguresOf, RowsBecomeLevelsWithEmptyFiguresWhereAPointHasNone) {
   } rows[] = {{0, 200, 0.1f, 7.0f, 5e6f, -5e4f, -2e7f, 0}, {1, 300, 0.3f, 2.5f, 3e6f, -2e5f, -2e7f, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.level);
-    const Crossing& x = s.crossings[r.level];
+    const LevelCrossingFigures& x = s.crossings[r.level];
     EXPECT_EQ(x.levelC, r.levelC);
     EXPECT_EQ(x.heatingTimeMs, r.up);
     EXPECT_EQ(x.coolingTimeMs, r.down);

@@ -77,6 +77,11 @@ struct Scenario {
   std::vector<int> keys;
 };
 
+// A scenario prints as its name in the test list.
+void PrintTo(const Scenario& sc, std::ostream* os) {
+  *os << sc.name;
+}
+
 std::vector<int> traceKeys(int pauses) {
   std::vector<int> keys{'2'};
   for (int i = 0; i < pauses; ++i) keys.push_back(' ');

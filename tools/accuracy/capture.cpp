@@ -8,6 +8,10 @@
 namespace ph::accuracy {
 
 std::vector<CalcState> computedPoints() {
+  return computedPoints(Case{});
+}
+
+std::vector<CalcState> computedPoints(const Case& c) {
   // Compute mode waits for a key only at a failed crossing search: the
   // check wants every point searched, so such a point ends it.
   struct Points : PointLog {
@@ -23,8 +27,8 @@ std::vector<CalcState> computedPoints() {
     Integer last = 0;
     Integer failedAt = 0;
   } points;
-  CalcState s = builtInCalculation(kEnglish);
-  calculate(s, points);
+  CalcState s = calculationOf(c, kEnglish);
+  calculateCase(c, s, points);
   return std::move(points.points);
 }
 

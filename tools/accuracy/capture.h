@@ -1,9 +1,10 @@
-// The program's own calculation of the built-in parameter set, with the
-// state of every point as its table was complete.
+// The program's own calculation of a case, with the state of every point as
+// its table was complete.
 #pragma once
 
 #include <vector>
 
+#include "core/case.h"
 #include "core/records.h"
 
 namespace ph::accuracy {
@@ -12,5 +13,8 @@ namespace ph::accuracy {
 // std::runtime_error when a crossing search finds no bracket (where the
 // program would stop for a key).
 std::vector<CalcState> computedPoints();
+// The same for any case, as the program computes it: the built-in case by
+// the original method, an entered one exactly.
+std::vector<CalcState> computedPoints(const Case& c);
 
 }  // namespace ph::accuracy

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 namespace ph::accuracy {
@@ -71,13 +72,23 @@ std::vector<Moment> grid(const DepthSolution& s, Moment from, Moment to) {
 // bisected inside that bracket to the last bit. The slope, not the function,
 // is compared, because near the surface the function values about the
 // extremum agree in all their digits.
+// A slope's sign is taken from the grid only where it stands above the
+// rounding of the two terms it is the difference of: far before a deep
+// point's cycle both terms are subnormal and their difference is noise.
+constexpr double kSlopeNoise = 64 * std::numeric_limits<double>::epsilon();
+constexpr double kNegligibleTerms = 1e-280;
+
 Moment extremum(const DepthSolution& s, Moment from, Moment to,
-                const std::function<double(Moment)>& slope, bool maximum) {
+                const std::function<double(Moment)>& slope,
+                const std::function<double(Moment)>& terms, bool maximum) {
   const std::vector<Moment> g = grid(s, from, to);
   const double sense = maximum ? 1.0 : -1.0;
-  // Moving towards the extremum; an underflowed slope of 0 far before it
-  // does not count as moving away.
-  const auto before = [&](Moment m) { return !(sense * slope(m) < 0); };
+  // Moving towards the extremum; a slope within the noise of its terms far
+  // before it does not count as moving away.
+  const auto before = [&](Moment m) {
+    const double t = terms(m);
+    return !(sense * slope(m) < -kSlopeNoise * t) || t < kNegligibleTerms;
+  };
   std::size_t past = 0;
   while (past < g.size() && before(g[past])) ++past;
   if (past == g.size()) return g.back();
@@ -194,16 +205,24 @@ ExactPoint exactDepthPoint(const Problem& p, double z) {
   const auto rate = [&](Moment m) { return s.rate(m); };
   const auto rateSlope = [&](Moment m) { return s.rateSlope(m); };
   const auto gradientSlope = [&](Moment m) { return s.gradientSlope(m); };
+  // The magnitudes of the two terms of each slope, in its own units.
+  const auto rateTerms = [&](Moment m) { return s.rateScale() * (rateTerm(m.tau) + rateTerm(m.d)); };
+  const auto rateSlopeTerms = [&](Moment m) {
+    return s.rateScale() * (std::fabs(rateTermSlope(m.tau)) + std::fabs(rateTermSlope(m.d))) / s.timeScale();
+  };
+  const auto gradientSlopeTerms = [&](Moment m) {
+    return s.gradientScale() * (gradientTermSlope(m.tau) + gradientTermSlope(m.d)) / s.timeScale();
+  };
 
   ExactPoint e;
   e.z = z;
   // The rate is still positive at the end of the pulse at any depth, so the
   // maximum lies after it.
-  const Moment peak = extremum(s, s.afterPulse(kEarliest), end, rate, true);
+  const Moment peak = extremum(s, s.afterPulse(kEarliest), end, rate, rateTerms, true);
   e.maxRise = extremeAt(s, peak);
-  e.maxHeating = extremeAt(s, extremum(s, start, peak, rateSlope, true));
-  e.maxCooling = extremeAt(s, extremum(s, peak, end, rateSlope, false));
-  e.maxGradient = extremeAt(s, extremum(s, start, end, gradientSlope, false));
+  e.maxHeating = extremeAt(s, extremum(s, start, peak, rateSlope, rateSlopeTerms, true));
+  e.maxCooling = extremeAt(s, extremum(s, peak, end, rateSlope, rateSlopeTerms, false));
+  e.maxGradient = extremeAt(s, extremum(s, start, end, gradientSlope, gradientSlopeTerms, false));
 
   const double peakRise = e.maxRise.rise;
   for (const double level : levelsBelow(p, p.To + peakRise)) {
@@ -234,7 +253,9 @@ ExactPoint exactSurfacePoint(const Problem& p, double D) {
     // After it sqrt(t/to) - sqrt(t/to - 1) = r, so sqrt(t/to) = (r + 1/r)/2.
     const double root = 0.5 * (r + 1.0 / r);
     const double down = to * root * root;
-    const double rate = D / (2.0 * to) * (1.0 / root - 1.0 / std::sqrt(root * root - 1.0));
+    // sqrt(t/to - 1) = (1/r - r)/2, taken so rather than from root² - 1,
+    // which cancels for a level just below the maximum.
+    const double rate = D / (2.0 * to) * (1.0 / root - 2.0 / (1.0 / r - r));
     e.cooling.push_back({{}, level, down, rate, 0.0});
     e.above.push_back(down - up);
   }

@@ -1,15 +1,22 @@
-// pulseheat_accuracy: runs the program's calculation of the built-in
-// parameter set and prints how far each kind of stored result lies from the
-// exact solution of the same problem, then the two places where the
-// report's own assumptions, not its arithmetic, set the error.
+// pulseheat_accuracy: runs the program's calculation of a case and holds
+// it against the exact solution of the same problem. For the built-in case
+// (no physical option given) it prints how far each kind of stored result
+// lies from the exact solution, then the two places where the report's own
+// assumptions, not its arithmetic, set the error. For an entered case (the
+// program's own case options) it checks every printed and stored value of
+// every point against its bound and ends with status 1 when one breaks it.
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include <map>
+
 #include "accuracy/capture.h"
 #include "accuracy/deviation.h"
+#include "accuracy/entered_check.h"
 #include "accuracy/exact.h"
+#include "cli/command_line.h"
 
 namespace ph::accuracy {
 
@@ -163,12 +170,72 @@ int run() {
   return 0;
 }
 
+std::string pointText(const PrintedValue& v) {
+  if (v.j == 0) return "echo";
+  std::string s = "j " + std::to_string(v.j);
+  if (v.row > 0) s += " row " + std::to_string(v.row);
+  return s;
+}
+
+int runEntered(const Case& c) {
+  const CaseCheck check = checkCase(c);
+  std::printf("pulseheat accuracy: every value the report prints for this case against the\n");
+  std::printf("exact solution (closed form in double precision with std::erfc, extrema and\n");
+  std::printf("crossings found to full double precision), %d points.\n", check.points);
+  std::printf("printed: the largest |printed - exact| in units of the last printed digit, in\n");
+  std::printf("either language's layout (allowed: 1; a moment 2 or 0.5 %%); stored: the largest\n");
+  std::printf("|stored - exact| over its bound (one rounding to single precision and the\n");
+  std::printf("conditioning of the double-precision figures; allowed: 1).\n\n");
+  struct Largest {
+    const PrintedValue* printed = nullptr;
+    const PrintedValue* stored = nullptr;
+    double ratio = 0;
+    long count = 0;
+  };
+  std::map<std::string, Largest> byName;
+  long breaches = 0;
+  for (const PrintedValue& v : check.values) {
+    Largest& l = byName[v.name];
+    ++l.count;
+    if (!l.printed || v.printedUnits > l.printed->printedUnits) l.printed = &v;
+    const double ratio = v.bound > 0 ? std::fabs(v.stored - v.exact) / v.bound : 0;
+    if (!l.stored || ratio > l.ratio) {
+      l.stored = &v;
+      l.ratio = ratio;
+    }
+    if (!v.printedWithin() || !v.storedWithin()) ++breaches;
+  }
+  std::printf("%-6s %7s %9s %-14s %9s %s\n", "value", "count", "printed", "where", "stored", "where");
+  for (const auto& [name, l] : byName) {
+    std::printf("%-6s %7ld %9.3f %-14s %9.3f %s\n", name.c_str(), l.count, l.printed->printedUnits,
+                pointText(*l.printed).c_str(), l.ratio, pointText(*l.stored).c_str());
+  }
+  for (const std::string& f : check.faults) std::printf("fault: %s\n", f.c_str());
+  for (const PrintedValue& v : check.values) {
+    if (v.printedWithin() && v.storedWithin()) continue;
+    std::printf("out of bounds: %s at %s: stored %.9g, printed '%s', exact %.9g, bound %.3g\n",
+                v.name.c_str(), pointText(v).c_str(), v.stored, v.printed.c_str(), v.exact, v.bound);
+  }
+  const bool ok = check.ok();
+  std::printf("\n%s: %zu values, %ld out of bounds, %zu faults\n", ok ? "holds" : "FAILS",
+              check.values.size(), breaches, check.faults.size());
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 }  // namespace ph::accuracy
 
-int main() {
+// The same case options as the program, read by its own parser.
+int main(int argc, char** argv) {
+  const ph::CommandLine command = ph::parseCommandLine(argc, argv);
+  if (command.exitStatus) {
+    std::fputs(command.text.c_str(), *command.exitStatus == 0 ? stdout : stderr);
+    return *command.exitStatus;
+  }
   try {
+    const ph::Case& c = command.options.theCase;
+    if (!c.builtIn) return ph::accuracy::runEntered(c);
     return ph::accuracy::run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pulseheat_accuracy: %s\n", e.what());
