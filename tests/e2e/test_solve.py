@@ -50,6 +50,12 @@ class SolveAndWindow(unittest.TestCase):
         self.assertEqual(lines[5], "")
         self.assertTrue(lines[6].startswith("pulseheat ") and "case 42crmo4: pulse 20 ms" in lines[6], lines[6])
         self.assertIn("  Ac3 (790 °C):   0.3 mm", out)
+        # The found case is computed as an entered one: its surface point
+        # peaks at the surface peak found, at the end of the 20 ms pulse.
+        surface = re.search(r"\n 1 +0 +([0-9.]+) +([0-9.]+) ", out)
+        self.assertIsNotNone(surface, out)
+        self.assertAlmostEqual(float(surface.group(1)), peak, delta=0.06)
+        self.assertEqual(float(surface.group(2)), 20)
 
         with open(self.path("solved.json")) as f:
             j = json.load(f)
