@@ -14,6 +14,7 @@
 
 #include "answers/answers.h"
 #include "cli/command_line.h"
+#include "driver/batch_run.h"
 #include "driver/solve_run.h"
 #include "driver/window_run.h"
 #include "model/exact_solution.h"
@@ -120,6 +121,26 @@ void BM_WholeSolveRun(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WholeSolveRun)->Unit(benchmark::kMicrosecond);
+
+// The found case of BM_WholeSolveRun given as an entered case to --batch:
+// the difference of the two is what --solve adds.
+void BM_BatchRunOfTheFoundCase(benchmark::State& state) {
+  const Options s = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
+  Options o = s;
+  o.theCase = *solver::solve(solveRequest(s)).solved;
+  o.solve = false;
+  o.batch = true;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pulseheat-bench-batch-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (runBatch(o, dir, out, err, Date{2026, 12, 31}) != 0) state.SkipWithError("the batch run failed");
+    benchmark::DoNotOptimize(out.str().data());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BatchRunOfTheFoundCase)->Unit(benchmark::kMicrosecond);
 
 // The README's window at 100 x 100 from the command line, as the program
 // computes it (every threshold of the preset per cell); argument: threads,
