@@ -18,6 +18,7 @@
 #include "driver/run_state.h"
 #include "platform/cp866.h"
 #include "platform/test_platform.h"
+#include "support/cases.h"
 
 namespace ph {
 namespace {
@@ -65,14 +66,7 @@ class EnteredRunTest : public ::testing::Test {
 // A carbon steel, a 5 ms pulse to 1300 °C from 20 °C, the ladder 300, 400,
 // ..., 1.5 mm deep in 10 points.
 Case steel() {
-  Case c;
-  c.builtIn = false;
-  c.material = "c45";
-  c.density = 7850;
-  c.heatCapacity = 480;
-  c.conductivity = 49.8;
-  c.pulseMs = 5;
-  c.surfaceMax = 1300;
+  Case c = testcases::c45Pulse();
   c.firstLevel = 300;
   c.levelStep = 100;
   c.depthMm = 1.5;
