@@ -3,12 +3,9 @@
 // Trace run it to the end for few and many points and for hundreds of
 // table rows, writing the same report.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,48 +16,19 @@
 #include "platform/cp866.h"
 #include "platform/test_platform.h"
 #include "support/cases.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
 
-class EnteredRunTest : public ::testing::Test {
+class EnteredRunTest : public testcases::FolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("pulseheat-entered-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    FolderTest::SetUp();
     writeFile("data.inp", "English\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string readFile(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::vector<std::string> reportLines() {
-    const std::string bytes = readFile("data.out");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      const std::size_t end = bytes.find("\r\n", start);
-      if (end == std::string::npos) break;
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
-
-  fs::path dir_;
 };
 
 // A carbon steel, a 5 ms pulse to 1300 °C from 20 °C, the ladder 300, 400,
