@@ -15,10 +15,10 @@
 namespace ph {
 namespace {
 
-using testcases::builtInPhysical;
+using support::builtInPhysical;
 
 Case steel() {
-  Case c = testcases::c45Hardening();
+  Case c = support::c45Hardening();
   c.pulseMs = 20;
   return c;
 }

@@ -16,8 +16,8 @@ namespace {
 
 using LD = long double;
 
-using testcases::builtInPhysical;
-using testcases::c45Hardening;
+using support::builtInPhysical;
+using support::c45Hardening;
 
 double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
 
@@ -253,9 +253,9 @@ namespace {
 // Seeded random cases over decades of material and pulse, thresholds from
 // just above the ambient temperature to just below the surface peak.
 TEST(AnswersProperty, RandomThresholdDepthsStraddleTheScannedPeak) {
-  testcases::Draws draw(0x2545f4914f6cdd1dull);
+  support::Draws draw(0x2545f4914f6cdd1dull);
   for (int n = 0; n < 150; ++n) {
-    Case c = testcases::randomPulse(draw);
+    Case c = support::randomPulse(draw);
     const exact::HalfSpace h(c);
     const double celsius = c.ambient + h.surfaceRise() * (1 - draw.logUniform(1e-4, 0.999));
     const auto z = depthReached(h, celsius);

@@ -288,7 +288,7 @@ TEST(ParseValue, NumbersAreWholeFiniteTexts) {
   }
 }
 
-class CaseFileTest : public testcases::FolderTest {
+class CaseFileTest : public support::FolderTest {
  protected:
   fs::path write(const std::string& text, const char* name = "job.toml") { return writeFile(name, text); }
   // The message with the folder taken out.

@@ -260,7 +260,7 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
   }
 }
 
-class CaseFileOption : public testcases::FolderTest {
+class CaseFileOption : public support::FolderTest {
  protected:
   std::string write(const std::string& text) { return writeFile("job.toml", text).string(); }
 };

@@ -33,7 +33,7 @@ std::string golden(const std::string& name) {
   return readFile(fs::path(PULSEHEAT_SOURCE_DIR) / "tests/golden/data" / name);
 }
 
-class BatchRun : public testcases::FolderTest {
+class BatchRun : public support::FolderTest {
  protected:
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), {"pulseheat", "--batch"});

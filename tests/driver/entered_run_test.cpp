@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EnteredRunTest : public testcases::FolderTest {
+class EnteredRunTest : public support::FolderTest {
  protected:
   void SetUp() override {
     FolderTest::SetUp();
@@ -34,7 +34,7 @@ class EnteredRunTest : public testcases::FolderTest {
 // A carbon steel, a 5 ms pulse to 1300 °C from 20 °C, the ladder 300, 400,
 // ..., 1.5 mm deep in 10 points.
 Case steel() {
-  Case c = testcases::c45Pulse();
+  Case c = support::c45Pulse();
   c.firstLevel = 300;
   c.levelStep = 100;
   c.depthMm = 1.5;
@@ -112,23 +112,13 @@ Case withPoints(Case c, int points, double depthMm) {
   return c;
 }
 
-Case manyRows() {
-  Case c;
-  c.builtIn = false;
-  c.surfaceMax = 2500;
-  c.firstLevel = 25;
-  c.levelStep = 5;
-  c.points = 5;
-  return c;
-}
-
 // Compute, then Trace with a key at every pause: the same report, every
 // point computed, no key left over.
 TEST_F(EnteredRunTest, ComputeAndTraceRunEveryPointAndWriteTheSameReport) {
   const RunCase cases[] = {
       {"three points", withPoints(steel(), 3, 0.2), 3, 21},
       {"sixteen points", withPoints(steel(), 16, 0.5), 16, 21},
-      {"991 rows", manyRows(), 5, 991},
+      {"991 rows", support::rows991(), 5, 991},
   };
   for (const RunCase& rc : cases) {
     SCOPED_TRACE(rc.name);

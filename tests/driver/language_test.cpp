@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LanguageTest : public testcases::FolderTest {
+class LanguageTest : public support::FolderTest {
  protected:
   Language chooseFrom(const std::string& bytes) { return chooseLanguage(writeFile("data.inp", bytes)); }
 };

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RunTest : public testcases::FolderTest {};
+class RunTest : public support::FolderTest {};
 
 TEST_F(RunTest, EnglishMenuScreenStandsWhereItBelongs) {
   writeFile("data.inp", "English\n");

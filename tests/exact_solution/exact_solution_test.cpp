@@ -18,7 +18,7 @@ namespace {
 using LD = long double;
 const LD kPiL = std::numbers::pi_v<long double>;
 
-using testcases::builtInPhysical;
+using support::builtInPhysical;
 
 // The rise of one flux step switched on x seconds ago, the plain textbook
 // form 2·(q0/k)·sqrt(a·x)·ierfc(z/(2·sqrt(a·x))) in extended precision.
@@ -273,9 +273,9 @@ namespace {
 // extremum is one (the quantity falls away on both sides of it), in the
 // order heating, peak, cooling, and every crossing lies on its level.
 TEST(ExactProperty, RandomCasesKeepTheShapeOfTheCycle) {
-  testcases::Draws draw(0x9e3779b97f4a7c15ull);
+  support::Draws draw(0x9e3779b97f4a7c15ull);
   for (int n = 0; n < 1000; ++n) {
-    Case c = testcases::randomPulse(draw);
+    Case c = support::randomPulse(draw);
     const double D = *c.surfaceMax - c.ambient;
     c.firstLevel = c.ambient + D * draw.logUniform(1e-3, 0.5);
     c.levelStep = D * draw.logUniform(1e-2, 0.5);

@@ -27,7 +27,7 @@ bool gnuplotOnPath() {
 
 // A scratch folder as the current directory and as TMPDIR, so that a test
 // sees every file a plot leaves behind.
-class PlotFiles : public testcases::FolderTest {
+class PlotFiles : public support::FolderTest {
  protected:
   void SetUp() override {
     FolderTest::SetUp();

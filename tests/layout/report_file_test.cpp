@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReportFileTest : public testcases::FolderTest {
+class ReportFileTest : public support::FolderTest {
  protected:
   // A test may take the folder's permissions away.
   void TearDown() override {

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InputFileTest : public testcases::FolderTest {
+class InputFileTest : public support::FolderTest {
  protected:
   // Status and message of the RunEnded that f throws; status -1 if none.
   template <typename F>

@@ -130,7 +130,7 @@ struct ReportRun {
   CalcState state;
 };
 
-class WriteFTest : public testcases::FolderTest {
+class WriteFTest : public support::FolderTest {
  protected:
   std::filesystem::path file(const std::string& name) const { return dir_ / name; }
 };

@@ -18,7 +18,7 @@ namespace {
 
 using LD = long double;
 
-Case steel() { return testcases::c45(); }
+Case steel() { return support::c45(); }
 
 Case titanium() {
   Case c;
@@ -286,9 +286,9 @@ namespace {
 // kind of solve meets its target, and the other kind brings back the given
 // figure.
 TEST(SolveProperty, RandomTargetsRoundTrip) {
-  testcases::Draws draw(0x853c49e6748fea9bull);
+  support::Draws draw(0x853c49e6748fea9bull);
   for (int n = 0; n < 300; ++n) {
-    Case c = testcases::randomMaterial(draw);
+    Case c = support::randomMaterial(draw);
     c.melting.reset();
     const double pulseMs = draw.logUniform(1e-3, 1e4);
     const double scaleMm = 2 * std::sqrt(c.diffusivity() * pulseMs * 1e-3) * 1e3;

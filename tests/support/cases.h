@@ -9,7 +9,7 @@
 
 #include "core/case.h"
 
-namespace ph::testcases {
+namespace ph::support {
 
 // A seeded xorshift64 generator: the same seed gives the same cases on every
 // machine and standard library, which std::uniform_real_distribution does not
@@ -103,4 +103,16 @@ inline Case c45Pulse() {
   return c;
 }
 
-}  // namespace ph::testcases
+// The built-in material to 2500 °C with the levels 25, 30, ...: 495 levels
+// below the surface maximum, 991 rows in the surface's table, 5 points.
+inline Case rows991() {
+  Case c;
+  c.builtIn = false;
+  c.surfaceMax = 2500;
+  c.firstLevel = 25;
+  c.levelStep = 5;
+  c.points = 5;
+  return c;
+}
+
+}  // namespace ph::support

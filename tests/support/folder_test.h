@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace ph::testcases {
+#include "support/lines.h"
+
+namespace ph::support {
 
 class FolderTest : public ::testing::Test {
  protected:
@@ -36,21 +38,9 @@ class FolderTest : public ::testing::Test {
     return ss.str();
   }
   // Lines of data.out without their CR LF, checking that every line has one.
-  std::vector<std::string> reportLines() {
-    const std::string bytes = readFile("data.out");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      const std::size_t end = bytes.find("\r\n", start);
-      EXPECT_NE(end, std::string::npos) << "a line without CR LF at byte " << start;
-      if (end == std::string::npos) break;
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
+  std::vector<std::string> reportLines() { return endedLines(readFile("data.out"), "\r\n"); }
 
   std::filesystem::path dir_;
 };
 
-}  // namespace ph::testcases
+}  // namespace ph::support
