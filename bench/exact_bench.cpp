@@ -19,32 +19,16 @@
 #include "driver/window_run.h"
 #include "model/exact_solution.h"
 #include "solver/solver.h"
+#include "support/cases.h"
 
 namespace ph {
 namespace {
 
-Case steel() {
-  Case c;
-  c.builtIn = false;
-  c.material = "c45";
-  c.density = 7850;
-  c.heatCapacity = 470;
-  c.conductivity = 45;
-  c.melting = 1480;
-  c.ac1 = 725;
-  c.ac3 = 780;
-  c.criticalCoolingRate = 500;
-  c.pulseMs = 20;
-  c.surfaceMax = 1400;
-  c.depthMm = 1.0;
-  c.thresholds = {{"Ac1", 725}, {"Ac3", 780}, {"melt", 1480}};
-  return c;
-}
+using support::builtInPhysical;
 
-Case builtInPhysical() {
-  Case c;
-  c.builtIn = false;
-  c.powerDensity = 2000.0 * std::sqrt(7800.0 * 500.0 * 16.7 * std::numbers::pi / 1e-3) / 2.0 / 1e4;
+Case steel() {
+  Case c = support::c45Hardening();
+  c.pulseMs = 20;
   return c;
 }
 

@@ -95,6 +95,19 @@ bool integrateDifference(const Terms& f, double to, double s) {
   return s >= 4.0 * to && f.c * to <= s * s;
 }
 
+// One quantity of the field per unit q0/k: during the pulse the one step's
+// term; after it the difference of the two steps' terms, or the integral of
+// the term's slope over the pulse where that difference would cancel.
+template <double (Terms::*term)(double) const, double (Terms::*slope)(double) const>
+double stepsTerm(const Terms& f, double to, Moment m) {
+  if (!m.afterPulse) return (f.*term)(m.offset);
+  const double s = m.offset;
+  if (integrateDifference(f, to, s)) {
+    return integrate(s, s + to, [&](double x) { return (f.*slope)(x); });
+  }
+  return (f.*term)(to + s) - (f.*term)(s);
+}
+
 // ---------------------------------------------------------------------------
 // Root finding.
 
@@ -236,36 +249,16 @@ Moment HalfSpace::at(double seconds) const {
 }
 
 double HalfSpace::rise(double z, Moment m) const {
-  const Terms f{a_, z * z / (4.0 * a_)};
-  const double scale = q0_ / k_;
-  if (!m.afterPulse) return scale * f.rise(m.offset);
-  const double s = m.offset;
-  if (integrateDifference(f, to_, s)) {
-    return scale * integrate(s, s + to_, [&](double x) { return f.rate(x); });
-  }
-  return scale * (f.rise(to_ + s) - f.rise(s));
+  return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>({a_, z * z / (4.0 * a_)}, to_, m);
 }
 
 double HalfSpace::rate(double z, Moment m) const {
-  const Terms f{a_, z * z / (4.0 * a_)};
-  const double scale = q0_ / k_;
-  if (!m.afterPulse) return scale * f.rate(m.offset);
-  const double s = m.offset;
-  if (integrateDifference(f, to_, s)) {
-    return scale * integrate(s, s + to_, [&](double x) { return f.rateSlope(x); });
-  }
-  return scale * (f.rate(to_ + s) - f.rate(s));
+  return q0_ / k_ * stepsTerm<&Terms::rate, &Terms::rateSlope>({a_, z * z / (4.0 * a_)}, to_, m);
 }
 
+// The gradient is -q0/k times the steps' erfc terms.
 double HalfSpace::gradient(double z, Moment m) const {
-  const Terms f{a_, z * z / (4.0 * a_)};
-  const double scale = -q0_ / k_;
-  if (!m.afterPulse) return scale * (m.offset > 0 ? f.depthErfc(m.offset) : 0.0);
-  const double s = m.offset;
-  if (integrateDifference(f, to_, s)) {
-    return scale * integrate(s, s + to_, [&](double x) { return f.depthErfcSlope(x); });
-  }
-  return scale * (f.depthErfc(to_ + s) - f.depthErfc(s));
+  return -q0_ / k_ * stepsTerm<&Terms::depthErfc, &Terms::depthErfcSlope>({a_, z * z / (4.0 * a_)}, to_, m);
 }
 
 State HalfSpace::state(double z, Moment m) const {

@@ -6,40 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 
 #include "answers/answers.h"
+#include "support/cases.h"
 
 namespace ph::answers {
 namespace {
 
 using LD = long double;
 
-Case builtInPhysical() {
-  Case c;
-  c.builtIn = false;
-  c.powerDensity = 2000.0 * std::sqrt(7800.0 * 500.0 * 16.7 * std::numbers::pi / 1e-3) / 2.0 / 1e4;
-  return c;
-}
-
-Case carbonSteel() {
-  Case c;
-  c.builtIn = false;
-  c.material = "c45";
-  c.density = 7850;
-  c.heatCapacity = 470;
-  c.conductivity = 45;
-  c.pulseMs = 5;
-  c.surfaceMax = 1400;
-  c.melting = 1480;
-  c.ac1 = 725;
-  c.ac3 = 780;
-  c.criticalCoolingRate = 500;
-  c.depthMm = 1.0;
-  c.thresholds = {{"Ac1", 725}, {"Ac3", 780}, {"melt", 1480}};
-  return c;
-}
+using support::builtInPhysical;
+using support::c45Hardening;
 
 double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
 
@@ -97,7 +75,7 @@ TEST(AnswersDepth, EightHundredInTheBuiltInCaseMatchesAFortyDigitComputation) {
 }
 
 TEST(AnswersDepth, EveryThresholdDepthStraddlesTheScannedPeak) {
-  const Case steel = carbonSteel();
+  const Case steel = c45Hardening();
   Case aluminium;
   aluminium.builtIn = false;
   aluminium.density = 2700;
@@ -122,7 +100,7 @@ TEST(AnswersDepth, EveryThresholdDepthStraddlesTheScannedPeak) {
 TEST(AnswersDepth, ScalesWithTheDiffusionLengthOfThePulse) {
   // The same surface rise from a pulse four times as long: the field is a
   // function of z/sqrt(a·to) and t/to only, so every depth doubles.
-  Case shortPulse = carbonSteel();
+  Case shortPulse = c45Hardening();
   Case longPulse = shortPulse;
   longPulse.pulseMs *= 4;
   const Answers s = answer(shortPulse), l = answer(longPulse);
@@ -135,7 +113,7 @@ TEST(AnswersDepth, ScalesWithTheDiffusionLengthOfThePulse) {
 }
 
 TEST(AnswersPoints, CrossingsOfEachThresholdLieOnIt) {
-  const Case c = carbonSteel();
+  const Case c = c45Hardening();
   const Answers a = answer(c);
   for (const ThresholdAnswer& t : a.thresholds) {
     ASSERT_EQ(t.points.size(), 16u);
@@ -159,7 +137,7 @@ TEST(AnswersPoints, CrossingsOfEachThresholdLieOnIt) {
 }
 
 TEST(AnswersCooling, SurfaceT85IsTheClosedForm) {
-  const Case c = carbonSteel();
+  const Case c = c45Hardening();
   const exact::HalfSpace h(c);
   // After the pulse the surface rise is D·(sqrt(1 + σ) - sqrt(σ)), σ = s/to:
   // sqrt(σ) = (1/r - r)/2 for the rise fraction r.
@@ -174,7 +152,7 @@ TEST(AnswersCooling, SurfaceT85IsTheClosedForm) {
 }
 
 TEST(AnswersCooling, T85ExistsWhereThePeakPasses800) {
-  const Case c = carbonSteel();
+  const Case c = c45Hardening();
   const Answers a = answer(c);
   for (const CoolingTimeAtPoint& p : a.coolingTimes) {
     EXPECT_EQ(p.t85Ms.has_value(), p.peakC > 800) << p.depthMm;
@@ -185,7 +163,7 @@ TEST(AnswersCooling, T85ExistsWhereThePeakPasses800) {
 }
 
 TEST(AnswersCooling, CriticalRateDepthIsWhereTheMeanRateEqualsIt) {
-  Case c = carbonSteel();
+  Case c = c45Hardening();
   const exact::HalfSpace h(c);
   const double surfaceRate = 300.0 / *coolingTime85(h, 0.0);
   const double z800 = *depthReached(h, 800);
@@ -216,7 +194,7 @@ TEST(AnswersCooling, CriticalRateDepthIsWhereTheMeanRateEqualsIt) {
 }
 
 TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
-  Case c = carbonSteel();
+  Case c = c45Hardening();
   c.surfaceMax = 1700;
   const Answers a = answer(c);
   ASSERT_TRUE(a.melting);
@@ -239,7 +217,7 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
 }
 
 TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
-  Case c = carbonSteel();
+  Case c = c45Hardening();
   c.surfaceMax = 750;  // above Ac1, below Ac3 and 800 °C
   c.depthMm = 5.0;     // far below where the peak passes the first level
   c.thresholds.push_back({"cold", 10});
@@ -275,25 +253,11 @@ namespace {
 // Seeded random cases over decades of material and pulse, thresholds from
 // just above the ambient temperature to just below the surface peak.
 TEST(AnswersProperty, RandomThresholdDepthsStraddleTheScannedPeak) {
-  std::uint64_t seed = 0x2545f4914f6cdd1dull;
-  const auto uniform = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return (seed >> 11) * (1.0 / 9007199254740992.0);
-  };
-  const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+  support::Draws draw(0x2545f4914f6cdd1dull);
   for (int n = 0; n < 150; ++n) {
-    Case c;
-    c.builtIn = false;
-    c.density = logUniform(1000, 20000);
-    c.heatCapacity = logUniform(100, 2000);
-    c.conductivity = logUniform(1, 400);
-    c.pulseMs = logUniform(1e-3, 1e4);
-    c.ambient = -50 + 500 * uniform();
-    c.surfaceMax = c.ambient + logUniform(50, 5000);
+    Case c = support::randomPulse(draw);
     const exact::HalfSpace h(c);
-    const double celsius = c.ambient + h.surfaceRise() * (1 - logUniform(1e-4, 0.999));
+    const double celsius = c.ambient + h.surfaceRise() * (1 - draw.logUniform(1e-4, 0.999));
     const auto z = depthReached(h, celsius);
     ASSERT_TRUE(z) << n;
     expectDepthOf(c, celsius, *z * 1e3);

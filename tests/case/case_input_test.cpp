@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "model/crossing_table.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
@@ -288,21 +288,9 @@ TEST(ParseValue, NumbersAreWholeFiniteTexts) {
   }
 }
 
-class CaseFileTest : public ::testing::Test {
+class CaseFileTest : public support::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pulseheat-case-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path write(const std::string& text, const char* name = "job.toml") {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-    return dir_ / name;
-  }
+  fs::path write(const std::string& text, const char* name = "job.toml") { return writeFile(name, text); }
   // The message with the folder taken out.
   std::string refusal(const std::string& text) {
     const fs::path file = write(text);
@@ -316,8 +304,6 @@ class CaseFileTest : public ::testing::Test {
     }
     return "accepted";
   }
-
-  fs::path dir_;
 };
 
 TEST_F(CaseFileTest, KeysAreTheLongOptions) {

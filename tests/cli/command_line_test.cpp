@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
@@ -345,22 +346,9 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
   }
 }
 
-class CaseFileOption : public ::testing::Test {
+class CaseFileOption : public support::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pulseheat-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string write(const std::string& text) {
-    const fs::path file = dir_ / "job.toml";
-    std::ofstream(file, std::ios::binary) << text;
-    return file.string();
-  }
-  fs::path dir_;
+  std::string write(const std::string& text) { return writeFile("job.toml", text).string(); }
 };
 
 TEST_F(CaseFileOption, TheCommandLineOverridesTheFile) {

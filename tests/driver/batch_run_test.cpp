@@ -12,6 +12,7 @@
 
 #include "cli/command_line.h"
 #include "driver/batch_run.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
@@ -32,17 +33,8 @@ std::string golden(const std::string& name) {
   return readFile(fs::path(PULSEHEAT_SOURCE_DIR) / "tests/golden/data" / name);
 }
 
-class BatchRun : public ::testing::Test {
+class BatchRun : public support::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("pulseheat-batch-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-            "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), {"pulseheat", "--batch"});
     std::vector<const char*> argv;
@@ -53,12 +45,9 @@ class BatchRun : public ::testing::Test {
     err_.str("");
     return runBatch(command.options, dir_, out_, err_, kRecorded);
   }
-  std::string file(const std::string& name) { return readFile(dir_ / name); }
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
+  std::string file(const std::string& name) { return readFile(name); }
+  void write(const std::string& name, const std::string& bytes) { writeFile(name, bytes); }
 
-  fs::path dir_;
   std::ostringstream out_, err_;
 };
 

@@ -3,12 +3,9 @@
 // Trace run it to the end for few and many points and for hundreds of
 // table rows, writing the same report.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,61 +15,26 @@
 #include "driver/run_state.h"
 #include "platform/cp866.h"
 #include "platform/test_platform.h"
+#include "support/cases.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
 
-class EnteredRunTest : public ::testing::Test {
+class EnteredRunTest : public support::FolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("pulseheat-entered-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    FolderTest::SetUp();
     writeFile("data.inp", "English\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string readFile(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::vector<std::string> reportLines() {
-    const std::string bytes = readFile("data.out");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      const std::size_t end = bytes.find("\r\n", start);
-      if (end == std::string::npos) break;
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
-
-  fs::path dir_;
 };
 
 // A carbon steel, a 5 ms pulse to 1300 °C from 20 °C, the ladder 300, 400,
 // ..., 1.5 mm deep in 10 points.
 Case steel() {
-  Case c;
-  c.builtIn = false;
-  c.material = "c45";
-  c.density = 7850;
-  c.heatCapacity = 480;
-  c.conductivity = 49.8;
-  c.pulseMs = 5;
-  c.surfaceMax = 1300;
+  Case c = support::c45Pulse();
   c.firstLevel = 300;
   c.levelStep = 100;
   c.depthMm = 1.5;
@@ -150,23 +112,13 @@ Case withPoints(Case c, int points, double depthMm) {
   return c;
 }
 
-Case manyRows() {
-  Case c;
-  c.builtIn = false;
-  c.surfaceMax = 2500;
-  c.firstLevel = 25;
-  c.levelStep = 5;
-  c.points = 5;
-  return c;
-}
-
 // Compute, then Trace with a key at every pause: the same report, every
 // point computed, no key left over.
 TEST_F(EnteredRunTest, ComputeAndTraceRunEveryPointAndWriteTheSameReport) {
   const RunCase cases[] = {
       {"three points", withPoints(steel(), 3, 0.2), 3, 21},
       {"sixteen points", withPoints(steel(), 16, 0.5), 16, 21},
-      {"991 rows", manyRows(), 5, 991},
+      {"991 rows", support::rows991(), 5, 991},
   };
   for (const RunCase& rc : cases) {
     SCOPED_TRACE(rc.name);

@@ -2,35 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/records.h"
 #include "driver/run_sequence.h"
 #include "platform/run_ended.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LanguageTest : public ::testing::Test {
+class LanguageTest : public support::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pulseheat-lang-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Language chooseFrom(const std::string& bytes) {
-    std::ofstream(dir_ / "data.inp", std::ios::binary) << bytes;
-    return chooseLanguage(dir_ / "data.inp");
-  }
-
-  fs::path dir_;
+  Language chooseFrom(const std::string& bytes) { return chooseLanguage(writeFile("data.inp", bytes)); }
 };
 
 TEST_F(LanguageTest, FirstNonBlankCharacterOfALineDecides) {

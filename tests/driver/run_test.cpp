@@ -1,11 +1,8 @@
 // The whole run on the test platform: menu screen, the choices, the report
 // head and the final screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,50 +12,14 @@
 #include "platform/cp866.h"
 #include "platform/run_ended.h"
 #include "platform/test_platform.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("pulseheat-run-") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string readFile(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // Lines of data.out without their CR LF, checking that every line has one.
-  std::vector<std::string> reportLines() {
-    const std::string bytes = readFile("data.out");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      const std::size_t end = bytes.find("\r\n", start);
-      EXPECT_NE(end, std::string::npos) << "a line without CR LF at byte " << start;
-      if (end == std::string::npos) break;
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
-
-  fs::path dir_;
-};
+class RunTest : public support::FolderTest {};
 
 TEST_F(RunTest, EnglishMenuScreenStandsWhereItBelongs) {
   writeFile("data.inp", "English\n");

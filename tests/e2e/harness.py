@@ -22,6 +22,15 @@ SOURCE_DIR = os.environ.get("PULSEHEAT_SOURCE_DIR", os.path.join(os.path.dirname
 _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
 
+def process_state(pid):
+    """The process's state letter from /proc (R, S, T, Z, ...), None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
 class Timeout(AssertionError):
     pass
 

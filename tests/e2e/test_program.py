@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import BINARY, Session
+from harness import BINARY, Session, process_state
 
 ENGLISH_ITEMS = [" 1. Compute     ", " 2. Trace       ", " 3. Exit        "]
 RUSSIAN_ITEMS = [" 1. Вычисления  ", " 2. Трассировка ", " 3. Стоп        "]
@@ -22,14 +22,6 @@ def menu_shown(s):
 
 def highlighted(item):
     return lambda s: s.attr(7 + item, 47) == HIGHLIGHT and s.cursor == (7 + item, 48)
-
-
-def _state(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
 
 
 class TerminalRestored:
@@ -211,9 +203,9 @@ class WaysOut(unittest.TestCase, TerminalRestored):
             pid = t.program_pid()
             os.kill(pid, signal.SIGTSTP)
             deadline = time.monotonic() + 10
-            while time.monotonic() < deadline and _state(pid) != "T":
+            while time.monotonic() < deadline and process_state(pid) != "T":
                 time.sleep(0.02)
-            self.assertEqual(_state(pid), "T", "the program did not stop")
+            self.assertEqual(process_state(pid), "T", "the program did not stop")
             t.wait_text("Stopped")
             t.type("clear; fg; echo $? > status.tmp; stty -g > stty.after; mv status.tmp status")
             t.keys("Enter")

@@ -235,7 +235,7 @@ class InteractiveShell(WaysOut):
             pid = t.program_pid()
             t.keys("C-z")
             t.wait_text("Stopped", timeout=10)
-            self.assertEqual(_state(pid), "T")
+            self.assertEqual(harness.process_state(pid), "T")
             t.type("stty -g > stty.stopped; clear; fg")
             t.keys("Enter")
             t.wait_for(lambda s: s.attr(9, 47) == 62 and s.at(12, 2, 15) == "number of the c",
@@ -251,14 +251,6 @@ class InteractiveShell(WaysOut):
                 self.assertEqual(f.read().strip(), before, "the terminal was not given back while stopped")
 
 
-def _state(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
-
-
 class CtrlZWithoutJobControl(WaysOut):
     def test_keeps_the_bell(self):
         with Program() as t:
@@ -266,7 +258,7 @@ class CtrlZWithoutJobControl(WaysOut):
             pid = self.wait_key_wait(t)
             t.keys("C-z")
             time.sleep(0.3)
-            self.assertNotEqual(_state(pid), "T")
+            self.assertNotEqual(harness.process_state(pid), "T")
             t.keys("Down")
             t.wait_for(lambda s: s.attr(9, 47) == 62, what="keys still read")
             t.keys("Escape")

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <numbers>
 #include <vector>
 
 #include "model/exact_solution.h"
+#include "support/cases.h"
 
 namespace ph::exact {
 namespace {
@@ -18,14 +18,7 @@ namespace {
 using LD = long double;
 const LD kPiL = std::numbers::pi_v<long double>;
 
-// The built-in material with the flux that brings its surface 2000 K up at
-// the end of a 1 ms pulse.
-Case builtInPhysical() {
-  Case c;
-  c.builtIn = false;
-  c.powerDensity = 2000.0 * std::sqrt(7800.0 * 500.0 * 16.7 * std::numbers::pi / 1e-3) / 2.0 / 1e4;
-  return c;
-}
+using support::builtInPhysical;
 
 // The rise of one flux step switched on x seconds ago, the plain textbook
 // form 2·(q0/k)·sqrt(a·x)·ierfc(z/(2·sqrt(a·x))) in extended precision.
@@ -280,28 +273,14 @@ namespace {
 // extremum is one (the quantity falls away on both sides of it), in the
 // order heating, peak, cooling, and every crossing lies on its level.
 TEST(ExactProperty, RandomCasesKeepTheShapeOfTheCycle) {
-  std::uint64_t seed = 0x9e3779b97f4a7c15ull;
-  const auto uniform = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return (seed >> 11) * (1.0 / 9007199254740992.0);
-  };
-  const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+  support::Draws draw(0x9e3779b97f4a7c15ull);
   for (int n = 0; n < 1000; ++n) {
-    Case c;
-    c.builtIn = false;
-    c.density = logUniform(1000, 20000);
-    c.heatCapacity = logUniform(100, 2000);
-    c.conductivity = logUniform(1, 400);
-    c.pulseMs = logUniform(1e-3, 1e4);
-    c.ambient = -50 + 500 * uniform();
-    c.surfaceMax = c.ambient + logUniform(50, 5000);
+    Case c = support::randomPulse(draw);
     const double D = *c.surfaceMax - c.ambient;
-    c.firstLevel = c.ambient + D * logUniform(1e-3, 0.5);
-    c.levelStep = D * logUniform(1e-2, 0.5);
+    c.firstLevel = c.ambient + D * draw.logUniform(1e-3, 0.5);
+    c.levelStep = D * draw.logUniform(1e-2, 0.5);
     const double scale = 2 * std::sqrt(c.diffusivity() * c.pulseSeconds());
-    const double z = scale * logUniform(1e-6, 3);
+    const double z = scale * draw.logUniform(1e-6, 3);
     const HalfSpace h(c);
     const PointResult p = pointAt(c, z);
     const std::string where = "case " + std::to_string(n) + " z/scale " + std::to_string(z / scale);

@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "exports/figures_fixture.h"
+#include "support/lines.h"
 
 namespace ph {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    out.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "the last line is not ended";
-  return out;
-}
+using support::endedLines;
 
 // Splits a row of unquoted fields (the figures' rows; names are checked apart).
 std::vector<std::string> fields(const std::string& line) {
@@ -55,7 +48,7 @@ const std::vector<std::string> kRunHeader{
 TEST(RunCsv, OneRowPerPointUnderTheHeaderWithEmptyFieldsForWhatDoesNotExist) {
   std::string text = runCsvText(test::handMadeFigures());
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  auto rows = lines(text);
+  auto rows = endedLines(text);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].rfind("j,depth_mm,max_temperature_C,time_of_max_ms,", 0), 0u);
   EXPECT_EQ(fields(rows[0]), kRunHeader);
@@ -115,14 +108,14 @@ TEST_F(CommaLocale, NumbersKeepThePointAsDecimalMark) {
   ASSERT_EQ(probe.str(), "1.234,5") << "the comma locale did not take";
   RunFigures f = test::handMadeFigures();
   f.points[1].depthMm = 1234.5;
-  auto rows = lines(runCsvText(f));
+  auto rows = endedLines(runCsvText(f));
   ASSERT_EQ(fields(rows[0]).size(), kRunHeader.size());
   auto middle = fields(rows[2]);
   ASSERT_EQ(middle.size(), kRunHeader.size());
   EXPECT_EQ(middle[1], "1234.5");
   EXPECT_EQ(middle[5], "0.4");
 
-  auto cells = lines(windowCsvText(test::handMadeWindow()));
+  auto cells = endedLines(windowCsvText(test::handMadeWindow()));
   EXPECT_EQ(fields(cells[1])[0], "0.5");
 }
 
@@ -130,7 +123,7 @@ TEST(RunCsv, AThresholdNameThatNeedsQuotingIsQuoted) {
   RunFigures f = test::handMadeFigures();
   f.answers.thresholds.resize(1);
   f.answers.thresholds[0].name = "A \"c\",3";
-  auto rows = lines(runCsvText(f));
+  auto rows = endedLines(runCsvText(f));
   EXPECT_NE(rows[0].find(",\"A \"\"c\"\",3_heating_time_ms\",\"A \"\"c\"\",3_cooling_time_ms\","),
             std::string::npos)
       << rows[0];
@@ -140,7 +133,7 @@ TEST(WindowCsv, OneRowPerCellInLongFormat) {
   WindowFigures w = test::handMadeWindow();
   std::string text = windowCsvText(w);
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  auto rows = lines(text);
+  auto rows = endedLines(text);
   ASSERT_EQ(rows.size(), 1 + w.cells.size());
   EXPECT_EQ(rows[0], "pulse_ms,power_density_W_cm2,surface_peak_C,melts,Ac1_depth_mm,Ac3_depth_mm,t8_5_ms");
   for (std::size_t i = 0; i < w.cells.size(); ++i) {

@@ -9,24 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "exports/figures_fixture.h"
 #include "exports/output_file.h"
 #include "plots/cycle_samples.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool gnuplotOnPath() {
   return std::system("command -v gnuplot >/dev/null 2>&1") == 0;
@@ -34,12 +27,10 @@ bool gnuplotOnPath() {
 
 // A scratch folder as the current directory and as TMPDIR, so that a test
 // sees every file a plot leaves behind.
-class PlotFiles : public ::testing::Test {
+class PlotFiles : public support::FolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pulseheat-plot-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    FolderTest::SetUp();
     fs::create_directories(dir_ / "tmp");
     saved_ = fs::current_path();
     fs::current_path(dir_);
@@ -54,13 +45,12 @@ class PlotFiles : public ::testing::Test {
     } else {
       ::unsetenv("TMPDIR");
     }
-    fs::remove_all(dir_);
+    FolderTest::TearDown();
   }
   void requireGnuplot() {
     if (!gnuplotOnPath()) GTEST_SKIP() << "gnuplot is not installed";
   }
   bool tmpIsEmpty() const { return fs::is_empty(dir_ / "tmp"); }
-  fs::path dir_;
 
  private:
   fs::path saved_;

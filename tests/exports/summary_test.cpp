@@ -9,18 +9,12 @@
 
 #include "exports/figures_fixture.h"
 #include "exports/number_text.h"
+#include "support/lines.h"
 
 namespace ph {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    out.push_back(text.substr(start, end - start));
-  }
-  return out;
-}
+using support::endedLines;
 
 TEST(Summary, EnglishLayoutOfAHandMadeRun) {
   RunFigures f = test::handMadeFigures();
@@ -52,7 +46,7 @@ TEST(Summary, RussianTextsInAlignedColumns) {
   RunFigures f = test::handMadeFigures();
   f.answers.criticalCooling->depthMm.reset();
   std::string text = summaryText(f, Language::kRussian);
-  auto rows = lines(text);
+  auto rows = endedLines(text);
   ASSERT_GE(rows.size(), 7u);
   EXPECT_EQ(rows[3],
             "j  глубина, мм  Tmax, °C  t(Tmax), мс  нагрев макс, К/с  охлаждение макс, К/с  градиент макс, К/м  "
@@ -71,7 +65,7 @@ TEST(Summary, ARunWithoutAnswersEndsAfterTheTable) {
   RunFigures f = test::handMadeFigures();
   f.answers = {};
   f.program.version.clear();
-  auto rows = lines(summaryText(f, Language::kEnglish));
+  auto rows = endedLines(summaryText(f, Language::kEnglish));
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0].rfind("pulseheat — case carbon steel:", 0), 0u);
   EXPECT_EQ(rows[6].substr(rows[6].size() - 3), "  -");  // no t8/5 at any point

@@ -19,24 +19,19 @@
 #include "layout/layout.h"
 #include "platform/run_ended.h"
 #include "platform/signal_watch.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ReportFileTest : public ::testing::Test {
+class ReportFileTest : public support::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pulseheat_report_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  // A test may take the folder's permissions away.
   void TearDown() override {
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
+    FolderTest::TearDown();
   }
   // The folder's entries, sorted.
   std::vector<std::string> entries() const {
@@ -60,7 +55,6 @@ class ReportFileTest : public ::testing::Test {
     }
     return "";
   }
-  fs::path dir_;
 };
 
 TEST_F(ReportFileTest, RecordsInFullWithCrLf) {

@@ -11,6 +11,7 @@
 #include "core/case.h"
 #include "model/calculation.h"
 #include "model/exact_calculation.h"
+#include "support/cases.h"
 
 namespace ph {
 namespace {
@@ -143,14 +144,7 @@ TEST(CalculateExactTest, TellsTheEventsInTheOriginalOrder) {
     calculate(s, log);
     EXPECT_EQ(log.lines, expectedEvents(peakRows(Case{}, builtInCalculation(kEnglish))));
   }
-  Case c;
-  c.builtIn = false;
-  c.material = "c45";
-  c.density = 7850;
-  c.heatCapacity = 480;
-  c.conductivity = 49.8;
-  c.pulseMs = 5;
-  c.surfaceMax = 1300;
+  Case c = support::c45Pulse();
   c.depthMm = 0.5;
   c.points = 9;
   const std::vector<Integer> rows = peakRows(c, calculationOf(c, kEnglish));
@@ -248,12 +242,7 @@ TEST(CalculateExactTest, ALadderBeyondTheTableIsRefused) {
 // Every row the table holds is a crossing of its level at the moment
 // stored: hundreds of rows, filled to the last one.
 TEST(CalculateExactTest, HundredsOfRowsMirrorEachOther) {
-  Case c;
-  c.builtIn = false;
-  c.surfaceMax = 2500;
-  c.firstLevel = 25;
-  c.levelStep = 5;  // 495 levels at the surface: 991 rows
-  c.points = 5;
+  const Case c = support::rows991();
   PointLog log;
   CalcState s = calculationOf(c, kEnglish);
   calculateExact(c, s, log);

@@ -13,23 +13,15 @@
 
 #include "platform/run_ended.h"
 #include "platform/signal_watch.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
 
-class InputFileTest : public ::testing::Test {
+class InputFileTest : public support::FolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pulseheat_input_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Status and message of the RunEnded that f throws; status -1 if none.
   template <typename F>
   static std::pair<int, std::string> failure(F f) {
@@ -46,7 +38,6 @@ class InputFileTest : public ::testing::Test {
     while (const std::size_t n = file.read(buf, sizeof buf)) all.append(buf, n);
     return all;
   }
-  fs::path dir_;
 };
 
 TEST_F(InputFileTest, RegularFileReadToItsEnd) {

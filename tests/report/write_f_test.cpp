@@ -15,6 +15,7 @@
 #include "layout/report_file.h"
 #include "platform/cp866.h"
 #include "platform/test_platform.h"
+#include "support/folder_test.h"
 
 namespace ph {
 namespace {
@@ -129,18 +130,9 @@ struct ReportRun {
   CalcState state;
 };
 
-class WriteFTest : public ::testing::Test {
+class WriteFTest : public support::FolderTest {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("pulseheat_write_f_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path file(const std::string& name) const { return folder_ / name; }
-
-  std::filesystem::path folder_;
+  std::filesystem::path file(const std::string& name) const { return dir_ / name; }
 };
 
 // Fields shared by the expected lines below, each as its layout item edits

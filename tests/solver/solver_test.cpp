@@ -11,25 +11,14 @@
 #include "answers/answers.h"
 #include "model/exact_solution.h"
 #include "solver/solver.h"
+#include "support/cases.h"
 
 namespace ph::solver {
 namespace {
 
 using LD = long double;
 
-Case steel() {
-  Case c;
-  c.builtIn = false;
-  c.material = "c45";
-  c.density = 7850;
-  c.heatCapacity = 470;
-  c.conductivity = 45;
-  c.melting = 1480;
-  c.ac1 = 725;
-  c.ac3 = 780;
-  c.thresholds = {{"Ac1", 725}, {"Ac3", 780}, {"melt", 1480}};
-  return c;
-}
+Case steel() { return support::c45(); }
 
 Case titanium() {
   Case c;
@@ -297,25 +286,14 @@ namespace {
 // kind of solve meets its target, and the other kind brings back the given
 // figure.
 TEST(SolveProperty, RandomTargetsRoundTrip) {
-  std::uint64_t seed = 0x853c49e6748fea9bull;
-  const auto uniform = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return (seed >> 11) * (1.0 / 9007199254740992.0);
-  };
-  const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, uniform()); };
+  support::Draws draw(0x853c49e6748fea9bull);
   for (int n = 0; n < 300; ++n) {
-    Case c;
-    c.builtIn = false;
-    c.density = logUniform(1000, 20000);
-    c.heatCapacity = logUniform(100, 2000);
-    c.conductivity = logUniform(1, 400);
+    Case c = support::randomMaterial(draw);
     c.melting.reset();
-    const double pulseMs = logUniform(1e-3, 1e4);
+    const double pulseMs = draw.logUniform(1e-3, 1e4);
     const double scaleMm = 2 * std::sqrt(c.diffusivity() * pulseMs * 1e-3) * 1e3;
-    const double depthMm = scaleMm * logUniform(1e-4, 3);
-    const double celsius = c.ambient + logUniform(10, 3000);
+    const double depthMm = scaleMm * draw.logUniform(1e-4, 3);
+    const double celsius = c.ambient + draw.logUniform(10, 3000);
     const SolveResult byPulse = solve({c, depthMm, celsius, pulseMs, std::nullopt, std::nullopt});
     ASSERT_EQ(byPulse.status, SolveStatus::Solved) << n;
     ASSERT_TRUE(byPulse.depthError) << n;

@@ -227,21 +227,17 @@ void checkDepth(const Problem& p, const CalcState& s, double z, Collector& out) 
   out.add(j, 0, "u3", false, s.u3, p.To + e.maxRise.rise,
           0.5 * std::fabs(c3.rateSlope) * d3 * d3 + c3.riseNoise, kTemperature);
 
-  const Conditioning c2 = conditioningAt(sol, e.maxHeating.at);
-  const double d2 = rootSpread(c2.rateSlopeNoise, c2.rateCurvature) + kEps * e.maxHeating.t;
-  out.add(j, 0, "t2", true, s.t2, ms(e.maxHeating.t), ms(d2), kMoment);
-  out.add(j, 0, "u2", false, s.u2, p.To + e.maxHeating.rise, std::fabs(c2.rate) * d2 + c2.riseNoise,
-          kTemperature);
-  out.add(j, 0, "v2", false, s.v2, e.maxHeating.rate,
-          0.5 * std::fabs(c2.rateCurvature) * d2 * d2 + c2.rateNoise, kRate);
-
-  const Conditioning c4 = conditioningAt(sol, e.maxCooling.at);
-  const double d4 = rootSpread(c4.rateSlopeNoise, c4.rateCurvature) + kEps * e.maxCooling.t;
-  out.add(j, 0, "t4", true, s.t4, ms(e.maxCooling.t), ms(d4), kMoment);
-  out.add(j, 0, "u4", false, s.u4, p.To + e.maxCooling.rise, std::fabs(c4.rate) * d4 + c4.riseNoise,
-          kTemperature);
-  out.add(j, 0, "v4", false, s.v4, e.maxCooling.rate,
-          0.5 * std::fabs(c4.rateCurvature) * d4 * d4 + c4.rateNoise, kRate);
+  // The fastest heating and cooling: roots of the rate's slope.
+  const auto rateExtreme = [&](const Extreme& x, const char* t, Real st, const char* u, Real su, const char* v,
+                               Real sv) {
+    const Conditioning cx = conditioningAt(sol, x.at);
+    const double d = rootSpread(cx.rateSlopeNoise, cx.rateCurvature) + kEps * x.t;
+    out.add(j, 0, t, true, st, ms(x.t), ms(d), kMoment);
+    out.add(j, 0, u, false, su, p.To + x.rise, std::fabs(cx.rate) * d + cx.riseNoise, kTemperature);
+    out.add(j, 0, v, false, sv, x.rate, 0.5 * std::fabs(cx.rateCurvature) * d * d + cx.rateNoise, kRate);
+  };
+  rateExtreme(e.maxHeating, "t2", s.t2, "u2", s.u2, "v2", s.v2);
+  rateExtreme(e.maxCooling, "t4", s.t4, "u4", s.u4, "v4", s.v4);
 
   const Conditioning c5 = conditioningAt(sol, e.maxGradient.at);
   const double d5 = rootSpread(c5.gradientSlopeNoise, c5.gradientCurvature) + kEps * e.maxGradient.t;
