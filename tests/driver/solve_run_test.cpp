@@ -14,8 +14,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
-#include <regex>
 #include <sstream>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,11 +93,26 @@ Case withFlux(Case c, double pulseMs, double powerDensity) {
   return c;
 }
 
+// The number standing after `before` in `text`, or nothing when `before`
+// is missing or no number follows it.
+std::optional<double> numberAfter(const std::string& text, const std::string& before) {
+  const std::size_t at = text.find(before);
+  if (at == std::string::npos) return std::nullopt;
+  const char* start = text.c_str() + at + before.size();
+  char* end = nullptr;
+  const double value = std::strtod(start, &end);
+  if (end == start) return std::nullopt;
+  return value;
+}
+
+// The figure of a labelled line of the solution ("  power density  10839.17 W/cm²").
 double number(const std::string& text, const std::string& label) {
-  std::smatch m;
-  const std::regex re("\\n  " + label + " +([-+0-9.e]+) ");
-  EXPECT_TRUE(std::regex_search(text, m, re)) << label << " in\n" << text;
-  return m.empty() ? 0 : std::stod(m[1]);
+  const std::size_t line = text.find("\n  " + label + " ");
+  EXPECT_NE(line, std::string::npos) << label << " in\n" << text;
+  if (line == std::string::npos) return 0;
+  const std::optional<double> value = numberAfter(text.substr(line), label);
+  EXPECT_TRUE(value) << label << " in\n" << text;
+  return value.value_or(0);
 }
 
 class SolveRun : public ::testing::Test {
@@ -202,22 +218,19 @@ TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
       0u)
       << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(
-      line, m,
-      std::regex("at most ([0-9.e+]+) W/cm²\\) the threshold reaches ([0-9.e+-]+) "
-                 "mm; a pulse of at least ([0-9.e+]+) ms reaches 0.3 mm")))
-      << line;
-  const double limitDensity = std::stod(m[1]), deepest = std::stod(m[2]),
-               shortest = std::stod(m[3]);
+  const auto limitDensity = numberAfter(line, "(at most ");
+  const auto deepest = numberAfter(line, " W/cm²) the threshold reaches ");
+  const auto shortest = numberAfter(line, " mm; a pulse of at least ");
+  ASSERT_TRUE(limitDensity && deepest && shortest) << line;
+  EXPECT_NE(line.find(" ms reaches 0.3 mm"), std::string::npos) << line;
   const Case& c = o.theCase;
   // At the highest power density the surface stays at the limit, and the
   // threshold reaches the depth quoted.
-  EXPECT_LT(rel(withFlux(c, 2, limitDensity).surfaceMaxCelsius(), *c.melting), 1e-5);
-  EXPECT_LT(rel(depthOf(withFlux(c, 2, limitDensity), *c.ac3), deepest), 1e-5);
+  EXPECT_LT(rel(withFlux(c, 2, *limitDensity).surfaceMaxCelsius(), *c.melting), 1e-5);
+  EXPECT_LT(rel(depthOf(withFlux(c, 2, *limitDensity), *c.ac3), *deepest), 1e-5);
   // The shortest pulse quoted, given back (rounded up), is a solution.
   const Options again = optionsOf({"--material", "42crmo4", "--solve", "--pulse",
-                                   generalText(shortest * 1.0001, 6), "--target-depth", "0.3"});
+                                   generalText(*shortest * 1.0001, 6), "--target-depth", "0.3"});
   std::ostringstream out2, err2;
   EXPECT_EQ(solve(again, out2, err2), 0) << err2.str();
   EXPECT_NE(out2.str().find("K below the limit 1416 °C (the melting temperature of 42crmo4)"),
