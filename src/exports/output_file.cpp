@@ -23,9 +23,15 @@ std::error_code lastError() {
 
 void writeOutput(const std::string& path, std::string_view text, std::ostream& standardOutput) {
   if (path == "-") {
+    // The stream keeps no reason of its own; the failed write underneath
+    // leaves the system's in errno (EBADF for a closed one, ENOSPC, EPIPE).
+    errno = 0;
     standardOutput.write(text.data(), static_cast<std::streamsize>(text.size()));
     standardOutput.flush();
-    if (!standardOutput) throw OutputFileError("standard output", std::make_error_code(std::errc::io_error));
+    if (!standardOutput) {
+      const int reason = errno != 0 ? errno : EIO;
+      throw OutputFileError("standard output", std::error_code(reason, std::generic_category()));
+    }
     return;
   }
   // POSIX calls rather than a stream: the system's reason (permission, no

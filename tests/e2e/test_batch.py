@@ -347,6 +347,25 @@ class Failures(unittest.TestCase):
                 d.assertReport(self, "data.out", "en_compute.data.out", days)
                 self.assertIsNotNone(d.file("run.csv"))
 
+    def test_standard_output_that_cannot_be_written_is_named_with_its_reason(self):
+        with Folder() as d:
+            for stdout, reason in (("/dev/full", "No space left on device"), (None, "Bad file descriptor")):
+                argv = [BINARY, "--batch", "--csv", "run.csv"]
+                if stdout is None:  # standard output closed
+                    p = subprocess.run(argv, cwd=d.path, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       pass_fds=(), close_fds=True, timeout=120,
+                                       preexec_fn=lambda: os.close(1))
+                else:
+                    with open(stdout, "wb") as out:
+                        p = subprocess.run(argv, cwd=d.path, stdin=subprocess.DEVNULL, stdout=out,
+                                           stderr=subprocess.PIPE, timeout=120)
+                err = p.stderr.decode()
+                self.assertEqual(p.returncode, 1, err)
+                self.assertEqual(err, "pulseheat: cannot write standard output: %s\n" % reason)
+                self.assertIsNotNone(d.file("data.out"))
+                self.assertIsNotNone(d.file("run.csv"))
+                os.remove(os.path.join(d.path, "data.out"))
+
     def test_usage_errors_touch_nothing(self):
         with Folder() as d:
             for args in (["--json", "-", "--csv", "-"], ["--plot", "run.pdf"]):
