@@ -68,10 +68,9 @@ Language batchLanguage(const Options& options, const std::filesystem::path& work
   return languageOf(options, workDir);
 }
 
-int runBatch(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
-             std::ostream& err, std::optional<Date> today) {
+int statusOfRun(std::ostream& err, const std::function<int()>& body) {
   try {
-    return run(options, workDir, out, err, today ? *today : localDate());
+    return body();
   } catch (const RunEnded& e) {
     if (!e.message().empty()) err << e.message() << "\n";
     return e.status();
@@ -79,6 +78,12 @@ int runBatch(const Options& options, const std::filesystem::path& workDir, std::
     err << "pulseheat: internal error: " << e.what() << "\n";
     return 70;
   }
+}
+
+int runBatch(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
+             std::ostream& err, std::optional<Date> today) {
+  return statusOfRun(err,
+                     [&] { return run(options, workDir, out, err, today ? *today : localDate()); });
 }
 
 }  // namespace ph

@@ -16,10 +16,9 @@ bool isStandardOutput(const std::optional<std::string>& file) {
   return file && *file == "-";
 }
 
-// Runs one output; a failure is told and its status kept, and the next
-// output is still tried.
-template <typename Write>
-void attempt(int& status, std::ostream& err, Write write) {
+}  // namespace
+
+void tryOutput(int& status, std::ostream& err, const std::function<void()>& write) {
   int failed = 0;
   std::string message;
   try {
@@ -42,11 +41,10 @@ void attempt(int& status, std::ostream& err, Write write) {
   if (status == 0) status = failed;
 }
 
-}  // namespace
-
 std::optional<std::string> outputsConflict(const Options& options) {
   if (isStandardOutput(options.jsonFile) && isStandardOutput(options.csvFile)) {
-    return "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a file name for "
+    return "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
+           "file name for "
            "the other";
   }
   return std::nullopt;
@@ -63,16 +61,16 @@ int writeRunOutputs(const Options& options, const std::vector<CalcState>& points
   RunFigures figures = runFiguresOf(options.theCase, points, language);
   int status = 0;
   if (summary) {
-    attempt(status, err, [&] { writeOutput("-", summaryText(figures, language), out); });
+    tryOutput(status, err, [&] { writeOutput("-", summaryText(figures, language), out); });
   }
   if (options.jsonFile) {
-    attempt(status, err, [&] { writeRunJson(*options.jsonFile, figures, out); });
+    tryOutput(status, err, [&] { writeRunJson(*options.jsonFile, figures, out); });
   }
   if (options.csvFile) {
-    attempt(status, err, [&] { writeRunCsv(*options.csvFile, figures, out); });
+    tryOutput(status, err, [&] { writeRunCsv(*options.csvFile, figures, out); });
   }
   if (options.plotFile) {
-    attempt(status, err, [&] {
+    tryOutput(status, err, [&] {
       addPlotCurves(figures);
       plotRun(*options.plotFile, figures, language);
     });

@@ -4,6 +4,7 @@
 // the others are still written.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,12 @@ std::optional<std::string> outputsConflict(const Options& options);
 // True when --json or --csv goes to standard output, which the summary then
 // leaves to it.
 bool outputsUseStandardOutput(const Options& options);
+
+// Runs one output's `write`. A failure is one line on `err` and leaves its
+// status in `status` unless an earlier one is there (1 a file or a missing
+// gnuplot, 64 a plot name, 70 gnuplot failing on the script), so that the
+// next output is still tried and the first failure decides the exit.
+void tryOutput(int& status, std::ostream& err, const std::function<void()>& write);
 
 // Writes the outputs of `options` for the calculated `points` of its case:
 // the summary on `out` when `summary` is set, then --json, --csv and --plot.

@@ -1,7 +1,6 @@
 #include "driver/solve_run.h"
 
 #include <cstdio>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "driver/batch_run.h"
 #include "driver/run_outputs.h"
 #include "exports/number_text.h"
-#include "platform/run_ended.h"
 
 namespace ph {
 
@@ -167,7 +165,7 @@ std::string infeasibleText(const solver::SolveResult& r, Language language) {
 
 int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostream& out,
              std::ostream& err, std::optional<Date> today) {
-  try {
+  return statusOfRun(err, [&] {
     if (const auto conflict = outputsConflict(o)) {
       err << *conflict << "\n";
       return 64;
@@ -197,13 +195,7 @@ int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostrea
     forward.solve = false;
     forward.batch = true;
     return runBatch(forward, workDir, out, err, today);
-  } catch (const RunEnded& e) {
-    if (!e.message().empty()) err << e.message() << "\n";
-    return e.status();
-  } catch (const std::exception& e) {
-    err << "pulseheat: internal error: " << e.what() << "\n";
-    return 70;
-  }
+  });
 }
 
 }  // namespace ph

@@ -1,14 +1,12 @@
 #include "driver/window_run.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "driver/batch_run.h"
+#include "driver/run_outputs.h"
 #include "exports/csv_export.h"
 #include "exports/number_text.h"
-#include "exports/output_file.h"
 #include "exports/window_figures.h"
-#include "platform/run_ended.h"
 #include "plots/plot.h"
 
 namespace ph {
@@ -141,42 +139,15 @@ std::string windowSummaryText(const solver::Window& w, const Case& c, const std:
   return s;
 }
 
-namespace {
-
-// Each output is tried even when one before it failed, as for a run's; the
-// status is the first failure's.
-template <typename Write>
-void attempt(int& status, std::ostream& err, Write write) {
-  int failed = 0;
-  std::string message;
-  try {
-    write();
-    return;
-  } catch (const OutputFileError& e) {
-    failed = 1;
-    message = e.what();
-  } catch (const GnuplotMissing& e) {
-    failed = 1;
-    message = e.what();
-  } catch (const GnuplotFailed& e) {
-    failed = 70;
-    message = std::string("gnuplot did not draw the plot: ") + e.what();
-  }
-  err << "pulseheat: " << message << "\n" << std::flush;
-  if (status == 0) status = failed;
-}
-
-}  // namespace
-
 int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostream& out,
               std::ostream& err) {
-  try {
+  return statusOfRun(err, [&] {
     const Language language = batchLanguage(o, workDir);
     const solver::Window w = solver::window(windowRequest(o));
     const WindowFigures figures = windowFigures(w, *o.targetThreshold);
     (o.csvFile == "-" ? err : out) << windowSummaryText(w, o.theCase, *o.targetThreshold, language);
     int status = 0;
-    if (o.csvFile) attempt(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
+    if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
     if (o.plotFile) {
       // Where the surface melts the depth a threshold reaches means little
       // and grows without bound with the flux; left in, it would stretch the
@@ -187,16 +158,10 @@ int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostre
         if (c.melts && drawn.hardening < c.depthReachedMm.size())
           c.depthReachedMm[drawn.hardening].reset();
       }
-      attempt(status, err, [&] { plotWindow(*o.plotFile, drawn, language); });
+      tryOutput(status, err, [&] { plotWindow(*o.plotFile, drawn, language); });
     }
     return status;
-  } catch (const RunEnded& e) {
-    if (!e.message().empty()) err << e.message() << "\n";
-    return e.status();
-  } catch (const std::exception& e) {
-    err << "pulseheat: internal error: " << e.what() << "\n";
-    return 70;
-  }
+  });
 }
 
 }  // namespace ph
