@@ -148,18 +148,7 @@ int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostre
     (o.csvFile == "-" ? err : out) << windowSummaryText(w, o.theCase, *o.targetThreshold, language);
     int status = 0;
     if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
-    if (o.plotFile) {
-      // Where the surface melts the depth a threshold reaches means little
-      // and grows without bound with the flux; left in, it would stretch the
-      // colour scale over the cells that matter. Those cells are marked as
-      // melting instead.
-      WindowFigures drawn = figures;
-      for (WindowCell& c : drawn.cells) {
-        if (c.melts && drawn.hardening < c.depthReachedMm.size())
-          c.depthReachedMm[drawn.hardening].reset();
-      }
-      tryOutput(status, err, [&] { plotWindow(*o.plotFile, drawn, language); });
-    }
+    if (o.plotFile) tryOutput(status, err, [&] { plotWindow(*o.plotFile, figures, language); });
     return status;
   });
 }

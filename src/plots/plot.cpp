@@ -316,13 +316,17 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   auto pulseEdges = logCellEdges(pulses);
   auto densityEdges = logCellEdges(densities);
 
-  // A threshold not reached at all leaves no hardened layer: depth 0.
+  // A threshold not reached at all leaves no hardened layer: depth 0. Where
+  // the surface melts, the depth a threshold reaches means little and grows
+  // without bound with the flux; coloured, it would stretch the scale over
+  // the cells that matter, so those cells show only their melting mark.
   std::vector<std::vector<double>> cells;
   std::map<double, std::vector<const WindowCell*>> columns;
   for (const WindowCell& c : window.cells) {
     if (!(c.pulseMs > 0 && c.powerDensityWcm2 > 0)) continue;
     double depth = 0;
-    if (window.hardening < c.depthReachedMm.size() && c.depthReachedMm[window.hardening]) {
+    if (!c.melts && window.hardening < c.depthReachedMm.size() &&
+        c.depthReachedMm[window.hardening]) {
       depth = *c.depthReachedMm[window.hardening];
     }
     auto [xlo, xhi] = pulseEdges[c.pulseMs];
