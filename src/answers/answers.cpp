@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
+
+#include "core/number_text.h"
 
 namespace ph::answers {
 
@@ -15,10 +16,9 @@ namespace {
 constexpr double kUpper = 800.0;  // °C, t8/5 starts here
 constexpr double kLower = 500.0;  // °C, and ends here
 
+// Six significant digits, as a message gives a figure.
 std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
+  return generalText(v, 6);
 }
 
 // Bisection of a sign change of f on [lo, hi], to the last bits of z.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/number_text.h"
 #include "core/records.h"
 
 namespace ph {
@@ -91,17 +92,9 @@ const std::array<ValueRange, 13> kRanges = {{
 
 constexpr double kHighestTemperature = 10000;
 
-// The shortest text that reads back to the same double.
-std::string numberText(double x) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
-  (void)ec;
-  return std::string(buf, end);
-}
-
-// As numberText, always a TOML float.
+// As shortestText, always a TOML float.
 std::string tomlFloat(double x) {
-  std::string s = numberText(x);
+  std::string s = shortestText(x);
   if (s.find_first_of(".en") == std::string::npos) s += ".0";
   return s;
 }
@@ -141,7 +134,7 @@ void checkRange(const std::optional<Given<double>>& v, std::string_view key) {
   if (!v) return;
   const ValueRange& r = valueRange(key);
   if (!(v->value >= r.low && v->value <= r.high))
-    refuse(v->where, numberText(v->value), r.accepted);
+    refuse(v->where, shortestText(v->value), r.accepted);
 }
 
 // The material's own temperature of a threshold's name.
@@ -272,7 +265,7 @@ const Material* findMaterial(std::string_view name) {
 
 std::string materialTable() {
   auto cell = [](const std::optional<double>& v, int width) {
-    std::string s = v ? numberText(*v) : "-";
+    std::string s = v ? shortestText(*v) : "-";
     return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(s.size()))),
                        ' ') +
            s;
@@ -416,7 +409,7 @@ Case makeCase(const CaseInput& in) {
   }
   if (in.powerDensity && in.surfaceMax) {
     refuse(in.surfaceMax->where,
-           numberText(in.surfaceMax->value) + " with " + in.powerDensity->where,
+           shortestText(in.surfaceMax->value) + " with " + in.powerDensity->where,
            "either a power density or a surface maximum, not both");
   }
 
@@ -439,8 +432,8 @@ Case makeCase(const CaseInput& in) {
   // the ladder within the table. A relation that fails names the value given
   // last in this order: the level, then what sets the surface maximum.
   const double top = c.surfaceMaxCelsius();
-  const std::string topText = numberText(std::round(top * 10) / 10);
-  const std::string fluxGiven = in.powerDensity ? numberText(in.powerDensity->value) +
+  const std::string topText = shortestText(std::round(top * 10) / 10);
+  const std::string fluxGiven = in.powerDensity ? shortestText(in.powerDensity->value) +
                                                       " (a surface maximum of " + topText + " °C)"
                                                 : topText;
   const std::string fluxWhere = in.powerDensity ? in.powerDensity->where
@@ -451,29 +444,29 @@ Case makeCase(const CaseInput& in) {
   }
   if (!(c.firstLevel > c.ambient)) {
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, numberText(c.firstLevel),
-             "a first level above the ambient temperature " + numberText(c.ambient) + " °C");
+      refuse(in.firstLevel->where, shortestText(c.firstLevel),
+             "a first level above the ambient temperature " + shortestText(c.ambient) + " °C");
     }
-    refuse(in.ambient->where, numberText(c.ambient),
-           "an ambient temperature below the first level " + numberText(c.firstLevel) + " °C");
+    refuse(in.ambient->where, shortestText(c.ambient),
+           "an ambient temperature below the first level " + shortestText(c.firstLevel) + " °C");
   }
   if (!(c.firstLevel < top)) {
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, numberText(c.firstLevel),
+      refuse(in.firstLevel->where, shortestText(c.firstLevel),
              "a first level below the surface maximum " + topText + " °C");
     }
     refuse(fluxWhere, fluxGiven,
-           "a surface maximum above the first level " + numberText(c.firstLevel) + " °C");
+           "a surface maximum above the first level " + shortestText(c.firstLevel) + " °C");
   }
   const long long levels = levelsBelow(c.firstLevel, c.levelStep, top);
   if (levels > kMostLevels) {
     const std::string accepted =
         "at most " + std::to_string(kMostLevels) + " levels from the first level " +
-        numberText(c.firstLevel) + " °C below the surface maximum " + topText +
+        shortestText(c.firstLevel) + " °C below the surface maximum " + topText +
         " °C (the table's 1000 rows), here a step of at least " +
-        numberText(std::ceil((top - c.firstLevel) / kMostLevels * 100) / 100) + " K";
-    if (in.levelStep) refuse(in.levelStep->where, numberText(c.levelStep), accepted);
-    if (in.firstLevel) refuse(in.firstLevel->where, numberText(c.firstLevel), accepted);
+        shortestText(std::ceil((top - c.firstLevel) / kMostLevels * 100) / 100) + " K";
+    if (in.levelStep) refuse(in.levelStep->where, shortestText(c.levelStep), accepted);
+    if (in.firstLevel) refuse(in.firstLevel->where, shortestText(c.firstLevel), accepted);
     refuse(fluxWhere, fluxGiven, accepted);
   }
 
@@ -482,8 +475,8 @@ Case makeCase(const CaseInput& in) {
   std::vector<Threshold> own;
   for (const Given<Threshold>& t : in.thresholds) {
     if (!(t.value.celsius > c.ambient && t.value.celsius <= kHighestTemperature)) {
-      refuse(t.where, t.value.name + "=" + numberText(t.value.celsius),
-             "a threshold above the ambient temperature " + numberText(c.ambient) +
+      refuse(t.where, t.value.name + "=" + shortestText(t.value.celsius),
+             "a threshold above the ambient temperature " + shortestText(c.ambient) +
                  " °C and at most 10000 °C");
     }
     std::erase_if(own, [&](const Threshold& o) { return o.name == t.value.name; });
@@ -553,7 +546,7 @@ std::string caseFileText(const Case& c) {
   std::string list;
   for (const Threshold& t : c.thresholds) {
     if (presetValue(m, t.name) == t.celsius) continue;
-    list += (list.empty() ? "\"" : ", \"") + t.name + "=" + numberText(t.celsius) + "\"";
+    list += (list.empty() ? "\"" : ", \"") + t.name + "=" + shortestText(t.celsius) + "\"";
   }
   line("threshold = [" + list + "]", "NAME=°C, besides the material's melt, Ac1 and Ac3");
   return out.str();

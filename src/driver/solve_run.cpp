@@ -7,7 +7,7 @@
 #include "case/case_input.h"
 #include "driver/batch_run.h"
 #include "driver/run_outputs.h"
-#include "exports/number_text.h"
+#include "core/number_text.h"
 
 namespace ph {
 

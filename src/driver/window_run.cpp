@@ -5,7 +5,7 @@
 #include "driver/batch_run.h"
 #include "driver/run_outputs.h"
 #include "exports/csv_export.h"
-#include "exports/number_text.h"
+#include "core/number_text.h"
 #include "exports/window_figures.h"
 #include "plots/plot.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "exports/number_text.h"
+#include "core/number_text.h"
 #include "exports/output_file.h"
 
 namespace ph {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "exports/number_text.h"
+#include "core/number_text.h"
 
 namespace ph {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "exports/number_text.h"
+#include "core/number_text.h"
 #include "exports/output_file.h"
 
 namespace ph {

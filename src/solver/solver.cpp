@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
 
 #include "answers/answers.h"
+#include "core/number_text.h"
 #include "model/exact_solution.h"
 
 namespace ph::solver {
@@ -17,10 +17,9 @@ using exact::HalfSpace;
 
 namespace {
 
+// Six significant digits, as a message gives a figure.
 std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
+  return generalText(v, 6);
 }
 
 // The surface rise at the end of the pulse per unit flux, K per W/m².

@@ -23,7 +23,7 @@
 #include "answers/answers.h"
 #include "cli/command_line.h"
 #include "driver/window_run.h"
-#include "exports/number_text.h"
+#include "core/number_text.h"
 #include "model/exact_solution.h"
 
 namespace ph {

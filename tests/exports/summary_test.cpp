@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exports/figures_fixture.h"
-#include "exports/number_text.h"
+#include "core/number_text.h"
 #include "support/lines.h"
 
 namespace ph {
