@@ -15,6 +15,14 @@
 #include "screen/screen.h"
 
 namespace ph {
+Language batchLanguage(const Options& options, const std::filesystem::path& workDir) {
+  if (options.language) return *options.language;
+  const std::filesystem::path dataInp = workDir / "data.inp";
+  std::error_code ignored;
+  if (!std::filesystem::exists(dataInp, ignored)) return kEnglish;
+  return chooseLanguage(dataInp);
+}
+
 namespace {
 
 // A platform with no screen behind it, for the few library functions the
@@ -34,21 +42,13 @@ class NoTerminal : public Platform {
   Date today_;
 };
 
-Language languageOf(const Options& options, const std::filesystem::path& workDir) {
-  if (options.language) return *options.language;
-  const std::filesystem::path dataInp = workDir / "data.inp";
-  std::error_code ignored;
-  if (!std::filesystem::exists(dataInp, ignored)) return kEnglish;
-  return chooseLanguage(dataInp);
-}
-
 int run(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
         std::ostream& err, Date today) {
   if (const auto conflict = outputsConflict(options)) {
     err << *conflict << "\n";
     return 64;
   }
-  const Language language = languageOf(options, workDir);
+  const Language language = batchLanguage(options, workDir);
   CalcState state = caseState(options.theCase, language);
 
   NoTerminal platform(today);
@@ -64,9 +64,6 @@ int run(const Options& options, const std::filesystem::path& workDir, std::ostre
 
 }  // namespace
 
-Language batchLanguage(const Options& options, const std::filesystem::path& workDir) {
-  return languageOf(options, workDir);
-}
 
 int statusOfRun(std::ostream& err, const std::function<int()>& body) {
   try {
