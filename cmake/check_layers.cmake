@@ -7,6 +7,7 @@
 # and the model, the numerical core, sees core and the standard library only.
 # A new folder needs its line here.
 set(allowed_platform "")
+set(allowed_physics "")
 set(allowed_layout platform)
 set(allowed_core layout platform)
 set(allowed_screen core layout platform)
