@@ -78,8 +78,20 @@ void checkSolveAndWindow(Options& opt, const ValueOption& depth, const ValueOpti
                          const ValueOption& limit, const ValueOption& json,
                          const ValueOption& report) {
   const bool window = opt.windowPulse.has_value();
+  const Case& c = opt.theCase;
+  if (opt.minTimeAboveMs && !threshold.given() &&
+      std::none_of(c.thresholds.begin(), c.thresholds.end(),
+                   [](const Threshold& t) { return t.name == "Ac3"; })) {
+    const std::string names = thresholdNames(c);
+    missing("--target-threshold",
+            "--min-time-above needs the hardening threshold and the material " + c.material +
+                " has no Ac3, the default",
+            names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
+  }
+  // Without --solve or a window --target-threshold names the threshold the
+  // hardened depth is judged by.
   if (!opt.solve && !window) {
-    for (const ValueOption* v : {&depth, &threshold, &limit}) {
+    for (const ValueOption* v : {&depth, &limit}) {
       if (v->given()) {
         refuse(v->where(), inQuotes(v->text) + " alone",
                v == &depth
@@ -89,7 +101,6 @@ void checkSolveAndWindow(Options& opt, const ValueOption& depth, const ValueOpti
     }
     return;
   }
-  const Case& c = opt.theCase;
   if (window) {
     if (depth.given()) {
       refuse("--target-depth", inQuotes(depth.text) + " with a process window",
@@ -130,6 +141,11 @@ std::string helpFooter() {
          "\nOptions on the command line override the case file's values. A case whose\n"
          "values all equal the built-in set's runs as it always has; any other case is\n"
          "computed exactly.\n"
+         "\nThe hardened depth is the deepest point that passes --target-threshold and,\n"
+         "for a steel with a critical cooling rate, cools at least that fast: the mean\n"
+         "rate from min(800 C, the point's peak) down to 500 C. --min-time-above adds a\n"
+         "least time above the threshold. A threshold without a critical rate is judged\n"
+         "by its depth alone.\n"
          "\n--solve finds the power density for a given --pulse, or the pulse for a given\n"
          "--power-density, that brings --target-threshold to --target-depth with the\n"
          "surface below --surface-limit, then runs the found case as --batch does. A\n"
@@ -162,6 +178,7 @@ CommandLine parse(int argc, const char* const* argv) {
   const std::string printGroup = "Print and exit";
   const std::string caseGroup = "The case";
   const std::string runGroup = "The run";
+  const std::string hardeningGroup = "Hardening";
   const std::string solveGroup = "Finding the pulse (no terminal needed)";
   app.set_help_flag("-h,--help", "print this help and exit")->group(printGroup);
   app.add_flag("--version", version, "print the version and exit")->group(printGroup);
@@ -179,6 +196,7 @@ CommandLine parse(int argc, const char* const* argv) {
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"min-time-above", {}},
   };
   auto value = [&](const char* name) -> ValueOption& {
     return *std::find_if(values.begin(), values.end(),
@@ -220,7 +238,8 @@ CommandLine parse(int argc, const char* const* argv) {
   app.add_flag("--solve", opt.solve, "find the --pulse or --power-density not given")
       ->group(solveGroup);
   add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
-  add(solveGroup, "target-threshold", "NAME", "that threshold, one of the case's (Ac3)");
+  add(hardeningGroup, "target-threshold", "NAME", "the threshold that hardens (Ac3)");
+  add(hardeningGroup, "min-time-above", "MS", "and the least time above it to harden");
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
   add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
@@ -386,6 +405,17 @@ CommandLine parse(int argc, const char* const* argv) {
                              : "one of the thresholds " + names);
       }
       opt.targetThreshold = v.text;
+    }
+    if (const ValueOption& v = value("min-time-above"); v.given()) {
+      const char* accepted = "a time in ms from 0.001 to 100000";
+      double t = 0;
+      try {
+        t = parseNumber(v.text, "pulse", v.where());
+      } catch (const CaseError&) {
+        refuse(v.where(), inQuotes(v.text), accepted);
+      }
+      if (!(t >= 0.001 && t <= 100000)) refuse(v.where(), v.text, accepted);
+      opt.minTimeAboveMs = t;
     }
     if (const ValueOption& v = value("surface-limit"); v.given()) {
       const double t = parseNumber(v.text, "surface-max", v.where());

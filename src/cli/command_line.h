@@ -32,9 +32,12 @@ struct Options {
   std::optional<double> solvePulseMs;
   std::optional<double> solvePowerDensity;  // W/cm²
   std::optional<double> targetDepthMm;
-  // A name of theCase.thresholds; with --solve or a window always set
-  // (Ac3 unless given).
+  // A name of theCase.thresholds: the hardening threshold; with --solve or
+  // a window always set (Ac3 unless given), else Ac3 when none is given.
   std::optional<std::string> targetThreshold;
+  // The least time a point must stay above the hardening threshold to
+  // count as hardened (austenitising), ms.
+  std::optional<double> minTimeAboveMs;
   std::optional<double> surfaceLimit;          // °C; else the material's melting
   std::optional<Window> windowPulse;           // ms; given together with windowPowerDensity
   std::optional<Window> windowPowerDensity;    // W/cm²

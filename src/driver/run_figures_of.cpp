@@ -75,7 +75,46 @@ Case computedCase(const Case& c) {
 
 }  // namespace
 
+std::optional<CoolingTo500> coolingFigures(const std::optional<answers::CoolingMeasure>& m) {
+  if (!m) return std::nullopt;
+  return CoolingTo500{m->fromC, m->seconds * 1e3, m->rateKs};
+}
+
+HardeningVerdict hardeningVerdictOf(answers::HardeningVerdict v) {
+  using V = answers::HardeningVerdict;
+  switch (v) {
+    case V::ByThreshold: return HardeningVerdict::ByThreshold;
+    case V::ByCooling: return HardeningVerdict::ByCooling;
+    case V::ByTimeAbove: return HardeningVerdict::ByTimeAbove;
+    case V::NotReached: return HardeningVerdict::NotReached;
+    case V::AmbientNotBelow500: return HardeningVerdict::AmbientNotBelow500;
+    case V::ThresholdNotAbove500: return HardeningVerdict::ThresholdNotAbove500;
+  }
+  return HardeningVerdict::NotReached;
+}
+
+Hardening hardeningFigures(const answers::HardeningAnswer& a) {
+  Hardening h;
+  h.threshold = a.criterion.threshold;
+  h.thresholdC = a.criterion.thresholdC;
+  h.criticalRateKs = a.criterion.criticalRateKs;
+  h.minTimeAboveMs = a.criterion.minTimeAboveMs;
+  h.verdict = hardeningVerdictOf(a.verdict);
+  h.hardenedDepthMm = a.depthMm;
+  h.thresholdDepthMm = a.thresholdDepthMm;
+  h.atHardenedDepth = coolingFigures(a.atDepth);
+  h.atThresholdDepth = coolingFigures(a.atThresholdDepth);
+  h.atSurface = coolingFigures(a.atSurface);
+  h.surfaceTimeAboveMs = a.surfaceTimeAboveMs;
+  return h;
+}
+
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language) {
+  return runFiguresOf(c, points, language, answers::hardeningCriterion(c));
+}
+
+RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion) {
   RunFigures f;
   f.program.version = PULSEHEAT_VERSION;
   f.inputCase = computedCase(c);
@@ -93,7 +132,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     depthsMm.push_back(f.points.back().depthMm);
   }
 
-  const answers::Answers a = answers::answer(f.inputCase, depthsMm);
+  const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdAnswer out;
     out.name = t.name;
@@ -104,10 +143,13 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     }
     f.answers.thresholds.push_back(std::move(out));
   }
-  for (const answers::CoolingTimeAtPoint& x : a.coolingTimes) f.answers.t85Ms.push_back(x.t85Ms);
-  if (a.criticalCoolingRateKs) {
-    f.answers.criticalCooling = CriticalCooling{*a.criticalCoolingRateKs, a.criticalRateDepthMm};
+  for (const answers::CoolingTimeAtPoint& x : a.coolingTimes) {
+    f.answers.t85Ms.push_back(x.t85Ms);
+    f.answers.coolingTo500.push_back(
+        x.coolingRateKs ? std::optional(CoolingTo500{*x.coolingFromC, *x.coolingMs, *x.coolingRateKs})
+                        : std::nullopt);
   }
+  if (a.hardening) f.answers.hardening = hardeningFigures(*a.hardening);
   if (a.melting) {
     f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
   }

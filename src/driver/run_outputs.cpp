@@ -50,6 +50,10 @@ std::optional<std::string> outputsConflict(const Options& options) {
   return std::nullopt;
 }
 
+std::optional<answers::HardeningCriterion> hardeningOf(const Options& options) {
+  return answers::hardeningCriterion(options.theCase, options.targetThreshold, options.minTimeAboveMs);
+}
+
 bool outputsUseStandardOutput(const Options& options) {
   return isStandardOutput(options.jsonFile) || isStandardOutput(options.csvFile);
 }
@@ -58,7 +62,7 @@ int writeRunOutputs(const Options& options, const std::vector<CalcState>& points
                     std::ostream& out, std::ostream& err, bool summary) {
   const bool any = summary || options.jsonFile || options.csvFile || options.plotFile;
   if (!any) return 0;
-  RunFigures figures = runFiguresOf(options.theCase, points, language);
+  RunFigures figures = runFiguresOf(options.theCase, points, language, hardeningOf(options));
   int status = 0;
   if (summary) {
     tryOutput(status, err, [&] { writeOutput("-", summaryText(figures, language), out); });

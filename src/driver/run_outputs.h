@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/answers.h"
 #include "cli/command_line.h"
 #include "core/records.h"
 
@@ -28,6 +29,11 @@ bool outputsUseStandardOutput(const Options& options);
 // gnuplot, 64 a plot name, 70 gnuplot failing on the script), so that the
 // next output is still tried and the first failure decides the exit.
 void tryOutput(int& status, std::ostream& err, const std::function<void()>& write);
+
+// The hardening criterion the options ask for: --target-threshold (Ac3 by
+// default) with the material's critical cooling rate and --min-time-above;
+// none when the case has no such threshold.
+std::optional<answers::HardeningCriterion> hardeningOf(const Options& options);
 
 // Writes the outputs of `options` for the calculated `points` of its case:
 // the summary on `out` when `summary` is set, then --json, --csv and --plot.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/batch_run.h"
+#include "driver/run_figures_of.h"
 #include "driver/run_outputs.h"
 #include "exports/csv_export.h"
 #include "core/number_text.h"
@@ -24,6 +25,8 @@ solver::WindowRequest windowRequest(const Options& o, unsigned threads) {
     if (t.name == o.targetThreshold) q.targetCelsius = t.celsius;
   }
   q.surfaceLimitC = o.surfaceLimit;
+  q.criticalRateKs = o.theCase.criticalCoolingRate;
+  q.minTimeAboveMs = o.minTimeAboveMs;
   q.threads = threads;
   return q;
 }
@@ -34,11 +37,23 @@ WindowFigures windowFigures(const solver::Window& w, const std::string& targetNa
     f.thresholds.push_back({w.thresholdNames[k], w.thresholdC[k]});
     if (w.thresholdNames[k] == targetName) f.hardening = k;
   }
+  f.criticalRateKs = w.criticalRateKs;
+  f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
-    f.cells.push_back({c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm,
-                       c.t85AtHardenedMs});
+    WindowCell cell;
+    cell.pulseMs = c.pulseMs;
+    cell.powerDensityWcm2 = c.powerDensity;
+    cell.surfacePeakC = c.surfacePeakC;
+    cell.melts = c.melts;
+    cell.depthReachedMm = c.thresholdDepthMm;
+    cell.verdict = hardeningVerdictOf(c.verdict);
+    cell.hardenedDepthMm = c.hardenedDepthMm;
+    cell.coolingAtThresholdDepth = coolingFigures(c.coolingAtTargetDepth);
+    cell.t85Ms = c.t85AtHardenedMs;
+    cell.meltingMarginK = c.meltingMarginK;
+    f.cells.push_back(std::move(cell));
   }
   return f;
 }
@@ -75,12 +90,12 @@ const Texts kEnglishTexts{"Process window of",
                           "W/cm²",
                           "melt",
                           "surface peak above",
-                          "the deepest",
-                          "without melting:",
+                          "the deepest hardened depth",
+                          "without melting",
                           "at",
                           "and",
-                          "no cell brings",
-                          "below the surface without melting",
+                          "no cell hardens",
+                          "without melting",
                           "mm"};
 const Texts kRussianTexts{"Окно режимов для",
                           "ячеек",
@@ -92,12 +107,12 @@ const Texts kRussianTexts{"Окно режимов для",
                           "Вт/см²",
                           "с плавлением",
                           "пик на поверхности выше",
-                          "наибольшая глубина",
-                          "без плавления:",
+                          "наибольшая глубина закалки",
+                          "без плавления",
                           "при",
                           "и",
-                          "ни одна ячейка не доводит",
-                          "до глубины без плавления",
+                          "ни одна ячейка не даёт закалки",
+                          "без плавления",
                           "мм"};
 
 std::string g(double v) {
@@ -121,7 +136,15 @@ std::string windowSummaryText(const solver::Window& w, const Case& c, const std:
   const auto count = [&](std::size_t n, const char* what) {
     return russian ? std::string(what) + " " + std::to_string(n) : std::to_string(n) + " " + what;
   };
-  const std::string target = targetName + " " + g(w.targetCelsius) + " °C";
+  std::string target = targetName + " " + g(w.targetCelsius) + " °C";
+  if (w.criticalRateKs) {
+    target += (russian ? ", охлаждение не медленнее " : ", cooling at least ") + g(*w.criticalRateKs) +
+              (russian ? " К/с" : " K/s");
+  }
+  if (w.minTimeAboveMs) {
+    target += (russian ? ", не меньше " : ", at least ") + g(*w.minTimeAboveMs) +
+              (russian ? " мс выше порога" : " ms above it");
+  }
   std::string s = std::string(x.head) + " " + c.material + ": " + count(w.cells.size(), x.cells) +
                   " (" + count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " +
                   g(w.pulsesMs.front()) + " " + x.to + " " + g(w.pulsesMs.back()) + " " + x.ms +
@@ -130,11 +153,10 @@ std::string windowSummaryText(const solver::Window& w, const Case& c, const std:
                   " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove + " " +
                   g(w.surfaceLimitC.value_or(0)) + " °C); ";
   if (deepest) {
-    s += std::string(x.deepest) + " " + target + " " + x.without + " " +
-         g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +
+    s += std::string(x.deepest) + " " + x.without + " (" + target + "): " + g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +
          x.ms + " " + x.and_ + " " + g(deepest->powerDensity) + " " + x.wcm2 + ".\n";
   } else {
-    s += std::string(x.none) + " " + target + " " + x.noneTail + ".\n";
+    s += std::string(x.none) + " " + x.noneTail + " (" + target + ").\n";
   }
   return s;
 }

@@ -193,6 +193,7 @@ WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensit
   cell.powerDensity = powerDensity;
   cell.surfacePeakC = c.ambient + h.surfaceRise();
   cell.melts = limit && cell.surfacePeakC > *limit;
+  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
   std::optional<double> target;
   bool targetFound = false;
   for (const Threshold& t : c.thresholds) {
@@ -204,9 +205,14 @@ WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensit
     }
   }
   if (!targetFound) target = depthReached(h, q.targetCelsius);
-  if (const auto z = target) {
-    cell.hardenedDepthMm = *z * 1e3;
-    if (const auto t = answers::coolingTime85(h, *z)) cell.t85AtHardenedMs = *t * 1e3;
+  const answers::HardeningAnswer a =
+      answers::harden(h, {"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
+  cell.verdict = a.verdict;
+  cell.hardenedDepthMm = a.depthMm;
+  cell.targetDepthMm = a.thresholdDepthMm;
+  cell.coolingAtTargetDepth = a.atThresholdDepth;
+  if (a.depthMm) {
+    if (const auto t = answers::coolingTime85(h, *a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
   }
   return cell;
 }
@@ -228,6 +234,8 @@ Window window(const WindowRequest& q) {
     w.thresholdC.push_back(t.celsius);
   }
   w.targetCelsius = q.targetCelsius;
+  w.criticalRateKs = q.criticalRateKs;
+  w.minTimeAboveMs = q.minTimeAboveMs;
   w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
   const std::size_t M = w.powerDensities.size(), total = w.pulsesMs.size() * M;
   w.cells.resize(total);

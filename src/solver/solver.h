@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/answers.h"
 #include "core/case.h"
 
 namespace ph::solver {
@@ -75,6 +76,9 @@ struct WindowRequest {
   double targetCelsius = 0;             // the hardening threshold
   std::optional<double> surfaceLimitC;  // default: base.melting; none: no cell melts
   unsigned threads = 0;                 // 0: every core
+  // The rest of the hardening criterion (answers::HardeningCriterion).
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
 };
 
 struct WindowCell {
@@ -84,8 +88,17 @@ struct WindowCell {
   double surfacePeakC = 0;
   bool melts = false;       // the surface peak passes the limit
   std::vector<std::optional<double>> thresholdDepthMm;  // per threshold of the request, in its order
-  std::optional<double> hardenedDepthMm;                // the depth the target threshold reaches
-  std::optional<double> t85AtHardenedMs;                // t8/5 there (only when the target exceeds 800 °C)
+  // The hardening criterion's answer: its verdict, the hardened depth (none
+  // where nothing hardens or it is not applicable), the depth the target
+  // threshold reaches and the cooling measure there, t8/5 at the hardened
+  // depth (where its peak passes 800 °C), and the surface limit less the
+  // surface peak, K (negative when it melts).
+  answers::HardeningVerdict verdict = answers::HardeningVerdict::NotReached;
+  std::optional<double> hardenedDepthMm;
+  std::optional<double> targetDepthMm;
+  std::optional<answers::CoolingMeasure> coolingAtTargetDepth;
+  std::optional<double> t85AtHardenedMs;
+  std::optional<double> meltingMarginK;
 };
 
 struct Window {
@@ -94,6 +107,8 @@ struct Window {
   std::vector<std::string> thresholdNames;
   std::vector<double> thresholdC;
   double targetCelsius = 0;
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
   std::optional<double> surfaceLimitC;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCell> cells;

@@ -162,32 +162,33 @@ TEST(AnswersCooling, T85ExistsWhereThePeakPasses800) {
   }
 }
 
-TEST(AnswersCooling, CriticalRateDepthIsWhereTheMeanRateEqualsIt) {
+TEST(AnswersCooling, HardenedDepthIsWhereTheMeanRateEqualsTheCriticalOne) {
   Case c = c45Hardening();
   const exact::HalfSpace h(c);
-  const double surfaceRate = 300.0 / *coolingTime85(h, 0.0);
-  const double z800 = *depthReached(h, 800);
-  const double deepRate = 300.0 / *coolingTime85(h, 0.9 * z800);
+  const double surfaceRate = coolingMeasure(h, 0.0)->rateKs;
+  const double reach = *depthReached(h, 780);
+  const double deepRate = coolingMeasure(h, reach)->rateKs;
   ASSERT_GT(surfaceRate, deepRate);
 
   c.criticalCoolingRate = 0.5 * (surfaceRate + deepRate);
   Answers a = answer(c);
-  ASSERT_TRUE(a.criticalRateDepthMm);
-  EXPECT_FALSE(a.criticalRateDepthIs800Depth);
-  const double z = *a.criticalRateDepthMm * 1e-3;
-  EXPECT_LT(rel(300.0 / *coolingTime85(h, z), *c.criticalCoolingRate), 1e-9);
-  EXPECT_GT(300.0 / *coolingTime85(h, z * 0.999), *c.criticalCoolingRate);
-  EXPECT_LT(300.0 / *coolingTime85(h, z * 1.001), *c.criticalCoolingRate);
+  ASSERT_TRUE(a.hardening && a.hardening->depthMm);
+  EXPECT_EQ(a.hardening->verdict, HardeningVerdict::ByCooling);
+  const double z = *a.hardening->depthMm * 1e-3;
+  EXPECT_LT(rel(coolingMeasure(h, z)->rateKs, *c.criticalCoolingRate), 1e-12);
+  EXPECT_GT(coolingMeasure(h, z * 0.999)->rateKs, *c.criticalCoolingRate);
+  EXPECT_LT(coolingMeasure(h, z * 1.001)->rateKs, *c.criticalCoolingRate);
 
-  c.criticalCoolingRate = 0.1 * deepRate;  // every depth that passes 800 °C
+  c.criticalCoolingRate = 0.1 * deepRate;  // every depth Ac3 reaches
   a = answer(c);
-  ASSERT_TRUE(a.criticalRateDepthMm);
-  EXPECT_TRUE(a.criticalRateDepthIs800Depth);
-  EXPECT_LT(rel(*a.criticalRateDepthMm, z800 * 1e3), 1e-12);
+  ASSERT_TRUE(a.hardening && a.hardening->depthMm);
+  EXPECT_EQ(a.hardening->verdict, HardeningVerdict::ByThreshold);
+  EXPECT_EQ(*a.hardening->depthMm, *a.thresholds[1].depthMm);
 
   c.criticalCoolingRate = 2 * surfaceRate;  // not even the surface
   a = answer(c);
-  EXPECT_FALSE(a.criticalRateDepthMm);
+  ASSERT_TRUE(a.hardening);
+  EXPECT_FALSE(a.hardening->depthMm);
   bool warned = false;
   for (const Warning& w : a.warnings) warned = warned || w.code == WarningCode::SurfaceSlowerThanCritical;
   EXPECT_TRUE(warned);

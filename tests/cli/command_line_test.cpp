@@ -115,6 +115,15 @@ TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
   EXPECT_FALSE(p.options.surfaceLimit);         // the material's melting, 1416 °C
   EXPECT_FALSE(p.options.theCase.powerDensity);
 
+  // Without --solve the threshold and the least time above it judge the
+  // hardened depth of the case as given.
+  const CommandLine b = parse({"--material", "al6061", "--threshold", "soften=300", "--target-threshold",
+                               "soften", "--min-time-above", "2.5", "--pulse", "20"});
+  ASSERT_FALSE(b.exitStatus) << b.text;
+  EXPECT_EQ(b.options.targetThreshold, "soften");
+  EXPECT_EQ(b.options.minTimeAboveMs, 2.5);
+  EXPECT_EQ(b.options.theCase.pulseMs, 20);
+
   // A power density whose surface maximum at the default 1 ms would pass
   // 10000 °C is not refused: the pulse is what --solve finds.
   const CommandLine q =
@@ -259,6 +268,13 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "pulseheat: --target-threshold: given \"Ac3\"; accepted: the name of a --threshold (this "
        "material has none "
        "of its own)"},
+      {{"--material", "c45", "--min-time-above", "0"},
+       "pulseheat: --min-time-above: given 0; accepted: a time in ms from 0.001 to 100000"},
+      {{"--material", "c45", "--min-time-above", "5ms"},
+       "pulseheat: --min-time-above: given \"5ms\"; accepted: a time in ms from 0.001 to 100000"},
+      {{"--material", "copper", "--min-time-above", "5"},
+       "pulseheat: --target-threshold: not given, --min-time-above needs the hardening threshold "
+       "and the material copper has no Ac3, the default; accepted: one of the thresholds melt"},
       {{"--ambient", "100", "--surface-limit", "90"},
        "pulseheat: --surface-limit: given 90; accepted: a temperature in °C above the ambient 100 "
        "°C and at most "

@@ -124,11 +124,25 @@ class SolveAndWindow(unittest.TestCase):
         self.assertEqual((status, err), (0, ""))
         self.assertRegex(out, r"^Process window of 42crmo4: 20 cells \(4 pulse lengths from 1 to 100 ms × 5 power "
                               r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\); the "
-                              r"deepest Ac3 790 °C without melting: [0-9.]+ mm at [0-9.]+ ms and [0-9.]+ W/cm²\.\n$")
+                              r"deepest hardened depth without melting \(Ac3 790 °C, cooling at least 30 K/s\): "
+                              r"[0-9.]+ mm at [0-9.]+ ms and [0-9.]+ W/cm²\.\n$")
         with open(self.path("window.csv"), newline="") as f:
             rows = list(csv.reader(f))
-        self.assertEqual(rows[0], ["pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melt_depth_mm",
-                                   "Ac1_depth_mm", "Ac3_depth_mm", "t8_5_ms"])
+        self.assertEqual(rows[0], ["pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melting_margin_K",
+                                   "melt_depth_mm", "Ac1_depth_mm", "Ac3_depth_mm", "hardened_depth_mm", "hardening",
+                                   "Ac3_depth_cooling_from_C", "Ac3_depth_mean_cooling_rate_K_s", "t8_5_ms"])
+        # The preset's 30 K/s holds wherever Ac3 is reached without melting in
+        # this grid: the hardened depth is Ac3's in every such cell. Only cells
+        # heated far past melting cool more slowly. The cooling measure at the
+        # Ac3 depth (from its peak, below 800 °C) is given wherever Ac3 is.
+        self.assertTrue([r for r in rows[1:] if r[7] and r[3] == "0"])
+        self.assertTrue([r for r in rows[1:] if r[9] == "cooling"])
+        for r in rows[1:]:
+            if r[3] == "0":
+                self.assertEqual(r[8], r[7], r)
+                self.assertEqual(r[9], "threshold_depth" if r[7] else "threshold_not_reached", r)
+            self.assertEqual(bool(r[11]), bool(r[7]), r)
+            self.assertAlmostEqual(float(r[4]), 1416 - float(r[2]), delta=1e-9)
         self.assertEqual(len(rows) - 1, 4 * 5)
         # Log-spaced, both ends exact.
         pulses = sorted({float(r[0]) for r in rows[1:]})

@@ -55,7 +55,20 @@ inline RunFigures handMadeFigures() {
   ThresholdAnswer melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
   f.answers.thresholds = {ac3, melt};
   f.answers.t85Ms = {4.5, 2.25, std::nullopt};
-  f.answers.criticalCooling = CriticalCooling{600, 0.0625};
+  f.answers.coolingTo500 = {CoolingTo500{800, 4.5, 300.0 / 4.5e-3}, CoolingTo500{800, 2.25, 300.0 / 2.25e-3},
+                            std::nullopt};
+  Hardening h;
+  h.threshold = "Ac3";
+  h.thresholdC = 850;
+  h.criticalRateKs = 600;
+  h.verdict = HardeningVerdict::ByCooling;
+  h.hardenedDepthMm = 0.0625;
+  h.thresholdDepthMm = 0.068;
+  h.atHardenedDepth = CoolingTo500{800, 500, 600};
+  h.atThresholdDepth = CoolingTo500{800, 600, 500};
+  h.atSurface = CoolingTo500{800, 4.5, 300.0 / 4.5e-3};
+  h.surfaceTimeAboveMs = 9.3;
+  f.answers.hardening = h;
   f.answers.melting = Melting{2500, false, std::nullopt};
   return f;
 }
@@ -86,13 +99,23 @@ inline WindowFigures handMadeWindow() {
       c.pulseMs = pulse;
       c.powerDensity = density;
       double peak = c.surfaceMaxCelsius();
-      WindowCell cell{pulse, density, peak, peak > 1450, {}, std::nullopt};
+      WindowCell cell;
+      cell.pulseMs = pulse;
+      cell.powerDensityWcm2 = density;
+      cell.surfacePeakC = peak;
+      cell.melts = peak > 1450;
+      cell.meltingMarginK = 1450 - peak;
       // A stand-in for the depth: grows with the surface peak, none below Ac1.
       for (const Threshold& t : w.thresholds) {
         cell.depthReachedMm.push_back(peak > t.celsius ? std::optional((peak - t.celsius) * 1.0e-4 * pulse)
                                                        : std::nullopt);
       }
-      if (cell.depthReachedMm[1]) cell.t85Ms = 3.0 * pulse;
+      if (cell.depthReachedMm[1]) {
+        cell.t85Ms = 3.0 * pulse;
+        cell.verdict = HardeningVerdict::ByThreshold;
+        cell.hardenedDepthMm = cell.depthReachedMm[1];
+        cell.coolingAtThresholdDepth = CoolingTo500{800, 3.0 * pulse, 100.0 / pulse};
+      }
       w.cells.push_back(cell);
     }
   }
