@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "answers/answers.h"
-#include "cli/command_line.h"
-#include "driver/batch_run.h"
-#include "driver/solve_run.h"
-#include "driver/window_run.h"
-#include "model/exact_solution.h"
-#include "solver/solver.h"
+#include "app/batch_run.h"
+#include "app/solve_run.h"
+#include "app/window_run.h"
+#include "input/command_line.h"
+#include "physics/answers.h"
+#include "physics/exact_solution.h"
+#include "physics/solver.h"
 #include "support/cases.h"
 
 namespace ph {
@@ -152,10 +152,13 @@ BENCHMARK(BM_CommandLineWindow100x100)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Argument: the number of threads, 0 for every core.
+// Argument: the number of threads, 0 for every core. The depth alone, then
+// the hardening criterion with the steel's critical cooling rate (a root in
+// depth in every cell the cooling limits).
 void BM_Window100x100(benchmark::State& state) {
   solver::WindowRequest q{steel(), 0.1, 1000, 100, 1e3, 1e6, 100, 780, std::nullopt,
-                          static_cast<unsigned>(state.range(0))};
+                          static_cast<unsigned>(state.range(0)), std::nullopt, std::nullopt};
+  if (state.range(1)) q.criticalRateKs = steel().criticalCoolingRate;
   unsigned used = 0;
   for (auto _ : state) {
     const solver::Window w = solver::window(q);
@@ -165,7 +168,13 @@ void BM_Window100x100(benchmark::State& state) {
   state.counters["threads"] = used;
   state.counters["cells/s"] = benchmark::Counter(1e4 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Window100x100)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window100x100)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ph
