@@ -48,13 +48,13 @@ void BM_AnswersOfASteelCase(benchmark::State& state) {
 BENCHMARK(BM_AnswersOfASteelCase)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePowerDensity(benchmark::State& state) {
-  const solver::SolveRequest q{steel(), 0.3, 780, 20.0, std::nullopt, std::nullopt};
+  const solver::SolveRequest q{steel(), 0.3, 780, 20.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   for (auto _ : state) benchmark::DoNotOptimize(solver::solve(q));
 }
 BENCHMARK(BM_SolveForThePowerDensity)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePulse(benchmark::State& state) {
-  const solver::SolveRequest q{steel(), 0.3, 780, std::nullopt, 1e4, std::nullopt};
+  const solver::SolveRequest q{steel(), 0.3, 780, std::nullopt, 1e4, std::nullopt, std::nullopt, std::nullopt};
   for (auto _ : state) benchmark::DoNotOptimize(solver::solve(q));
 }
 BENCHMARK(BM_SolveForThePulse)->Unit(benchmark::kMicrosecond);

@@ -148,15 +148,16 @@ std::string helpFooter() {
          "by its depth alone.\n"
          "\n--solve finds the power density for a given --pulse, or the pulse for a given\n"
          "--power-density, that brings --target-threshold to --target-depth with the\n"
-         "surface below --surface-limit, then runs the found case as --batch does. A\n"
-         "process window computes every pulse by power density of the grid (N values\n"
-         "each, log-spaced, both ends included) for --csv and --plot.\n"
+         "surface below --surface-limit, and hardens it (cooling, --min-time-above),\n"
+         "then runs the found case as --batch does. A process window computes every\n"
+         "pulse by power density of the grid (N values each, log-spaced, both ends\n"
+         "included) for --csv and --plot.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
          "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value, or\n"
-         "a --solve target no pulse meets within the surface limit; 70 an internal\n"
-         "fault; 128+n ended by signal n.\n";
+         "a --solve target no pulse meets within the surface limit or hardens; 70 an\n"
+         "internal fault; 128+n ended by signal n.\n";
 }
 
 CommandLine parse(int argc, const char* const* argv) {
