@@ -168,6 +168,11 @@ int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostre
     const solver::Window w = solver::window(windowRequest(o));
     const WindowFigures figures = windowFigures(w, *o.targetThreshold);
     (o.csvFile == "-" ? err : out) << windowSummaryText(w, o.theCase, *o.targetThreshold, language);
+    // A window has no summary to carry them: the ladder's warnings go to
+    // standard error, the run going on.
+    for (const answers::Warning& warning : answers::ladderWarnings(o.theCase)) {
+      err << "pulseheat: warning: " << (language == kRussian ? warning.russian() : warning.english()) << "\n";
+    }
     int status = 0;
     if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
     if (o.plotFile) tryOutput(status, err, [&] { plotWindow(*o.plotFile, figures, language); });

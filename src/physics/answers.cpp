@@ -85,6 +85,22 @@ double timeAbove(const HalfSpace& h, double z, double celsius) {
   return up && down ? h.between(*up, *down) : 0.0;
 }
 
+std::vector<Warning> ladderWarnings(const Case& c) {
+  std::vector<Warning> out;
+  const std::pair<const char*, const std::optional<double>*> ladder[] = {
+      {"Ac1", &c.ac1}, {"Ac3", &c.ac3}, {"melt", &c.melting}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = i + 1; j < 3; ++j) {
+      const auto& lower = *ladder[i].second;
+      const auto& upper = *ladder[j].second;
+      if (lower && upper && !(*lower < *upper)) {
+        out.push_back({WarningCode::ThresholdsOutOfOrder, ladder[j].first, *upper, *lower, 0, ladder[i].first});
+      }
+    }
+  }
+  return out;
+}
+
 std::optional<HardeningCriterion> hardeningCriterion(const Case& c, const std::optional<std::string>& name,
                                                      std::optional<double> minTimeAboveMs) {
   const std::string wanted = name.value_or("Ac3");
@@ -178,6 +194,7 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
   const HalfSpace h(c);
   Answers r;
   r.surfacePeakC = c.ambient + h.surfaceRise();
+  r.warnings = ladderWarnings(c);
 
   struct Point {
     double z;
@@ -305,6 +322,9 @@ std::string Warning::english() const {
     case WarningCode::SurfaceTooBrieflyAbove:
       return "the surface stays above threshold " + subject + " for " + num(other) + " ms, less than the " +
              num(value) + " ms asked for: no depth hardens";
+    case WarningCode::ThresholdsOutOfOrder:
+      return "threshold " + subject + " (" + num(value) + " °C) is not above " + otherSubject + " (" + num(other) +
+             " °C): a steel's Ac1, Ac3 and melting temperature rise in that order; check the values";
   }
   return {};
 }
@@ -337,6 +357,9 @@ std::string Warning::russian() const {
     case WarningCode::SurfaceTooBrieflyAbove:
       return "поверхность находится выше порога " + subject + " " + num(other) + " мс, меньше заданных " +
              num(value) + " мс: закалки нет ни на какой глубине";
+    case WarningCode::ThresholdsOutOfOrder:
+      return "порог " + subject + " (" + num(value) + " °C) не выше " + otherSubject + " (" + num(other) +
+             " °C): у стали Ac1, Ac3 и температура плавления идут по возрастанию; проверьте значения";
   }
   return {};
 }

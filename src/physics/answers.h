@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "physics/case.h"
@@ -114,14 +115,20 @@ enum class WarningCode {
   NoPointPasses800,           // other = surface peak °C
   SurfaceSlowerThanCritical,  // value = critical rate K/s, other = the surface's mean rate K/s, depth = from °C
   SurfaceTooBrieflyAbove,     // subject, value = minimum ms, other = the surface's time above ms
+  ThresholdsOutOfOrder,       // subject at value °C should lie above otherSubject at other °C
 };
 
 struct Warning {
+  Warning() = default;
+  Warning(WarningCode c, std::string s, double v, double o, double d, std::string os = {})
+      : code(c), subject(std::move(s)), value(v), other(o), depthMm(d), otherSubject(std::move(os)) {}
+
   WarningCode code{};
   std::string subject;  // the threshold's name, where it concerns one
   double value = 0;
   double other = 0;
   double depthMm = 0;
+  std::string otherSubject;  // a second threshold's, where it concerns two
 
   std::string english() const;
   std::string russian() const;  // UTF-8
@@ -163,6 +170,10 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
 std::optional<double> depthReached(const exact::HalfSpace& h, double celsius);
 // t8/5 (s) at depth z (m), when the peak there exceeds 800 °C.
 std::optional<double> coolingTime85(const exact::HalfSpace& h, double z);
+// A steel's Ac1 < Ac3 < melting, as the case has them (a --threshold of
+// that name replaces the preset's): one warning per pair out of that order.
+std::vector<Warning> ladderWarnings(const Case& c);
+
 // The cooling measure at depth z (m); none where the peak does not pass
 // 500 °C.
 std::optional<CoolingMeasure> coolingMeasure(const exact::HalfSpace& h, double z);

@@ -146,6 +146,22 @@ class Hardening(unittest.TestCase):
                          ("soften", "threshold_depth", None))
         self.assertIn("Hardening by soften (300 °C), judged by its depth alone:\n", out)
 
+    def test_presets_in_either_case_and_a_ladder_out_of_order(self):
+        out, h = self.run_batch("--material", "42CrMo4", "--threshold", "Ac3=700", "--pulse", "20",
+                                "--power-density", "8000")
+        self.assertIn("case 42crmo4:", out)
+        line = "threshold Ac3 (700 °C) is not above Ac1 (745 °C): a steel's Ac1, Ac3 and melting temperature rise " \
+               "in that order; check the values"
+        self.assertIn("  " + line + "\n", out)
+        with open(os.path.join(self.dir, "run.json")) as f:
+            self.assertIn(line, json.load(f)["warnings"])
+        # A window has no summary: the warning goes to standard error, the
+        # run going on with status 0.
+        r = subprocess.run([os.path.abspath(harness.BINARY), "--material", "42CRMO4", "--threshold", "Ac3=700",
+                            "--window-pulse", "1:10:2", "--window-power-density", "1e4:2e4:2", "--lang", "en"],
+                           cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual((r.returncode, r.stderr.decode("utf-8")), (0, "pulseheat: warning: " + line + "\n"))
+
 
 if __name__ == "__main__":
     unittest.main()

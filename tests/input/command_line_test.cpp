@@ -239,10 +239,10 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "pulseheat: --pulse: given -1; accepted: a pulse length in ms from 0.001 to 10000"},
       {{"--points", "16.5"},
        "pulseheat: --points: given \"16.5\"; accepted: a whole number from 3 to 16"},
-      {{"--material", "C45"},
-       "pulseheat: --material: given \"C45\"; accepted: one of builtin, c45, 42crmo4, x5crni18-10, "
+      {{"--material", "C-45"},
+       "pulseheat: --material: given \"C-45\"; accepted: one of builtin, c45, 42crmo4, x5crni18-10, "
        "ti6al4v, "
-       "al6061, copper, tungsten (see --list-materials)"},
+       "al6061, copper, tungsten (either case; see --list-materials)"},
       {{"--power-density", "1e5", "--surface-max", "1500"},
        "pulseheat: --surface-max: given \"1500\" with --power-density; accepted: either "
        "--power-density or "

@@ -7,7 +7,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "base/number_text.h"
 #include "physics/answers.h"
 #include "support/cases.h"
 
@@ -262,6 +266,45 @@ TEST(AnswersProperty, RandomThresholdDepthsStraddleTheScannedPeak) {
     const auto z = depthReached(h, celsius);
     ASSERT_TRUE(z) << n;
     expectDepthOf(c, celsius, *z * 1e3);
+  }
+}
+
+}  // namespace
+}  // namespace ph::answers
+
+namespace ph::answers {
+namespace {
+
+// A steel's ladder out of its physical order is warned with both values, in
+// both languages; one in order is not.
+TEST(AnswersWarnings, ALadderOutOfOrderNamesBothValues) {
+  struct Row {
+    std::optional<double> ac1, ac3, melt;
+    std::vector<std::string> english;  // each pair as the warning names it
+  };
+  const std::vector<Row> rows = {
+      {745, 790, 1416, {}},
+      {745, 700, 1416, {"Ac3 (700 °C) is not above Ac1 (745 °C)"}},
+      {725, 798, 780, {"melt (780 °C) is not above Ac3 (798 °C)"}},
+      {1500, 798, 1450, {"Ac3 (798 °C) is not above Ac1 (1500 °C)", "melt (1450 °C) is not above Ac1 (1500 °C)"}},
+      {790, 790, std::nullopt, {"Ac3 (790 °C) is not above Ac1 (790 °C)"}},
+      {std::nullopt, 700, 650, {"melt (650 °C) is not above Ac3 (700 °C)"}},
+  };
+  for (const Row& row : rows) {
+    Case c = c45Hardening();
+    c.ac1 = row.ac1;
+    c.ac3 = row.ac3;
+    c.melting = row.melt;
+    std::vector<std::string> got;
+    for (const Warning& w : answer(c, {0.0}).warnings) {
+      if (w.code != WarningCode::ThresholdsOutOfOrder) continue;
+      const std::string text = w.english();
+      got.push_back(text.substr(std::string("threshold ").size(), text.find(':') - std::string("threshold ").size()));
+      EXPECT_NE(w.russian().find(" не выше "), std::string::npos);
+      EXPECT_NE(w.russian().find(generalText(w.value, 6) + " °C"), std::string::npos);
+      EXPECT_NE(w.russian().find(generalText(w.other, 6) + " °C"), std::string::npos);
+    }
+    EXPECT_EQ(got, row.english);
   }
 }
 
