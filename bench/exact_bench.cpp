@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
-#include "app/solve_run.h"
-#include "app/window_run.h"
 #include "input/command_line.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/solver.h"
+#include "run/batch_run.h"
+#include "run/solve_run.h"
+#include "run/window_run.h"
 #include "support/cases.h"
 
 namespace ph {

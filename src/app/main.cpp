@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "app/batch_run.h"
-#include "app/run_outputs.h"
-#include "app/solve_run.h"
-#include "app/window_run.h"
 #include "base/run_ended.h"
 #include "input/command_line.h"
+#include "outputs/run_figures_of.h"
+#include "run/batch_run.h"
+#include "run/run_outputs.h"
+#include "run/solve_run.h"
+#include "run/window_run.h"
 #include "terminal/keyboard.h"
 #include "terminal/primitives.h"
 #include "terminal/run_record.h"
@@ -93,8 +94,9 @@ int main(int argc, char** argv) {
     ph::TerminalPlatform::reraiseSignal(signal);
   }
   // The outputs of a calculation that ran to its end, below the screen.
-  if (status == 0 && record.completed) {
-    status = ph::writeRunOutputs(options, record.points, language, std::cout, std::cerr, false);
+  if (status == 0 && record.completed && ph::outputsAsked(options)) {
+    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language),
+                                 language, std::cout, std::cerr, false);
   }
   return status;
 }

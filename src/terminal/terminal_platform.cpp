@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/date.h"
 #include "base/run_ended.h"
 #include "base/signal_watch.h"
 #include "terminal/key_decoder.h"

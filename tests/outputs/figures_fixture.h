@@ -86,12 +86,13 @@ inline WindowFigures handMadeWindow() {
       c.pulseMs = pulse;
       c.powerDensity = density;
       double peak = c.surfaceMaxCelsius();
-      WindowCell cell{pulse, density, peak, peak > 1450, {}, std::nullopt};
+      WindowCell cell{pulse, density, peak, peak > 1450, {}, std::nullopt, std::nullopt};
       // A stand-in for the depth: grows with the surface peak, none below Ac1.
       for (const Threshold& t : w.thresholds) {
         cell.depthReachedMm.push_back(peak > t.celsius ? std::optional((peak - t.celsius) * 1.0e-4 * pulse)
                                                        : std::nullopt);
       }
+      cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
       if (cell.depthReachedMm[1]) cell.t85Ms = 3.0 * pulse;
       w.cells.push_back(cell);
     }

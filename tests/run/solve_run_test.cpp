@@ -3,7 +3,7 @@
 // independent forward computation meets its target depth, a target that
 // cannot be met says why and its nearest feasible figure is feasible, and
 // every CSV row of a window is a single forward run.
-#include "app/solve_run.h"
+#include "run/solve_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window_run.h"
 #include "base/number_text.h"
 #include "input/command_line.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "run/window_run.h"
 
 namespace ph {
 namespace {

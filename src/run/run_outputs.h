@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "input/command_line.h"
-#include "model/calc_state.h"
+#include "outputs/run_figures.h"
 
 namespace ph {
 
@@ -29,11 +29,14 @@ bool outputsUseStandardOutput(const Options& options);
 // next output is still tried and the first failure decides the exit.
 void tryOutput(int& status, std::ostream& err, const std::function<void()>& write);
 
-// Writes the outputs of `options` for the calculated `points` of its case:
+// True when the command line asks for --json, --csv or --plot.
+bool outputsAsked(const Options& options);
+
+// Writes the outputs of `options` for the figures of a calculated case:
 // the summary on `out` when `summary` is set, then --json, --csv and --plot.
 // Returns 0, or the status of the first that failed (1 a file or a missing
 // gnuplot, 70 gnuplot failing on the script).
-int writeRunOutputs(const Options& options, const std::vector<CalcState>& points, Language language,
+int writeRunOutputs(const Options& options, RunFigures figures, Language language,
                     std::ostream& out, std::ostream& err, bool summary);
 
 }  // namespace ph

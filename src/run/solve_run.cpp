@@ -1,13 +1,13 @@
-#include "app/solve_run.h"
+#include "run/solve_run.h"
 
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-#include "app/batch_run.h"
-#include "app/run_outputs.h"
 #include "base/number_text.h"
 #include "input/case_input.h"
+#include "run/batch_run.h"
+#include "run/run_outputs.h"
 
 namespace ph {
 
@@ -170,8 +170,9 @@ int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostrea
       err << *conflict << "\n";
       return 64;
     }
-    const Language language = batchLanguage(o, workDir);
-    const solver::SolveResult r = solver::solve(solveRequest(o));
+    const RunSettings settings = runSettings(o, workDir, today);
+    const Language language = settings.language;
+    const solver::SolveResult r = *run(SolveJob{solveRequest(o)}, settings).solution;
     if (r.status != solver::SolveStatus::Solved || !r.solved) {
       err << infeasibleText(r, language);
       return 64;
@@ -189,12 +190,13 @@ int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostrea
     }
     (outputsUseStandardOutput(o) ? err : out)
         << solutionText(o, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
-    // The found case runs as if it had been entered.
+    // The found case runs as if it had been entered, with the solve's
+    // outputs.
     Options forward = o;
     forward.theCase = *r.solved;
-    forward.solve = false;
-    forward.batch = true;
-    return runBatch(forward, workDir, out, err, today);
+    const RunOutput output = run(CaseJob{forward.theCase}, settings);
+    return writeRunOutputs(forward, *output.figures, language, out, err,
+                           !outputsUseStandardOutput(forward));
   });
 }
 

@@ -10,9 +10,9 @@
 #include <ostream>
 #include <string>
 
+#include "base/date.h"
 #include "input/command_line.h"
 #include "physics/solver.h"
-#include "terminal/platform.h"
 
 namespace ph {
 

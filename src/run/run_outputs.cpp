@@ -1,4 +1,4 @@
-#include "app/run_outputs.h"
+#include "run/run_outputs.h"
 
 #include <exception>
 
@@ -6,7 +6,7 @@
 #include "outputs/json_export.h"
 #include "outputs/output_file.h"
 #include "outputs/plot.h"
-#include "outputs/run_figures_of.h"
+#include "outputs/run_figures_of.h"  // addPlotCurves
 #include "outputs/summary.h"
 
 namespace ph {
@@ -50,15 +50,16 @@ std::optional<std::string> outputsConflict(const Options& options) {
   return std::nullopt;
 }
 
+bool outputsAsked(const Options& options) {
+  return options.jsonFile || options.csvFile || options.plotFile;
+}
+
 bool outputsUseStandardOutput(const Options& options) {
   return isStandardOutput(options.jsonFile) || isStandardOutput(options.csvFile);
 }
 
-int writeRunOutputs(const Options& options, const std::vector<CalcState>& points, Language language,
+int writeRunOutputs(const Options& options, RunFigures figures, Language language,
                     std::ostream& out, std::ostream& err, bool summary) {
-  const bool any = summary || options.jsonFile || options.csvFile || options.plotFile;
-  if (!any) return 0;
-  RunFigures figures = runFiguresOf(options.theCase, points, language);
   int status = 0;
   if (summary) {
     tryOutput(status, err, [&] { writeOutput("-", summaryText(figures, language), out); });

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/batch_run.h"
 #include "input/command_line.h"
+#include "run/batch_run.h"
 #include "support/folder_test.h"
 
 namespace ph {

@@ -1,0 +1,46 @@
+#include "run/window_run.h"
+
+#include "input/data_inp.h"
+#include "outputs/csv_export.h"
+#include "outputs/plot.h"
+#include "outputs/summary.h"
+#include "run/batch_run.h"
+#include "run/run.h"
+#include "run/run_outputs.h"
+
+namespace ph {
+
+solver::WindowRequest windowRequest(const Options& o, unsigned threads) {
+  solver::WindowRequest q;
+  q.base = o.theCase;
+  q.pulseMinMs = o.windowPulse->min;
+  q.pulseMaxMs = o.windowPulse->max;
+  q.pulseCount = o.windowPulse->count;
+  q.powerDensityMin = o.windowPowerDensity->min;
+  q.powerDensityMax = o.windowPowerDensity->max;
+  q.powerDensityCount = o.windowPowerDensity->count;
+  for (const Threshold& t : o.theCase.thresholds) {
+    if (t.name == o.targetThreshold) q.targetCelsius = t.celsius;
+  }
+  q.surfaceLimitC = o.surfaceLimit;
+  q.threads = threads;
+  return q;
+}
+
+int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostream& out,
+              std::ostream& err) {
+  return statusOfRun(err, [&] {
+    RunSettings settings;
+    settings.language = runLanguage(o.language, workDir);
+    const Language language = settings.language;
+    const WindowFigures figures =
+        *run(WindowJob{windowRequest(o), *o.targetThreshold}, settings).window;
+    (o.csvFile == "-" ? err : out) << windowSummaryText(figures, o.theCase.material, language);
+    int status = 0;
+    if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
+    if (o.plotFile) tryOutput(status, err, [&] { plotWindow(*o.plotFile, figures, language); });
+    return status;
+  });
+}
+
+}  // namespace ph
