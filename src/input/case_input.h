@@ -97,6 +97,12 @@ CaseInput overlay(CaseInput file, const CaseInput& commandLine);
 // relation checked. Case::builtIn is isBuiltInSet of the result.
 Case makeCase(const CaseInput& input);
 
+// The same without the relations of the ladder and the flux, for the modes
+// that find the flux themselves (--solve, a process window): the material,
+// the values, the ambient temperature and the thresholds, each checked on
+// its own. Case::builtIn is false.
+Case makeMaterialCase(const CaseInput& input);
+
 // The case as a case file: every key, units in comments; reading it back
 // gives the same case.
 std::string caseFileText(const Case& c);

@@ -334,8 +334,7 @@ CommandLine parse(int argc, const char* const* argv) {
       CaseInput bare = in;
       bare.firstLevel.reset();
       bare.levelStep.reset();
-      bare.surfaceMax = Given<double>{10000, "--surface-limit"};
-      opt.theCase = makeCase(bare);
+      opt.theCase = makeMaterialCase(bare);
     } else {
       opt.theCase = makeCase(in);
     }

@@ -154,6 +154,30 @@ TEST(CommandLine, AWindowTakesBothAxes) {
   EXPECT_FALSE(o.solve);
 }
 
+// The modes that find the flux check the ladder they run, not the default
+// one: a warm part with its own first level solves, and a window, which
+// runs no ladder, takes any ambient temperature.
+TEST(CommandLine, AModeThatFindsTheFluxChecksOnlyTheLadderItRuns) {
+  const CommandLine s = parse({"--material", "c45", "--ambient", "300", "--first-level", "400",
+                               "--solve", "--pulse", "5", "--target-depth", "0.3",
+                               "--surface-limit", "3000"});
+  ASSERT_FALSE(s.exitStatus) << s.text;
+  EXPECT_EQ(s.options.theCase.ambient, 300);
+  EXPECT_EQ(s.options.theCase.firstLevel, 400);
+  const CommandLine w = parse({"--material", "c45", "--ambient", "300", "--window-pulse",
+                               "1:10:3", "--window-power-density", "1e4:1e5:3"});
+  ASSERT_FALSE(w.exitStatus) << w.text;
+  EXPECT_EQ(w.options.theCase.ambient, 300);
+  // The solve's found case still runs the ladder: its default first level
+  // lies below a warm ambient.
+  const CommandLine refused = parse({"--material", "c45", "--ambient", "300", "--solve",
+                                     "--pulse", "5", "--target-depth", "0.3"});
+  EXPECT_EQ(refused.exitStatus, 64);
+  EXPECT_EQ(refused.text,
+            "pulseheat: --ambient: given 300; accepted: an ambient temperature below the first "
+            "level 200 °C\n");
+}
+
 TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
   const CommandLine help = parse({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
