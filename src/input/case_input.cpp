@@ -307,10 +307,11 @@ CaseInput readCaseFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!in || std::filesystem::is_directory(file, ec)) {
     const int err = in ? EISDIR : errno;
-    throw CaseError("pulseheat: cannot open the case file " + name + ": " + std::strerror(err), 1);
+    throw CaseError("pulseheat: cannot open the case file " + name + ": " + std::strerror(err),
+                    ExitStatus::kFile);
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw CaseError("pulseheat: cannot read the case file " + name, 1);
+  if (in.bad()) throw CaseError("pulseheat: cannot read the case file " + name, ExitStatus::kFile);
   return readCaseText(text, name);
 }
 

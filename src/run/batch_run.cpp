@@ -17,7 +17,7 @@ int statusOfRun(std::ostream& err, const std::function<int()>& body) {
     return e.status();
   } catch (const std::exception& e) {
     err << "pulseheat: internal error: " << e.what() << "\n";
-    return 70;
+    return exitCode(ExitStatus::kInternal);
   }
 }
 
@@ -33,10 +33,6 @@ RunSettings runSettings(const Options& options, const std::filesystem::path& wor
 int runBatch(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
              std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
-    if (const auto conflict = outputsConflict(options)) {
-      err << *conflict << "\n";
-      return 64;
-    }
     const RunSettings settings = runSettings(options, workDir, today);
     const RunOutput output = run(CaseJob{options.theCase}, settings);
     return writeRunOutputs(options, *output.figures, settings.language, out, err,

@@ -28,7 +28,7 @@ RunSettings runSettings(const Options& options, const std::filesystem::path& wor
                         std::optional<Date> today);
 
 // Returns the exit status: 0, 1 a file (data.inp, the report, an output,
-// gnuplot missing), 64 a usage error, 70 an internal fault. `workDir` holds
+// gnuplot missing), 70 an internal fault. `workDir` holds
 // data.inp, which sets the language when it exists (English when it does
 // not; --lang before either); `today` is the report head's date (the local
 // date when empty). Messages go to `err`, one line each.

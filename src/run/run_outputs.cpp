@@ -19,35 +19,26 @@ bool isStandardOutput(const std::optional<std::string>& file) {
 }  // namespace
 
 void tryOutput(int& status, std::ostream& err, const std::function<void()>& write) {
-  int failed = 0;
+  ExitStatus failed = ExitStatus::kEnd;
   std::string message;
   try {
     write();
     return;
   } catch (const OutputFileError& e) {
-    failed = 1;
+    failed = ExitStatus::kFile;
     message = e.what();
   } catch (const GnuplotMissing& e) {
-    failed = 1;
+    failed = ExitStatus::kFile;
     message = e.what();
   } catch (const PlotFileNameError& e) {
-    failed = 64;
+    failed = ExitStatus::kUsage;
     message = e.what();
   } catch (const GnuplotFailed& e) {
-    failed = 70;
+    failed = ExitStatus::kInternal;
     message = std::string("gnuplot did not draw the plot: ") + e.what();
   }
   err << "pulseheat: " << message << "\n" << std::flush;
-  if (status == 0) status = failed;
-}
-
-std::optional<std::string> outputsConflict(const Options& options) {
-  if (isStandardOutput(options.jsonFile) && isStandardOutput(options.csvFile)) {
-    return "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
-           "file name for "
-           "the other";
-  }
-  return std::nullopt;
+  if (status == exitCode(ExitStatus::kEnd)) status = exitCode(failed);
 }
 
 bool outputsAsked(const Options& options) {
@@ -60,7 +51,7 @@ bool outputsUseStandardOutput(const Options& options) {
 
 int writeRunOutputs(const Options& options, RunFigures figures, Language language,
                     std::ostream& out, std::ostream& err, bool summary) {
-  int status = 0;
+  int status = exitCode(ExitStatus::kEnd);
   if (summary) {
     tryOutput(status, err, [&] { writeOutput("-", summaryText(figures, language), out); });
   }

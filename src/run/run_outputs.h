@@ -15,10 +15,6 @@
 
 namespace ph {
 
-// The usage error of outputs that would share standard output, for status
-// 64; none when they do not.
-std::optional<std::string> outputsConflict(const Options& options);
-
 // True when --json or --csv goes to standard output, which the summary then
 // leaves to it.
 bool outputsUseStandardOutput(const Options& options);

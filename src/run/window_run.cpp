@@ -10,33 +10,33 @@
 
 namespace ph {
 
-solver::WindowRequest windowRequest(const Options& o, unsigned threads) {
+solver::WindowRequest windowRequest(const Options& o, const WindowMode& m, unsigned threads) {
   solver::WindowRequest q;
   q.base = o.theCase;
-  q.pulseMinMs = o.windowPulse->min;
-  q.pulseMaxMs = o.windowPulse->max;
-  q.pulseCount = o.windowPulse->count;
-  q.powerDensityMin = o.windowPowerDensity->min;
-  q.powerDensityMax = o.windowPowerDensity->max;
-  q.powerDensityCount = o.windowPowerDensity->count;
+  q.pulseMinMs = m.pulse.min;
+  q.pulseMaxMs = m.pulse.max;
+  q.pulseCount = m.pulse.count;
+  q.powerDensityMin = m.powerDensity.min;
+  q.powerDensityMax = m.powerDensity.max;
+  q.powerDensityCount = m.powerDensity.count;
   for (const Threshold& t : o.theCase.thresholds) {
-    if (t.name == o.targetThreshold) q.targetCelsius = t.celsius;
+    if (t.name == m.targetThreshold) q.targetCelsius = t.celsius;
   }
-  q.surfaceLimitC = o.surfaceLimit;
+  q.surfaceLimitC = m.surfaceLimit;
   q.threads = threads;
   return q;
 }
 
-int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostream& out,
-              std::ostream& err) {
+int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path& workDir,
+              std::ostream& out, std::ostream& err) {
   return statusOfRun(err, [&] {
     RunSettings settings;
     settings.language = runLanguage(o.language, workDir);
     const Language language = settings.language;
     const WindowFigures figures =
-        *run(WindowJob{windowRequest(o), *o.targetThreshold}, settings).window;
+        *run(WindowJob{windowRequest(o, m), m.targetThreshold}, settings).window;
     (o.csvFile == "-" ? err : out) << windowSummaryText(figures, o.theCase.material, language);
-    int status = 0;
+    int status = exitCode(ExitStatus::kEnd);
     if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
     if (o.plotFile) tryOutput(status, err, [&] { plotWindow(*o.plotFile, figures, language); });
     return status;

@@ -14,13 +14,14 @@ namespace ph {
 
 // The solver's request for the window the options give; `threads` 0 takes
 // every core.
-solver::WindowRequest windowRequest(const Options& options, unsigned threads = 0);
+solver::WindowRequest windowRequest(const Options& options, const WindowMode& mode,
+                                    unsigned threads = 0);
 
 // The whole run; returns the exit status (0, 1 a file, data.inp or gnuplot
 // missing, 70 gnuplot failed). `workDir` holds data.inp for the language.
 // The line goes to `out`, or to `err` when the CSV goes to standard output;
 // messages go to `err`.
-int runWindow(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
-              std::ostream& err);
+int runWindow(const Options& options, const WindowMode& mode, const std::filesystem::path& workDir,
+              std::ostream& out, std::ostream& err);
 
 }  // namespace ph
