@@ -95,7 +95,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
 
   const answers::Answers a = answers::answer(f.inputCase, depthsMm);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
-    ThresholdAnswer out;
+    ThresholdFigures out;
     out.name = t.name;
     out.celsius = t.celsius;
     out.depthReachedMm = t.depthMm;

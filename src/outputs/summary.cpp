@@ -110,12 +110,12 @@ std::string summaryText(const RunFigures& figures, Language language) {
     out += line + "\n";
   }
 
-  const Answers& a = figures.answers;
+  const AnswerFigures& a = figures.answers;
   if (!a.thresholds.empty()) {
     out += "\n" + std::string(x.thresholdsTitle) + "\n";
     std::vector<std::string> labels;
     std::size_t labelWidth = 0;
-    for (const ThresholdAnswer& t : a.thresholds) {
+    for (const ThresholdFigures& t : a.thresholds) {
       labels.push_back(t.name + " (" + celsius(t.celsius) + "):");
       labelWidth = std::max(labelWidth, displayWidth(labels.back()));
     }
@@ -216,9 +216,9 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
   const WindowTexts& x = language == kRussian ? kWindowRussian : kWindowEnglish;
   const bool russian = language == kRussian;
   const std::size_t melting = static_cast<std::size_t>(std::count_if(
-      w.cells.begin(), w.cells.end(), [](const WindowCell& k) { return k.melts; }));
-  const WindowCell* deepest = nullptr;
-  for (const WindowCell& k : w.cells) {
+      w.cells.begin(), w.cells.end(), [](const WindowCellFigures& k) { return k.melts; }));
+  const WindowCellFigures* deepest = nullptr;
+  for (const WindowCellFigures& k : w.cells) {
     if (!k.melts && k.hardenedDepthMm &&
         (!deepest || *k.hardenedDepthMm > *deepest->hardenedDepthMm))
       deepest = &k;

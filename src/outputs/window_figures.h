@@ -12,7 +12,7 @@
 
 namespace ph {
 
-struct WindowCell {
+struct WindowCellFigures {
   double pulseMs = 0;
   double powerDensityWcm2 = 0;
   double surfacePeakC = 0;
@@ -35,7 +35,7 @@ struct WindowFigures {
   double targetCelsius = 0;  // the hardening threshold's temperature
   double surfaceLimitC = 0;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
-  std::vector<WindowCell> cells;
+  std::vector<WindowCellFigures> cells;
 };
 
 }  // namespace ph
