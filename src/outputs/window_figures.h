@@ -12,7 +12,7 @@
 
 namespace ph {
 
-struct WindowCell {
+struct WindowCellFigures {
   double pulseMs = 0;
   double powerDensityWcm2 = 0;
   double surfacePeakC = 0;
@@ -34,12 +34,16 @@ struct WindowCell {
 
 struct WindowFigures {
   ProgramInfo program;
+  std::vector<double> pulsesMs;            // the grid's pulse lengths, ascending
+  std::vector<double> powerDensitiesWcm2;  // ... and power densities
   std::vector<Threshold> thresholds;
   std::size_t hardening = 0;  // the hardening threshold
+  double targetCelsius = 0;   // ... and its temperature
   std::optional<double> criticalRateKs;  // of the criterion, when the material has one
   std::optional<double> minTimeAboveMs;
   double surfaceLimitC = 0;
-  std::vector<WindowCell> cells;
+  // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
+  std::vector<WindowCellFigures> cells;
 };
 
 }  // namespace ph

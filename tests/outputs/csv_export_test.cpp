@@ -146,7 +146,7 @@ TEST(WindowCsv, OneRowPerCellInLongFormat) {
     }
   };
   for (std::size_t i = 0; i < w.cells.size(); ++i) {
-    const WindowCell& cell = w.cells[i];
+    const WindowCellFigures& cell = w.cells[i];
     auto f = fields(rows[i + 1]);
     ASSERT_EQ(f.size(), 12u) << rows[i + 1];
     EXPECT_EQ(number(f[0]), cell.pulseMs);

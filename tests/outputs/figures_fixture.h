@@ -50,9 +50,9 @@ inline RunFigures handMadeFigures() {
 
   f.points = {surface, middle, deep};
 
-  ThresholdAnswer ac3{"Ac3", 850, 0.068, {}};
+  ThresholdFigures ac3{"Ac3", 850, 0.068, {}};
   ac3.points = {{0.2, 9.5, 9.3, -8.5e4}, {0.9, 1.6, 0.7, -2.1e5}, {}};
-  ThresholdAnswer melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
+  ThresholdFigures melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
   f.answers.thresholds = {ac3, melt};
   f.answers.t85Ms = {4.5, 2.25, std::nullopt};
   f.answers.coolingTo500 = {CoolingTo500{800, 4.5, 300.0 / 4.5e-3}, CoolingTo500{800, 2.25, 300.0 / 2.25e-3},
@@ -99,7 +99,7 @@ inline WindowFigures handMadeWindow() {
       c.pulseMs = pulse;
       c.powerDensity = density;
       double peak = c.surfaceMaxCelsius();
-      WindowCell cell;
+      WindowCellFigures cell;
       cell.pulseMs = pulse;
       cell.powerDensityWcm2 = density;
       cell.surfacePeakC = peak;
@@ -110,10 +110,10 @@ inline WindowFigures handMadeWindow() {
         cell.depthReachedMm.push_back(peak > t.celsius ? std::optional((peak - t.celsius) * 1.0e-4 * pulse)
                                                        : std::nullopt);
       }
-      if (cell.depthReachedMm[1]) {
+      if (cell.depthReachedMm[w.hardening]) {
         cell.t85Ms = 3.0 * pulse;
         cell.verdict = HardeningVerdict::ByThreshold;
-        cell.hardenedDepthMm = cell.depthReachedMm[1];
+        cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
         cell.coolingAtThresholdDepth = CoolingTo500{800, 3.0 * pulse, 100.0 / pulse};
       }
       w.cells.push_back(cell);
