@@ -73,11 +73,11 @@ Json pointJson(const PointFigures& p) {
   return j;
 }
 
-Json rateOrNull(const std::optional<CoolingTo500>& c) {
+Json rateOrNull(const std::optional<CoolingFigures>& c) {
   return c ? Json(c->rateKs) : Json(nullptr);
 }
 
-Json hardeningJson(const Hardening& h) {
+Json hardeningJson(const HardeningFigures& h) {
   return Json{{"threshold", h.threshold},
               {"threshold_C", h.thresholdC},
               {"criterion",

@@ -2,14 +2,14 @@
 
 namespace ph {
 
-const char* hardeningVerdictName(HardeningVerdict v) {
+const char* hardeningVerdictName(HardeningVerdictFigures v) {
   switch (v) {
-    case HardeningVerdict::ByThreshold: return "threshold_depth";
-    case HardeningVerdict::ByCooling: return "cooling";
-    case HardeningVerdict::ByTimeAbove: return "time_above";
-    case HardeningVerdict::NotReached: return "threshold_not_reached";
-    case HardeningVerdict::AmbientNotBelow500: return "ambient_not_below_500";
-    case HardeningVerdict::ThresholdNotAbove500: return "threshold_not_above_500";
+    case HardeningVerdictFigures::ByThreshold: return "threshold_depth";
+    case HardeningVerdictFigures::ByCooling: return "cooling";
+    case HardeningVerdictFigures::ByTimeAbove: return "time_above";
+    case HardeningVerdictFigures::NotReached: return "threshold_not_reached";
+    case HardeningVerdictFigures::AmbientNotBelow500: return "ambient_not_below_500";
+    case HardeningVerdictFigures::ThresholdNotAbove500: return "threshold_not_above_500";
   }
   return "";
 }

@@ -72,13 +72,13 @@ struct ThresholdFigures {
 // The mean cooling rate from min(800 °C, the peak) down to 500 °C: the
 // measure the presets' critical cooling rates are given in, defined wherever
 // the peak passes 500 °C (300 K / t8/5 where t8/5 exists).
-struct CoolingTo500 {
+struct CoolingFigures {
   double fromC = 0;
   double timeMs = 0;
   double rateKs = 0;
 };
 
-enum class HardeningVerdict {
+enum class HardeningVerdictFigures {
   ByThreshold,  // the cooling (and time above) suffice wherever the threshold is reached
   ByCooling,    // the cooling ends the hardened depth (none: not even the surface cools fast enough)
   ByTimeAbove,  // the time above the threshold ends it (none: not even at the surface)
@@ -91,27 +91,27 @@ enum class HardeningVerdict {
 // The verdict as the JSON and CSV name it: threshold_depth, cooling,
 // time_above, threshold_not_reached, ambient_not_below_500,
 // threshold_not_above_500.
-const char* hardeningVerdictName(HardeningVerdict verdict);
+const char* hardeningVerdictName(HardeningVerdictFigures verdict);
 
 // The hardened depth: the deepest point that passes the threshold, cools at
 // least at the critical rate (when the material has one) and stays above the
 // threshold at least the minimum time (when one is given).
-struct Hardening {
+struct HardeningFigures {
   std::string threshold;
   double thresholdC = 0;
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
-  HardeningVerdict verdict = HardeningVerdict::NotReached;
+  HardeningVerdictFigures verdict = HardeningVerdictFigures::NotReached;
   std::optional<double> hardenedDepthMm;
   std::optional<double> thresholdDepthMm;
-  std::optional<CoolingTo500> atHardenedDepth;
-  std::optional<CoolingTo500> atThresholdDepth;
-  std::optional<CoolingTo500> atSurface;
+  std::optional<CoolingFigures> atHardenedDepth;
+  std::optional<CoolingFigures> atThresholdDepth;
+  std::optional<CoolingFigures> atSurface;
   std::optional<double> surfaceTimeAboveMs;
 
   bool applicable() const {
-    return verdict == HardeningVerdict::ByThreshold || verdict == HardeningVerdict::ByCooling ||
-           verdict == HardeningVerdict::ByTimeAbove;
+    return verdict == HardeningVerdictFigures::ByThreshold || verdict == HardeningVerdictFigures::ByCooling ||
+           verdict == HardeningVerdictFigures::ByTimeAbove;
   }
 };
 
@@ -128,8 +128,8 @@ struct AnswerFigures {
   std::vector<std::optional<double>> t85Ms;
   // The cooling measure at each point, in the same order; empty where the
   // peak stays at or below 500 °C.
-  std::vector<std::optional<CoolingTo500>> coolingTo500;
-  std::optional<Hardening> hardening;  // when the case has a hardening threshold
+  std::vector<std::optional<CoolingFigures>> coolingTo500;
+  std::optional<HardeningFigures> hardening;  // when the case has a hardening threshold
   std::optional<Melting> melting;                  // when a melting temperature is known
 };
 
@@ -167,7 +167,7 @@ inline const ThresholdAtPointFigures* thresholdAt(const ThresholdFigures& answer
 inline std::optional<double> t85At(const AnswerFigures& answers, std::size_t point) {
   return point < answers.t85Ms.size() ? answers.t85Ms[point] : std::nullopt;
 }
-inline std::optional<CoolingTo500> coolingAt(const AnswerFigures& answers, std::size_t point) {
+inline std::optional<CoolingFigures> coolingAt(const AnswerFigures& answers, std::size_t point) {
   return point < answers.coolingTo500.size() ? answers.coolingTo500[point] : std::nullopt;
 }
 

@@ -75,26 +75,26 @@ Case computedCase(const Case& c) {
 
 }  // namespace
 
-std::optional<CoolingTo500> coolingFigures(const std::optional<answers::CoolingMeasure>& m) {
+std::optional<CoolingFigures> coolingFiguresOf(const std::optional<answers::CoolingMeasure>& m) {
   if (!m) return std::nullopt;
-  return CoolingTo500{m->fromC, m->seconds * 1e3, m->rateKs};
+  return CoolingFigures{m->fromC, m->seconds * 1e3, m->rateKs};
 }
 
-HardeningVerdict hardeningVerdictOf(answers::HardeningVerdict v) {
+HardeningVerdictFigures hardeningVerdictOf(answers::HardeningVerdict v) {
   using V = answers::HardeningVerdict;
   switch (v) {
-    case V::ByThreshold: return HardeningVerdict::ByThreshold;
-    case V::ByCooling: return HardeningVerdict::ByCooling;
-    case V::ByTimeAbove: return HardeningVerdict::ByTimeAbove;
-    case V::NotReached: return HardeningVerdict::NotReached;
-    case V::AmbientNotBelow500: return HardeningVerdict::AmbientNotBelow500;
-    case V::ThresholdNotAbove500: return HardeningVerdict::ThresholdNotAbove500;
+    case V::ByThreshold: return HardeningVerdictFigures::ByThreshold;
+    case V::ByCooling: return HardeningVerdictFigures::ByCooling;
+    case V::ByTimeAbove: return HardeningVerdictFigures::ByTimeAbove;
+    case V::NotReached: return HardeningVerdictFigures::NotReached;
+    case V::AmbientNotBelow500: return HardeningVerdictFigures::AmbientNotBelow500;
+    case V::ThresholdNotAbove500: return HardeningVerdictFigures::ThresholdNotAbove500;
   }
-  return HardeningVerdict::NotReached;
+  return HardeningVerdictFigures::NotReached;
 }
 
-Hardening hardeningFigures(const answers::HardeningAnswer& a) {
-  Hardening h;
+HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& a) {
+  HardeningFigures h;
   h.threshold = a.criterion.threshold;
   h.thresholdC = a.criterion.thresholdC;
   h.criticalRateKs = a.criterion.criticalRateKs;
@@ -102,9 +102,9 @@ Hardening hardeningFigures(const answers::HardeningAnswer& a) {
   h.verdict = hardeningVerdictOf(a.verdict);
   h.hardenedDepthMm = a.depthMm;
   h.thresholdDepthMm = a.thresholdDepthMm;
-  h.atHardenedDepth = coolingFigures(a.atDepth);
-  h.atThresholdDepth = coolingFigures(a.atThresholdDepth);
-  h.atSurface = coolingFigures(a.atSurface);
+  h.atHardenedDepth = coolingFiguresOf(a.atDepth);
+  h.atThresholdDepth = coolingFiguresOf(a.atThresholdDepth);
+  h.atSurface = coolingFiguresOf(a.atSurface);
   h.surfaceTimeAboveMs = a.surfaceTimeAboveMs;
   return h;
 }
@@ -146,10 +146,10 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   for (const answers::CoolingTimeAtPoint& x : a.coolingTimes) {
     f.answers.t85Ms.push_back(x.t85Ms);
     f.answers.coolingTo500.push_back(
-        x.coolingRateKs ? std::optional(CoolingTo500{*x.coolingFromC, *x.coolingMs, *x.coolingRateKs})
+        x.coolingRateKs ? std::optional(CoolingFigures{*x.coolingFromC, *x.coolingMs, *x.coolingRateKs})
                         : std::nullopt);
   }
-  if (a.hardening) f.answers.hardening = hardeningFigures(*a.hardening);
+  if (a.hardening) f.answers.hardening = hardeningFiguresOf(*a.hardening);
   if (a.melting) {
     f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
   }
@@ -181,7 +181,7 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
     cell.depthReachedMm = c.thresholdDepthMm;
     cell.verdict = hardeningVerdictOf(c.verdict);
     cell.hardenedDepthMm = c.hardenedDepthMm;
-    cell.coolingAtThresholdDepth = coolingFigures(c.coolingAtTargetDepth);
+    cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
     cell.t85Ms = c.t85AtHardenedMs;
     cell.meltingMarginK = c.meltingMarginK;
     f.cells.push_back(std::move(cell));

@@ -28,9 +28,9 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
                         const std::optional<answers::HardeningCriterion>& criterion);
 
 // The answers' hardening in the outputs' record.
-HardeningVerdict hardeningVerdictOf(answers::HardeningVerdict verdict);
-Hardening hardeningFigures(const answers::HardeningAnswer& answer);
-std::optional<CoolingTo500> coolingFigures(const std::optional<answers::CoolingMeasure>& measure);
+HardeningVerdictFigures hardeningVerdictOf(answers::HardeningVerdict verdict);
+HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& answer);
+std::optional<CoolingFigures> coolingFiguresOf(const std::optional<answers::CoolingMeasure>& measure);
 
 // The curves only the plot draws: each point's cycle T(t) and the peak
 // temperature over depth, from the exact field of the record's case.

@@ -79,7 +79,7 @@ std::string g6(double value) {
 }
 
 // The hardening criterion and its answer, two lines.
-std::string hardeningText(const Hardening& h, double surfacePeakC, double ambientC, Language language) {
+std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double ambientC, Language language) {
   const bool ru = language == Language::kRussian;
   const std::string name = h.threshold + " (" + celsius(h.thresholdC) + ")";
   std::string head = ru ? "Закалка по порогу " + name : "Hardening by " + name;
@@ -98,12 +98,12 @@ std::string hardeningText(const Hardening& h, double surfacePeakC, double ambien
   }
   head += ":\n  ";
   const auto mm = [&](const std::optional<double>& v) { return g6(v.value_or(0)) + (ru ? " мм" : " mm"); };
-  const auto ks = [&](const std::optional<CoolingTo500>& c) {
+  const auto ks = [&](const std::optional<CoolingFigures>& c) {
     return g6(c ? c->rateKs : 0) + (ru ? " К/с" : " K/s");
   };
   std::string verdict;
   switch (h.verdict) {
-    case HardeningVerdict::ByThreshold:
+    case HardeningVerdictFigures::ByThreshold:
       verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ", до которой доходит " + h.threshold
                    : "hardened depth " + mm(h.hardenedDepthMm) + ", the depth " + h.threshold + " reaches";
       if (h.criticalRateKs || h.minTimeAboveMs) {
@@ -115,7 +115,7 @@ std::string hardeningText(const Hardening& h, double surfacePeakC, double ambien
                       : " (cooling there at " + ks(h.atThresholdDepth) + ")";
       }
       break;
-    case HardeningVerdict::ByCooling:
+    case HardeningVerdictFigures::ByCooling:
       if (h.hardenedDepthMm) {
         verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ": глубже охлаждение медленнее " +
                            g6(*h.criticalRateKs) + " К/с (" + h.threshold + " доходит до " +
@@ -130,7 +130,7 @@ std::string hardeningText(const Hardening& h, double surfacePeakC, double ambien
                            g6(*h.criticalRateKs) + " K/s";
       }
       break;
-    case HardeningVerdict::ByTimeAbove:
+    case HardeningVerdictFigures::ByTimeAbove:
       if (h.hardenedDepthMm) {
         verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ": глубже время выше " + h.threshold +
                            " меньше " + g6(*h.minTimeAboveMs) + " мс (" + h.threshold + " доходит до " +
@@ -146,19 +146,19 @@ std::string hardeningText(const Hardening& h, double surfacePeakC, double ambien
                            " ms";
       }
       break;
-    case HardeningVerdict::NotReached:
+    case HardeningVerdictFigures::NotReached:
       verdict = ru ? "неприменимо: порог " + name + " не достигается (максимум на поверхности " +
                          celsius(surfacePeakC) + ")"
                    : "not applicable: " + name + " is not reached (the surface peaks at " + celsius(surfacePeakC) +
                          ")";
       break;
-    case HardeningVerdict::AmbientNotBelow500:
+    case HardeningVerdictFigures::AmbientNotBelow500:
       verdict = ru ? "неприменимо: начальная температура " + celsius(ambientC) +
                          " не ниже 500 °C, ни одна точка не охлаждается до 500 °C"
                    : "not applicable: the ambient " + celsius(ambientC) +
                          " is not below 500 °C, so no point cools to 500 °C";
       break;
-    case HardeningVerdict::ThresholdNotAbove500:
+    case HardeningVerdictFigures::ThresholdNotAbove500:
       verdict = ru ? "неприменимо: порог " + name + " не выше 500 °C, где кончается мера охлаждения"
                    : "not applicable: " + name + " is not above 500 °C, where the cooling measure ends";
       break;

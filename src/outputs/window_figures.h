@@ -25,9 +25,9 @@ struct WindowCellFigures {
   // measure at the hardening threshold's depth, t8/5 at the hardened depth
   // (where its peak passes 800 °C), and the surface limit less the surface
   // peak (negative when it melts).
-  HardeningVerdict verdict = HardeningVerdict::NotReached;
+  HardeningVerdictFigures verdict = HardeningVerdictFigures::NotReached;
   std::optional<double> hardenedDepthMm;
-  std::optional<CoolingTo500> coolingAtThresholdDepth;
+  std::optional<CoolingFigures> coolingAtThresholdDepth;
   std::optional<double> t85Ms;
   std::optional<double> meltingMarginK;
 };

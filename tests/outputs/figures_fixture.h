@@ -55,18 +55,18 @@ inline RunFigures handMadeFigures() {
   ThresholdFigures melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
   f.answers.thresholds = {ac3, melt};
   f.answers.t85Ms = {4.5, 2.25, std::nullopt};
-  f.answers.coolingTo500 = {CoolingTo500{800, 4.5, 300.0 / 4.5e-3}, CoolingTo500{800, 2.25, 300.0 / 2.25e-3},
+  f.answers.coolingTo500 = {CoolingFigures{800, 4.5, 300.0 / 4.5e-3}, CoolingFigures{800, 2.25, 300.0 / 2.25e-3},
                             std::nullopt};
-  Hardening h;
+  HardeningFigures h;
   h.threshold = "Ac3";
   h.thresholdC = 850;
   h.criticalRateKs = 600;
-  h.verdict = HardeningVerdict::ByCooling;
+  h.verdict = HardeningVerdictFigures::ByCooling;
   h.hardenedDepthMm = 0.0625;
   h.thresholdDepthMm = 0.068;
-  h.atHardenedDepth = CoolingTo500{800, 500, 600};
-  h.atThresholdDepth = CoolingTo500{800, 600, 500};
-  h.atSurface = CoolingTo500{800, 4.5, 300.0 / 4.5e-3};
+  h.atHardenedDepth = CoolingFigures{800, 500, 600};
+  h.atThresholdDepth = CoolingFigures{800, 600, 500};
+  h.atSurface = CoolingFigures{800, 4.5, 300.0 / 4.5e-3};
   h.surfaceTimeAboveMs = 9.3;
   f.answers.hardening = h;
   f.answers.melting = Melting{2500, false, std::nullopt};
@@ -112,9 +112,9 @@ inline WindowFigures handMadeWindow() {
       }
       if (cell.depthReachedMm[w.hardening]) {
         cell.t85Ms = 3.0 * pulse;
-        cell.verdict = HardeningVerdict::ByThreshold;
+        cell.verdict = HardeningVerdictFigures::ByThreshold;
         cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
-        cell.coolingAtThresholdDepth = CoolingTo500{800, 3.0 * pulse, 100.0 / pulse};
+        cell.coolingAtThresholdDepth = CoolingFigures{800, 3.0 * pulse, 100.0 / pulse};
       }
       w.cells.push_back(cell);
     }

@@ -51,7 +51,7 @@ TEST(Summary, EnglishLayoutOfAHandMadeRun) {
 TEST(Summary, RussianTextsInAlignedColumns) {
   RunFigures f = test::handMadeFigures();
   f.answers.hardening->hardenedDepthMm.reset();
-  f.answers.hardening->atSurface = CoolingTo500{800, 1000, 300};
+  f.answers.hardening->atSurface = CoolingFigures{800, 1000, 300};
   f.answers.hardening->minTimeAboveMs = 2.5;
   std::string text = summaryText(f, Language::kRussian);
   auto rows = endedLines(text);
