@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/folder_test.h"
 
 namespace ph {
@@ -19,20 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandLine parse(std::initializer_list<std::string> args) {
-  std::vector<std::string> words = {"pulseheat"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  return support::parseWords(args);
 }
 
 // The exit code the parse ends the run with; none when a mode runs.
 std::optional<int> status(const CommandLine& c) {
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  const PrintAndExit* end = support::endOf(c);
   return end ? std::optional<int>(exitCode(end->status)) : std::nullopt;
 }
 std::string text(const CommandLine& c) {
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  const PrintAndExit* end = support::endOf(c);
   return end ? end->text : "";
 }
 const SolveMode& solve(const CommandLine& c) {

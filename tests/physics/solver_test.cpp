@@ -12,11 +12,13 @@
 #include "physics/exact_solution.h"
 #include "physics/solver.h"
 #include "support/cases.h"
+#include "support/oracles.h"
 
 namespace ph::solver {
 namespace {
 
-using LD = long double;
+using support::rel;
+using support::scannedPeak;
 
 Case steel() { return support::c45(); }
 
@@ -30,43 +32,6 @@ Case titanium() {
   c.melting = 1604;
   c.thresholds = {{"beta", 995}};
   return c;
-}
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
-
-// The peak at depth z of a case by brute force, textbook form in extended
-// precision (see the answers tests).
-LD stepRise(const Case& c, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD a = c.diffusivity(), u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(std::numbers::pi_v<LD>) - u * std::erfc(u);
-  return 2 * (LD)c.flux() / c.conductivity * std::sqrt(a * x) * i;
-}
-double scannedPeak(const Case& c, LD z) {
-  const LD to = c.pulseSeconds(), c0 = z * z / (4 * (LD)c.diffusivity());
-  const auto f = [&](LD u) {
-    const LD s = std::exp(u);
-    return stepRise(c, z, to + s) - stepRise(c, z, s);
-  };
-  LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L + c0 * 10); u += 0.01L) {
-    const LD v = f(u);
-    if (v > best) {
-      best = v;
-      at = u;
-    }
-  }
-  LD lo = at - 0.01L, hi = at + 0.01L;
-  const LD g = (std::sqrt(5.0L) - 1) / 2;
-  for (int i = 0; i < 100; ++i) {
-    const LD x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    if (f(x1) > f(x2)) {
-      hi = x2;
-    } else {
-      lo = x1;
-    }
-  }
-  return (double)(c.ambient + f(0.5L * (lo + hi)));
 }
 
 // A solution meets its target when the scanned peak at the target depth is
