@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "answers/answers.h"
-#include "cli/command_line.h"
-#include "driver/batch_run.h"
-#include "driver/solve_run.h"
-#include "driver/window_run.h"
-#include "model/exact_solution.h"
-#include "solver/solver.h"
+#include "input/command_line.h"
+#include "physics/answers.h"
+#include "physics/exact_solution.h"
+#include "physics/solver.h"
+#include "run/batch_run.h"
+#include "run/solve_run.h"
+#include "run/window_run.h"
 #include "support/cases.h"
+#include "support/command_line.h"
 
 namespace ph {
 namespace {
@@ -48,40 +49,42 @@ void BM_AnswersOfASteelCase(benchmark::State& state) {
 BENCHMARK(BM_AnswersOfASteelCase)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePowerDensity(benchmark::State& state) {
-  const solver::SolveRequest q{steel(), 0.3, 780, 20.0, std::nullopt, std::nullopt};
+  const solver::SolveRequest q{steel(), 0.3, 780, 20.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   for (auto _ : state) benchmark::DoNotOptimize(solver::solve(q));
 }
 BENCHMARK(BM_SolveForThePowerDensity)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePulse(benchmark::State& state) {
-  const solver::SolveRequest q{steel(), 0.3, 780, std::nullopt, 1e4, std::nullopt};
+  const solver::SolveRequest q{steel(), 0.3, 780, std::nullopt, 1e4, std::nullopt, std::nullopt, std::nullopt};
   for (auto _ : state) benchmark::DoNotOptimize(solver::solve(q));
 }
 BENCHMARK(BM_SolveForThePulse)->Unit(benchmark::kMicrosecond);
 
-Options commandLine(std::vector<const char*> args) {
-  args.insert(args.begin(), "pulseheat");
-  return parseCommandLine(static_cast<int>(args.size()), args.data()).options;
+CommandLine commandLine(std::vector<std::string> words) {
+  return support::parseWords(std::move(words));
+}
+const SolveMode& solveMode(const CommandLine& c) {
+  return std::get<SolveMode>(c.mode);
 }
 
 // What --solve calculates for the README's example before it runs the found
 // case: the request from the options, the solve and its forward check, and
 // the found case's answers at its points (the summary's and the JSON's).
 void BM_SolveFromTheCommandLine(benchmark::State& state) {
-  const Options o =
+  const CommandLine o =
       commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
   for (auto _ : state) {
-    const solver::SolveResult r = solver::solve(solveRequest(o));
+    const solver::SolveResult r = solver::solve(solveRequest(o.options, solveMode(o)));
     benchmark::DoNotOptimize(answers::answer(*r.solved));
   }
 }
 BENCHMARK(BM_SolveFromTheCommandLine)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePulseFromTheCommandLine(benchmark::State& state) {
-  const Options o = commandLine(
+  const CommandLine o = commandLine(
       {"--material", "42crmo4", "--solve", "--power-density", "5000", "--target-depth", "0.3"});
   for (auto _ : state) {
-    const solver::SolveResult r = solver::solve(solveRequest(o));
+    const solver::SolveResult r = solver::solve(solveRequest(o.options, solveMode(o)));
     benchmark::DoNotOptimize(answers::answer(*r.solved));
   }
 }
@@ -91,14 +94,14 @@ BENCHMARK(BM_SolveForThePulseFromTheCommandLine)->Unit(benchmark::kMicrosecond);
 // calculated point by point with its report written to a file in a fresh
 // folder, its answers and the summary (into memory).
 void BM_WholeSolveRun(benchmark::State& state) {
-  const Options o =
+  const CommandLine o =
       commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pulseheat-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
     std::ostringstream out, err;
-    if (runSolve(o, dir, out, err, Date{2026, 12, 31}) != 0)
+    if (runSolve(o.options, solveMode(o), dir, out, err, Date{2026, 12, 31}) != 0)
       state.SkipWithError("the solve failed");
     benchmark::DoNotOptimize(out.str().data());
   }
@@ -109,11 +112,9 @@ BENCHMARK(BM_WholeSolveRun)->Unit(benchmark::kMicrosecond);
 // The found case of BM_WholeSolveRun given as an entered case to --batch:
 // the difference of the two is what --solve adds.
 void BM_BatchRunOfTheFoundCase(benchmark::State& state) {
-  const Options s = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
-  Options o = s;
-  o.theCase = *solver::solve(solveRequest(s)).solved;
-  o.solve = false;
-  o.batch = true;
+  const CommandLine s = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
+  Options o = s.options;
+  o.theCase = *solver::solve(solveRequest(s.options, solveMode(s))).solved;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pulseheat-bench-batch-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -130,9 +131,9 @@ BENCHMARK(BM_BatchRunOfTheFoundCase)->Unit(benchmark::kMicrosecond);
 // computes it (every threshold of the preset per cell); argument: threads,
 // 0 for every core. Wall time: the speed-up is the ratio of two rows.
 void BM_CommandLineWindow100x100(benchmark::State& state) {
-  const Options o = commandLine({"--material", "42crmo4", "--window-pulse", "0.1:1000:100",
+  const CommandLine o = commandLine({"--material", "42crmo4", "--window-pulse", "0.1:1000:100",
                                  "--window-power-density", "1e3:1e6:100"});
-  const solver::WindowRequest q = windowRequest(o, static_cast<unsigned>(state.range(0)));
+  const solver::WindowRequest q = windowRequest(o.options, std::get<WindowMode>(o.mode), static_cast<unsigned>(state.range(0)));
   unsigned used = 0;
   for (auto _ : state) {
     const solver::Window w = solver::window(q);
@@ -152,10 +153,13 @@ BENCHMARK(BM_CommandLineWindow100x100)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Argument: the number of threads, 0 for every core.
+// Argument: the number of threads, 0 for every core. The depth alone, then
+// the hardening criterion with the steel's critical cooling rate (a root in
+// depth in every cell the cooling limits).
 void BM_Window100x100(benchmark::State& state) {
   solver::WindowRequest q{steel(), 0.1, 1000, 100, 1e3, 1e6, 100, 780, std::nullopt,
-                          static_cast<unsigned>(state.range(0))};
+                          static_cast<unsigned>(state.range(0)), std::nullopt, std::nullopt};
+  if (state.range(1)) q.criticalRateKs = steel().criticalCoolingRate;
   unsigned used = 0;
   for (auto _ : state) {
     const solver::Window w = solver::window(q);
@@ -165,7 +169,13 @@ void BM_Window100x100(benchmark::State& state) {
   state.counters["threads"] = used;
   state.counters["cells/s"] = benchmark::Counter(1e4 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Window100x100)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window100x100)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ph

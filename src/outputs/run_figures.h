@@ -1,0 +1,174 @@
+// The figures of one run in a neutral record that every machine-readable and
+// human-readable output takes (summary, JSON, CSV, plot), so that they all
+// name the same figures. Units are in the field names; a figure that does not
+// exist for a point (a level it never reaches, the rate extremes of the
+// surface) is an empty optional, written as null or an empty field.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/language.h"
+#include "physics/case.h"
+
+namespace ph {
+
+struct ProgramInfo {
+  std::string name = "pulseheat";
+  std::string version;
+};
+
+// An extreme of a point's cycle: its value (K/s or K/m), when it occurs and
+// the temperature then.
+struct Extreme {
+  double value = 0;
+  double timeMs = 0;
+  double temperatureC = 0;
+};
+
+// One level of the ladder at one point: the passage on the way up and on the
+// way down, with the rate and gradient then, and the time in between.
+struct LevelCrossingFigures {
+  double levelC = 0;
+  std::optional<double> heatingTimeMs;
+  std::optional<double> coolingTimeMs;
+  std::optional<double> heatingRateKs;
+  std::optional<double> coolingRateKs;  // negative
+  std::optional<double> heatingGradientKm;
+  std::optional<double> coolingGradientKm;
+  std::optional<double> timeAboveMs;
+};
+
+struct PointFigures {
+  int j = 0;
+  double depthMm = 0;
+  double maxTemperatureC = 0;
+  double timeOfMaxMs = 0;
+  std::optional<Extreme> maxHeatingRate;    // K/s
+  std::optional<Extreme> maxCoolingRate;    // K/s, negative
+  std::optional<Extreme> steepestGradient;  // K/m
+  std::vector<LevelCrossingFigures> crossings;
+};
+
+// A threshold at one point: the moments its temperature is passed, the time
+// the point stays above it and the cooling rate on the way down.
+struct ThresholdAtPointFigures {
+  std::optional<double> heatingTimeMs;
+  std::optional<double> coolingTimeMs;
+  std::optional<double> timeAboveMs;
+  std::optional<double> coolingRateKs;  // negative
+};
+
+struct ThresholdFigures {
+  std::string name;
+  double celsius = 0;
+  std::optional<double> depthReachedMm;  // empty when the surface peak stays below it
+  // One entry per point, in the order of RunFigures::points; a shorter list
+  // leaves the remaining points empty.
+  std::vector<ThresholdAtPointFigures> points;
+};
+
+// The mean cooling rate from min(800 °C, the peak) down to 500 °C: the
+// measure the presets' critical cooling rates are given in, defined wherever
+// the peak passes 500 °C (300 K / t8/5 where t8/5 exists).
+struct CoolingFigures {
+  double fromC = 0;
+  double timeMs = 0;
+  double rateKs = 0;
+};
+
+enum class HardeningVerdictFigures {
+  ByThreshold,  // the cooling (and time above) suffice wherever the threshold is reached
+  ByCooling,    // the cooling ends the hardened depth (none: not even the surface cools fast enough)
+  ByTimeAbove,  // the time above the threshold ends it (none: not even at the surface)
+  // The criterion is not applicable:
+  NotReached,            // the surface peak does not pass the threshold
+  AmbientNotBelow500,    // the ambient is at or above 500 °C: nothing cools to 500 °C
+  ThresholdNotAbove500,  // the threshold is not above 500 °C, where the cooling measure ends
+};
+
+// The verdict as the JSON and CSV name it: threshold_depth, cooling,
+// time_above, threshold_not_reached, ambient_not_below_500,
+// threshold_not_above_500.
+const char* hardeningVerdictName(HardeningVerdictFigures verdict);
+
+// The hardened depth: the deepest point that passes the threshold, cools at
+// least at the critical rate (when the material has one) and stays above the
+// threshold at least the minimum time (when one is given).
+struct HardeningFigures {
+  std::string threshold;
+  double thresholdC = 0;
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
+  HardeningVerdictFigures verdict = HardeningVerdictFigures::NotReached;
+  std::optional<double> hardenedDepthMm;
+  std::optional<double> thresholdDepthMm;
+  std::optional<CoolingFigures> atHardenedDepth;
+  std::optional<CoolingFigures> atThresholdDepth;
+  std::optional<CoolingFigures> atSurface;
+  std::optional<double> surfaceTimeAboveMs;
+
+  bool applicable() const {
+    return verdict == HardeningVerdictFigures::ByThreshold || verdict == HardeningVerdictFigures::ByCooling ||
+           verdict == HardeningVerdictFigures::ByTimeAbove;
+  }
+};
+
+struct Melting {
+  double meltingC = 0;
+  bool melts = false;
+  std::optional<double> meltedDepthMm;
+};
+
+struct AnswerFigures {
+  std::vector<ThresholdFigures> thresholds;
+  // t8/5 at each point, in the order of RunFigures::points; empty where the
+  // peak stays below 800 °C.
+  std::vector<std::optional<double>> t85Ms;
+  // The cooling measure at each point, in the same order; empty where the
+  // peak stays at or below 500 °C.
+  std::vector<std::optional<CoolingFigures>> coolingTo500;
+  std::optional<HardeningFigures> hardening;  // when the case has a hardening threshold
+  std::optional<Melting> melting;                  // when a melting temperature is known
+};
+
+// T(t) at one point, for the plot: samples on a log time axis.
+struct ThermalCycle {
+  int j = 0;
+  double depthMm = 0;
+  std::vector<double> timeMs;
+  std::vector<double> temperatureC;
+};
+
+// The peak temperature over depth, for the plot.
+struct PeakProfile {
+  std::vector<double> depthMm;
+  std::vector<double> peakC;
+};
+
+struct RunFigures {
+  ProgramInfo program;
+  Case inputCase;
+  std::vector<PointFigures> points;
+  AnswerFigures answers;
+  std::vector<std::string> warnings;
+  // Only the plot reads these; when empty it draws the cycles through the
+  // points' crossings and the peak profile through the points.
+  std::vector<ThermalCycle> cycles;
+  PeakProfile peakProfile;
+};
+
+// Helpers for the entries that are parallel to RunFigures::points.
+inline const ThresholdAtPointFigures* thresholdAt(const ThresholdFigures& answer,
+                                                  std::size_t point) {
+  return point < answer.points.size() ? &answer.points[point] : nullptr;
+}
+inline std::optional<double> t85At(const AnswerFigures& answers, std::size_t point) {
+  return point < answers.t85Ms.size() ? answers.t85Ms[point] : std::nullopt;
+}
+inline std::optional<CoolingFigures> coolingAt(const AnswerFigures& answers, std::size_t point) {
+  return point < answers.coolingTo500.size() ? answers.coolingTo500[point] : std::nullopt;
+}
+
+}  // namespace ph

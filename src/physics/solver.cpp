@@ -1,0 +1,521 @@
+#include "physics/solver.h"
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <thread>
+
+#include "base/number_text.h"
+#include "physics/answers.h"
+#include "physics/exact_solution.h"
+
+namespace ph::solver {
+
+using answers::depthReached;
+using exact::HalfSpace;
+
+namespace {
+
+// Six significant digits, as a message gives a figure.
+std::string num(double v) {
+  return generalText(v, 6);
+}
+
+// The surface rise at the end of the pulse per unit flux, K per W/m².
+double risePerFlux(const Case& c, double pulseSeconds) {
+  return 2.0 * std::sqrt(c.diffusivity() * pulseSeconds / std::numbers::pi) / c.conductivity;
+}
+
+HalfSpace halfSpace(const Case& c, double flux, double pulseSeconds) {
+  return HalfSpace(c.diffusivity(), c.conductivity, flux, pulseSeconds, c.ambient);
+}
+
+Case withPulse(Case c, double pulseMs, double powerDensity) {
+  c.builtIn = false;
+  c.pulseMs = pulseMs;
+  c.powerDensity = powerDensity;
+  c.surfaceMax.reset();
+  return c;
+}
+
+void fail(SolveResult& r, SolveStatus status, std::string en, std::string ru) {
+  r.status = status;
+  r.reason = std::move(en);
+  r.reasonRussian = std::move(ru);
+}
+
+// With the surface held at the limit the depth a threshold reaches grows as
+// sqrt(to): from the deepest reach at one pulse, the pulse that reaches the
+// target depth.
+void shortestPulse(SolveResult& r, const Case& c, double pulseS, double deepestM, double targetM,
+                   double limitRiseK) {
+  const double to = pulseS * (targetM / deepestM) * (targetM / deepestM);
+  r.shortestPulseMs = to * 1e3;
+  r.shortestPulsePowerDensity = limitRiseK / risePerFlux(c, to) * 1e-4;
+}
+
+// The flux that brings the peak at depth z to riseK with the pulse fixed:
+// the rise is linear in q0, so the rise per unit flux fixes it.
+double fluxToReach(const Case& c, double z, double riseK, double pulseS) {
+  return riseK / halfSpace(c, 1.0, pulseS).peakRise(z);
+}
+
+// The pulse that does so with the flux fixed. Both the surface peak and the
+// reach grow with the pulse; below the pulse whose surface rise is the
+// threshold's, no depth reaches it.
+double pulseToReach(const Case& c, double z, double riseK, double flux) {
+  const auto peakAt = [&](double to) { return halfSpace(c, flux, to).peakRise(z); };
+  double lo = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
+  double hi = 4.0 * lo;
+  for (int i = 0; !(peakAt(hi) > riseK); ++i) {
+    if (i == 2000) throw std::domain_error("no pulse found that brings the threshold to the depth");
+    lo = hi;
+    hi *= 4.0;
+  }
+  double ulo = std::log(lo), uhi = std::log(hi);
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (ulo + uhi);
+    if (mid <= ulo || mid >= uhi) break;
+    (peakAt(std::exp(mid)) < riseK ? ulo : uhi) = mid;
+  }
+  return std::exp(0.5 * (ulo + uhi));
+}
+
+// The boundary in log x between lo, where `holds` is false, and hi, where it
+// is true, to the last bits.
+template <typename F>
+double logBoundary(double lo, double hi, const F& holds) {
+  double ulo = std::log(lo), uhi = std::log(hi);
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (ulo + uhi);
+    if (mid <= ulo || mid >= uhi) break;
+    (holds(std::exp(mid)) ? uhi : ulo) = mid;
+  }
+  return std::exp(uhi);
+}
+
+// A pulse length with its flux.
+struct Pulse {
+  double seconds = 0;
+  double flux = 0;  // W/m²
+};
+
+// The pulse of the given length, or at the given flux, that meets the
+// target at depth z: the threshold reached and, with a least time above it,
+// held that long. The time above grows with both the flux and the pulse.
+Pulse meet(const SolveRequest& q, double z, std::optional<double> pulseS, std::optional<double> flux) {
+  const Case& c = q.base;
+  const double riseK = q.targetCelsius - c.ambient;
+  Pulse p;
+  if (pulseS) {
+    p = {*pulseS, fluxToReach(c, z, riseK, *pulseS)};
+  } else {
+    p = {pulseToReach(c, z, riseK, *flux), *flux};
+  }
+  if (!q.minTimeAboveMs) return p;
+  const double least = *q.minTimeAboveMs * 1e-3;
+  const auto heldWith = [&](double x) {
+    const HalfSpace h = pulseS ? halfSpace(c, x, p.seconds) : halfSpace(c, p.flux, x);
+    return answers::timeAbove(h, z, q.targetCelsius) >= least;
+  };
+  double lo = pulseS ? p.flux : p.seconds, hi = lo;
+  for (int i = 0; !heldWith(hi); ++i) {
+    if (i == 2000) throw std::domain_error("no pulse found that holds the threshold long enough");
+    lo = hi;
+    hi *= 2.0;
+  }
+  (pulseS ? p.flux : p.seconds) = logBoundary(lo, hi, heldWith);
+  return p;
+}
+
+// The cooling measure at depth z, 0 where it does not exist.
+double coolingRateAt(const Case& c, const Pulse& p, double z) {
+  const auto m = answers::coolingMeasure(halfSpace(c, p.flux, p.seconds), z);
+  return m ? m->rateKs : 0.0;
+}
+
+// The largest hardened depth (m) over x in [lo, hi], log-spaced, x the flux
+// (the pulse fixed) or the pulse (the flux fixed): it grows with x while the
+// threshold's reach ends it and shrinks once the cooling does, so a scan
+// finds its hump and golden sections refine it.
+std::pair<double, double> deepestHardened(const SolveRequest& q, const Pulse& fixed, bool pulseFixed, double lo,
+                                          double hi) {
+  const answers::HardeningCriterion k{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs};
+  const auto depthAt = [&](double u) {
+    const double x = std::exp(u);
+    const HalfSpace h = pulseFixed ? halfSpace(q.base, x, fixed.seconds) : halfSpace(q.base, fixed.flux, x);
+    return answers::harden(h, k).depthMm.value_or(0.0) * 1e-3;
+  };
+  constexpr int kSteps = 32;
+  const double ulo = std::log(lo), uhi = std::log(hi);
+  int best = 0;
+  double bestDepth = -1;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double d = depthAt(ulo + (uhi - ulo) * i / kSteps);
+    if (d > bestDepth) {
+      bestDepth = d;
+      best = i;
+    }
+  }
+  double a = ulo + (uhi - ulo) * std::max(best - 1, 0) / kSteps;
+  double b = ulo + (uhi - ulo) * std::min(best + 1, kSteps) / kSteps;
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  for (int i = 0; i < 80 && b - a > 1e-13 * std::max(1.0, std::fabs(a)); ++i) {
+    const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    if (depthAt(x1) > depthAt(x2)) {
+      b = x2;
+    } else {
+      a = x1;
+    }
+  }
+  const double u = 0.5 * (a + b);
+  const double d = depthAt(u);
+  if (d >= bestDepth) return {d, std::exp(u)};
+  return {bestDepth, std::exp(ulo + (uhi - ulo) * best / kSteps)};
+}
+
+// The solution cools too slowly at the target depth: the deepest hardened
+// depth with the given pulse or power density within the limit, and the
+// pulse or power density that hardens the target depth. A shorter pulse, or
+// a higher power density, meets the target with a faster cooling.
+void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, double z, const double* limitRise) {
+  const Case& c = q.base;
+  const double riseK = q.targetCelsius - c.ambient;
+  const bool pulseGiven = q.pulseMs.has_value();
+  const double crit = *q.criticalRateKs;
+  const std::string depth = num(q.targetDepthMm);
+  const std::string from = r.coolingAtTarget ? num(r.coolingAtTarget->fromC) : num(q.targetCelsius);
+  const std::string rate = num(r.coolingAtTarget ? r.coolingAtTarget->rateKs : 0.0);
+
+  // Below the first value the surface does not reach the threshold; above
+  // the last the target depth cools too slowly or the surface passes the limit.
+  const auto surfaceRiseOf = [&](const Pulse& p) { return p.flux * risePerFlux(c, p.seconds); };
+  if (pulseGiven) {
+    double hi = found.flux;
+    if (limitRise) hi = std::min(hi, *limitRise / risePerFlux(c, found.seconds));
+    const double lo = riseK / risePerFlux(c, found.seconds) * (1 + 1e-9);
+    if (hi > lo) {
+      const auto [d, flux] = deepestHardened(q, found, true, lo, hi);
+      if (d > 0) {
+        r.deepestHardenedMm = d * 1e3;
+        r.deepestHardenedPowerDensity = flux * 1e-4;
+      }
+    }
+  } else {
+    double hi = found.seconds;
+    if (limitRise) {
+      const double ratio = *limitRise / (found.flux * risePerFlux(c, 1.0));
+      hi = std::min(hi, ratio * ratio);
+    }
+    const double ratio = riseK / (found.flux * risePerFlux(c, 1.0));
+    const double lo = ratio * ratio * (1 + 1e-9);
+    if (hi > lo) {
+      const auto [d, pulse] = deepestHardened(q, found, false, lo, hi);
+      if (d > 0) {
+        r.deepestHardenedMm = d * 1e3;
+        r.deepestHardenedPulseMs = pulse * 1e3;
+      }
+    }
+  }
+
+  const auto fastAt = [&](const Pulse& p) { return coolingRateAt(c, p, z) >= crit; };
+  std::optional<Pulse> hardening;
+  if (pulseGiven) {
+    const auto fast = [&](double to) { return fastAt(meet(q, z, to, std::nullopt)); };
+    double hi = found.seconds, lo = hi / 2;
+    // Down to the shortest pulse a case accepts, 1 µs.
+    for (; lo >= 1e-6 && !fast(lo); lo /= 2) hi = lo;
+    if (lo >= 1e-6) {
+      // The pulse at the boundary, on the side that still hardens.
+      double ulo = std::log(lo), uhi = std::log(hi);
+      for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (ulo + uhi);
+        if (mid <= ulo || mid >= uhi) break;
+        (fast(std::exp(mid)) ? ulo : uhi) = mid;
+      }
+      hardening = meet(q, z, std::exp(ulo), std::nullopt);
+    }
+  } else {
+    const auto fast = [&](double flux) { return fastAt(meet(q, z, std::nullopt, flux)); };
+    double lo = found.flux, hi = 2 * lo;
+    // Up to the highest power density a case accepts, 1e10 W/cm².
+    for (; hi <= 1e14 && !fast(hi); hi *= 2) lo = hi;
+    if (hi <= 1e14) hardening = meet(q, z, std::nullopt, logBoundary(lo, hi, fast));
+  }
+  if (hardening && (!limitRise || surfaceRiseOf(*hardening) <= *limitRise)) {
+    r.hardeningPulseMs = hardening->seconds * 1e3;
+    r.hardeningPowerDensity = hardening->flux * 1e-4;
+  }
+
+  std::string en, ru;
+  if (pulseGiven) {
+    en = "with a " + num(*q.pulseMs) + " ms pulse the power density that brings the threshold to " + depth +
+         " mm (" + num(*r.powerDensity) + " W/cm²) cools that depth from " + from + " °C to 500 °C at " + rate +
+         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
+    ru = "при импульсе " + num(*q.pulseMs) + " мс плотность мощности, доводящая порог до " + depth + " мм (" +
+         num(*r.powerDensity) + " Вт/см²), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " +
+         rate + " К/с, медленнее критической " + num(crit) + " К/с; ";
+    if (r.deepestHardenedMm) {
+      en += "with this pulse the deepest hardened depth is " + num(*r.deepestHardenedMm) + " mm (at " +
+            num(*r.deepestHardenedPowerDensity) + " W/cm²); ";
+      ru += "при этом импульсе наибольшая глубина закалки " + num(*r.deepestHardenedMm) + " мм (при " +
+            num(*r.deepestHardenedPowerDensity) + " Вт/см²); ";
+    } else {
+      en += "with this pulse nothing hardens; ";
+      ru += "при этом импульсе закалки нет; ";
+    }
+    if (r.hardeningPulseMs) {
+      en += "a pulse of at most " + num(*r.hardeningPulseMs) + " ms (" + num(*r.hardeningPowerDensity) +
+            " W/cm²) hardens " + depth + " mm";
+      ru += "глубину " + depth + " мм закаляет импульс не длиннее " + num(*r.hardeningPulseMs) + " мс (" +
+            num(*r.hardeningPowerDensity) + " Вт/см²)";
+    } else {
+      en += "no pulse hardens " + depth + " mm within the surface limit";
+      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни один импульс";
+    }
+  } else {
+    en = "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + depth + " mm (" +
+         num(*r.pulseMs) + " ms) cools that depth from " + from + " °C to 500 °C at " + rate +
+         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
+    ru = "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + depth + " мм (" +
+         num(*r.pulseMs) + " мс), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " + rate +
+         " К/с, медленнее критической " + num(crit) + " К/с; ";
+    if (r.deepestHardenedMm) {
+      en += "at this power density the deepest hardened depth is " + num(*r.deepestHardenedMm) +
+            " mm (with a " + num(*r.deepestHardenedPulseMs) + " ms pulse); ";
+      ru += "при этой плотности мощности наибольшая глубина закалки " + num(*r.deepestHardenedMm) +
+            " мм (при импульсе " + num(*r.deepestHardenedPulseMs) + " мс); ";
+    } else {
+      en += "at this power density nothing hardens; ";
+      ru += "при этой плотности мощности закалки нет; ";
+    }
+    if (r.hardeningPulseMs) {
+      en += "at least " + num(*r.hardeningPowerDensity) + " W/cm² (a pulse of " + num(*r.hardeningPulseMs) +
+            " ms) hardens " + depth + " mm";
+      ru += "глубину " + depth + " мм закаляет плотность мощности не менее " + num(*r.hardeningPowerDensity) +
+            " Вт/см² (импульс " + num(*r.hardeningPulseMs) + " мс)";
+    } else {
+      en += "no power density hardens " + depth + " mm within the surface limit";
+      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни одна плотность мощности";
+    }
+  }
+  fail(r, SolveStatus::CoolsTooSlowly, en, ru);
+}
+
+}  // namespace
+
+std::vector<double> logSpaced(double lo, double hi, int n) {
+  std::vector<double> v;
+  if (n <= 0) return v;
+  if (n == 1) return {lo};
+  const double step = std::log(hi / lo) / (n - 1);
+  for (int i = 0; i < n; ++i) v.push_back(i == 0 ? lo : i == n - 1 ? hi : lo * std::exp(step * i));
+  return v;
+}
+
+SolveResult solve(const SolveRequest& q) {
+  SolveResult r;
+  const Case& c = q.base;
+  const double z = q.targetDepthMm * 1e-3;
+  const double riseK = q.targetCelsius - c.ambient;
+  if (q.pulseMs.has_value() == q.powerDensity.has_value()) {
+    fail(r, SolveStatus::BadRequest, "give exactly one of the pulse length and the power density",
+         "задайте либо длительность импульса, либо плотность мощности");
+    return r;
+  }
+  if (!(z > 0) || !std::isfinite(z) || !(riseK > 0) || !std::isfinite(riseK) ||
+      (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
+      (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
+    fail(r, SolveStatus::BadRequest,
+         "the target depth, the pulse or power density must be positive and the threshold above the ambient "
+         "temperature",
+         "глубина, длительность импульса или плотность мощности должны быть положительными, а порог — выше "
+         "начальной температуры");
+    return r;
+  }
+  r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
+  const bool limited = r.surfaceLimitC.has_value();
+  const double limitRiseK = limited ? *r.surfaceLimitC - c.ambient : 0.0;
+  const double* limitRise = limited ? &limitRiseK : nullptr;
+  if (limitRise && !(riseK < *limitRise)) {
+    fail(r, SolveStatus::ThresholdNotBelowLimit,
+         "the threshold " + num(q.targetCelsius) + " °C is not below the surface limit " + num(*r.surfaceLimitC) +
+             " °C: the surface would pass the limit before any depth reached the threshold",
+         "порог " + num(q.targetCelsius) + " °C не ниже предела для поверхности " + num(*r.surfaceLimitC) +
+             " °C: поверхность превысит предел раньше, чем какая-либо глубина достигнет порога");
+    return r;
+  }
+
+  const Pulse found = meet(q, z, q.pulseMs ? std::optional(*q.pulseMs * 1e-3) : std::nullopt,
+                           q.powerDensity ? std::optional(*q.powerDensity * 1e4) : std::nullopt);
+  const double pulseS = found.seconds, flux = found.flux;
+  r.pulseMs = pulseS * 1e3;
+  r.powerDensity = flux * 1e-4;
+  const double surfaceRise = flux * risePerFlux(c, pulseS);
+  r.surfacePeakC = c.ambient + surfaceRise;
+  r.solved = withPulse(c, *r.pulseMs, *r.powerDensity);
+  const HalfSpace solvedField(*r.solved);
+  const answers::HardeningCriterion criterion{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs};
+  // The forward check is of the hardened depth, which is the threshold's
+  // reach when there is nothing more to the criterion.
+  std::optional<double> checked = depthReached(solvedField, q.targetCelsius);
+  if (q.criticalRateKs || q.minTimeAboveMs) {
+    const auto mm = answers::harden(solvedField, criterion).depthMm;
+    checked = mm ? std::optional(*mm * 1e-3) : std::nullopt;
+  }
+  if (checked) {
+    r.checkedDepthMm = *checked * 1e3;
+    r.depthError = std::fabs(*checked - z) / z;
+  }
+  r.coolingAtTarget = answers::coolingMeasure(solvedField, z);
+  r.timeAboveAtTargetMs = answers::timeAbove(solvedField, z, q.targetCelsius) * 1e3;
+  const bool coolsFast =
+      !q.criticalRateKs || (r.coolingAtTarget && r.coolingAtTarget->rateKs >= *q.criticalRateKs);
+  if (limitRise) r.marginK = *limitRise - surfaceRise;
+  if (!limitRise || !(*r.marginK < 0)) {
+    if (coolsFast) {
+      r.status = SolveStatus::Solved;
+    } else {
+      coolsTooSlowly(r, q, found, z, limitRise);
+    }
+    return r;
+  }
+
+  // Past the limit: the nearest feasible figures.
+  if (q.pulseMs) {
+    const double limitFlux = *limitRise / risePerFlux(c, pulseS);
+    r.limitPowerDensity = limitFlux * 1e-4;
+    const double deepest = *depthReached(halfSpace(c, limitFlux, pulseS), q.targetCelsius);
+    r.deepestDepthMm = deepest * 1e3;
+    shortestPulse(r, c, pulseS, deepest, z, *limitRise);
+    fail(r, SolveStatus::SurfaceLimitExceeded,
+         "with a " + num(*q.pulseMs) + " ms pulse the surface reaches " + num(*r.surfacePeakC) +
+             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (at most " +
+             num(*r.limitPowerDensity) + " W/cm²) the threshold reaches " + num(*r.deepestDepthMm) +
+             " mm; a pulse of at least " + num(*r.shortestPulseMs) + " ms reaches " + num(q.targetDepthMm) + " mm",
+         "при импульсе " + num(*q.pulseMs) + " мс поверхность нагревается до " + num(*r.surfacePeakC) +
+             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (не более " +
+             num(*r.limitPowerDensity) + " Вт/см²) порог достигает " + num(*r.deepestDepthMm) +
+             " мм; глубины " + num(q.targetDepthMm) + " мм достигает импульс не короче " +
+             num(*r.shortestPulseMs) + " мс");
+  } else {
+    const double ratio = *limitRise / (flux * risePerFlux(c, 1.0));
+    const double limitPulse = ratio * ratio;  // the surface rise grows as sqrt(to)
+    r.limitPulseMs = limitPulse * 1e3;
+    const double deepest = *depthReached(halfSpace(c, flux, limitPulse), q.targetCelsius);
+    r.deepestDepthMm = deepest * 1e3;
+    shortestPulse(r, c, limitPulse, deepest, z, *limitRise);
+    fail(r, SolveStatus::SurfaceLimitExceeded,
+         "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + num(q.targetDepthMm) +
+             " mm (" + num(*r.pulseMs) + " ms) heats the surface to " + num(*r.surfacePeakC) +
+             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (pulses up to " +
+             num(*r.limitPulseMs) + " ms) the threshold reaches " + num(*r.deepestDepthMm) + " mm; " +
+             num(q.targetDepthMm) + " mm needs at most " + num(*r.shortestPulsePowerDensity) +
+             " W/cm² with a pulse of " + num(*r.shortestPulseMs) + " ms",
+         "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + num(q.targetDepthMm) +
+             " мм (" + num(*r.pulseMs) + " мс), нагревает поверхность до " + num(*r.surfacePeakC) +
+             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (импульсы до " +
+             num(*r.limitPulseMs) + " мс) порог достигает " + num(*r.deepestDepthMm) + " мм; для " +
+             num(q.targetDepthMm) + " мм нужно не более " + num(*r.shortestPulsePowerDensity) +
+             " Вт/см² при импульсе " + num(*r.shortestPulseMs) + " мс");
+  }
+  // The shortest pulse that reaches the depth within the limit cools it the
+  // fastest of all that do (a longer one, or a lower power density, cools
+  // more slowly): when even it is too slow, nothing within the limit hardens
+  // the depth.
+  if (q.criticalRateKs) {
+    const Pulse shortest{*r.shortestPulseMs * 1e-3, *r.shortestPulsePowerDensity * 1e4};
+    const double rate = coolingRateAt(c, shortest, z);
+    if (rate < *q.criticalRateKs) {
+      r.reason += "; that pulse cools " + num(q.targetDepthMm) + " mm at " + num(rate) +
+                  " K/s, slower than the critical rate " + num(*q.criticalRateKs) + " K/s, so no pulse hardens it within the limit";
+      r.reasonRussian += "; этот импульс охлаждает глубину " + num(q.targetDepthMm) + " мм со скоростью " + num(rate) +
+                         " К/с, медленнее критической " + num(*q.criticalRateKs) +
+                         " К/с, так что в пределах допустимого её не закаляет ни один импульс";
+    }
+  }
+  return r;
+}
+
+WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity) {
+  const Case& c = q.base;
+  const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
+  const HalfSpace h = halfSpace(c, powerDensity * 1e4, pulseMs * 1e-3);
+  WindowCell cell;
+  cell.pulseMs = pulseMs;
+  cell.powerDensity = powerDensity;
+  cell.surfacePeakC = c.ambient + h.surfaceRise();
+  cell.melts = limit && cell.surfacePeakC > *limit;
+  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
+  std::optional<double> target;
+  bool targetFound = false;
+  for (const Threshold& t : c.thresholds) {
+    const auto z = depthReached(h, t.celsius);
+    cell.thresholdDepthMm.push_back(z ? std::optional<double>(*z * 1e3) : std::nullopt);
+    if (t.celsius == q.targetCelsius) {
+      target = z;
+      targetFound = true;
+    }
+  }
+  if (!targetFound) target = depthReached(h, q.targetCelsius);
+  const answers::HardeningAnswer a =
+      answers::harden(h, {"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
+  cell.verdict = a.verdict;
+  cell.hardenedDepthMm = a.depthMm;
+  cell.targetDepthMm = a.thresholdDepthMm;
+  cell.coolingAtTargetDepth = a.atThresholdDepth;
+  if (a.depthMm) {
+    if (const auto t = answers::coolingTime85(h, *a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
+  }
+  return cell;
+}
+
+Window window(const WindowRequest& q) {
+  const auto valid = [](double lo, double hi, int n) {
+    return lo > 0 && std::isfinite(lo) && std::isfinite(hi) && (n == 1 ? hi >= lo : hi > lo) && n >= 1 &&
+           n <= 10000;
+  };
+  if (!valid(q.pulseMinMs, q.pulseMaxMs, q.pulseCount) ||
+      !valid(q.powerDensityMin, q.powerDensityMax, q.powerDensityCount)) {
+    throw std::invalid_argument("a window needs positive bounds MIN <= MAX and 1 ... 10000 values per side");
+  }
+  Window w;
+  w.pulsesMs = logSpaced(q.pulseMinMs, q.pulseMaxMs, q.pulseCount);
+  w.powerDensities = logSpaced(q.powerDensityMin, q.powerDensityMax, q.powerDensityCount);
+  for (const Threshold& t : q.base.thresholds) {
+    w.thresholdNames.push_back(t.name);
+    w.thresholdC.push_back(t.celsius);
+  }
+  w.targetCelsius = q.targetCelsius;
+  w.criticalRateKs = q.criticalRateKs;
+  w.minTimeAboveMs = q.minTimeAboveMs;
+  w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
+  const std::size_t M = w.powerDensities.size(), total = w.pulsesMs.size() * M;
+  w.cells.resize(total);
+
+  // The cells are independent and cost unevenly (a threshold no depth
+  // reaches costs nothing), so the threads take them one at a time from a
+  // shared counter; plain std::thread keeps the build free of a further
+  // dependency for a loop this simple.
+  unsigned threads = q.threads ? q.threads : std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
+  w.threadsUsed = threads;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < total;) {
+      const int i = static_cast<int>(k / M), j = static_cast<int>(k % M);
+      WindowCell cell = windowCell(q, w.pulsesMs[i], w.powerDensities[j]);
+      cell.pulseIndex = i;
+      cell.powerDensityIndex = j;
+      w.cells[k] = std::move(cell);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return w;
+}
+
+}  // namespace ph::solver

@@ -1,0 +1,150 @@
+// The inverse problems: the pulse that brings a threshold temperature to a
+// target depth without the surface passing a limit, and the process window,
+// a grid of pulse lengths and power densities with what each cell does.
+//
+// Two facts make both cheap. The rise is linear in q0, so for a fixed pulse
+// the power density is a division. And the field depends on the depth only
+// through z/sqrt(a·to): with the surface held at the limit, the depth a
+// threshold reaches grows as sqrt(to), so the shortest pulse that reaches a
+// depth within the limit follows from the depth reached at any one pulse.
+// For a fixed power density both the depth reached and the surface peak
+// grow with the pulse, and the pulse is a root in log(to).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "physics/case.h"
+#include "physics/answers.h"
+
+namespace ph::solver {
+
+struct SolveRequest {
+  Case base;  // the material and the ambient temperature; its pulse and flux are not used
+  double targetDepthMm = 0;
+  double targetCelsius = 0;              // the threshold to bring to that depth
+  std::optional<double> pulseMs;         // exactly one of these two is given,
+  std::optional<double> powerDensity;    // W/cm², absorbed; the other is found
+  std::optional<double> surfaceLimitC;   // default: base.melting; none: no limit
+  // The rest of the hardening criterion (answers::HardeningCriterion): the
+  // target depth is then the hardened depth, which must also cool at least
+  // at the critical rate and stay above the threshold at least the time.
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
+};
+
+enum class SolveStatus {
+  Solved,
+  SurfaceLimitExceeded,   // the solution exists but the surface passes the limit
+  ThresholdNotBelowLimit, // the threshold is not below the surface limit: no pulse reaches any depth
+  CoolsTooSlowly,         // the solution exists within the limit but cools too slowly at the target depth
+  BadRequest,             // not exactly one of pulse and power density, or a value out of its range
+};
+
+struct SolveResult {
+  SolveStatus status = SolveStatus::BadRequest;
+  std::string reason;         // English, empty when solved
+  std::string reasonRussian;  // UTF-8
+  // The solution (also when it passes the limit, so that the caller can
+  // show by how much); absent for a bad request.
+  std::optional<double> pulseMs;
+  std::optional<double> powerDensity;  // W/cm²
+  std::optional<double> surfacePeakC;
+  std::optional<double> surfaceLimitC;
+  std::optional<double> marginK;       // limit - surface peak; negative when passed
+  // The forward exact computation of the solution: the hardened depth (the
+  // depth the threshold reaches when there is nothing else to the
+  // criterion), mm, and its relative deviation from the target.
+  std::optional<double> checkedDepthMm;
+  std::optional<double> depthError;
+  // The cooling measure at the target depth of the solution, and its time
+  // above the threshold there, ms.
+  std::optional<answers::CoolingMeasure> coolingAtTarget;
+  std::optional<double> timeAboveAtTargetMs;
+  // The nearest feasible figures when the limit is passed:
+  std::optional<double> deepestDepthMm;       // the deepest reach within the limit with the given pulse or power density
+  std::optional<double> limitPulseMs;         // for a given power density: the longest pulse within the limit
+  std::optional<double> limitPowerDensity;    // for a given pulse: the highest power density within the limit, W/cm²
+  std::optional<double> shortestPulseMs;      // the shortest pulse that reaches the depth within the limit
+  std::optional<double> shortestPulsePowerDensity;  // ... and its power density (the surface at the limit), W/cm²
+  // ... and when the cooling is too slow: the deepest hardened depth with
+  // the given pulse or power density within the limit, the power density or
+  // pulse that gives it, and the longest pulse (for a given pulse) or the
+  // lowest power density (for a given power density) that hardens the
+  // target depth, with the other figure; none when nothing within the limit
+  // does.
+  std::optional<double> deepestHardenedMm;
+  std::optional<double> deepestHardenedPowerDensity;  // W/cm²
+  std::optional<double> deepestHardenedPulseMs;
+  std::optional<double> hardeningPulseMs;
+  std::optional<double> hardeningPowerDensity;  // W/cm²
+  // The base case with the solution's pulse and power density, for the
+  // forward answers (when a solution exists).
+  std::optional<Case> solved;
+};
+
+SolveResult solve(const SolveRequest& r);
+
+// N values from lo to hi, evenly spaced in log, both ends exact.
+std::vector<double> logSpaced(double lo, double hi, int n);
+
+struct WindowRequest {
+  Case base;  // the material, the ambient temperature and the thresholds (Case::thresholds)
+  double pulseMinMs = 0, pulseMaxMs = 0;
+  int pulseCount = 0;
+  double powerDensityMin = 0, powerDensityMax = 0;  // W/cm²
+  int powerDensityCount = 0;
+  double targetCelsius = 0;             // the hardening threshold
+  std::optional<double> surfaceLimitC;  // default: base.melting; none: no cell melts
+  unsigned threads = 0;                 // 0: every core
+  // The rest of the hardening criterion (answers::HardeningCriterion).
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
+};
+
+struct WindowCell {
+  int pulseIndex = 0, powerDensityIndex = 0;
+  double pulseMs = 0;
+  double powerDensity = 0;  // W/cm²
+  double surfacePeakC = 0;
+  bool melts = false;       // the surface peak passes the limit
+  std::vector<std::optional<double>> thresholdDepthMm;  // per threshold of the request, in its order
+  // The hardening criterion's answer: its verdict, the hardened depth (none
+  // where nothing hardens or it is not applicable), the depth the target
+  // threshold reaches and the cooling measure there, t8/5 at the hardened
+  // depth (where its peak passes 800 °C), and the surface limit less the
+  // surface peak, K (negative when it melts).
+  answers::HardeningVerdict verdict = answers::HardeningVerdict::NotReached;
+  std::optional<double> hardenedDepthMm;
+  std::optional<double> targetDepthMm;
+  std::optional<answers::CoolingMeasure> coolingAtTargetDepth;
+  std::optional<double> t85AtHardenedMs;
+  std::optional<double> meltingMarginK;
+};
+
+struct Window {
+  std::vector<double> pulsesMs;
+  std::vector<double> powerDensities;  // W/cm²
+  std::vector<std::string> thresholdNames;
+  std::vector<double> thresholdC;
+  double targetCelsius = 0;
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
+  std::optional<double> surfaceLimitC;
+  // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
+  std::vector<WindowCell> cells;
+  unsigned threadsUsed = 0;
+
+  const WindowCell& at(int pulse, int powerDensity) const {
+    return cells[static_cast<std::size_t>(pulse) * powerDensities.size() + powerDensity];
+  }
+};
+
+// Throws std::invalid_argument for a grid that is not 1 ... 10000 values
+// per side of positive, ordered bounds.
+Window window(const WindowRequest& r);
+// One cell computed on its own, as the window does.
+WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity);
+
+}  // namespace ph::solver
