@@ -41,6 +41,10 @@ inline bool intervalSmall(double lower, double upper, Tolerance tol) {
 inline bool stepSmall(double step, double x, Tolerance tol) { return std::fabs(step) <= tol.at(x); }
 inline bool residualSmall(double f, double absolute) { return std::fabs(f) <= absolute; }
 
+// The middle of [a, b], rounded once (halving is exact), without the
+// overflow of a + b.
+inline double midpoint(double a, double b) { return 0.5 * a + 0.5 * b; }
+
 // Whether two values lie on different sides of zero (a zero counts for both).
 inline bool signsDiffer(double a, double b) { return (a <= 0 && b >= 0) || (a >= 0 && b <= 0); }
 
@@ -74,7 +78,7 @@ class Bisection {
   }
   template <typename F>
   void step(const F& f) {
-    const double mid = lo_ + 0.5 * (hi_ - lo_);
+    const double mid = midpoint(lo_, hi_);
     if (mid <= lo_ || mid >= hi_) {  // no double left between the ends
       stuck_ = true;
       return;
@@ -195,6 +199,11 @@ class Brent {
 // or that does not at least halve the step before last, is a bisection
 // instead, so it converges wherever bisection does and quadratically near a
 // simple root.
+//
+// A function known to be nearly straight in its variable (a logarithm of a
+// field in log time) needs no halving rule: Guard::kBracket only keeps the
+// steps inside the bracket, and a step that would not move the point (it
+// sits on an end of the bracket) is a bisection as well.
 
 struct Slope {
   double f = 0;   // the function
@@ -203,10 +212,14 @@ struct Slope {
 
 class SafeNewton {
  public:
-  // f(lower) and f(upper) of different signs; `guess` inside the bracket
-  // (its value evaluated by the constructor).
+  enum class Guard { kHalving, kBracket };
+
+  // f(lower) and f(upper) of different signs (only their signs are read);
+  // `guess` inside the bracket (its value evaluated by the constructor).
   template <typename FDF>
-  SafeNewton(const FDF& fdf, double lower, double upper, double fLower, double fUpper, double guess) {
+  SafeNewton(const FDF& fdf, double lower, double upper, double fLower, double fUpper, double guess,
+             Guard guard = Guard::kHalving)
+      : guard_(guard) {
     if (lower > upper) {
       std::swap(lower, upper);
       std::swap(fLower, fUpper);
@@ -214,7 +227,7 @@ class SafeNewton {
     lo_ = lower;
     hi_ = upper;
     rising_ = fLower < fUpper;
-    if (!(guess > lo_ && guess < hi_)) guess = lo_ + 0.5 * (hi_ - lo_);
+    if (!(guess > lo_ && guess < hi_)) guess = midpoint(lo_, hi_);
     x_ = guess;
     at_ = fdf(x_);
     narrow();
@@ -225,13 +238,14 @@ class SafeNewton {
   void step(const FDF& fdf) {
     if (at_.f == 0 || lo_ == hi_) return;
     double next = x_ - at_.f / at_.df;
-    if (next == x_) {  // Newton stays put: converged to the last bit
+    const bool halving = guard_ == Guard::kHalving;
+    if (halving && next == x_) {  // Newton stays put: converged to the last bit
       stepBefore_ = step_;
       step_ = 0;
       return;
     }
     const bool inside = std::isfinite(next) && next > lo_ && next < hi_;
-    if (!inside || std::fabs(x_ - next) > 0.5 * std::fabs(stepBefore_)) next = lo_ + 0.5 * (hi_ - lo_);
+    if (!inside || (halving && std::fabs(x_ - next) > 0.5 * std::fabs(stepBefore_))) next = midpoint(lo_, hi_);
     stepBefore_ = step_;
     step_ = next - x_;
     if (next == x_) {  // the bracket holds no double between
@@ -261,6 +275,7 @@ class SafeNewton {
       hi_ = x_;
   }
 
+  Guard guard_;
   double lo_ = 0, hi_ = 0, x_ = 0;
   bool rising_ = true;
   Slope at_;

@@ -162,6 +162,18 @@ TEST(Roots, StatesStepUnderTheCallersOwnTest) {
   }
   EXPECT_NEAR(n.root(), std::log(10.0), 1e-14);
 
+  // Kept to its bracket only, Newton still converges, also where its steps
+  // overshoot (from the shallow end of atan) and bisections must bring it back.
+  for (const auto guard : {SafeNewton::Guard::kBracket, SafeNewton::Guard::kHalving}) {
+    SafeNewton g(fdf, 0, 5, f(0), f(5), 4.9, guard);
+    for (int i = 0; i < 100 && !g.done({0, 4 * kEpsilon}); ++i) g.step(fdf);
+    EXPECT_NEAR(g.root(), std::log(10.0), 1e-15);
+  }
+  const auto flat = [](double x) { return Slope{std::atan(x - 1), 1 / (1 + (x - 1) * (x - 1))}; };
+  SafeNewton a(flat, -40, 1.5, flat(-40).f, flat(1.5).f, -30, SafeNewton::Guard::kBracket);
+  for (int i = 0; i < 200 && !a.done({0, 4 * kEpsilon}); ++i) a.step(flat);
+  EXPECT_NEAR(a.root(), 1.0, 1e-15);
+
   EXPECT_TRUE(intervalSmall(1.0, 1.0 + 1e-16, {}));
   EXPECT_FALSE(intervalSmall(-1e-20, 1e-20, {}));  // around 0: absolute part only
   EXPECT_TRUE(intervalSmall(-1e-20, 1e-20, {1e-19, 0}));
