@@ -12,6 +12,7 @@
 
 #include "base/number_text.h"
 #include "outputs/output_file.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -32,59 +33,7 @@ PlotFormat plotFormatFor(const std::string& path) {
 
 namespace {
 
-struct PlotTexts {
-  const char* cyclesTitle;
-  const char* timeAxis;
-  const char* temperatureAxis;
-  const char* peakTitle;
-  const char* depthAxis;
-  const char* peakAxis;
-  const char* mm;
-  const char* peak;
-  const char* points;
-  const char* windowTitle;
-  const char* pulseAxis;
-  const char* powerDensityAxis;
-  const char* depthScale;
-  const char* meltingCells;
-  const char* meltingBoundary;
-};
-
-const PlotTexts kEnglishTexts{"Thermal cycles",
-                         "time t, ms",
-                         "temperature T, °C",
-                         "Peak temperature over depth",
-                         "depth z, mm",
-                         "peak temperature, °C",
-                         "mm",
-                         "peak temperature",
-                         "points",
-                         "Hardened depth",
-                         "pulse length, ms",
-                         "absorbed power density, W/cm²",
-                         "depth, mm",
-                         "surface melts",
-                         "melting boundary"};
-
-const PlotTexts kRussianTexts{"Термические циклы",
-                         "время t, мс",
-                         "температура T, °C",
-                         "Максимальная температура по глубине",
-                         "глубина z, мм",
-                         "максимальная температура, °C",
-                         "мм",
-                         "максимальная температура",
-                         "точки",
-                         "Глубина закалки",
-                         "длительность импульса, мс",
-                         "поглощённая плотность мощности, Вт/см²",
-                         "глубина, мм",
-                         "поверхность плавится",
-                         "граница плавления"};
-
-const PlotTexts& textsFor(Language language) {
-  return language == Language::kRussian ? kRussianTexts : kEnglishTexts;
-}
+namespace x = texts::plot;
 
 std::string q(const std::string& text) {
   return gnuplotQuoted(text);
@@ -149,15 +98,22 @@ ThermalCycle cycleThroughCrossings(const PointFigures& p) {
   return cycle;
 }
 
-std::string depthText(double mm, const PlotTexts& x) {
-  return "z = " + generalText(mm, 4) + " " + x.mm;
+std::string depthText(double mm, Language language) {
+  return texts::fill(x::kDepth, language, {{"depth", generalText(mm, 4)}});
+}
+
+std::string thresholdText(const std::string& name, double celsius, Language language) {
+  return texts::fill(x::kThreshold, language, {{"name", name}, {"celsius", generalText(celsius, 6)}});
+}
+
+std::string q(const texts::Text& text, Language language) {
+  return q(std::string(text.of(language)));
 }
 
 }  // namespace
 
 std::string runPlotScript(const RunFigures& figures, Language language, PlotFormat format,
                           const std::string& outputPath) {
-  const PlotTexts& x = textsFor(language);
   std::string s = head(format, outputPath, 1000, 1200);
 
   std::vector<ThermalCycle> cycles = figures.cycles;
@@ -212,14 +168,14 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   s += "set grid\nset key outside right top\n" + yrange;
 
   // Upper panel: the cycles, thresholds as dashed horizontal lines.
-  s += "set title " + q(x.cyclesTitle) + "\n";
+  s += "set title " + q(x::kCyclesTitle, language) + "\n";
   s += "set logscale x\nset format x '%g'\n";
-  s += "set xlabel " + q(x.timeAxis) + "\nset ylabel " + q(x.temperatureAxis) + "\n";
+  s += "set xlabel " + q(x::kTimeAxis, language) + "\nset ylabel " + q(x::kTemperatureAxis, language) + "\n";
   int tag = 1;
   for (const ThresholdFigures& t : thresholds) {
     s += "set arrow " + std::to_string(tag) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
-    s += "set label " + std::to_string(tag) + " " + q(t.name + " " + generalText(t.celsius, 6) + " °C") +
+    s += "set label " + std::to_string(tag) + " " + q(thresholdText(t.name, t.celsius, language)) +
          " at graph 0.01, first " + num(t.celsius) + " offset 0,0.6 textcolor rgb '#404040'\n";
     ++tag;
   }
@@ -230,15 +186,15 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     s += "plot ";
     for (std::size_t i : drawn) {
       s += (i != drawn.front() ? ", \\\n     " : "") + std::string("$") + cycleNames[i] +
-           " using 1:2 with lines linewidth 1.5 title " + q(depthText(cycles[i].depthMm, x));
+           " using 1:2 with lines linewidth 1.5 title " + q(depthText(cycles[i].depthMm, language));
     }
     s += "\n";
   }
   s += "unset arrow\nunset label\nunset logscale x\nset format x '% h'\n";
 
   // Lower panel: the peak over depth, each threshold's depth marked.
-  s += "set title " + q(x.peakTitle) + "\n";
-  s += "set xlabel " + q(x.depthAxis) + "\nset ylabel " + q(x.peakAxis) + "\n";
+  s += "set title " + q(x::kPeakTitle, language) + "\n";
+  s += "set xlabel " + q(x::kDepthAxis, language) + "\nset ylabel " + q(x::kPeakAxis, language) + "\n";
   tag = 1;
   for (const ThresholdFigures& t : thresholds) {
     s += "set arrow " + std::to_string(tag++) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
@@ -246,12 +202,12 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   }
   int label = 1;
   for (const ThresholdFigures& t : thresholds) {
-    std::string text = t.name + " " + generalText(t.celsius, 6) + " °C";
+    std::string text = thresholdText(t.name, t.celsius, language);
     if (t.depthReachedMm) {
       const std::string d = num(*t.depthReachedMm);
       s += "set arrow " + std::to_string(tag++) + " from first " + d + ", graph 0 to first " + d + ", first " +
            num(t.celsius) + " nohead dashtype 3 linecolor rgb '#c00000'\n";
-      text += ": " + depthText(*t.depthReachedMm, x);
+      text += ": " + depthText(*t.depthReachedMm, language);
       s += "set label " + std::to_string(label++) + " " + q(text) + " at first " + d + ", first " + num(t.celsius) +
            " point pointtype 7 pointsize 1 linecolor rgb '#c00000' offset 0.8,0.6 textcolor rgb '#c00000'\n";
     } else {
@@ -260,12 +216,12 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     }
   }
   if (profileWritten && pointsWritten) {
-    s += "plot $profile using 1:2 with lines linewidth 2 title " + q(x.peak) +
-         ", \\\n     $points using 1:2 with points pointtype 7 title " + q(x.points) + "\n";
+    s += "plot $profile using 1:2 with lines linewidth 2 title " + q(x::kPeak, language) +
+         ", \\\n     $points using 1:2 with points pointtype 7 title " + q(x::kPoints, language) + "\n";
   } else if (profileWritten) {
-    s += "plot $profile using 1:2 with lines linewidth 2 title " + q(x.peak) + "\n";
+    s += "plot $profile using 1:2 with lines linewidth 2 title " + q(x::kPeak, language) + "\n";
   } else if (pointsWritten) {
-    s += "plot $points using 1:2 with linespoints linewidth 2 pointtype 7 title " + q(x.peak) + "\n";
+    s += "plot $points using 1:2 with linespoints linewidth 2 pointtype 7 title " + q(x::kPeak, language) + "\n";
   } else {
     s += "set xrange [0:" + num(std::max(figures.inputCase.depthMm, 1.0e-3)) + "]\nplot NaN notitle\n";
   }
@@ -302,7 +258,6 @@ std::map<double, std::pair<double, double>> logCellEdges(std::vector<double> val
 
 std::string windowPlotScript(const WindowFigures& window, Language language, PlotFormat format,
                              const std::string& outputPath) {
-  const PlotTexts& x = textsFor(language);
   std::string s = head(format, outputPath, 1000, 800);
 
   std::vector<double> pulses;
@@ -359,12 +314,12 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   std::size_t boundaryWritten = 0;
   s += datablock("boundary", boundary, &boundaryWritten);
 
-  std::string title = std::string(x.windowTitle) + " (";
+  std::string target;
   if (window.hardening < window.thresholds.size()) {
     const Threshold& t = window.thresholds[window.hardening];
-    title += t.name + " " + generalText(t.celsius, 6) + " °C";
+    target = thresholdText(t.name, t.celsius, language);
   }
-  title += ")";
+  std::string title = texts::fill(x::kWindowTitle, language, {{"target", target}});
   if (!window.program.name.empty()) title = window.program.name + " — " + title;
   s += "set title " + q(title) + "\n";
   s += "set logscale xy\nset format x '%g'\nset format y '%g'\n";
@@ -376,11 +331,12 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
     s += "set yrange [" + num(densityEdges.begin()->second.first) + ":" +
          num(densityEdges.rbegin()->second.second) + "]\n";
   }
-  s += "set xlabel " + q(x.pulseAxis) + "\nset ylabel " + q(x.powerDensityAxis) + "\n";
-  s += "set cblabel " + q(x.depthScale) + "\nset cbrange [0:*]\n";
+  s += "set xlabel " + q(x::kPulseAxis, language) + "\nset ylabel " + q(x::kPowerDensityAxis, language) + "\n";
+  s += "set cblabel " + q(x::kDepthScale, language) + "\nset cbrange [0:*]\n";
   s += "set palette defined (0 '#440154', 1 '#3b528b', 2 '#21918c', 3 '#5ec962', 4 '#fde725')\n";
   s += "set style fill solid 1.0 noborder\nset key outside top center horizontal\n";
-  const std::string meltTitle = std::string(x.meltingCells) + " (≥ " + generalText(window.surfaceLimitC, 6) + " °C)";
+  const std::string meltTitle =
+      texts::fill(x::kMeltingCells, language, {{"limit", generalText(window.surfaceLimitC, 6)}});
   if (!cellsWritten) {
     s += "plot NaN notitle\n";
   } else {
@@ -389,7 +345,7 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
          "title " + q(meltTitle);
     if (boundaryWritten) {
       s += ", \\\n     $boundary using 1:2 with lines linewidth 2.5 linecolor rgb '#e00000' title " +
-           q(x.meltingBoundary);
+           q(x::kMeltingBoundary, language);
     }
     s += "\n";
   }

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "base/number_text.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 
@@ -16,11 +15,6 @@ using answers::depthReached;
 using exact::HalfSpace;
 
 namespace {
-
-// Six significant digits, as a message gives a figure.
-std::string num(double v) {
-  return generalText(v, 6);
-}
 
 // The surface rise at the end of the pulse per unit flux, K per W/m².
 double risePerFlux(const Case& c, double pulseSeconds) {
@@ -37,12 +31,6 @@ Case withPulse(Case c, double pulseMs, double powerDensity) {
   c.powerDensity = powerDensity;
   c.surfaceMax.reset();
   return c;
-}
-
-void fail(SolveResult& r, SolveStatus status, std::string en, std::string ru) {
-  r.status = status;
-  r.reason = std::move(en);
-  r.reasonRussian = std::move(ru);
 }
 
 // With the surface held at the limit the depth a threshold reaches grows as
@@ -72,18 +60,13 @@ SolveResult solve(const SolveRequest& q) {
   const double z = q.targetDepthMm * 1e-3;
   const double riseK = q.targetCelsius - c.ambient;
   if (q.pulseMs.has_value() == q.powerDensity.has_value()) {
-    fail(r, SolveStatus::BadRequest, "give exactly one of the pulse length and the power density",
-         "задайте либо длительность импульса, либо плотность мощности");
+    r.status = SolveStatus::BadRequest;
     return r;
   }
   if (!(z > 0) || !std::isfinite(z) || !(riseK > 0) || !std::isfinite(riseK) ||
       (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
       (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
-    fail(r, SolveStatus::BadRequest,
-         "the target depth, the pulse or power density must be positive and the threshold above the ambient "
-         "temperature",
-         "глубина, длительность импульса или плотность мощности должны быть положительными, а порог — выше "
-         "начальной температуры");
+    r.status = SolveStatus::BadRequest;
     return r;
   }
   r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
@@ -91,11 +74,7 @@ SolveResult solve(const SolveRequest& q) {
   const double limitRiseK = limited ? *r.surfaceLimitC - c.ambient : 0.0;
   const double* limitRise = limited ? &limitRiseK : nullptr;
   if (limitRise && !(riseK < *limitRise)) {
-    fail(r, SolveStatus::ThresholdNotBelowLimit,
-         "the threshold " + num(q.targetCelsius) + " °C is not below the surface limit " + num(*r.surfaceLimitC) +
-             " °C: the surface would pass the limit before any depth reached the threshold",
-         "порог " + num(q.targetCelsius) + " °C не ниже предела для поверхности " + num(*r.surfaceLimitC) +
-             " °C: поверхность превысит предел раньше, чем какая-либо глубина достигнет порога");
+    r.status = SolveStatus::ThresholdNotBelowLimit;
     return r;
   }
 
@@ -150,16 +129,7 @@ SolveResult solve(const SolveRequest& q) {
     const double deepest = *depthReached(halfSpace(c, limitFlux, pulseS), q.targetCelsius);
     r.deepestDepthMm = deepest * 1e3;
     shortestPulse(r, c, pulseS, deepest, z, *limitRise);
-    fail(r, SolveStatus::SurfaceLimitExceeded,
-         "with a " + num(*q.pulseMs) + " ms pulse the surface reaches " + num(*r.surfacePeakC) +
-             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (at most " +
-             num(*r.limitPowerDensity) + " W/cm²) the threshold reaches " + num(*r.deepestDepthMm) +
-             " mm; a pulse of at least " + num(*r.shortestPulseMs) + " ms reaches " + num(q.targetDepthMm) + " mm",
-         "при импульсе " + num(*q.pulseMs) + " мс поверхность нагревается до " + num(*r.surfacePeakC) +
-             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (не более " +
-             num(*r.limitPowerDensity) + " Вт/см²) порог достигает " + num(*r.deepestDepthMm) +
-             " мм; глубины " + num(q.targetDepthMm) + " мм достигает импульс не короче " +
-             num(*r.shortestPulseMs) + " мс");
+    r.status = SolveStatus::SurfaceLimitExceeded;
   } else {
     const double ratio = *limitRise / (flux * risePerFlux(c, 1.0));
     const double limitPulse = ratio * ratio;  // the surface rise grows as sqrt(to)
@@ -167,19 +137,7 @@ SolveResult solve(const SolveRequest& q) {
     const double deepest = *depthReached(halfSpace(c, flux, limitPulse), q.targetCelsius);
     r.deepestDepthMm = deepest * 1e3;
     shortestPulse(r, c, limitPulse, deepest, z, *limitRise);
-    fail(r, SolveStatus::SurfaceLimitExceeded,
-         "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + num(q.targetDepthMm) +
-             " mm (" + num(*r.pulseMs) + " ms) heats the surface to " + num(*r.surfacePeakC) +
-             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (pulses up to " +
-             num(*r.limitPulseMs) + " ms) the threshold reaches " + num(*r.deepestDepthMm) + " mm; " +
-             num(q.targetDepthMm) + " mm needs at most " + num(*r.shortestPulsePowerDensity) +
-             " W/cm² with a pulse of " + num(*r.shortestPulseMs) + " ms",
-         "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + num(q.targetDepthMm) +
-             " мм (" + num(*r.pulseMs) + " мс), нагревает поверхность до " + num(*r.surfacePeakC) +
-             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (импульсы до " +
-             num(*r.limitPulseMs) + " мс) порог достигает " + num(*r.deepestDepthMm) + " мм; для " +
-             num(q.targetDepthMm) + " мм нужно не более " + num(*r.shortestPulsePowerDensity) +
-             " Вт/см² при импульсе " + num(*r.shortestPulseMs) + " мс");
+    r.status = SolveStatus::SurfaceLimitExceeded;
   }
   return r;
 }

@@ -36,9 +36,9 @@ enum class SolveStatus {
 };
 
 struct SolveResult {
+  // Why there is no solution, with the figures below (the sentence is the
+  // text catalogue's, texts::solveRefusal).
   SolveStatus status = SolveStatus::BadRequest;
-  std::string reason;         // English, empty when solved
-  std::string reasonRussian;  // UTF-8
   // The solution (also when it passes the limit, so that the caller can
   // show by how much); absent for a bad request.
   std::optional<double> pulseMs;

@@ -172,8 +172,9 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   for (const Warning& w : a.warnings) {
     if (w.code != WarningCode::SurfaceMelts) continue;
     warned = true;
-    EXPECT_NE(w.english().find("latent heat"), std::string::npos);
-    EXPECT_NE(w.russian().find("скрытую теплоту"), std::string::npos);
+    EXPECT_EQ(w.value, 1480);
+    EXPECT_EQ(w.other, a.surfacePeakC);
+    EXPECT_EQ(w.depthMm, *a.melting->meltedDepthMm);
   }
   EXPECT_TRUE(warned);
 
@@ -191,11 +192,7 @@ TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
   const Answers a = answer(c);
   const auto has = [&](WarningCode code, const std::string& subject) {
     for (const Warning& w : a.warnings) {
-      if (w.code == code && w.subject == subject) {
-        EXPECT_FALSE(w.english().empty());
-        EXPECT_FALSE(w.russian().empty());
-        return true;
-      }
+      if (w.code == code && w.subject == subject) return true;
     }
     return false;
   };

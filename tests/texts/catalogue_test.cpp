@@ -1,0 +1,148 @@
+// The text catalogue: a format takes its figures by name in either
+// language's order, and every warning and every refusal of a solve says the
+// same figures in English and in Russian.
+#include "texts/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ph::texts {
+namespace {
+
+using answers::Warning;
+using answers::WarningCode;
+
+TEST(Fill, NamesTakeTheirArgumentsInAnyOrderAndAsOftenAsTheyAppear) {
+  EXPECT_EQ(fill("{b} and {a}, {b} again", {{"a", "1"}, {"b", "two"}}), "two and 1, two again");
+  EXPECT_EQ(fill("no names", {{"a", "1"}}), "no names");
+  EXPECT_EQ(fill("{a}", {{"a", ""}}), "");
+  // An argument is never read as a format itself.
+  EXPECT_EQ(fill("[{a}]", {{"a", "{b}"}}), "[{b}]");
+  EXPECT_EQ(fill(Text{"{n} cells", "ячеек {n}"}, kRussian, {{"n", "9"}}), "ячеек 9");
+}
+
+TEST(Fill, ANameWithoutItsArgumentIsAProgrammingError) {
+  EXPECT_THROW(fill("{a} {b}", {{"a", "1"}}), std::logic_error);
+  EXPECT_THROW(fill("{a", {{"a", "1"}}), std::logic_error);
+}
+
+// Each code with the figures its sentence gives, as answers::WarningCode
+// documents them: a sentence in either language that drops one, or gives
+// one the code does not have, fails here.
+struct WarningFigures {
+  WarningCode code;
+  bool subject, value, other, depth;
+};
+
+const std::vector<WarningFigures>& everyWarning() {
+  static const std::vector<WarningFigures> all = {
+      {WarningCode::ThresholdNotReached, true, true, true, false},
+      {WarningCode::ThresholdNotAboveAmbient, true, true, true, false},
+      {WarningCode::SurfaceMelts, false, true, true, true},
+      {WarningCode::BelowFirstLevel, false, true, true, true},
+      {WarningCode::BelowThreshold, true, true, true, true},
+      {WarningCode::NoPointPasses800, false, false, true, false},
+      {WarningCode::SurfaceSlowerThanCritical, false, true, true, false},
+  };
+  return all;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(Warnings, EachCodeGivesItsFiguresInBothLanguages) {
+  for (const WarningFigures& f : everyWarning()) {
+    const Warning w{f.code, "Zq9", 111.5, 222.25, 3.125};
+    const std::string en = warningText(w, kEnglish);
+    const std::string ru = warningText(w, kRussian);
+    for (const std::string& text : {en, ru}) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(has(text, "Zq9"), f.subject);
+      EXPECT_EQ(has(text, "111.5"), f.value);
+      EXPECT_EQ(has(text, "222.25"), f.other);
+      EXPECT_EQ(has(text, "3.125"), f.depth);
+      EXPECT_FALSE(has(text, "{"));
+    }
+    EXPECT_NE(en, ru);
+  }
+}
+
+TEST(Warnings, FiguresHaveSixSignificantDigits) {
+  const Warning w{WarningCode::ThresholdNotReached, "Ac3", 798, 1234.56789, 0};
+  EXPECT_EQ(warningText(w, kEnglish), "threshold Ac3 (798 °C) is not reached: the surface peaks at 1234.57 °C");
+  EXPECT_EQ(warningText(w, kRussian), "порог Ac3 (798 °C) не достигается: максимум на поверхности 1234.57 °C");
+}
+
+solver::SolveResult pastTheLimit() {
+  solver::SolveResult r;
+  r.status = solver::SolveStatus::SurfaceLimitExceeded;
+  r.pulseMs = 17.5;
+  r.powerDensity = 4321.5;
+  r.surfacePeakC = 1666.25;
+  r.surfaceLimitC = 1450;
+  r.limitPowerDensity = 3210.5;
+  r.limitPulseMs = 12.75;
+  r.deepestDepthMm = 0.0625;
+  r.shortestPulseMs = 33.5;
+  r.shortestPulsePowerDensity = 2109.5;
+  return r;
+}
+
+TEST(SolveRefusal, PastTheLimitGivesTheNearestFeasibleFiguresInBothLanguages) {
+  solver::SolveRequest byPulse;
+  byPulse.targetDepthMm = 0.875;
+  byPulse.targetCelsius = 798;
+  byPulse.pulseMs = 17.5;
+  solver::SolveRequest byPowerDensity = byPulse;
+  byPowerDensity.pulseMs.reset();
+  byPowerDensity.powerDensity = 4321.5;
+  struct Expected {
+    solver::SolveRequest request;
+    std::vector<std::string> figures;
+  };
+  const std::vector<Expected> cases = {
+      {byPulse, {"17.5", "1666.25", "1450", "3210.5", "0.0625", "33.5", "0.875"}},
+      {byPowerDensity, {"4321.5", "0.875", "17.5", "1666.25", "1450", "12.75", "0.0625", "2109.5", "33.5"}},
+  };
+  for (const Expected& c : cases) {
+    for (const Language l : {kEnglish, kRussian}) {
+      const std::string why = solveRefusal(c.request, pastTheLimit(), l);
+      SCOPED_TRACE(why);
+      for (const std::string& figure : c.figures) EXPECT_TRUE(has(why, figure)) << figure;
+      EXPECT_FALSE(has(why, "{"));
+    }
+    EXPECT_NE(solveRefusal(c.request, pastTheLimit(), kEnglish),
+              solveRefusal(c.request, pastTheLimit(), kRussian));
+  }
+}
+
+TEST(SolveRefusal, EachStatusHasItsOwnReason) {
+  solver::SolveRequest q;
+  q.targetDepthMm = 0.3;
+  q.targetCelsius = 1500;
+  q.pulseMs = 2;
+  solver::SolveResult r;
+  r.status = solver::SolveStatus::ThresholdNotBelowLimit;
+  r.surfaceLimitC = 1480;
+  EXPECT_EQ(solveRefusal(q, r, kEnglish),
+            "the threshold 1500 °C is not below the surface limit 1480 °C: the surface would pass the limit "
+            "before any depth reached the threshold");
+
+  r = {};
+  r.status = solver::SolveStatus::BadRequest;
+  const std::string notPositive = solveRefusal(q, r, kEnglish);
+  q.powerDensity = 1e4;  // both given
+  const std::string both = solveRefusal(q, r, kEnglish);
+  EXPECT_NE(notPositive, both);
+  EXPECT_TRUE(has(both, "exactly one"));
+
+  r.status = solver::SolveStatus::Solved;
+  EXPECT_EQ(solveRefusal(q, r, kRussian), "");
+}
+
+}  // namespace
+}  // namespace ph::texts
