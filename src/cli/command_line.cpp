@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "case/case_input.h"
@@ -58,6 +60,21 @@ Window parseWindow(const ValueOption& o, const char* rangeKey) {
   if (!(w.min >= r.low && w.max <= r.high && w.min < w.max))
     refuse(o.where(), inQuotes(o.text), accepted);
   return w;
+}
+
+// A whole number, digits only (an optional '+'): "2.0" or "1e3" threads is
+// a slip, not a request.
+unsigned parseThreads(const ValueOption& o) {
+  std::string_view digits = o.text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 1 ||
+      n > kMaxThreads) {
+    refuse(o.where(), inQuotes(o.text),
+           "a whole number of threads from 1 to " + std::to_string(kMaxThreads));
+  }
+  return static_cast<unsigned>(n);
 }
 
 // "--solve: not given ...": an option the run needs and the command line lacks.
@@ -134,7 +151,10 @@ std::string helpFooter() {
          "--power-density, that brings --target-threshold to --target-depth with the\n"
          "surface below --surface-limit, then runs the found case as --batch does. A\n"
          "process window computes every pulse by power density of the grid (N values\n"
-         "each, log-spaced, both ends included) for --csv and --plot.\n"
+         "each, log-spaced, both ends included) for --csv and --plot, on --threads\n"
+         "threads (as many as the machine has cores unless given); a run that takes\n"
+         "longer than a second shows its progress on standard error if that is a\n"
+         "terminal.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
@@ -179,6 +199,7 @@ CommandLine parse(int argc, const char* const* argv) {
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"threads", {}},
   };
   auto value = [&](const char* name) -> ValueOption& {
     return *std::find_if(values.begin(), values.end(),
@@ -224,6 +245,7 @@ CommandLine parse(int argc, const char* const* argv) {
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
   add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
+  add(solveGroup, "threads", "N", "threads a window runs on, 1 to 1024 (cores)");
 
   CommandLine result;
   try {
@@ -406,6 +428,13 @@ CommandLine parse(int argc, const char* const* argv) {
     if (wp.given()) {
       opt.windowPulse = parseWindow(wp, "pulse");
       opt.windowPowerDensity = parseWindow(wq, "power-density");
+    }
+    if (const ValueOption& v = value("threads"); v.given()) {
+      opt.threads = parseThreads(v);
+      if (!opt.windowPulse) {
+        refuse(v.where(), inQuotes(v.text) + " alone",
+               "--threads with --window-pulse and --window-power-density");
+      }
     }
     checkSolveAndWindow(opt, value("target-depth"), value("target-threshold"),
                         value("surface-limit"), value("json"), value("report"));

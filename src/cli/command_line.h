@@ -38,7 +38,11 @@ struct Options {
   std::optional<double> surfaceLimit;          // °C; else the material's melting
   std::optional<Window> windowPulse;           // ms; given together with windowPowerDensity
   std::optional<Window> windowPowerDensity;    // W/cm²
+  std::optional<unsigned> threads;             // --threads, 1 to kMaxThreads; else every core
 };
+
+// The most --threads accepts.
+inline constexpr unsigned kMaxThreads = 1024;
 
 struct CommandLine {
   // Set when the run ends here: text goes to standard output with status 0

@@ -1,5 +1,7 @@
 // pulseheat: pulsed surface heating of a semi-infinite body, on an 80 x 25
 // colour text screen, with the report data.out.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -39,7 +41,9 @@ int main(int argc, char** argv) {
   }
   const ph::Options& options = command.options;
   if (options.solve) return ph::runSolve(options, ".", std::cout, std::cerr);
-  if (options.windowPulse) return ph::runWindow(options, ".", std::cout, std::cerr);
+  if (options.windowPulse) {
+    return ph::runWindow(options, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+  }
   if (options.batch) return ph::runBatch(options, ".", std::cout, std::cerr);
   if (const auto conflict = ph::outputsConflict(options)) {
     std::fprintf(stderr, "%s\n", conflict->c_str());

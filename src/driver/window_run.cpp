@@ -1,8 +1,12 @@
 #include "driver/window_run.h"
 
 #include <algorithm>
+#include <exception>
+#include <span>
+#include <vector>
 
 #include "driver/batch_run.h"
+#include "driver/progress.h"
 #include "driver/run_outputs.h"
 #include "exports/csv_export.h"
 #include "core/number_text.h"
@@ -28,19 +32,18 @@ solver::WindowRequest windowRequest(const Options& o, unsigned threads) {
   return q;
 }
 
-WindowFigures windowFigures(const solver::Window& w, const std::string& targetName) {
-  WindowFigures f;
-  for (std::size_t k = 0; k < w.thresholdNames.size(); ++k) {
-    f.thresholds.push_back({w.thresholdNames[k], w.thresholdC[k]});
-    if (w.thresholdNames[k] == targetName) f.hardening = k;
+WindowCell windowCellFigures(const solver::WindowCell& c) {
+  return {c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm, c.t85AtHardenedMs};
+}
+
+void WindowTally::add(const solver::WindowCell& k) {
+  ++cells;
+  if (k.melts) ++melting;
+  if (!k.melts && k.hardenedDepthMm && (!deepestMm || *k.hardenedDepthMm > *deepestMm)) {
+    deepestMm = k.hardenedDepthMm;
+    deepestPulseMs = k.pulseMs;
+    deepestPowerDensity = k.powerDensity;
   }
-  f.surfaceLimitC = w.surfaceLimitC.value_or(0);
-  f.cells.reserve(w.cells.size());
-  for (const solver::WindowCell& c : w.cells) {
-    f.cells.push_back({c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm,
-                       c.t85AtHardenedMs});
-  }
-  return f;
 }
 
 namespace {
@@ -106,49 +109,127 @@ std::string g(double v) {
 
 }  // namespace
 
-std::string windowSummaryText(const solver::Window& w, const Case& c, const std::string& targetName,
-                              Language language) {
+std::string windowSummaryText(const solver::Window& w, const WindowTally& tally, const Case& c,
+                              const std::string& targetName, Language language) {
   const Texts& x = language == kRussian ? kRussianTexts : kEnglishTexts;
   const bool russian = language == kRussian;
-  const std::size_t melting = static_cast<std::size_t>(std::count_if(
-      w.cells.begin(), w.cells.end(), [](const solver::WindowCell& k) { return k.melts; }));
-  const solver::WindowCell* deepest = nullptr;
-  for (const solver::WindowCell& k : w.cells) {
-    if (!k.melts && k.hardenedDepthMm &&
-        (!deepest || *k.hardenedDepthMm > *deepest->hardenedDepthMm))
-      deepest = &k;
-  }
   const auto count = [&](std::size_t n, const char* what) {
     return russian ? std::string(what) + " " + std::to_string(n) : std::to_string(n) + " " + what;
   };
   const std::string target = targetName + " " + g(w.targetCelsius) + " °C";
-  std::string s = std::string(x.head) + " " + c.material + ": " + count(w.cells.size(), x.cells) +
+  std::string s = std::string(x.head) + " " + c.material + ": " + count(tally.cells, x.cells) +
                   " (" + count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " +
                   g(w.pulsesMs.front()) + " " + x.to + " " + g(w.pulsesMs.back()) + " " + x.ms +
                   " × " + count(w.powerDensities.size(), x.densities) + " " + x.from + " " +
                   g(w.powerDensities.front()) + " " + x.to + " " + g(w.powerDensities.back()) +
-                  " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove + " " +
+                  " " + x.wcm2 + "), " + count(tally.melting, x.melt) + " (" + x.peakAbove + " " +
                   g(w.surfaceLimitC.value_or(0)) + " °C); ";
-  if (deepest) {
-    s += std::string(x.deepest) + " " + target + " " + x.without + " " +
-         g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +
-         x.ms + " " + x.and_ + " " + g(deepest->powerDensity) + " " + x.wcm2 + ".\n";
+  if (tally.deepestMm) {
+    s += std::string(x.deepest) + " " + target + " " + x.without + " " + g(*tally.deepestMm) + " " + x.mm +
+         " " + x.at + " " + g(tally.deepestPulseMs) + " " + x.ms + " " + x.and_ + " " +
+         g(tally.deepestPowerDensity) + " " + x.wcm2 + ".\n";
   } else {
     s += std::string(x.none) + " " + target + " " + x.noneTail + ".\n";
   }
   return s;
 }
 
+namespace {
+
+struct ProgressTexts {
+  const char* computing;
+  const char* cells;
+  const char* drawing;
+};
+const ProgressTexts kEnglishProgress{"computing the window", "cells", "drawing the plot"};
+const ProgressTexts kRussianProgress{"расчёт окна режимов", "ячеек", "построение графика"};
+
+}  // namespace
+
 int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostream& out,
-              std::ostream& err) {
+              std::ostream& err, bool progress) {
   return statusOfRun(err, [&] {
     const Language language = batchLanguage(o, workDir);
-    const solver::Window w = solver::window(windowRequest(o));
-    const WindowFigures figures = windowFigures(w, *o.targetThreshold);
-    (o.csvFile == "-" ? err : out) << windowSummaryText(w, o.theCase, *o.targetThreshold, language);
+    const ProgressTexts& p = language == kRussian ? kRussianProgress : kEnglishProgress;
+    const solver::WindowRequest q = windowRequest(o, o.threads.value_or(0));
+    const solver::Window grid = solver::windowGrid(q);
+    const std::size_t total = grid.pulsesMs.size() * grid.powerDensities.size();
+    std::vector<Threshold> thresholds;
+    std::size_t hardening = 0;
+    for (std::size_t k = 0; k < grid.thresholdNames.size(); ++k) {
+      thresholds.push_back({grid.thresholdNames[k], grid.thresholdC[k]});
+      if (grid.thresholdNames[k] == *o.targetThreshold) hardening = k;
+    }
+
+    // A CSV that fails is told after the line, as if written after it; the
+    // window is computed all the same for the line and the plot.
+    std::optional<WindowCsvWriter> csv;
+    std::exception_ptr csvFailure;
+    const auto csvFails = [&] {
+      csvFailure = std::current_exception();
+      csv.reset();
+    };
+    if (o.csvFile) {
+      try {
+        csv.emplace(*o.csvFile, thresholds, out);
+      } catch (const OutputFileError&) {
+        csvFails();
+      }
+    }
+    WindowMap map;
+    if (o.plotFile) {
+      map.material = o.theCase.material;
+      map.thresholds = thresholds;
+      map.hardening = hardening;
+      map.surfaceLimitC = grid.surfaceLimitC;
+      map.pulsesMs = grid.pulsesMs;
+      map.powerDensitiesWcm2 = grid.powerDensities;
+      map.resize();
+    }
+
+    ProgressLine line(err, progress, language);
+    line.step(p.computing, total, p.cells);
+    WindowTally tally;
+    solver::streamWindow(q, grid, [&](std::span<solver::WindowCell> block) {
+      for (const solver::WindowCell& cell : block) {
+        tally.add(cell);
+        if (!csv && !o.plotFile) continue;
+        const WindowCell figures = windowCellFigures(cell);
+        if (csv) {
+          try {
+            csv->add(figures);
+          } catch (const OutputFileError&) {
+            csvFails();
+          }
+        }
+        if (o.plotFile) {
+          map.put(static_cast<std::size_t>(cell.pulseIndex), static_cast<std::size_t>(cell.powerDensityIndex),
+                  figures);
+        }
+      }
+      line.advance(tally.cells);
+    });
+    if (csv) {
+      try {
+        csv->finish();
+      } catch (const OutputFileError&) {
+        csvFails();
+      }
+    }
+    line.clear();
+
+    (o.csvFile == "-" ? err : out) << windowSummaryText(grid, tally, o.theCase, *o.targetThreshold, language);
     int status = 0;
-    if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
-    if (o.plotFile) tryOutput(status, err, [&] { plotWindow(*o.plotFile, figures, language); });
+    if (csvFailure) tryOutput(status, err, [&] { std::rethrow_exception(csvFailure); });
+    if (o.plotFile) {
+      line.step(p.drawing);
+      tryOutput(status, err, [&] {
+        const std::string script = windowPlotScript(map, language, plotFormatFor(*o.plotFile));
+        map = WindowMap{};  // the script holds the picture's data now
+        plotScript(*o.plotFile, script);
+      });
+      line.clear();
+    }
     return status;
   });
 }

@@ -1,5 +1,6 @@
 #include "exports/csv_export.h"
 
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -96,25 +97,63 @@ std::string runCsvText(const RunFigures& figures) {
   return rows.text();
 }
 
-std::string windowCsvText(const WindowFigures& window) {
+namespace {
+
+std::string windowCsvHeader(const std::vector<Threshold>& thresholds) {
   Rows rows;
   for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts"}) rows.add(name);
-  for (const Threshold& t : window.thresholds) rows.add(field(t.name + "_depth_mm"));
+  for (const Threshold& t : thresholds) rows.add(field(t.name + "_depth_mm"));
   rows.add("t8_5_ms");
   rows.end();
-
-  for (const WindowCell& cell : window.cells) {
-    rows.add(cell.pulseMs);
-    rows.add(cell.powerDensityWcm2);
-    rows.add(cell.surfacePeakC);
-    rows.add(cell.melts ? "1" : "0");
-    for (std::size_t k = 0; k < window.thresholds.size(); ++k) {
-      rows.add(k < cell.depthReachedMm.size() ? cell.depthReachedMm[k] : std::nullopt);
-    }
-    rows.add(cell.t85Ms);
-    rows.end();
-  }
   return rows.text();
+}
+
+// A cell's row appended to `row`, each number in its shortest exact text as
+// shortestText gives it, without a string of its own per field.
+void appendNumber(std::string& row, double value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  row.append(buffer, ec == std::errc{} ? end : buffer);
+}
+
+void appendWindowRow(std::string& row, const WindowCell& cell, std::size_t thresholds) {
+  appendNumber(row, cell.pulseMs);
+  row += ',';
+  appendNumber(row, cell.powerDensityWcm2);
+  row += ',';
+  appendNumber(row, cell.surfacePeakC);
+  row += cell.melts ? ",1" : ",0";
+  for (std::size_t k = 0; k < thresholds; ++k) {
+    row += ',';
+    if (k < cell.depthReachedMm.size() && cell.depthReachedMm[k]) appendNumber(row, *cell.depthReachedMm[k]);
+  }
+  row += ',';
+  if (cell.t85Ms) appendNumber(row, *cell.t85Ms);
+  row += '\n';
+}
+
+}  // namespace
+
+std::string windowCsvText(const WindowFigures& window) {
+  std::string text = windowCsvHeader(window.thresholds);
+  for (const WindowCell& cell : window.cells) appendWindowRow(text, cell, window.thresholds.size());
+  return text;
+}
+
+WindowCsvWriter::WindowCsvWriter(const std::string& path, const std::vector<Threshold>& thresholds,
+                                 std::ostream& standardOutput)
+    : out_(path, standardOutput), thresholds_(thresholds.size()) {
+  out_.write(windowCsvHeader(thresholds));
+}
+
+void WindowCsvWriter::add(const WindowCell& cell) {
+  row_.clear();
+  appendWindowRow(row_, cell, thresholds_);
+  out_.write(row_);
+}
+
+void WindowCsvWriter::finish() {
+  out_.commit();
 }
 
 void writeRunCsv(const std::string& path, const RunFigures& figures, std::ostream& standardOutput) {

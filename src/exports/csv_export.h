@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "exports/output_file.h"
 #include "exports/run_figures.h"
 #include "exports/window_figures.h"
 
@@ -26,5 +27,22 @@ std::string windowCsvText(const WindowFigures& window);
 // Write the texts to `path` ("-" for standard output); throw OutputFileError.
 void writeRunCsv(const std::string& path, const RunFigures& figures, std::ostream& standardOutput = std::cout);
 void writeWindowCsv(const std::string& path, const WindowFigures& window, std::ostream& standardOutput = std::cout);
+
+// The window's CSV written as its cells come, row by row, the same bytes as
+// windowCsvText: a window of any size is never held whole. The header goes
+// out at once; the file takes its name at finish() (see StreamedOutput).
+// Throws OutputFileError.
+class WindowCsvWriter {
+ public:
+  WindowCsvWriter(const std::string& path, const std::vector<Threshold>& thresholds,
+                  std::ostream& standardOutput = std::cout);
+  void add(const WindowCell& cell);
+  void finish();
+
+ private:
+  StreamedOutput out_;
+  std::size_t thresholds_;
+  std::string row_;
+};
 
 }  // namespace ph

@@ -154,6 +154,42 @@ TEST(CommandLine, AWindowTakesBothAxes) {
   EXPECT_FALSE(o.solve);
 }
 
+// --threads is a whole number from 1 to 1024, for a window only; its
+// refusal echoes the text as typed.
+TEST(CommandLine, ThreadsOfAWindow) {
+  const std::vector<std::string> window = {"--material", "c45", "--window-pulse", "1:10:3",
+                                           "--window-power-density", "1e3:1e4:3"};
+  const auto run = [](const std::vector<std::string>& args) {
+    std::vector<const char*> argv = {"pulseheat"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  };
+  const auto withThreads = [&](const std::string& n) {
+    std::vector<std::string> args = window;
+    args.push_back("--threads");
+    args.push_back(n);
+    return run(args);
+  };
+  EXPECT_FALSE(run(window).options.threads);
+  for (const auto& [text, n] : std::vector<std::pair<std::string, unsigned>>{
+           {"1", 1}, {"+8", 8}, {"1024", 1024}, {"0015", 15}}) {
+    const CommandLine c = withThreads(text);
+    ASSERT_FALSE(c.exitStatus) << text << ": " << c.text;
+    EXPECT_EQ(c.options.threads, n) << text;
+  }
+  for (const char* text : {"0", "1025", "-1", "2.0", "1e3", "four", " 4", "4 ", "99999999999999999999"}) {
+    const CommandLine c = withThreads(text);
+    EXPECT_EQ(c.exitStatus, 64) << text;
+    EXPECT_EQ(c.text, "pulseheat: --threads: given \"" + std::string(text) +
+                          "\"; accepted: a whole number of threads from 1 to 1024\n");
+  }
+  const CommandLine alone = parse({"--material", "c45", "--batch", "--threads", "4"});
+  EXPECT_EQ(alone.exitStatus, 64);
+  EXPECT_EQ(alone.text,
+            "pulseheat: --threads: given \"4\" alone; accepted: --threads with --window-pulse and "
+            "--window-power-density\n");
+}
+
 TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
   const CommandLine help = parse({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
@@ -187,7 +223,8 @@ TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
                              "--target-threshold",
                              "--surface-limit",
                              "--window-pulse",
-                             "--window-power-density"}) {
+                             "--window-power-density",
+                             "--threads"}) {
     EXPECT_NE(help.text.find(std::string(option) + " "), std::string::npos) << option;
   }
   EXPECT_NE(help.text.find("Exit status"), std::string::npos);
