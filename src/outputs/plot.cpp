@@ -190,7 +190,7 @@ ThermalCycle cycleThroughCrossings(const PointFigures& p) {
 }
 
 std::string depthText(double mm, const PlotTexts& x) {
-  return "z = " + generalText(mm, 4) + " " + x.mm;
+  return "z = " + label(mm, 4) + " " + x.mm;
 }
 
 // Colours from hot to cold for the curves from the surface down, each of
@@ -264,7 +264,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const ThermalCycle& c = cycles[i];
     if (drawnDepth && std::fabs(c.depthMm - *drawnDepth) <= sameDepth) {
       if (!curves.empty()) {
-        curves.back().title = depthText(*drawnDepth, x) + " (" + x.and_ + " " + generalText(c.depthMm, 4) + " " +
+        curves.back().title = depthText(*drawnDepth, x) + " (" + x.and_ + " " + label(c.depthMm, 4) + " " +
                               x.mm + ")";
       }
       continue;
@@ -324,12 +324,14 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
 
   std::string title = figures.program.name + " — " + figures.inputCase.material;
   s += "set multiplot layout 2,1 title " + q(title) + "\n";
-  s += "set grid\nset key outside right top title " + q(x.depthKey) + "\n" + yrange;
+  // Both panels the same width, whatever their keys' widths.
+  s += "set lmargin at screen 0.09\nset rmargin at screen 0.74\n";
+  s += "set grid\nset key outside right top samplen 3 title " + q(x.depthKey) + "\n" + yrange;
 
   // Upper panel: the cycles, thresholds as dashed lines named at their
   // right end, where the cycles have cooled.
   s += "set title " + q(x.cyclesTitle) + "\n";
-  s += "set logscale x\nset format x '%g'\n";
+  s += "set logscale x\nset format x '%g'\nset autoscale xfix\n";
   s += "set xlabel " + q(x.timeAxis) + "\nset ylabel " + q(x.temperatureAxis) + "\n";
   std::vector<double> wanted;
   for (const ThresholdAnswer& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);
@@ -356,45 +358,54 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     }
     s += "\n";
   }
-  s += "unset arrow\nunset label\nunset logscale x\nset format x '% h'\n";
+  s += "unset arrow\nunset label\nunset logscale x\nset autoscale x\nset format x '% h'\n";
 
-  // Lower panel: the peak over depth, each threshold's depth marked and
-  // given beside its point, on the side that keeps it inside the frame.
+  // Lower panel: the peak over depth, each threshold's depth marked by a
+  // point and a line down to the axis, and named at the line's right end:
+  // the peak falls with depth, so the line's right part runs above the
+  // curve and its label is clear of it.
   s += "set title " + q(x.peakTitle) + "\n";
-  s += "set key title ''\n";
+  // Below the falling curve, at the lower left, the key is out of the way.
+  s += "set key inside left bottom Left reverse opaque box width 1 title ''\n";
   s += "set xlabel " + q(x.depthAxis) + "\nset ylabel " + q(x.peakAxis) + "\n";
   const double xhi = profileEnd > 0 ? profileEnd : std::max(figures.inputCase.depthMm, 1.0e-3);
   s += "set xrange [0:" + num(xhi) + "]\n";
+  // A threshold reached deep in the frame would have its label over the
+  // curve at the right end; it goes below the line at the left end, where
+  // the curve runs above it.
+  std::vector<bool> onLeft(thresholds.size(), false);
+  std::vector<double> rightWanted, leftWanted;
+  for (std::size_t k = 0; k < thresholds.size(); ++k) {
+    const ThresholdAnswer& t = thresholds[k];
+    onLeft[k] = t.depthReachedMm && *t.depthReachedMm > 0.55 * xhi;
+    (onLeft[k] ? leftWanted : rightWanted).push_back(inGraph(t.celsius) + (onLeft[k] ? -0.6 : 0.6) * kLine);
+  }
+  const std::vector<double> rightAt = spreadApart(rightWanted, kLine, kLine * 0.6, 1 - kLine * 0.6);
+  const std::vector<double> leftAt = spreadApart(leftWanted, kLine, kLine * 0.6, 1 - kLine * 0.6);
+  std::size_t nextRight = 0, nextLeft = 0;
   tag = 1;
-  int labelTag = 1;
-  std::vector<double> dotWanted;
-  std::vector<std::size_t> reached;
+  int object = 1;
   for (std::size_t k = 0; k < thresholds.size(); ++k) {
     const ThresholdAnswer& t = thresholds[k];
     s += "set arrow " + std::to_string(tag++) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
-    std::string text = t.name + " " + generalText(t.celsius, 6) + " °C";
-    if (!t.depthReachedMm) text += ": " + std::string(x.notReached);
-    s += "set label " + std::to_string(labelTag++) + " " + q(text) + " at graph 0.99, graph " +
-         num(lineLabels[k]) + " right front boxed textcolor rgb '#404040'\n";
+    std::string text = t.name + " " + generalText(t.celsius, 6) + " °C: ";
+    std::string colour = "#404040";
     if (t.depthReachedMm) {
-      reached.push_back(k);
-      dotWanted.push_back(inGraph(t.celsius) - kLine * 0.8);
+      const std::string d = num(*t.depthReachedMm);
+      text += depthText(*t.depthReachedMm, x);
+      colour = "#c00000";
+      s += "set arrow " + std::to_string(tag++) + " from first " + d + ", graph 0 to first " + d + ", first " +
+           num(t.celsius) + " nohead dashtype 3 linecolor rgb '" + colour + "'\n";
+      s += "set object " + std::to_string(object++) + " circle at first " + d + ", first " + num(t.celsius) +
+           " size screen 0.004 front fillcolor rgb '" + colour + "' fillstyle solid noborder\n";
+    } else {
+      text += x.notReached;
     }
-  }
-  const std::vector<double> dotLabels = spreadApart(dotWanted, kLine, kLine * 0.6, 1 - kLine * 0.6);
-  for (std::size_t r = 0; r < reached.size(); ++r) {
-    const ThresholdAnswer& t = thresholds[reached[r]];
-    const std::string d = num(*t.depthReachedMm);
-    const double u = *t.depthReachedMm / xhi;
-    s += "set arrow " + std::to_string(tag++) + " from first " + d + ", graph 0 to first " + d + ", first " +
-         num(t.celsius) + " nohead dashtype 3 linecolor rgb '#c00000'\n";
-    s += "set object " + std::to_string(r + 1) + " circle at first " + d + ", first " + num(t.celsius) +
-         " size screen 0.004 front fillcolor rgb '#c00000' fillstyle solid noborder\n";
-    const bool leftOfPoint = u > 0.6;
-    s += "set label " + std::to_string(labelTag++) + " " + q(depthText(*t.depthReachedMm, x)) + " at first " + d +
-         ", graph " + num(dotLabels[r]) + (leftOfPoint ? " right offset -0.8,0" : " left offset 0.8,0") +
-         " front boxed textcolor rgb '#c00000'\n";
+    const std::string where = onLeft[k] ? "graph 0.01, graph " + num(leftAt[nextLeft++]) + " left"
+                                        : "graph 0.99, graph " + num(rightAt[nextRight++]) + " right";
+    s += "set label " + std::to_string(k + 1) + " " + q(text) + " at " + where + " front boxed textcolor rgb '" +
+         colour + "'\n";
   }
   if (profileWritten && pointsWritten) {
     s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x.peak) +
@@ -435,7 +446,10 @@ std::vector<Tick> logTicks(double lo, double hi) {
       const double v = std::stod(std::to_string(k) + "e" + std::to_string(d));
       if (v < lo * (1 - 1e-12) || v > hi * (1 + 1e-12)) continue;
       const bool major = span >= 2.5 ? k == 1 : span >= 1 ? (k == 1 || k == 2 || k == 5) : true;
-      ticks.push_back({std::log10(v), major ? label(v) : std::string(), major});
+      // From 1e5 up (and below 1e-3) as k·10^d, so that one axis does not
+      // mix "100000" with "1e6".
+      const std::string text = d >= 5 || d < -3 ? std::to_string(k) + "e" + std::to_string(d) : label(v);
+      ticks.push_back({std::log10(v), major ? text : std::string(), major});
     }
   }
   return ticks;
@@ -723,13 +737,9 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
     uvLines.push_back(std::move(uv));
     labelled.push_back(levels[l]);
   }
-  // The colour scale names the levels too, for a line too short to carry
-  // its label.
-  if (!labelled.empty()) {
-    s += "set cbtics ('0' 0";
-    for (std::size_t l = 0; l < labelled.size(); ++l) s += ", " + q(label(labelled[l])) + " " + num(labelled[l]);
-    s += ")\n";
-  }
+  // The colour scale is ticked at the levels too (they are multiples of the
+  // first), for a line too short to carry its label.
+  if (!levels.empty()) s += "set cbtics " + num(levels.front()) + " format '%g'\n";
   const std::vector<std::optional<GridPoint>> at = labelPlaces(uvLines);
   for (std::size_t l = 0; l < at.size(); ++l) {
     if (!at[l]) continue;
