@@ -440,17 +440,26 @@ std::vector<Tick> logTicks(double lo, double hi) {
   const double span = std::log10(hi / lo);
   const int first = static_cast<int>(std::floor(std::log10(lo))) - 1;
   const int last = static_cast<int>(std::ceil(std::log10(hi))) + 1;
+  struct Value {
+    double v;
+    int k, d;
+  };
+  std::vector<Value> values;
   for (int d = first; d <= last; ++d) {
     for (int k = 1; k <= 9; ++k) {
       // k·10^d from its text, so that 0.3 is 0.3 and not 3 × 0.1.
       const double v = std::stod(std::to_string(k) + "e" + std::to_string(d));
-      if (v < lo * (1 - 1e-12) || v > hi * (1 + 1e-12)) continue;
-      const bool major = span >= 2.5 ? k == 1 : span >= 1 ? (k == 1 || k == 2 || k == 5) : true;
-      // From 1e5 up (and below 1e-3) as k·10^d, so that one axis does not
-      // mix "100000" with "1e6".
-      const std::string text = d >= 5 || d < -3 ? std::to_string(k) + "e" + std::to_string(d) : label(v);
-      ticks.push_back({std::log10(v), major ? text : std::string(), major});
+      if (v >= lo * (1 - 1e-12) && v <= hi * (1 + 1e-12)) values.push_back({v, k, d});
     }
+  }
+  // One form per axis: plain figures, or from 1e4 up as k·10^d once the
+  // axis reaches 1e6 ("100000" beside "1e6" reads as a slip).
+  const bool large = std::any_of(values.begin(), values.end(), [](const Value& v) { return v.d >= 6; });
+  for (const Value& v : values) {
+    const bool major = span >= 2.5 ? v.k == 1 : span >= 1 ? (v.k == 1 || v.k == 2 || v.k == 5) : true;
+    const bool exponent = (large && v.d >= 4) || v.d < -3;
+    const std::string text = exponent ? std::to_string(v.k) + "e" + std::to_string(v.d) : label(v.v);
+    ticks.push_back({std::log10(v.v), major ? text : std::string(), major});
   }
   return ticks;
 }
@@ -753,7 +762,7 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   // those colours over it. On a small grid each cell is a block of pixels,
   // the figures between cells bilinear, so that the regions' edges follow
   // the lines drawn over them rather than the cells' steps.
-  const std::size_t repeat = std::max<std::size_t>(1, (512 + std::max(nx, ny) - 1) / std::max(nx, ny));
+  const std::size_t repeat = std::max<std::size_t>(1, 384 / std::max(nx, ny));
   const std::size_t width = nx * repeat, height = ny * repeat;
   const double dx = (x1 - x0) / static_cast<double>(width), dy = (y1 - y0) / static_cast<double>(height);
   const std::string array = "binary array=(" + std::to_string(width) + "," + std::to_string(height) +
