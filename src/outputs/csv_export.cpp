@@ -65,7 +65,7 @@ std::string runCsvText(const RunFigures& figures) {
   addExtremeHeader(rows, "max_heating_rate", "K_s");
   addExtremeHeader(rows, "max_cooling_rate", "K_s");
   addExtremeHeader(rows, "steepest_gradient", "K_m");
-  for (const ThresholdAnswer& t : figures.answers.thresholds) {
+  for (const ThresholdFigures& t : figures.answers.thresholds) {
     for (const char* suffix : {"_heating_time_ms", "_cooling_time_ms", "_time_above_ms", "_cooling_rate_K_s"}) {
       rows.add(field(t.name + suffix));
     }
@@ -82,9 +82,9 @@ std::string runCsvText(const RunFigures& figures) {
     addExtreme(rows, p.maxHeatingRate);
     addExtreme(rows, p.maxCoolingRate);
     addExtreme(rows, p.steepestGradient);
-    for (const ThresholdAnswer& t : figures.answers.thresholds) {
-      const ThresholdAtPoint* at = thresholdAt(t, i);
-      ThresholdAtPoint none;
+    for (const ThresholdFigures& t : figures.answers.thresholds) {
+      const ThresholdAtPointFigures* at = thresholdAt(t, i);
+      ThresholdAtPointFigures none;
       if (!at) at = &none;
       rows.add(at->heatingTimeMs);
       rows.add(at->coolingTimeMs);
@@ -116,7 +116,7 @@ void appendNumber(std::string& row, double value) {
   row.append(buffer, ec == std::errc{} ? end : buffer);
 }
 
-void appendWindowRow(std::string& row, const WindowCell& cell, std::size_t thresholds) {
+void appendWindowRow(std::string& row, const WindowCellFigures& cell, std::size_t thresholds) {
   appendNumber(row, cell.pulseMs);
   row += ',';
   appendNumber(row, cell.powerDensityWcm2);
@@ -136,7 +136,7 @@ void appendWindowRow(std::string& row, const WindowCell& cell, std::size_t thres
 
 std::string windowCsvText(const WindowFigures& window) {
   std::string text = windowCsvHeader(window.thresholds);
-  for (const WindowCell& cell : window.cells) appendWindowRow(text, cell, window.thresholds.size());
+  for (const WindowCellFigures& cell : window.cells) appendWindowRow(text, cell, window.thresholds.size());
   return text;
 }
 
@@ -146,7 +146,7 @@ WindowCsvWriter::WindowCsvWriter(const std::string& path, const std::vector<Thre
   out_.write(windowCsvHeader(thresholds));
 }
 
-void WindowCsvWriter::add(const WindowCell& cell) {
+void WindowCsvWriter::add(const WindowCellFigures& cell) {
   row_.clear();
   appendWindowRow(row_, cell, thresholds_);
   out_.write(row_);

@@ -36,7 +36,7 @@ class WindowCsvWriter {
  public:
   WindowCsvWriter(const std::string& path, const std::vector<Threshold>& thresholds,
                   std::ostream& standardOutput = std::cout);
-  void add(const WindowCell& cell);
+  void add(const WindowCellFigures& cell);
   void finish();
 
  private:

@@ -313,7 +313,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     if (std::isfinite(p.depthMm)) profileEnd = std::max(profileEnd, p.depthMm);
   }
   const auto& thresholds = figures.answers.thresholds;
-  for (const ThresholdAnswer& t : thresholds) high = std::max(high, t.celsius);
+  for (const ThresholdFigures& t : thresholds) high = std::max(high, t.celsius);
   // Room above the highest line for its label, inside the frame.
   const double margin = (high - low) * 0.08 + 1.0;
   const double ylo = low - margin, yhi = high + margin;
@@ -334,11 +334,11 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   s += "set logscale x\nset format x '%g'\nset autoscale xfix\n";
   s += "set xlabel " + q(x.timeAxis) + "\nset ylabel " + q(x.temperatureAxis) + "\n";
   std::vector<double> wanted;
-  for (const ThresholdAnswer& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);
+  for (const ThresholdFigures& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);
   const std::vector<double> lineLabels = spreadApart(wanted, kLine, kLine * 0.6, 1 - kLine * 0.6);
   int tag = 1;
   for (std::size_t k = 0; k < thresholds.size(); ++k) {
-    const ThresholdAnswer& t = thresholds[k];
+    const ThresholdFigures& t = thresholds[k];
     s += "set arrow " + std::to_string(tag) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
     s += "set label " + std::to_string(tag) + " " + q(t.name + " " + generalText(t.celsius, 6) + " °C") +
@@ -376,7 +376,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   std::vector<bool> onLeft(thresholds.size(), false);
   std::vector<double> rightWanted, leftWanted;
   for (std::size_t k = 0; k < thresholds.size(); ++k) {
-    const ThresholdAnswer& t = thresholds[k];
+    const ThresholdFigures& t = thresholds[k];
     onLeft[k] = t.depthReachedMm && *t.depthReachedMm > 0.55 * xhi;
     (onLeft[k] ? leftWanted : rightWanted).push_back(inGraph(t.celsius) + (onLeft[k] ? -0.6 : 0.6) * kLine);
   }
@@ -386,7 +386,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   tag = 1;
   int object = 1;
   for (std::size_t k = 0; k < thresholds.size(); ++k) {
-    const ThresholdAnswer& t = thresholds[k];
+    const ThresholdFigures& t = thresholds[k];
     s += "set arrow " + std::to_string(tag++) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
     std::string text = t.name + " " + generalText(t.celsius, 6) + " °C: ";

@@ -12,7 +12,7 @@
 
 namespace ph {
 
-struct WindowCell {
+struct WindowCellFigures {
   double pulseMs = 0;
   double powerDensityWcm2 = 0;
   double surfacePeakC = 0;
@@ -21,34 +21,47 @@ struct WindowCell {
   // empty where the surface peak stays below it.
   std::vector<std::optional<double>> depthReachedMm;
   std::optional<double> t85Ms;  // at the hardened depth
+  // The depth the hardening threshold reaches (the threshold's entry of
+  // depthReachedMm when it is one of them).
+  std::optional<double> hardenedDepthMm;
+};
+
+// What a window's line says of its cells, gathered as they come.
+struct WindowTally {
+  std::size_t cells = 0;
+  std::size_t melting = 0;
+  // The deepest hardened depth without melting, the first such cell in the
+  // window's order on a tie.
+  std::optional<double> deepestMm;
+  double deepestPulseMs = 0;
+  double deepestPowerDensityWcm2 = 0;
+
+  void add(const WindowCellFigures& cell);
 };
 
 struct WindowFigures {
   ProgramInfo program;
+  std::vector<double> pulsesMs;            // the grid's pulse lengths, ascending
+  std::vector<double> powerDensitiesWcm2;  // ... and power densities
   std::vector<Threshold> thresholds;
   std::size_t hardening = 0;  // the threshold whose depth is the hardened depth
+  double targetCelsius = 0;  // the hardening threshold's temperature
   double surfaceLimitC = 0;
-  std::vector<WindowCell> cells;
+  // Pulse-major: the cell of pulse i and power density j is cells[i·M + j];
+  // empty when the run handed its cells on as they came.
+  std::vector<WindowCellFigures> cells;
+  WindowTally tally;  // of every cell, whether or not `cells` holds them
 };
-
-// What the heat map's colours and lines of constant depth show of a cell.
-enum class MapDepth {
-  kThresholdReached,  // the depth the hardening threshold reaches
-};
-
-// The depth the map shows for `cell`: 0 where the threshold is not reached.
-double mapDepthMm(const WindowCell& cell, std::size_t hardening, MapDepth shown);
 
 // The window as the heat map draws it, a few bytes a cell: the grid of pulse
 // lengths (x) by power densities (y), both ascending and log-spaced, and per
-// cell the depth shown and the surface peak, pulse-major as the window's
+// cell the hardened depth (0 where nothing hardens) and the surface peak, pulse-major as the window's
 // cells ([i · densities + j]). Single precision is plenty for a picture.
 struct WindowMap {
   ProgramInfo program;
   std::string material;
   std::vector<Threshold> thresholds;
   std::size_t hardening = 0;
-  MapDepth shown = MapDepth::kThresholdReached;
   std::optional<double> surfaceLimitC;  // none: no cell melts
   std::vector<double> pulsesMs;
   std::vector<double> powerDensitiesWcm2;
@@ -59,13 +72,13 @@ struct WindowMap {
   // Sizes the arrays for the axes.
   void resize();
   // Puts the figures of the cell of pulse i and power density j.
-  void put(std::size_t i, std::size_t j, const WindowCell& cell);
+  void put(std::size_t i, std::size_t j, const WindowCellFigures& cell);
   std::size_t at(std::size_t i, std::size_t j) const { return i * powerDensitiesWcm2.size() + j; }
 };
 
-// The map of a window's cells, its axes the distinct pulses and power
-// densities of the cells (a cell missing from the grid stays at depth 0,
-// unmelted).
+// The map of a window's cells, on the record's axes, or when it has none on
+// the distinct pulses and power densities of its cells (a cell missing from
+// the grid stays at depth 0, unmelted).
 WindowMap windowMapOf(const WindowFigures& window);
 
 }  // namespace ph

@@ -133,7 +133,7 @@ WindowMap syntheticWindow(std::size_t n, const std::string& threshold, double ce
   map.resize();
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      WindowCell cell;
+      WindowCellFigures cell;
       const double t = map.pulsesMs[i], q = map.powerDensitiesWcm2[j];
       cell.pulseMs = t;
       cell.powerDensityWcm2 = q;
@@ -142,6 +142,7 @@ WindowMap syntheticWindow(std::size_t n, const std::string& threshold, double ce
       const double rise = cell.surfacePeakC - 20, needed = celsius - 20;
       cell.depthReachedMm = {std::nullopt, rise >= needed ? std::optional(0.08 * std::sqrt(t) * std::log(rise / needed))
                                                           : std::nullopt};
+      cell.hardenedDepthMm = cell.depthReachedMm[1];
       map.put(i, j, cell);
     }
   }

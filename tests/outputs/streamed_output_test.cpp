@@ -32,9 +32,9 @@ class Streamed : public support::FolderTest {
 // Enough rows to pass the block size several times, and cells of every kind.
 WindowFigures manyCells() {
   WindowFigures w = test::handMadeWindow();
-  const std::vector<WindowCell> nine = w.cells;
+  const std::vector<WindowCellFigures> nine = w.cells;
   for (int copy = 1; copy < 4000; ++copy) {
-    for (WindowCell cell : nine) {
+    for (WindowCellFigures cell : nine) {
       cell.pulseMs *= 1 + copy * 1e-4;
       w.cells.push_back(cell);
     }
@@ -49,13 +49,13 @@ TEST_F(Streamed, TheWindowCsvRowByRowIsTheWholeTextByteForByte) {
   std::ostringstream out;
   {
     WindowCsvWriter csv("-", w.thresholds, out);
-    for (const WindowCell& cell : w.cells) csv.add(cell);
+    for (const WindowCellFigures& cell : w.cells) csv.add(cell);
     csv.finish();
   }
   EXPECT_TRUE(out.str() == whole);
   {
     WindowCsvWriter csv(path("w.csv"), w.thresholds, out);
-    for (const WindowCell& cell : w.cells) csv.add(cell);
+    for (const WindowCellFigures& cell : w.cells) csv.add(cell);
     csv.finish();
   }
   EXPECT_TRUE(readFile("w.csv") == whole);

@@ -1,4 +1,4 @@
-#include "app/progress.h"
+#include "run/progress.h"
 
 #include <system_error>
 #include <utility>

@@ -1,11 +1,11 @@
 // The window from the command line against what the program wrote before
-// its cells were streamed: the CSV files in tests/app/data were written by
+// its cells were streamed: the CSV files in tests/run/data were written by
 // the program that built the whole window (and its CSV text) in memory, and
 // the streamed CSV must be the same bytes, to a file and to standard output,
 // on one thread or several; the summary lines are those it printed. And the
 // progress line: nothing off a terminal or within its delay, then one line
 // redrawn in place and erased.
-#include "app/window_run.h"
+#include "run/window_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,38 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
-#include "app/progress.h"
+#include "run/progress.h"
 #include "input/command_line.h"
 #include "support/folder_test.h"
 
 namespace ph {
 namespace {
 
-Options optionsOf(std::vector<std::string> args) {
+// The options and the window mode of a command line.
+struct Window {
+  Options options;
+  WindowMode mode;
+};
+
+Window windowOf(std::vector<std::string> args) {
   args.insert(args.begin(), "pulseheat");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   const CommandLine c = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-  EXPECT_FALSE(c.exitStatus) << c.text;
-  return c.options;
+  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  EXPECT_FALSE(end) << end->text;
+  return {c.options, std::get<WindowMode>(c.mode)};
+}
+
+int runWindow(const Window& w, const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  return ph::runWindow(w.options, w.mode, dir, out, err);
 }
 
 std::string recorded(const std::string& name) {
-  std::ifstream in(std::string(PULSEHEAT_SOURCE_DIR) + "/tests/app/data/" + name, std::ios::binary);
+  std::ifstream in(std::string(PULSEHEAT_SOURCE_DIR) + "/tests/run/data/" + name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -76,14 +88,14 @@ TEST_F(WindowRun, TheStreamedCsvIsTheOneTheWholeWindowGaveByteForByte) {
       std::vector<std::string> args = w.args;
       args.insert(args.end(), {"--threads", threads, "--csv", (dir_ / "w.csv").string()});
       std::ostringstream out, err;
-      ASSERT_EQ(runWindow(optionsOf(args), dir_, out, err), 0) << err.str();
+      ASSERT_EQ(runWindow(windowOf(args), dir_, out, err), 0) << err.str();
       EXPECT_TRUE(readFile("w.csv") == before) << w.csv << " on " << threads;
       EXPECT_EQ(out.str(), w.line);
       EXPECT_EQ(err.str(), "");
 
       args.back() = "-";
       std::ostringstream csv, line;
-      ASSERT_EQ(runWindow(optionsOf(args), dir_, csv, line), 0) << line.str();
+      ASSERT_EQ(runWindow(windowOf(args), dir_, csv, line), 0) << line.str();
       EXPECT_TRUE(csv.str() == before) << w.csv << " on standard output, " << threads;
       EXPECT_EQ(line.str(), w.line);
     }
@@ -96,7 +108,7 @@ TEST_F(WindowRun, ACsvThatFailsIsToldAfterTheLine) {
   std::vector<std::string> args = kWindows[0].args;
   args.insert(args.end(), {"--csv", "/dev/full"});
   std::ostringstream out, err;
-  EXPECT_EQ(runWindow(optionsOf(args), dir_, out, err), 1);
+  EXPECT_EQ(runWindow(windowOf(args), dir_, out, err), 1);
   EXPECT_EQ(out.str(), kWindows[0].line);
   EXPECT_EQ(err.str(), "pulseheat: cannot write /dev/full: No space left on device\n");
 }

@@ -1,0 +1,61 @@
+#include "run/run.h"
+
+#include <span>
+#include <vector>
+
+#include "outputs/run_figures_of.h"
+#include "report/case_calculation.h"
+#include "report/echo.h"
+#include "report/report_file.h"
+
+namespace ph {
+namespace {
+
+RunOutput runCase(const Case& c, const RunSettings& s) {
+  CalcState state = caseState(c, s.language);
+  std::vector<CalcState> points;
+  if (s.report) {
+    ReportFile report;
+    report.open(*s.report);
+    writeReportHead(state, report, reportDate(s.today));
+    points = calculatePoints(c, state, &report);
+    report.close();
+  } else {
+    points = calculatePoints(c, state, nullptr);
+  }
+  RunOutput out;
+  out.figures = runFiguresOf(c, points, s.language);
+  return out;
+}
+
+// The window streamed: a few blocks of cells at a time, whatever its size.
+WindowFigures streamWindow(const WindowJob& job, const WindowCellSink& take) {
+  const solver::Window grid = solver::windowGrid(job.request);
+  WindowFigures window = windowFiguresOf(grid, job.targetName);
+  std::vector<WindowCellFigures> figures;
+  std::size_t first = 0;
+  solver::streamWindow(job.request, grid, [&](std::span<solver::WindowCell> block) {
+    figures.clear();
+    for (const solver::WindowCell& cell : block) figures.push_back(windowCellFiguresOf(cell));
+    take(window, first, figures);
+    for (const WindowCellFigures& cell : figures) window.tally.add(cell);
+    first += block.size();
+  });
+  return window;
+}
+
+}  // namespace
+
+RunOutput run(const Job& job, const RunSettings& settings, const WindowCellSink& windowCells) {
+  if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(j->theCase, settings);
+  RunOutput out;
+  if (const auto* j = std::get_if<SolveJob>(&job)) {
+    out.solution = solver::solve(j->request);
+  } else if (const auto* j = std::get_if<WindowJob>(&job)) {
+    out.window = windowCells ? streamWindow(*j, windowCells)
+                                      : windowFiguresOf(solver::window(j->request), j->targetName);
+  }
+  return out;
+}
+
+}  // namespace ph
