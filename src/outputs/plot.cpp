@@ -456,7 +456,8 @@ std::vector<Tick> logTicks(double lo, double hi) {
   // axis reaches 1e6 ("100000" beside "1e6" reads as a slip).
   const bool large = std::any_of(values.begin(), values.end(), [](const Value& v) { return v.d >= 6; });
   for (const Value& v : values) {
-    const bool major = span >= 2.5 ? v.k == 1 : span >= 1 ? (v.k == 1 || v.k == 2 || v.k == 5) : true;
+    // Up to three and a half decades, 2 and 5 labelled still find room.
+    const bool major = span >= 3.5 ? v.k == 1 : span >= 1 ? (v.k == 1 || v.k == 2 || v.k == 5) : true;
     const bool exponent = (large && v.d >= 4) || v.d < -3;
     const std::string text = exponent ? std::to_string(v.k) + "e" + std::to_string(v.d) : label(v.v);
     ticks.push_back({std::log10(v.v), major ? text : std::string(), major});
@@ -651,7 +652,9 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   if (shown) title += std::string(x.depthReachedBy) + " " + shown->name + " (" + generalText(shown->celsius, 6) + " °C)";
   s += "set title " + q(title) + "\n";
   s += "set xlabel " + q(x.pulseAxis) + "\nset ylabel " + q(x.powerDensityAxis) + "\n";
-  s += "set cblabel " + q(x.depthScale) + "\n";
+  // gnuplot sets the scale's name close to its tick labels, over a
+  // one-digit one; a little further out it clears them all.
+  s += "set cblabel " + q(x.depthScale) + " offset 1.5,0\n";
   // Light to dark the deeper it goes; the cells that melt and those the
   // threshold does not reach have colours of their own, outside the scale.
   s += "set palette defined (0 '#ffffcc', 1 '#a1dab4', 2 '#41b6c4', 3 '#2c7fb8', 4 '#253494')\n";
@@ -661,8 +664,16 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
     return s;
   }
 
-  const auto [x0, x1] = logExtent(map.pulsesMs);
-  const auto [y0, y1] = logExtent(map.powerDensitiesWcm2);
+  // A large grid is a pixel a cell, the frame at the outer cells' edges. A
+  // small one is drawn between its values, bilinear, and framed at its first
+  // and last values, the window asked for, where the lines over it end too.
+  const std::size_t repeat = std::max<std::size_t>(1, 384 / std::max(nx, ny));
+  const bool between = repeat > 1 && nx > 1 && ny > 1;
+  const auto extent = [&](const std::vector<double>& values) {
+    return between ? std::pair{std::log10(values.front()), std::log10(values.back())} : logExtent(values);
+  };
+  const auto [x0, x1] = extent(map.pulsesMs);
+  const auto [y0, y1] = extent(map.powerDensitiesWcm2);
   s += "set xrange [" + num(x0) + ":" + num(x1) + "]\nset yrange [" + num(y0) + ":" + num(y1) + "]\n";
   s += ticsCommand("x", std::pow(10.0, x0), std::pow(10.0, x1));
   s += ticsCommand("y", std::pow(10.0, y0), std::pow(10.0, y1));
@@ -759,10 +770,9 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
 
   // One raster of the depth, x fastest, with the cells that melt or that
   // the threshold does not reach left out (not a number), and one raster of
-  // those colours over it. On a small grid each cell is a block of pixels,
-  // the figures between cells bilinear, so that the regions' edges follow
-  // the lines drawn over them rather than the cells' steps.
-  const std::size_t repeat = std::max<std::size_t>(1, 384 / std::max(nx, ny));
+  // those colours over it. On a small grid a cell has `repeat` pixels a
+  // side, the figures between cells bilinear, so that the regions' edges
+  // follow the lines drawn over them rather than the cells' steps.
   const std::size_t width = nx * repeat, height = ny * repeat;
   const double dx = (x1 - x0) / static_cast<double>(width), dy = (y1 - y0) / static_cast<double>(height);
   const std::string array = "binary array=(" + std::to_string(width) + "," + std::to_string(height) +
@@ -774,8 +784,13 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   pixels.reserve(width * height * sizeof(float));
   masks.reserve(width * height * 4);
   const float none = std::nanf("");
+  // A pixel's centre in the grid's coordinates (a fractional index).
+  const auto grid = [&](std::size_t p, std::size_t across, std::size_t n) {
+    const double f = (static_cast<double>(p) + 0.5) / static_cast<double>(across);
+    return between ? f * static_cast<double>(n - 1) : f * static_cast<double>(n) - 0.5;
+  };
   for (std::size_t py = 0; py < height; ++py) {
-    const double gy = (static_cast<double>(py) + 0.5) / static_cast<double>(repeat) - 0.5;
+    const double gy = grid(py, height, ny);
     for (std::size_t px = 0; px < width; ++px) {
       bool melts = false, reached = true;
       float value = 0;
@@ -785,7 +800,7 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
         reached = map.depthMm[k] > 0;
         value = map.depthMm[k];
       } else {
-        const double gx = (static_cast<double>(px) + 0.5) / static_cast<double>(repeat) - 0.5;
+        const double gx = grid(px, width, nx);
         melts = meltMargin(gx, gy) > 0;
         reached = reachMargin(gx, gy) >= 0;
         value = static_cast<float>(depth(gx, gy));

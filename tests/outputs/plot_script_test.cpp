@@ -183,16 +183,26 @@ TEST(WindowPlotScript, OneRasterTheMeltingBoundaryAndLabelledLinesOfConstantDept
     EXPECT_LT(y, std::log10(1e5)) << m[0];
   }
 
-  // Log axes drawn linear in log10: labelled decades with unlabelled ticks
-  // between them.
+  // Log axes drawn linear in log10: labelled decades with ticks between
+  // them, labelled at 2 and 5 over three decades (0.1 to 100 ms), not over
+  // five.
   const std::regex xtics(R"(set xtics out nomirror \(([^)]*)\))");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(script, m, xtics));
-  const std::string ticks = m[1];
+  std::string ticks = m[1];
   EXPECT_NE(ticks.find("'0.1' -1"), std::string::npos) << ticks;
   EXPECT_NE(ticks.find("'10' 1"), std::string::npos) << ticks;
+  EXPECT_NE(ticks.find("'2' 0.3010299956639812,"), std::string::npos) << ticks;
+  EXPECT_NE(ticks.find("'' 0.47712125471966244 1"), std::string::npos) << ticks;  // 3 ms, unlabelled
+  EXPECT_GE(count(ticks, "'' "), 12u);
+  WindowMap wide = map;
+  for (double& pulse : wide.pulsesMs) pulse = std::pow(pulse / 0.1, 5.0 / 3.0) * 1e-3;
+  const std::string wideScript = windowPlotScript(wide, Language::kEnglish, PlotFormat::png);
+  ASSERT_TRUE(std::regex_search(wideScript, m, xtics));
+  ticks = m[1];
+  EXPECT_NE(ticks.find("'0.001' -3"), std::string::npos) << ticks;
   EXPECT_NE(ticks.find("'' 0.3010299956639812 1"), std::string::npos) << ticks;  // 2 ms, unlabelled
-  EXPECT_GE(count(ticks, "'' "), 20u);
+  EXPECT_GE(count(ticks, "'' "), 35u);
 
   // No file name: the picture goes to standard output.
   EXPECT_EQ(script.find("set output '"), std::string::npos);
@@ -211,9 +221,10 @@ TEST(WindowPlotScript, TheTitleNamesTheThresholdShownInBothLanguages) {
       EXPECT_EQ(s->find(hardened), std::string::npos) << hardened;
     }
   }
-  // A small grid is drawn in blocks of pixels, so that its cells' edges
-  // stay sharp in a viewer that smooths images.
+  // A small grid is drawn at several pixels a cell, the figures between
+  // its cells bilinear, framed at its first and last values.
   EXPECT_EQ(count(english, "binary array=(380,380)"), 2u);
+  EXPECT_NE(english.find("set xrange [-1:2]"), std::string::npos);
 }
 
 TEST(WindowPlotScript, NothingMeltsNothingUnreachedAndAnAxisOfLessThanADecade) {
