@@ -71,6 +71,8 @@ std::string runCsvText(const RunFigures& figures) {
     }
   }
   rows.add("t8_5_ms");
+  rows.add("cooling_from_C");
+  rows.add("mean_cooling_rate_K_s");
   rows.end();
 
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
@@ -92,6 +94,9 @@ std::string runCsvText(const RunFigures& figures) {
       rows.add(at->coolingRateKs);
     }
     rows.add(t85At(figures.answers, i));
+    const auto cooling = coolingAt(figures.answers, i);
+    rows.add(cooling ? std::optional(cooling->fromC) : std::nullopt);
+    rows.add(cooling ? std::optional(cooling->rateKs) : std::nullopt);
     rows.end();
   }
   return rows.text();
@@ -99,10 +104,17 @@ std::string runCsvText(const RunFigures& figures) {
 
 namespace {
 
-std::string windowCsvHeader(const std::vector<Threshold>& thresholds) {
+std::string windowCsvHeader(const WindowFigures& window) {
   Rows rows;
-  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts"}) rows.add(name);
-  for (const Threshold& t : thresholds) rows.add(field(t.name + "_depth_mm"));
+  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melting_margin_K"})
+    rows.add(name);
+  for (const Threshold& t : window.thresholds) rows.add(field(t.name + "_depth_mm"));
+  const std::string target =
+      window.hardening < window.thresholds.size() ? window.thresholds[window.hardening].name : "threshold";
+  rows.add("hardened_depth_mm");
+  rows.add("hardening");
+  rows.add(field(target + "_depth_cooling_from_C"));
+  rows.add(field(target + "_depth_mean_cooling_rate_K_s"));
   rows.add("t8_5_ms");
   rows.end();
   return rows.text();
@@ -116,6 +128,12 @@ void appendNumber(std::string& row, double value) {
   row.append(buffer, ec == std::errc{} ? end : buffer);
 }
 
+// ",value", or "," alone for a figure that does not exist.
+void appendField(std::string& row, const std::optional<double>& value) {
+  row += ',';
+  if (value) appendNumber(row, *value);
+}
+
 void appendWindowRow(std::string& row, const WindowCellFigures& cell, std::size_t thresholds) {
   appendNumber(row, cell.pulseMs);
   row += ',';
@@ -123,27 +141,32 @@ void appendWindowRow(std::string& row, const WindowCellFigures& cell, std::size_
   row += ',';
   appendNumber(row, cell.surfacePeakC);
   row += cell.melts ? ",1" : ",0";
+  appendField(row, cell.meltingMarginK);
   for (std::size_t k = 0; k < thresholds; ++k) {
-    row += ',';
-    if (k < cell.depthReachedMm.size() && cell.depthReachedMm[k]) appendNumber(row, *cell.depthReachedMm[k]);
+    appendField(row, k < cell.depthReachedMm.size() ? cell.depthReachedMm[k] : std::nullopt);
   }
+  appendField(row, cell.hardenedDepthMm);
   row += ',';
-  if (cell.t85Ms) appendNumber(row, *cell.t85Ms);
+  row += hardeningVerdictName(cell.verdict);
+  const auto& cooling = cell.coolingAtThresholdDepth;
+  appendField(row, cooling ? std::optional(cooling->fromC) : std::nullopt);
+  appendField(row, cooling ? std::optional(cooling->rateKs) : std::nullopt);
+  appendField(row, cell.t85Ms);
   row += '\n';
 }
 
 }  // namespace
 
 std::string windowCsvText(const WindowFigures& window) {
-  std::string text = windowCsvHeader(window.thresholds);
+  std::string text = windowCsvHeader(window);
   for (const WindowCellFigures& cell : window.cells) appendWindowRow(text, cell, window.thresholds.size());
   return text;
 }
 
-WindowCsvWriter::WindowCsvWriter(const std::string& path, const std::vector<Threshold>& thresholds,
+WindowCsvWriter::WindowCsvWriter(const std::string& path, const WindowFigures& window,
                                  std::ostream& standardOutput)
-    : out_(path, standardOutput), thresholds_(thresholds.size()) {
-  out_.write(windowCsvHeader(thresholds));
+    : out_(path, standardOutput), thresholds_(window.thresholds.size()) {
+  out_.write(windowCsvHeader(window));
 }
 
 void WindowCsvWriter::add(const WindowCellFigures& cell) {

@@ -20,8 +20,10 @@ namespace ph {
 std::string runCsvText(const RunFigures& figures);
 
 // Long format, one row per cell. Columns: pulse_ms, power_density_W_cm2,
-// surface_peak_C, melts (0 or 1), NAME_depth_mm for each threshold, and
-// t8_5_ms at the hardened depth.
+// surface_peak_C, melts (0 or 1), melting_margin_K, NAME_depth_mm for each
+// threshold, hardened_depth_mm, hardening (the verdict),
+// TARGET_depth_cooling_from_C and TARGET_depth_mean_cooling_rate_K_s at the
+// hardening threshold's depth, and t8_5_ms at the hardened depth.
 std::string windowCsvText(const WindowFigures& window);
 
 // Write the texts to `path` ("-" for standard output); throw OutputFileError.
@@ -34,7 +36,9 @@ void writeWindowCsv(const std::string& path, const WindowFigures& window, std::o
 // Throws OutputFileError.
 class WindowCsvWriter {
  public:
-  WindowCsvWriter(const std::string& path, const std::vector<Threshold>& thresholds,
+  // `window`: the window's thresholds and hardening threshold; its cells
+  // are not written.
+  WindowCsvWriter(const std::string& path, const WindowFigures& window,
                   std::ostream& standardOutput = std::cout);
   void add(const WindowCellFigures& cell);
   void finish();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "outputs/run_figures_of.h"
+#include "physics/answers.h"
 #include "report/case_calculation.h"
 #include "report/echo.h"
 #include "report/report_file.h"
@@ -11,7 +12,8 @@
 namespace ph {
 namespace {
 
-RunOutput runCase(const Case& c, const RunSettings& s) {
+RunOutput runCase(const CaseJob& job, const RunSettings& s) {
+  const Case& c = job.theCase;
   CalcState state = caseState(c, s.language);
   std::vector<CalcState> points;
   if (s.report) {
@@ -24,7 +26,9 @@ RunOutput runCase(const Case& c, const RunSettings& s) {
     points = calculatePoints(c, state, nullptr);
   }
   RunOutput out;
-  out.figures = runFiguresOf(c, points, s.language);
+  out.figures = runFiguresOf(
+      c, points, s.language,
+      answers::hardeningCriterion(c, job.hardeningThreshold, job.minTimeAboveMs));
   return out;
 }
 
@@ -47,7 +51,7 @@ WindowFigures streamWindow(const WindowJob& job, const WindowCellSink& take) {
 }  // namespace
 
 RunOutput run(const Job& job, const RunSettings& settings, const WindowCellSink& windowCells) {
-  if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(j->theCase, settings);
+  if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(*j, settings);
   RunOutput out;
   if (const auto* j = std::get_if<SolveJob>(&job)) {
     out.solution = solver::solve(j->request);

@@ -8,6 +8,7 @@
 #include "outputs/plot.h"
 #include "outputs/summary.h"
 #include "outputs/window_figures.h"
+#include "physics/answers.h"
 #include "run/batch_run.h"
 #include "run/progress.h"
 #include "run/run.h"
@@ -28,6 +29,8 @@ solver::WindowRequest windowRequest(const Options& o, const WindowMode& m, std::
     if (t.name == m.targetThreshold) q.targetCelsius = t.celsius;
   }
   q.surfaceLimitC = m.surfaceLimit;
+  q.criticalRateKs = o.theCase.criticalCoolingRate;
+  q.minTimeAboveMs = o.minTimeAboveMs;
   q.threads = threads.value_or(m.threads.value_or(0));
   return q;
 }
@@ -67,7 +70,7 @@ int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path
       if (first == 0) {
         if (o.csvFile) {
           try {
-            csv.emplace(*o.csvFile, window.thresholds, out);
+            csv.emplace(*o.csvFile, window, out);
           } catch (const OutputFileError&) {
             csvFails();
           }
@@ -106,6 +109,12 @@ int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path
     line.clear();
 
     (o.csvFile == "-" ? err : out) << windowSummaryText(figures, o.theCase.material, language);
+    // A window has no summary to carry them: the ladder's warnings go to
+    // standard error, the run going on.
+    for (const answers::Warning& warning : answers::ladderWarnings(o.theCase)) {
+      err << "pulseheat: warning: " << (language == kRussian ? warning.russian() : warning.english())
+          << "\n";
+    }
     int status = exitCode(ExitStatus::kEnd);
     if (csvFailure) tryOutput(status, err, [&] { std::rethrow_exception(csvFailure); });
     if (map) {

@@ -48,13 +48,13 @@ TEST_F(Streamed, TheWindowCsvRowByRowIsTheWholeTextByteForByte) {
   ASSERT_GT(whole.size(), 3 * StreamedOutput::kBlock);
   std::ostringstream out;
   {
-    WindowCsvWriter csv("-", w.thresholds, out);
+    WindowCsvWriter csv("-", w, out);
     for (const WindowCellFigures& cell : w.cells) csv.add(cell);
     csv.finish();
   }
   EXPECT_TRUE(out.str() == whole);
   {
-    WindowCsvWriter csv(path("w.csv"), w.thresholds, out);
+    WindowCsvWriter csv(path("w.csv"), w, out);
     for (const WindowCellFigures& cell : w.cells) csv.add(cell);
     csv.finish();
   }

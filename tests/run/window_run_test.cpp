@@ -62,20 +62,20 @@ const std::vector<Recorded> kWindows = {
       "0.3:30:6", "--window-power-density", "2e3:2e5:7", "--lang", "en"},
      "window-42crmo4-hot.csv",
      "Process window of 42crmo4: 42 cells (6 pulse lengths from 0.3 to 30 ms × 7 power densities from 2000 to "
-     "200000 W/cm²), 19 melt (surface peak above 1416 °C); the deepest hot 900 °C without melting: 0.0865464 mm "
-     "at 4.75468 ms and 20000 W/cm².\n"},
+     "200000 W/cm²), 19 melt (surface peak above 1416 °C); the deepest hardened depth without melting (hot "
+     "900 °C, cooling at least 30 K/s): 0.0865464 mm at 4.75468 ms and 20000 W/cm².\n"},
     {{"--material", "al6061", "--threshold", "soften=300", "--target-threshold", "soften", "--surface-limit", "560",
       "--window-pulse", "1:1000:5", "--window-power-density", "100:1e4:4", "--lang", "ru"},
      "window-al6061-soften.csv",
      "Окно режимов для al6061: ячеек 20 (длительностей импульса 5 от 1 до 1000 мс × плотностей мощности 4 от 100 "
-     "до 10000 Вт/см²), с плавлением 4 (пик на поверхности выше 560 °C); наибольшая глубина soften 300 °C без "
-     "плавления: 2.26902 мм при 177.828 мс и 2154.43 Вт/см².\n"},
+     "до 10000 Вт/см²), с плавлением 4 (пик на поверхности выше 560 °C); наибольшая глубина закалки без "
+     "плавления (soften 300 °C): 2.26902 мм при 177.828 мс и 2154.43 Вт/см².\n"},
     {{"--threshold", "Ac3=900", "--surface-limit", "2000", "--ambient", "-50", "--window-pulse", "0.001:10000:3",
       "--window-power-density", "1:1e10:9", "--lang", "en"},
      "window-builtin-wide.csv",
      "Process window of builtin: 27 cells (3 pulse lengths from 0.001 to 10000 ms × 9 power densities from 1 to "
-     "1e+10 W/cm²), 15 melt (surface peak above 2000 °C); the deepest Ac3 900 °C without melting: 2.74276 mm at "
-     "10000 ms and 316.228 W/cm².\n"},
+     "1e+10 W/cm²), 15 melt (surface peak above 2000 °C); the deepest hardened depth without melting (Ac3 "
+     "900 °C): 2.74276 mm at 10000 ms and 316.228 W/cm².\n"},
 };
 
 class WindowRun : public support::FolderTest {};
