@@ -74,7 +74,7 @@ std::string tomlFloat(double x) {
 
 [[noreturn]] void refuse(const std::string& where, const std::string& given,
                          const std::string& accepted) {
-  throw CaseError(texts::fill(texts::error::kRefused, {{"where", where}, {"given", given}, {"accepted", accepted}}));
+  throw CaseError(texts::fill(texts::message::kRefused, {{"where", where}, {"given", given}, {"accepted", accepted}}));
 }
 
 std::string inQuotes(std::string_view text) {
@@ -92,7 +92,7 @@ std::string inQuotes(std::string_view text) {
 std::string materialNames() {
   std::string s = "one of";
   for (const Material& m : materials()) s += (&m == &materials().front() ? " " : ", ") + m.name;
-  return s + " (see --list-materials)";
+  return s + " (either case; see --list-materials)";
 }
 
 bool validThresholdName(std::string_view name) {

@@ -31,6 +31,60 @@ std::string padRight(const std::string& text, std::size_t width) {
   return text + std::string(width > w ? width - w : 0, ' ');
 }
 
+std::string g6(double value) {
+  return generalText(value, 6);
+}
+
+// The hardening criterion and its answer, two lines.
+std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double ambientC, Language language) {
+  namespace x = texts::summary;
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
+  const std::string name = fill(x::kHardeningThreshold, {{"threshold", h.threshold}, {"celsius", g6(h.thresholdC)}});
+  std::string head = fill(x::kHardeningBy, {{"name", name}});
+  if (!h.criticalRateKs && !h.minTimeAboveMs) head += x::kByDepthAlone.of(language);
+  if (h.criticalRateKs) head += fill(x::kByCooling, {{"critical", g6(*h.criticalRateKs)}});
+  if (h.minTimeAboveMs) head += fill(x::kByTimeAbove, {{"time", g6(*h.minTimeAboveMs)}, {"threshold", h.threshold}});
+  head += ":\n  ";
+  const auto mm = [](const std::optional<double>& v) { return g6(v.value_or(0)); };
+  const auto ks = [](const std::optional<CoolingFigures>& c) { return g6(c ? c->rateKs : 0); };
+  std::string verdict;
+  switch (h.verdict) {
+    case HardeningVerdictFigures::ByThreshold:
+      verdict = fill(x::kHardenedByThreshold, {{"depth", mm(h.hardenedDepthMm)}, {"threshold", h.threshold}});
+      if (h.criticalRateKs || h.minTimeAboveMs) verdict += x::kCriterionHolds.of(language);
+      if (h.criticalRateKs && h.atThresholdDepth) verdict += fill(x::kCoolingThere, {{"rate", ks(h.atThresholdDepth)}});
+      break;
+    case HardeningVerdictFigures::ByCooling:
+      verdict = h.hardenedDepthMm ? fill(x::kHardenedByCooling, {{"depth", mm(h.hardenedDepthMm)},
+                                                                 {"critical", g6(*h.criticalRateKs)},
+                                                                 {"threshold", h.threshold},
+                                                                 {"thresholdDepth", mm(h.thresholdDepthMm)},
+                                                                 {"rate", ks(h.atThresholdDepth)}})
+                                  : fill(x::kSurfaceCoolsTooSlowly,
+                                         {{"rate", ks(h.atSurface)}, {"critical", g6(*h.criticalRateKs)}});
+      break;
+    case HardeningVerdictFigures::ByTimeAbove:
+      verdict = h.hardenedDepthMm ? fill(x::kHardenedByTimeAbove, {{"depth", mm(h.hardenedDepthMm)},
+                                                                   {"threshold", h.threshold},
+                                                                   {"time", g6(*h.minTimeAboveMs)},
+                                                                   {"thresholdDepth", mm(h.thresholdDepthMm)}})
+                                  : fill(x::kSurfaceTooBriefly, {{"threshold", h.threshold},
+                                                                 {"surfaceTime", g6(h.surfaceTimeAboveMs.value_or(0))},
+                                                                 {"time", g6(*h.minTimeAboveMs)}});
+      break;
+    case HardeningVerdictFigures::NotReached:
+      verdict = fill(x::kHardeningNotReached, {{"name", name}, {"peak", g6(surfacePeakC)}});
+      break;
+    case HardeningVerdictFigures::AmbientNotBelow500:
+      verdict = fill(x::kAmbientNotBelow500, {{"ambient", g6(ambientC)}});
+      break;
+    case HardeningVerdictFigures::ThresholdNotAbove500:
+      verdict = fill(x::kThresholdNotAbove500, {{"name", name}});
+      break;
+  }
+  return head + verdict + "\n";
+}
+
 }  // namespace
 
 std::string summaryText(const RunFigures& figures, Language language) {
@@ -50,14 +104,21 @@ std::string summaryText(const RunFigures& figures, Language language) {
                      {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
          "\n\n";
 
+  // The cooling measure of the hardening criterion, where it judges cooling.
+  const bool coolingColumn = figures.answers.hardening && figures.answers.hardening->criticalRateKs;
   std::vector<std::vector<std::string>> table;
   table.emplace_back();
   for (const texts::Text& column : x::kColumns) table.back().emplace_back(column.of(language));
+  if (coolingColumn) table.back().emplace_back(x::kCoolingColumn.of(language));
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
     table.push_back({std::to_string(p.j), generalText(p.depthMm, 4), fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
+    if (coolingColumn) {
+      const auto c = coolingAt(figures.answers, i);
+      table.back().push_back(c ? generalText(c->rateKs, 4) : std::string(kMissing));
+    }
   }
   std::vector<std::size_t> widths(table.front().size(), 0);
   for (const auto& row : table) {
@@ -87,15 +148,8 @@ std::string summaryText(const RunFigures& figures, Language language) {
              "\n";
     }
   }
-  if (a.criticalCooling || a.melting) out += "\n";
-  if (a.criticalCooling) {
-    const auto& cc = *a.criticalCooling;
-    const std::string rate = generalText(cc.rateKs, 6);
-    out += (cc.depthMm ? texts::fill(x::kCriticalExceeded, language,
-                                     {{"rate", rate}, {"depth", generalText(*cc.depthMm, 6)}})
-                       : texts::fill(x::kCriticalNotExceeded, language, {{"rate", rate}})) +
-           "\n";
-  }
+  if (a.hardening || a.melting) out += "\n";
+  if (a.hardening) out += hardeningText(*a.hardening, c.surfaceMaxCelsius(), c.ambient, language);
   if (a.melting) {
     const auto& m = *a.melting;
     const std::string melting = generalText(m.meltingC, 6);
@@ -116,33 +170,28 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                               Language language) {
   namespace x = texts::window;
   const auto g = [](double v) { return generalText(v, 6); };
-  const std::size_t melting = static_cast<std::size_t>(std::count_if(
-      w.cells.begin(), w.cells.end(), [](const WindowCellFigures& k) { return k.melts; }));
-  const WindowCellFigures* deepest = nullptr;
-  for (const WindowCellFigures& k : w.cells) {
-    if (!k.melts && k.hardenedDepthMm &&
-        (!deepest || *k.hardenedDepthMm > *deepest->hardenedDepthMm))
-      deepest = &k;
-  }
-  const std::string target = texts::fill(
+  const WindowTally& tally = w.tally;
+  std::string target = texts::fill(
       x::kTarget, language, {{"name", w.thresholds.at(w.hardening).name}, {"celsius", g(w.targetCelsius)}});
+  if (w.criticalRateKs) target += texts::fill(x::kCooling, language, {{"critical", g(*w.criticalRateKs)}});
+  if (w.minTimeAboveMs) target += texts::fill(x::kTimeAbove, language, {{"time", g(*w.minTimeAboveMs)}});
   std::string s = texts::fill(x::kGrid, language,
                               {{"material", material},
-                               {"cells", std::to_string(w.cells.size())},
+                               {"cells", std::to_string(tally.cells)},
                                {"pulses", std::to_string(w.pulsesMs.size())},
                                {"pulseMin", g(w.pulsesMs.front())},
                                {"pulseMax", g(w.pulsesMs.back())},
                                {"powerDensities", std::to_string(w.powerDensitiesWcm2.size())},
                                {"powerDensityMin", g(w.powerDensitiesWcm2.front())},
                                {"powerDensityMax", g(w.powerDensitiesWcm2.back())},
-                               {"melting", std::to_string(melting)},
+                               {"melting", std::to_string(tally.melting)},
                                {"limit", g(w.surfaceLimitC)}});
-  if (deepest) {
+  if (tally.deepestMm) {
     s += texts::fill(x::kDeepest, language,
                      {{"target", target},
-                      {"depth", g(*deepest->hardenedDepthMm)},
-                      {"pulse", g(deepest->pulseMs)},
-                      {"powerDensity", g(deepest->powerDensityWcm2)}});
+                      {"depth", g(*tally.deepestMm)},
+                      {"pulse", g(tally.deepestPulseMs)},
+                      {"powerDensity", g(tally.deepestPowerDensityWcm2)}});
   } else {
     s += texts::fill(x::kNoCell, language, {{"target", target}});
   }

@@ -17,7 +17,7 @@ int statusOfRun(std::ostream& err, const std::function<int()>& body) {
     if (!e.message().empty()) err << e.message() << "\n";
     return e.status();
   } catch (const std::exception& e) {
-    err << texts::fill(texts::error::kInternal, {{"what", e.what()}}) << "\n";
+    err << texts::fill(texts::message::kInternal, {{"what", e.what()}}) << "\n";
     return exitCode(ExitStatus::kInternal);
   }
 }
@@ -35,7 +35,7 @@ int runBatch(const Options& options, const std::filesystem::path& workDir, std::
              std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
     const RunSettings settings = runSettings(options, workDir, today);
-    const RunOutput output = run(CaseJob{options.theCase}, settings);
+    const RunOutput output = run(CaseJob{options.theCase, options.hardeningThreshold, options.minTimeAboveMs}, settings);
     return writeRunOutputs(options, *output.figures, settings.language, out, err,
                            !outputsUseStandardOutput(options));
   });

@@ -36,9 +36,9 @@ void tryOutput(int& status, std::ostream& err, const std::function<void()>& writ
     message = e.what();
   } catch (const GnuplotFailed& e) {
     failed = ExitStatus::kInternal;
-    message = texts::fill(texts::error::kGnuplotFailed, {{"what", e.what()}});
+    message = texts::fill(texts::message::kGnuplotFailed, {{"what", e.what()}});
   }
-  err << texts::error::kProgram << message << "\n" << std::flush;
+  err << texts::message::kProgram << message << "\n" << std::flush;
   if (status == exitCode(ExitStatus::kEnd)) status = exitCode(failed);
 }
 

@@ -48,6 +48,8 @@ solver::SolveRequest solveRequest(const Options& o, const SolveMode& m) {
   q.pulseMs = m.pulseMs;
   q.powerDensity = m.powerDensity;
   q.surfaceLimitC = m.surfaceLimit;
+  q.criticalRateKs = o.theCase.criticalCoolingRate;
+  q.minTimeAboveMs = o.minTimeAboveMs;
   return q;
 }
 
@@ -57,11 +59,17 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
   const bool pulseGiven = m.pulseMs.has_value();
   const std::string target = texts::fill(
       x::kTarget, language, {{"name", m.targetThreshold}, {"celsius", generalText(targetCelsius(o, m), 6)}});
-  std::string s = texts::fill(pulseGiven ? x::kSolvedPowerDensity : x::kSolvedPulse, language,
-                              {{"target", target},
-                               {"depth", shortestText(m.targetDepthMm)},
-                               {"material", o.theCase.material}}) +
-                  "\n";
+  const std::string depth = shortestText(m.targetDepthMm);
+  std::string s =
+      (o.minTimeAboveMs
+           ? texts::fill(pulseGiven ? x::kSolvedPowerDensityHeld : x::kSolvedPulseHeld, language,
+                         {{"depth", depth},
+                          {"target", target},
+                          {"time", generalText(*o.minTimeAboveMs, 6)},
+                          {"material", o.theCase.material}})
+           : texts::fill(pulseGiven ? x::kSolvedPowerDensity : x::kSolvedPulse, language,
+                         {{"target", target}, {"depth", depth}, {"material", o.theCase.material}})) +
+      "\n";
   const std::string given(x::kGiven.of(language)), foundHow(x::kFound.of(language));
   std::vector<std::pair<std::string, std::string>> rows;
   rows.emplace_back(x::kPulse.of(language),
@@ -87,11 +95,28 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
   } else {
     rows.emplace_back(x::kSurfacePeak.of(language), texts::fill(x::kPeak, language, {{"peak", peak}}));
   }
+  if (o.theCase.criticalCoolingRate && r.coolingAtTarget) {
+    rows.emplace_back(x::kCooling.of(language),
+                      texts::fill(x::kCoolingValue, language,
+                                  {{"rate", generalText(r.coolingAtTarget->rateKs, 6)},
+                                   {"depth", depth},
+                                   {"from", generalText(r.coolingAtTarget->fromC, 6)},
+                                   {"critical", generalText(*o.theCase.criticalCoolingRate, 6)},
+                                   {"material", o.theCase.material}}));
+  }
+  if (o.minTimeAboveMs && r.timeAboveAtTargetMs) {
+    rows.emplace_back(x::kTimeAbove.of(language),
+                      texts::fill(x::kTimeAboveValue, language,
+                                  {{"time", generalText(*r.timeAboveAtTargetMs, 6)},
+                                   {"depth", depth},
+                                   {"least", generalText(*o.minTimeAboveMs, 6)}}));
+  }
   if (r.checkedDepthMm && r.depthError) {
     char deviation[32];
     std::snprintf(deviation, sizeof deviation, "%.1e", *r.depthError);
+    const bool criterion = o.theCase.criticalCoolingRate || o.minTimeAboveMs;
     rows.emplace_back(x::kCheck.of(language),
-                      texts::fill(x::kChecked, language,
+                      texts::fill(criterion ? x::kCheckedHardened : x::kChecked, language,
                                   {{"name", m.targetThreshold},
                                    {"depth", generalText(*r.checkedDepthMm, 7)},
                                    {"deviation", deviation}}));
@@ -100,7 +125,9 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
 }
 
 std::string infeasibleText(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
-  return texts::fill(texts::solve::kNoSolution, language, {{"why", texts::solveRefusal(q, r, language)}}) +
+  return texts::fill(r.status == solver::SolveStatus::CoolsTooSlowly ? texts::solve::kDoesNotHarden
+                                                                      : texts::solve::kNoSolution,
+                     language, {{"why", texts::solveRefusal(q, r, language)}}) +
          "\n";
 }
 
@@ -131,7 +158,7 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
         << solutionText(o, m, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
     // The found case runs as if it had been entered, with the solve's
     // outputs.
-    const RunOutput output = run(CaseJob{*r.solved}, settings);
+    const RunOutput output = run(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, settings);
     return writeRunOutputs(o, *output.figures, language, out, err, !outputsUseStandardOutput(o));
   });
 }

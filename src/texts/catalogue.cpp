@@ -35,8 +35,9 @@ namespace {
 
 using answers::WarningCode;
 
-// A warning's figures, as its row names them: {subject} the threshold's
-// name, {value}, {other} and {depth} as answers::WarningCode says per code.
+// A warning's figures, as its row names them: {subject} and {otherSubject}
+// the thresholds' names, {value}, {other} and {depth} as answers::WarningCode
+// says per code.
 struct WarningRow {
   WarningCode code;
   Text text;
@@ -65,15 +66,25 @@ constexpr WarningRow kWarningRows[] = {
       "глубже {depth} мм максимальная температура ниже порога {subject} ({value} °C): точки оттуда до {other} мм "
       "его не достигают"}},
     {WarningCode::NoPointPasses800,
-     {"no point passes 800 °C (the surface peaks at {other} °C): there is no t8/5 and no depth for the critical "
-      "cooling rate",
-      "ни одна точка не нагревается выше 800 °C (максимум на поверхности {other} °C): t8/5 и глубина по "
-      "критической скорости охлаждения не определены"}},
+     {"no point passes 800 °C (the surface peaks at {other} °C): there is no t8/5; the cooling is measured from "
+      "each point's peak down to 500 °C",
+      "ни одна точка не нагревается выше 800 °C (максимум на поверхности {other} °C): t8/5 не определено; "
+      "охлаждение оценивается от максимума каждой точки до 500 °C"}},
     {WarningCode::SurfaceSlowerThanCritical,
-     {"the surface cools from 800 °C to 500 °C at {other} K/s on average, slower than the critical rate {value} "
-      "K/s: no depth cools fast enough",
-      "поверхность охлаждается от 800 °C до 500 °C в среднем со скоростью {other} K/с, медленнее критической "
-      "{value} K/с: нет глубины, охлаждающейся достаточно быстро"}},
+     {"the surface cools from {depth} °C to 500 °C at {other} K/s on average, slower than the critical rate "
+      "{value} K/s: no depth hardens",
+      "поверхность охлаждается от {depth} °C до 500 °C в среднем со скоростью {other} K/с, медленнее критической "
+      "{value} K/с: закалки нет ни на какой глубине"}},
+    {WarningCode::SurfaceTooBrieflyAbove,
+     {"the surface stays above threshold {subject} for {other} ms, less than the {value} ms asked for: no depth "
+      "hardens",
+      "поверхность находится выше порога {subject} {other} мс, меньше заданных {value} мс: закалки нет ни на "
+      "какой глубине"}},
+    {WarningCode::ThresholdsOutOfOrder,
+     {"threshold {subject} ({value} °C) is not above {otherSubject} ({other} °C): a steel's Ac1, Ac3 and melting "
+      "temperature rise in that order; check the values",
+      "порог {subject} ({value} °C) не выше {otherSubject} ({other} °C): у стали Ac1, Ac3 и температура "
+      "плавления идут по возрастанию; проверьте значения"}},
 };
 
 }  // namespace
@@ -82,7 +93,10 @@ std::string warningText(const answers::Warning& w, Language language) {
   for (const WarningRow& row : kWarningRows) {
     if (row.code != w.code) continue;
     return fill(row.text, language,
-                {{"subject", w.subject}, {"value", figure(w.value)}, {"other", figure(w.other)},
+                {{"subject", w.subject},
+                 {"otherSubject", w.otherSubject},
+                 {"value", figure(w.value)},
+                 {"other", figure(w.other)},
                  {"depth", figure(w.depthMm)}});
   }
   throw std::logic_error("a warning without a row in the catalogue");
@@ -123,6 +137,50 @@ constexpr Text kPowerDensityPassesLimit{
     "достигает {deepest} мм; для {depth} мм нужно не более {shortestPowerDensity} Вт/см² при импульсе "
     "{shortestPulse} мс"};
 
+// Too slow a cooling at the target depth: the solution's cooling, then the
+// deepest hardened depth with the given figure, then what hardens the
+// target; each part in the form of the figure that was given.
+struct CoolingTexts {
+  Text cools;
+  Text deepest;
+  Text nothingHardens;
+  Text hardening;
+  Text noneHardens;
+};
+constexpr CoolingTexts kPulseCoolsTooSlowly{
+    {"with a {pulse} ms pulse the power density that brings the threshold to {depth} mm ({powerDensity} W/cm²) "
+     "cools that depth from {from} °C to 500 °C at {rate} K/s, slower than the critical rate {critical} K/s; ",
+     "при импульсе {pulse} мс плотность мощности, доводящая порог до {depth} мм ({powerDensity} Вт/см²), "
+     "охлаждает эту глубину от {from} °C до 500 °C со скоростью {rate} К/с, медленнее критической {critical} "
+     "К/с; "},
+    {"with this pulse the deepest hardened depth is {deepest} mm (at {deepestPowerDensity} W/cm²); ",
+     "при этом импульсе наибольшая глубина закалки {deepest} мм (при {deepestPowerDensity} Вт/см²); "},
+    {"with this pulse nothing hardens; ", "при этом импульсе закалки нет; "},
+    {"a pulse of at most {hardeningPulse} ms ({hardeningPowerDensity} W/cm²) hardens {depth} mm",
+     "глубину {depth} мм закаляет импульс не длиннее {hardeningPulse} мс ({hardeningPowerDensity} Вт/см²)"},
+    {"no pulse hardens {depth} mm within the surface limit",
+     "в пределах допустимого для поверхности глубину {depth} мм не закаляет ни один импульс"}};
+constexpr CoolingTexts kPowerDensityCoolsTooSlowly{
+    {"at {powerDensity} W/cm² the pulse that brings the threshold to {depth} mm ({pulse} ms) cools that depth "
+     "from {from} °C to 500 °C at {rate} K/s, slower than the critical rate {critical} K/s; ",
+     "при {powerDensity} Вт/см² импульс, доводящий порог до {depth} мм ({pulse} мс), охлаждает эту глубину от "
+     "{from} °C до 500 °C со скоростью {rate} К/с, медленнее критической {critical} К/с; "},
+    {"at this power density the deepest hardened depth is {deepest} mm (with a {deepestPulse} ms pulse); ",
+     "при этой плотности мощности наибольшая глубина закалки {deepest} мм (при импульсе {deepestPulse} мс); "},
+    {"at this power density nothing hardens; ", "при этой плотности мощности закалки нет; "},
+    {"at least {hardeningPowerDensity} W/cm² (a pulse of {hardeningPulse} ms) hardens {depth} mm",
+     "глубину {depth} мм закаляет плотность мощности не менее {hardeningPowerDensity} Вт/см² (импульс "
+     "{hardeningPulse} мс)"},
+    {"no power density hardens {depth} mm within the surface limit",
+     "в пределах допустимого для поверхности глубину {depth} мм не закаляет ни одна плотность мощности"}};
+// Past the limit with a critical rate, when even the shortest pulse that
+// reaches the depth within the limit cools it too slowly.
+constexpr Text kShortestCoolsTooSlowly{
+    "; that pulse cools {depth} mm at {rate} K/s, slower than the critical rate {critical} K/s, so no pulse "
+    "hardens it within the limit",
+    "; этот импульс охлаждает глубину {depth} мм со скоростью {rate} К/с, медленнее критической {critical} К/с, "
+    "так что в пределах допустимого её не закаляет ни один импульс"};
+
 std::string orNone(const std::optional<double>& v) {
   return v ? figure(*v) : std::string();
 }
@@ -141,27 +199,57 @@ std::string solveRefusal(const solver::SolveRequest& q, const solver::SolveResul
     case SolveStatus::ThresholdNotBelowLimit:
       return fill(kThresholdNotBelowLimit, language,
                   {{"threshold", figure(q.targetCelsius)}, {"limit", orNone(r.surfaceLimitC)}});
-    case SolveStatus::SurfaceLimitExceeded:
-      if (q.pulseMs) {
-        return fill(kPulsePassesLimit, language,
-                    {{"pulse", figure(*q.pulseMs)},
-                     {"peak", orNone(r.surfacePeakC)},
-                     {"limit", orNone(r.surfaceLimitC)},
-                     {"limitPowerDensity", orNone(r.limitPowerDensity)},
-                     {"deepest", orNone(r.deepestDepthMm)},
-                     {"shortestPulse", orNone(r.shortestPulseMs)},
-                     {"depth", figure(q.targetDepthMm)}});
+    case SolveStatus::SurfaceLimitExceeded: {
+      std::string why =
+          q.pulseMs ? fill(kPulsePassesLimit, language,
+                           {{"pulse", figure(*q.pulseMs)},
+                            {"peak", orNone(r.surfacePeakC)},
+                            {"limit", orNone(r.surfaceLimitC)},
+                            {"limitPowerDensity", orNone(r.limitPowerDensity)},
+                            {"deepest", orNone(r.deepestDepthMm)},
+                            {"shortestPulse", orNone(r.shortestPulseMs)},
+                            {"depth", figure(q.targetDepthMm)}})
+                    : fill(kPowerDensityPassesLimit, language,
+                           {{"powerDensity", orNone(q.powerDensity)},
+                            {"depth", figure(q.targetDepthMm)},
+                            {"pulseFound", orNone(r.pulseMs)},
+                            {"peak", orNone(r.surfacePeakC)},
+                            {"limit", orNone(r.surfaceLimitC)},
+                            {"limitPulse", orNone(r.limitPulseMs)},
+                            {"deepest", orNone(r.deepestDepthMm)},
+                            {"shortestPowerDensity", orNone(r.shortestPulsePowerDensity)},
+                            {"shortestPulse", orNone(r.shortestPulseMs)}});
+      if (q.criticalRateKs && r.shortestPulseCoolingKs && *r.shortestPulseCoolingKs < *q.criticalRateKs) {
+        why += fill(kShortestCoolsTooSlowly, language,
+                    {{"depth", figure(q.targetDepthMm)},
+                     {"rate", figure(*r.shortestPulseCoolingKs)},
+                     {"critical", figure(*q.criticalRateKs)}});
       }
-      return fill(kPowerDensityPassesLimit, language,
-                  {{"powerDensity", orNone(q.powerDensity)},
-                   {"depth", figure(q.targetDepthMm)},
-                   {"pulseFound", orNone(r.pulseMs)},
-                   {"peak", orNone(r.surfacePeakC)},
-                   {"limit", orNone(r.surfaceLimitC)},
-                   {"limitPulse", orNone(r.limitPulseMs)},
-                   {"deepest", orNone(r.deepestDepthMm)},
-                   {"shortestPowerDensity", orNone(r.shortestPulsePowerDensity)},
-                   {"shortestPulse", orNone(r.shortestPulseMs)}});
+      return why;
+    }
+    case SolveStatus::CoolsTooSlowly: {
+      const CoolingTexts& x = q.pulseMs ? kPulseCoolsTooSlowly : kPowerDensityCoolsTooSlowly;
+      const std::string depth = figure(q.targetDepthMm);
+      std::string why = fill(
+          x.cools, language,
+          {{"pulse", orNone(q.pulseMs ? q.pulseMs : r.pulseMs)},
+           {"powerDensity", orNone(q.pulseMs ? r.powerDensity : q.powerDensity)},
+           {"depth", depth},
+           {"from", figure(r.coolingAtTarget ? r.coolingAtTarget->fromC : q.targetCelsius)},
+           {"rate", figure(r.coolingAtTarget ? r.coolingAtTarget->rateKs : 0.0)},
+           {"critical", orNone(q.criticalRateKs)}});
+      why += r.deepestHardenedMm ? fill(x.deepest, language,
+                                        {{"deepest", figure(*r.deepestHardenedMm)},
+                                         {"deepestPowerDensity", orNone(r.deepestHardenedPowerDensity)},
+                                         {"deepestPulse", orNone(r.deepestHardenedPulseMs)}})
+                                 : std::string(x.nothingHardens.of(language));
+      why += r.hardeningPulseMs ? fill(x.hardening, language,
+                                       {{"hardeningPulse", figure(*r.hardeningPulseMs)},
+                                        {"hardeningPowerDensity", orNone(r.hardeningPowerDensity)},
+                                        {"depth", depth}})
+                                : fill(x.noneHardens, language, {{"depth", depth}});
+      return why;
+    }
   }
   return {};
 }

@@ -7,7 +7,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "base/number_text.h"
 #include "physics/answers.h"
 #include "support/cases.h"
 #include "support/oracles.h"
@@ -129,32 +133,33 @@ TEST(AnswersCooling, T85ExistsWhereThePeakPasses800) {
   }
 }
 
-TEST(AnswersCooling, CriticalRateDepthIsWhereTheMeanRateEqualsIt) {
+TEST(AnswersCooling, HardenedDepthIsWhereTheMeanRateEqualsTheCriticalOne) {
   Case c = c45Hardening();
   const exact::HalfSpace h(c);
-  const double surfaceRate = 300.0 / *coolingTime85(h, 0.0);
-  const double z800 = *depthReached(h, 800);
-  const double deepRate = 300.0 / *coolingTime85(h, 0.9 * z800);
+  const double surfaceRate = coolingMeasure(h, 0.0)->rateKs;
+  const double reach = *depthReached(h, 780);
+  const double deepRate = coolingMeasure(h, reach)->rateKs;
   ASSERT_GT(surfaceRate, deepRate);
 
   c.criticalCoolingRate = 0.5 * (surfaceRate + deepRate);
   Answers a = answer(c);
-  ASSERT_TRUE(a.criticalRateDepthMm);
-  EXPECT_FALSE(a.criticalRateDepthIs800Depth);
-  const double z = *a.criticalRateDepthMm * 1e-3;
-  EXPECT_LT(rel(300.0 / *coolingTime85(h, z), *c.criticalCoolingRate), 1e-9);
-  EXPECT_GT(300.0 / *coolingTime85(h, z * 0.999), *c.criticalCoolingRate);
-  EXPECT_LT(300.0 / *coolingTime85(h, z * 1.001), *c.criticalCoolingRate);
+  ASSERT_TRUE(a.hardening && a.hardening->depthMm);
+  EXPECT_EQ(a.hardening->verdict, HardeningVerdict::ByCooling);
+  const double z = *a.hardening->depthMm * 1e-3;
+  EXPECT_LT(rel(coolingMeasure(h, z)->rateKs, *c.criticalCoolingRate), 1e-12);
+  EXPECT_GT(coolingMeasure(h, z * 0.999)->rateKs, *c.criticalCoolingRate);
+  EXPECT_LT(coolingMeasure(h, z * 1.001)->rateKs, *c.criticalCoolingRate);
 
-  c.criticalCoolingRate = 0.1 * deepRate;  // every depth that passes 800 °C
+  c.criticalCoolingRate = 0.1 * deepRate;  // every depth Ac3 reaches
   a = answer(c);
-  ASSERT_TRUE(a.criticalRateDepthMm);
-  EXPECT_TRUE(a.criticalRateDepthIs800Depth);
-  EXPECT_LT(rel(*a.criticalRateDepthMm, z800 * 1e3), 1e-12);
+  ASSERT_TRUE(a.hardening && a.hardening->depthMm);
+  EXPECT_EQ(a.hardening->verdict, HardeningVerdict::ByThreshold);
+  EXPECT_EQ(*a.hardening->depthMm, *a.thresholds[1].depthMm);
 
   c.criticalCoolingRate = 2 * surfaceRate;  // not even the surface
   a = answer(c);
-  EXPECT_FALSE(a.criticalRateDepthMm);
+  ASSERT_TRUE(a.hardening);
+  EXPECT_FALSE(a.hardening->depthMm);
   bool warned = false;
   for (const Warning& w : a.warnings) warned = warned || w.code == WarningCode::SurfaceSlowerThanCritical;
   EXPECT_TRUE(warned);
@@ -225,6 +230,42 @@ TEST(AnswersProperty, RandomThresholdDepthsStraddleTheScannedPeak) {
     const auto z = depthReached(h, celsius);
     ASSERT_TRUE(z) << n;
     expectDepthOf(c, celsius, *z * 1e3);
+  }
+}
+
+}  // namespace
+}  // namespace ph::answers
+
+namespace ph::answers {
+namespace {
+
+// A steel's ladder out of its physical order is warned with both values, in
+// both languages; one in order is not.
+TEST(AnswersWarnings, ALadderOutOfOrderNamesBothValues) {
+  struct Row {
+    std::optional<double> ac1, ac3, melt;
+    std::vector<std::string> english;  // each pair as the warning names it
+  };
+  const std::vector<Row> rows = {
+      {745, 790, 1416, {}},
+      {745, 700, 1416, {"Ac3 (700 °C) is not above Ac1 (745 °C)"}},
+      {725, 798, 780, {"melt (780 °C) is not above Ac3 (798 °C)"}},
+      {1500, 798, 1450, {"Ac3 (798 °C) is not above Ac1 (1500 °C)", "melt (1450 °C) is not above Ac1 (1500 °C)"}},
+      {790, 790, std::nullopt, {"Ac3 (790 °C) is not above Ac1 (790 °C)"}},
+      {std::nullopt, 700, 650, {"melt (650 °C) is not above Ac3 (700 °C)"}},
+  };
+  for (const Row& row : rows) {
+    Case c = c45Hardening();
+    c.ac1 = row.ac1;
+    c.ac3 = row.ac3;
+    c.melting = row.melt;
+    std::vector<std::string> got;
+    for (const Warning& w : answer(c, {0.0}).warnings) {
+      if (w.code != WarningCode::ThresholdsOutOfOrder) continue;
+      got.push_back(w.subject + " (" + generalText(w.value, 6) + " °C) is not above " + w.otherSubject + " (" +
+                    generalText(w.other, 6) + " °C)");
+    }
+    EXPECT_EQ(got, row.english);
   }
 }
 

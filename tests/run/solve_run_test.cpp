@@ -24,6 +24,7 @@
 #include "input/command_line.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "outputs/run_figures_of.h"
 #include "run/window_run.h"
 #include "support/command_line.h"
 #include "support/oracles.h"
@@ -254,40 +255,49 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   std::getline(in, line);
   EXPECT_EQ(
       line,
-      "pulse_ms,power_density_W_cm2,surface_peak_C,melts,hard_depth_mm,melt_depth_mm,Ac1_depth_mm,"
-      "Ac3_depth_mm,t8_5_ms");
+      "pulse_ms,power_density_W_cm2,surface_peak_C,melts,melting_margin_K,hard_depth_mm,melt_depth_mm,"
+      "Ac1_depth_mm,Ac3_depth_mm,hardened_depth_mm,hardening,hard_depth_cooling_from_C,"
+      "hard_depth_mean_cooling_rate_K_s,t8_5_ms");
   const Case& base = o.options.theCase;
-  int rows = 0, melting = 0;
+  int rows = 0, melting = 0, cooled = 0;
   double deepest = 0, deepestPulse = 0, deepestDensity = 0;
   std::vector<double> pulses;
   while (std::getline(in, line)) {
     const std::vector<std::string> f = split(line);
-    ASSERT_EQ(f.size(), 9u) << line;
+    ASSERT_EQ(f.size(), 14u) << line;
     ++rows;
     const double pulse = std::stod(f[0]), density = std::stod(f[1]);
     if (pulses.empty() || pulses.back() != pulse) pulses.push_back(pulse);
-    // The same cell as a case of its own, and its answers.
+    // The same cell as a case of its own, and its answers by the same
+    // criterion (850 °C, the preset's 300 K/s).
     const Case c = withFlux(base, pulse, density);
-    const answers::Answers a = answers::answer(c);
+    const answers::Answers a = answers::answer(c, {}, answers::hardeningCriterion(c, "hard"));
     EXPECT_LT(rel(std::stod(f[2]), a.surfacePeakC), 1e-14);
     const bool melts = a.surfacePeakC > *base.melting;
     EXPECT_EQ(f[3], melts ? "1" : "0");
+    EXPECT_LT(std::fabs(std::stod(f[4]) - (*base.melting - a.surfacePeakC)), 1e-9) << line;
     melting += melts;
     ASSERT_EQ(a.thresholds.size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
       const std::optional<double>& z = a.thresholds[k].depthMm;
-      ASSERT_EQ(!f[4 + k].empty(), z.has_value()) << line;
+      ASSERT_EQ(!f[5 + k].empty(), z.has_value()) << line;
       if (z) {
-        EXPECT_LT(rel(std::stod(f[4 + k]), *z), 1e-12) << line;
+        EXPECT_LT(rel(std::stod(f[5 + k]), *z), 1e-12) << line;
       }
     }
-    // t8/5 at the hardened depth (850 °C passes 800 °C wherever it is reached).
-    const std::optional<double>& hard = a.thresholds[0].depthMm;
-    ASSERT_EQ(!f[8].empty(), hard.has_value()) << line;
+    ASSERT_TRUE(a.hardening);
+    EXPECT_EQ(f[10], hardeningVerdictName(hardeningVerdictOf(a.hardening->verdict))) << line;
+    cooled += f[10] == "cooling";
+    const std::optional<double>& hard = a.hardening->depthMm;
+    ASSERT_EQ(!f[9].empty(), hard.has_value()) << line;
+    // The cooling measure at the threshold's depth wherever 850 °C is reached.
+    ASSERT_EQ(!f[12].empty(), a.thresholds[0].depthMm.has_value()) << line;
     if (hard) {
+      EXPECT_LT(rel(std::stod(f[9]), *hard), 1e-12) << line;
+      // t8/5 at the hardened depth (850 °C passes 800 °C wherever it is reached).
       const answers::Answers there = answers::answer(c, {*hard});
       ASSERT_TRUE(there.coolingTimes[0].t85Ms);
-      EXPECT_LT(rel(std::stod(f[8]), *there.coolingTimes[0].t85Ms), 1e-9) << line;
+      EXPECT_LT(rel(std::stod(f[13]), *there.coolingTimes[0].t85Ms), 1e-9) << line;
       if (!melts && *hard > deepest) {
         deepest = *hard;
         deepestPulse = pulse;
@@ -302,13 +312,14 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   EXPECT_GT(melting, 0);
   EXPECT_LT(melting, 42);
   ASSERT_GT(deepest, 0);
+  EXPECT_GT(cooled, 0);  // cells where the preset's rate, not 850 °C, ends the depth
   EXPECT_EQ(
       out.str(),
       "Process window of c45: 42 cells (7 pulse lengths from 0.5 to 200 ms × 6 power densities "
       "from 2000 to 200000 W/cm²), " +
           std::to_string(melting) +
-          " melt (surface peak above 1450 °C); the deepest hard 850 °C "
-          "without melting: " +
+          " melt (surface peak above 1450 °C); the deepest hardened depth without melting (hard 850 °C, "
+          "cooling at least 300 K/s): " +
           generalText(deepest, 6) + " mm at " + generalText(deepestPulse, 6) + " ms and " +
           generalText(deepestDensity, 6) + " W/cm².\n");
 }
@@ -322,7 +333,7 @@ TEST_F(SolveRun, WindowTheCsvOnStandardOutputSendsTheLineToStandardError) {
   const std::string text = out.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
   // The target above the limit: every cell that reaches it melts.
-  EXPECT_NE(err.str().find("no cell brings melt 1084.6 °C below the surface without melting."),
+  EXPECT_NE(err.str().find("no cell hardens without melting (melt 1084.6 °C)."),
             std::string::npos)
       << err.str();
 }

@@ -34,18 +34,20 @@ TEST(Fill, ANameWithoutItsArgumentIsAProgrammingError) {
 // one the code does not have, fails here.
 struct WarningFigures {
   WarningCode code;
-  bool subject, value, other, depth;
+  bool subject, value, other, depth, otherSubject;
 };
 
 const std::vector<WarningFigures>& everyWarning() {
   static const std::vector<WarningFigures> all = {
-      {WarningCode::ThresholdNotReached, true, true, true, false},
-      {WarningCode::ThresholdNotAboveAmbient, true, true, true, false},
-      {WarningCode::SurfaceMelts, false, true, true, true},
-      {WarningCode::BelowFirstLevel, false, true, true, true},
-      {WarningCode::BelowThreshold, true, true, true, true},
-      {WarningCode::NoPointPasses800, false, false, true, false},
-      {WarningCode::SurfaceSlowerThanCritical, false, true, true, false},
+      {WarningCode::ThresholdNotReached, true, true, true, false, false},
+      {WarningCode::ThresholdNotAboveAmbient, true, true, true, false, false},
+      {WarningCode::SurfaceMelts, false, true, true, true, false},
+      {WarningCode::BelowFirstLevel, false, true, true, true, false},
+      {WarningCode::BelowThreshold, true, true, true, true, false},
+      {WarningCode::NoPointPasses800, false, false, true, false, false},
+      {WarningCode::SurfaceSlowerThanCritical, false, true, true, true, false},
+      {WarningCode::SurfaceTooBrieflyAbove, true, true, true, false, false},
+      {WarningCode::ThresholdsOutOfOrder, true, true, true, false, true},
   };
   return all;
 }
@@ -56,7 +58,7 @@ bool has(const std::string& text, const std::string& part) {
 
 TEST(Warnings, EachCodeGivesItsFiguresInBothLanguages) {
   for (const WarningFigures& f : everyWarning()) {
-    const Warning w{f.code, "Zq9", 111.5, 222.25, 3.125};
+    const Warning w{f.code, "Zq9", 111.5, 222.25, 3.125, "Yr8"};
     const std::string en = warningText(w, kEnglish);
     const std::string ru = warningText(w, kRussian);
     for (const std::string& text : {en, ru}) {
@@ -65,6 +67,7 @@ TEST(Warnings, EachCodeGivesItsFiguresInBothLanguages) {
       EXPECT_EQ(has(text, "111.5"), f.value);
       EXPECT_EQ(has(text, "222.25"), f.other);
       EXPECT_EQ(has(text, "3.125"), f.depth);
+      EXPECT_EQ(has(text, "Yr8"), f.otherSubject);
       EXPECT_FALSE(has(text, "{"));
     }
     EXPECT_NE(en, ru);
@@ -142,6 +145,53 @@ TEST(SolveRefusal, EachStatusHasItsOwnReason) {
 
   r.status = solver::SolveStatus::Solved;
   EXPECT_EQ(solveRefusal(q, r, kRussian), "");
+}
+
+// The refusals of a solve the cooling forbids, from the solver itself: C45
+// (300 K/s) brings Ac3 to 2 mm with a 1 s pulse, or to 3 mm at 700 W/cm²,
+// and cools there too slowly; nothing within its melting limit hardens it.
+Case carbonSteel() {
+  Case c;
+  c.builtIn = false;
+  c.density = 7850;
+  c.heatCapacity = 480;
+  c.conductivity = 49.8;
+  c.melting = 1450;
+  c.ac3 = 798;
+  c.thresholds = {{"Ac3", 798}};
+  return c;
+}
+
+TEST(SolveRefusal, ACoolingTooSlowSaysTheRatesAndThatNothingHardensWithinTheLimit) {
+  const solver::SolveRequest byPulse{carbonSteel(), 2.0, 798, 1000.0, std::nullopt, std::nullopt, 300, std::nullopt};
+  const solver::SolveRequest byPowerDensity{carbonSteel(), 3.0, 798, std::nullopt, 700, std::nullopt, 300,
+                                            std::nullopt};
+  for (const solver::SolveRequest& q : {byPulse, byPowerDensity}) {
+    const solver::SolveResult r = solver::solve(q);
+    ASSERT_EQ(r.status, solver::SolveStatus::CoolsTooSlowly);
+    const std::string en = solveRefusal(q, r, kEnglish);
+    const std::string ru = solveRefusal(q, r, kRussian);
+    EXPECT_TRUE(has(en, "slower than the critical rate 300 K/s")) << en;
+    EXPECT_TRUE(has(en, "hardens " + figure(q.targetDepthMm) + " mm within the surface limit")) << en;
+    EXPECT_TRUE(has(en, figure(r.coolingAtTarget->rateKs) + " K/s")) << en;
+    EXPECT_TRUE(has(ru, "медленнее критической 300 К/с")) << ru;
+    EXPECT_TRUE(has(ru, figure(r.coolingAtTarget->rateKs) + " К/с")) << ru;
+    EXPECT_TRUE(has(en, figure(*r.deepestHardenedMm) + " mm")) << en;
+    EXPECT_TRUE(has(ru, figure(*r.deepestHardenedMm) + " мм")) << ru;
+  }
+}
+
+TEST(SolveRefusal, PastTheLimitTheShortestPulsesCoolingIsToldOnlyWhenTooSlow) {
+  const solver::SolveRequest slow{carbonSteel(), 2.0, 798, 300.0, std::nullopt, std::nullopt, 300, std::nullopt};
+  const solver::SolveResult r = solver::solve(slow);
+  ASSERT_EQ(r.status, solver::SolveStatus::SurfaceLimitExceeded);
+  EXPECT_TRUE(has(solveRefusal(slow, r, kEnglish), "so no pulse hardens it within the limit"));
+  EXPECT_TRUE(has(solveRefusal(slow, r, kRussian), "не закаляет ни один импульс"));
+  solver::SolveRequest fast = slow;
+  fast.criticalRateKs = 1;
+  const solver::SolveResult f = solver::solve(fast);
+  ASSERT_EQ(f.status, solver::SolveStatus::SurfaceLimitExceeded);
+  EXPECT_FALSE(has(solveRefusal(fast, f, kEnglish), "hardens"));
 }
 
 }  // namespace
