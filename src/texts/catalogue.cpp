@@ -73,8 +73,8 @@ constexpr WarningRow kWarningRows[] = {
     {WarningCode::SurfaceSlowerThanCritical,
      {"the surface cools from {depth} °C to 500 °C at {other} K/s on average, slower than the critical rate "
       "{value} K/s: no depth hardens",
-      "поверхность охлаждается от {depth} °C до 500 °C в среднем со скоростью {other} K/с, медленнее критической "
-      "{value} K/с: закалки нет ни на какой глубине"}},
+      "поверхность охлаждается от {depth} °C до 500 °C в среднем со скоростью {other} К/с, медленнее критической "
+      "{value} К/с: закалки нет ни на какой глубине"}},
     {WarningCode::SurfaceTooBrieflyAbove,
      {"the surface stays above threshold {subject} for {other} ms, less than the {value} ms asked for: no depth "
       "hardens",

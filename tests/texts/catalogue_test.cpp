@@ -56,6 +56,13 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// A Russian text writes its units in Cyrillic (К/с, мм, мс, Вт/см²); the
+// Latin forms look the same in most fonts but read as foreign words to a
+// search or a screen reader.
+void expectRussianUnits(const std::string& ru) {
+  for (const char* latin : {"K/s", "K/с", " K ", "ms", "mm", "W/cm", " s "}) EXPECT_FALSE(has(ru, latin)) << latin;
+}
+
 TEST(Warnings, EachCodeGivesItsFiguresInBothLanguages) {
   for (const WarningFigures& f : everyWarning()) {
     const Warning w{f.code, "Zq9", 111.5, 222.25, 3.125, "Yr8"};
@@ -71,6 +78,7 @@ TEST(Warnings, EachCodeGivesItsFiguresInBothLanguages) {
       EXPECT_FALSE(has(text, "{"));
     }
     EXPECT_NE(en, ru);
+    expectRussianUnits(ru);
   }
 }
 
@@ -117,6 +125,7 @@ TEST(SolveRefusal, PastTheLimitGivesTheNearestFeasibleFiguresInBothLanguages) {
       SCOPED_TRACE(why);
       for (const std::string& figure : c.figures) EXPECT_TRUE(has(why, figure)) << figure;
       EXPECT_FALSE(has(why, "{"));
+      if (l == kRussian) expectRussianUnits(why);
     }
     EXPECT_NE(solveRefusal(c.request, pastTheLimit(), kEnglish),
               solveRefusal(c.request, pastTheLimit(), kRussian));
@@ -178,6 +187,7 @@ TEST(SolveRefusal, ACoolingTooSlowSaysTheRatesAndThatNothingHardensWithinTheLimi
     EXPECT_TRUE(has(ru, figure(r.coolingAtTarget->rateKs) + " К/с")) << ru;
     EXPECT_TRUE(has(en, figure(*r.deepestHardenedMm) + " mm")) << en;
     EXPECT_TRUE(has(ru, figure(*r.deepestHardenedMm) + " мм")) << ru;
+    expectRussianUnits(ru);
   }
 }
 
