@@ -1,18 +1,23 @@
 #include "case/case_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+#include <unordered_map>
 
 #include "core/number_text.h"
 #include "core/records.h"
+#include "platform/input_file.h"
 
 namespace ph {
 
@@ -250,6 +255,186 @@ struct FileReader {
   }
 };
 
+// --- reading a case file within bounds ---------------------------------------
+
+std::string caseFileSizeText() {
+  return "a case file of at most " + std::to_string(kCaseFileMostBytes) + " bytes (1 MiB)";
+}
+
+std::string caseFileDepthText() {
+  return "keys of at most " + std::to_string(kCaseFileMostKeyParts) +
+         " dotted parts (a table header alike) and values nested at most " +
+         std::to_string(kCaseFileMostNesting) + " arrays or inline tables deep";
+}
+
+[[noreturn]] void cannot(const char* what, const std::string& name, const std::string& reason) {
+  throw CaseError("pulseheat: cannot " + std::string(what) + " the case file " + name + ": " + reason, 1);
+}
+
+// Whether `path` names an anonymous pipe (a shell's process substitution,
+// /dev/fd/N): its chain of links ends in the kernel's "pipe:[inode]", where a
+// named pipe's ends in the pipe itself. Only the links are read, so a named
+// pipe is never opened (that alone would wake a writer waiting for a reader).
+bool isAnonymousPipe(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    char link[4096];
+    const ssize_t n = ::readlink(p.c_str(), link, sizeof link - 1);
+    if (n <= 0) return false;
+    const std::string_view target(link, static_cast<std::size_t>(n));
+    if (target.starts_with("pipe:[") && target.ends_with("]")) return true;
+    const std::filesystem::path next(std::string{target});
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return false;
+}
+
+// The case file's bytes, at most one more than a case file may have. A
+// regular file or an anonymous pipe is read; anything else (a named pipe,
+// which would block until a writer came, a device, which may never end, a
+// folder, a socket) is refused by its kind before a byte is read.
+std::string caseFileBytes(const std::filesystem::path& file, const std::string& name) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) cannot("open", name, std::strerror(errno));
+  const bool pipe = S_ISFIFO(st.st_mode) && isAnonymousPipe(file);
+  if (!S_ISREG(st.st_mode) && !pipe) {
+    cannot("open", name, "it is " + fileKind(st.st_mode) + ", not a regular file");
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kCaseFileMostBytes) {
+    throw CaseError("pulseheat: " + name + ": given a file of " + std::to_string(st.st_size) +
+                    " bytes; accepted: " + caseFileSizeText());
+  }
+  // O_NONBLOCK lets the open of a pipe whose writer has already finished
+  // return (its bytes are still in it); the reads then block as usual.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+  if (fd < 0) cannot("open", name, std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (pipe && S_ISFIFO(st.st_mode)))) {
+    cannot("open", name, "it is " + fileKind(st.st_mode) + ", not a regular file");
+  }
+  if (pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  char buf[65536];
+  while (text.size() <= kCaseFileMostBytes) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      cannot("read", name, std::strerror(errno));
+    }
+    text.append(buf, static_cast<std::size_t>(got));
+  }
+  if (text.size() > kCaseFileMostBytes) {
+    throw CaseError("pulseheat: " + name + ": given a file of more than " +
+                    std::to_string(kCaseFileMostBytes) + " bytes; accepted: " + caseFileSizeText());
+  }
+  return text;
+}
+
+struct DepthFault {
+  int line = 0;
+  bool key = false;  // a key of too many parts, else values nested too deep
+};
+
+bool isBareKeyChar(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+         ch == '_' || ch == '-';
+}
+
+// The TOML parser descends once per part of a dotted key or table header
+// and once per nested array or inline table; tens of thousands of parts
+// overflow its stack. This reads the text as the parser's tokens go (strings
+// and comments skipped) and finds the first key, or run of dotted words,
+// with too many parts and the first nesting too deep. It errs on the side of
+// counting: a float's two digit runs count as two parts.
+std::optional<DepthFault> tooDeep(std::string_view text) {
+  int line = 1;
+  int nesting = 0;
+  int parts = 0;
+  bool afterDot = false;  // a dot since the last part: the next part extends the key
+  bool inPart = false;
+  auto startPart = [&]() -> bool {
+    parts = afterDot ? parts + 1 : 1;
+    afterDot = false;
+    inPart = true;
+    return parts > kCaseFileMostKeyParts;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == '\n') {
+      ++line;
+      parts = 0;
+      afterDot = inPart = false;
+      ++i;
+    } else if (ch == '#') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (ch == '"' || ch == '\'') {
+      if (startPart()) return DepthFault{line, true};
+      const bool basic = ch == '"';
+      const bool multiLine = text.substr(i, 3) == std::string(3, ch);
+      i += multiLine ? 3 : 1;
+      while (i < text.size()) {
+        const char c = text[i];
+        if (basic && c == '\\') {
+          if (i + 1 < text.size() && text[i + 1] == '\n') ++line;
+          i += 2;
+          continue;
+        }
+        if (c == '\n') {
+          ++line;
+          if (!multiLine) break;  // unterminated: the parser says so
+        }
+        if (c == ch && (!multiLine || text.substr(i, 3) == std::string(3, ch))) {
+          // A closing triple quote may follow up to two quotes of the string.
+          i += multiLine ? 3 : 1;
+          while (multiLine && i < text.size() && text[i] == ch) ++i;
+          break;
+        }
+        ++i;
+      }
+      inPart = false;
+    } else if (isBareKeyChar(ch)) {
+      if (!inPart && startPart()) return DepthFault{line, true};
+      ++i;
+    } else if (ch == '.') {
+      if (parts > 0) afterDot = true;
+      inPart = false;
+      ++i;
+    } else if (ch == ' ' || ch == '\t') {
+      inPart = false;  // "a . b" is one key of two parts
+      ++i;
+    } else {
+      if ((ch == '[' || ch == '{') && ++nesting > kCaseFileMostNesting) return DepthFault{line, false};
+      if ((ch == ']' || ch == '}') && nesting > 0) --nesting;
+      parts = 0;
+      afterDot = inPart = false;
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+// Arrays of the parsed file, each at most kCaseFileMostArrayItems long.
+void checkArrays(const toml::node& node, const std::string& name) {
+  if (const toml::array* list = node.as_array()) {
+    if (list->size() > kCaseFileMostArrayItems) {
+      throw CaseError("pulseheat: " + name + ":" + std::to_string(node.source().begin.line) +
+                      ": given an array of " + std::to_string(list->size()) +
+                      " items; accepted: arrays of at most " +
+                      std::to_string(kCaseFileMostArrayItems) + " items");
+    }
+    for (const toml::node& item : *list) checkArrays(item, name);
+  } else if (const toml::table* table = node.as_table()) {
+    for (const auto& [key, value] : *table) checkArrays(value, name);
+  }
+}
+
 }  // namespace
 
 const std::vector<Material>& materials() {
@@ -342,18 +527,22 @@ Threshold parseThreshold(std::string_view text, const std::string& where) {
 
 CaseInput readCaseFile(const std::filesystem::path& file) {
   const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(file, ec)) {
-    const int err = in ? EISDIR : errno;
-    throw CaseError("pulseheat: cannot open the case file " + name + ": " + std::strerror(err), 1);
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw CaseError("pulseheat: cannot read the case file " + name, 1);
-  return readCaseText(text, name);
+  return readCaseText(caseFileBytes(file, name), name);
 }
 
 CaseInput readCaseText(std::string_view text, const std::string& name) {
+  if (text.size() > kCaseFileMostBytes) {
+    throw CaseError("pulseheat: " + name + ": given a file of " + std::to_string(text.size()) +
+                    " bytes; accepted: " + caseFileSizeText());
+  }
+  if (const std::optional<DepthFault> deep = tooDeep(text)) {
+    throw CaseError("pulseheat: " + name + ":" + std::to_string(deep->line) + ": given " +
+                    (deep->key ? "a key of more than " + std::to_string(kCaseFileMostKeyParts) +
+                                     " dotted parts"
+                               : "values nested more than " +
+                                     std::to_string(kCaseFileMostNesting) + " deep") +
+                    "; accepted: " + caseFileDepthText());
+  }
   toml::table root;
   try {
     root = toml::parse(text, name);
@@ -365,6 +554,14 @@ CaseInput readCaseText(std::string_view text, const std::string& name) {
         ": not a TOML case file (" + what +
         "); accepted: key = value lines, the keys being the long options without the dashes");
   }
+  if (root.empty()) {
+    // Taken as the built-in case, an empty file would pass for a case the
+    // user never wrote (a --print-case that lost its output, say).
+    throw CaseError("pulseheat: " + name +
+                    ": given a case file with no key; accepted: key = value lines, the keys being "
+                    "the long options without the dashes (a file of comments alone is empty)");
+  }
+  checkArrays(root, name);
   return FileReader{name}.read(root);
 }
 
@@ -472,15 +669,29 @@ Case makeCase(const CaseInput& in) {
 
   // The user's thresholds, a later one replacing an earlier of its name,
   // then the material's own.
-  std::vector<Threshold> own;
+  // A later one of a name takes the place of the earlier at the end, as if
+  // that were erased; erased entries are dropped at the end, in one pass.
+  std::vector<std::optional<Threshold>> given;
+  std::unordered_map<std::string, std::size_t> latest;
   for (const Given<Threshold>& t : in.thresholds) {
     if (!(t.value.celsius > c.ambient && t.value.celsius <= kHighestTemperature)) {
       refuse(t.where, t.value.name + "=" + shortestText(t.value.celsius),
              "a threshold above the ambient temperature " + shortestText(c.ambient) +
                  " °C and at most 10000 °C");
     }
-    std::erase_if(own, [&](const Threshold& o) { return o.name == t.value.name; });
-    own.push_back(t.value);
+    const auto [at, isNew] = latest.try_emplace(t.value.name, given.size());
+    if (!isNew) {
+      given[at->second].reset();
+      at->second = given.size();
+    } else if (latest.size() > kMostThresholds) {
+      refuse(t.where, "more than " + std::to_string(kMostThresholds) + " thresholds",
+             "at most " + std::to_string(kMostThresholds) + " thresholds of different names");
+    }
+    given.push_back(t.value);
+  }
+  std::vector<Threshold> own;
+  for (std::optional<Threshold>& t : given) {
+    if (t) own.push_back(std::move(*t));
   }
   // One that repeats the material's own value is the material's, in its place.
   std::erase_if(own, [&](const Threshold& t) { return presetValue(m, t.name) == t.celsius; });

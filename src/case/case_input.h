@@ -3,6 +3,7 @@
 // Every refusal is a CaseError whose text is the one line the user sees.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -27,6 +28,16 @@ class CaseError : public std::runtime_error {
  private:
   int status_;
 };
+
+// The bounds of a case file: its size and its keys' depth, checked before it
+// is parsed, and its arrays' lengths, checked after; and the thresholds a
+// case may have. Each leaves room for property tables and schedules of a
+// few thousand rows.
+inline constexpr std::size_t kCaseFileMostBytes = 1024 * 1024;
+inline constexpr int kCaseFileMostKeyParts = 16;
+inline constexpr int kCaseFileMostNesting = 32;
+inline constexpr std::size_t kCaseFileMostArrayItems = 10000;
+inline constexpr std::size_t kMostThresholds = 100;
 
 // The preset table, `builtin` first.
 const std::vector<Material>& materials();
@@ -85,8 +96,11 @@ long long parseCount(std::string_view text, std::string_view key, const std::str
 // "NAME=°C".
 Threshold parseThreshold(std::string_view text, const std::string& where);
 
-// Reads a case file; a missing or malformed file, an unknown key or a value
-// of the wrong type is a CaseError naming the file and line.
+// Reads a case file: a regular file or an anonymous pipe (`<(...)`); one
+// that is missing, of another kind (a named pipe, a device) or unreadable is
+// a CaseError of status 1; one beyond the bounds above, empty, malformed,
+// with an unknown key or a value of the wrong type, one of status 64 naming
+// the file and line.
 CaseInput readCaseFile(const std::filesystem::path& file);
 // The same for a file's text; `name` is the file as messages name it.
 CaseInput readCaseText(std::string_view text, const std::string& name);
