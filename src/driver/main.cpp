@@ -1,5 +1,6 @@
 // pulseheat: pulsed surface heating of a semi-infinite body, on an 80 x 25
 // colour text screen, with the report data.out.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "driver/run_state.h"
 #include "driver/solve_run.h"
 #include "driver/window_run.h"
+#include "exports/output_file.h"
 #include "platform/run_ended.h"
 #include "platform/terminal_platform.h"
 #include "screen/keyboard.h"
@@ -31,11 +33,22 @@ void endBeforeMessage(ph::Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails a write with EFBIG, which every file's
+  // message names ("File too large", status 1), in every mode, instead of
+  // killing the program half-way through its outputs.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Every option and value is settled before the terminal is taken.
   const ph::CommandLine command = ph::parseCommandLine(argc, argv);
   if (command.exitStatus) {
-    std::fputs(command.text.c_str(), *command.exitStatus == 0 ? stdout : stderr);
-    return *command.exitStatus;
+    if (*command.exitStatus != 0) {
+      std::fputs(command.text.c_str(), stderr);
+      return *command.exitStatus;
+    }
+    // The text is the run's whole result (--help, --print-case, ...): lost
+    // to a full disk or a closed standard output, the run failed.
+    int status = 0;
+    ph::tryOutput(status, std::cerr, [&] { ph::writeOutput("-", command.text, std::cout); });
+    return status;
   }
   const ph::Options& options = command.options;
   if (options.solve) return ph::runSolve(options, ".", std::cout, std::cerr);

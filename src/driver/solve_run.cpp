@@ -7,6 +7,7 @@
 #include "case/case_input.h"
 #include "driver/batch_run.h"
 #include "driver/run_outputs.h"
+#include "exports/output_file.h"
 #include "core/number_text.h"
 
 namespace ph {
@@ -187,8 +188,12 @@ int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostrea
           << "; accepted: " << range.accepted << "\n";
       return 64;
     }
-    (outputsUseStandardOutput(o) ? err : out)
-        << solutionText(o, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
+    int status = 0;
+    tryOutput(status, err, [&] {
+      writeOutput("-", solutionText(o, r, language) + (outputsUseStandardOutput(o) ? "" : "\n"),
+                  outputsUseStandardOutput(o) ? err : out);
+    });
+    if (status != 0) return status;
     // The found case runs as if it had been entered.
     Options forward = o;
     forward.theCase = *r.solved;

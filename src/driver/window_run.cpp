@@ -5,6 +5,7 @@
 #include "driver/batch_run.h"
 #include "driver/run_outputs.h"
 #include "exports/csv_export.h"
+#include "exports/output_file.h"
 #include "core/number_text.h"
 #include "exports/window_figures.h"
 #include "plots/plot.h"
@@ -145,8 +146,11 @@ int runWindow(const Options& o, const std::filesystem::path& workDir, std::ostre
     const Language language = batchLanguage(o, workDir);
     const solver::Window w = solver::window(windowRequest(o));
     const WindowFigures figures = windowFigures(w, *o.targetThreshold);
-    (o.csvFile == "-" ? err : out) << windowSummaryText(w, o.theCase, *o.targetThreshold, language);
     int status = 0;
+    tryOutput(status, err, [&] {
+      writeOutput("-", windowSummaryText(w, o.theCase, *o.targetThreshold, language),
+                  o.csvFile == "-" ? err : out);
+    });
     if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
     if (o.plotFile) tryOutput(status, err, [&] { plotWindow(*o.plotFile, figures, language); });
     return status;

@@ -1,10 +1,10 @@
 #include "exports/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
+
+#include "layout/report_file.h"
+#include "platform/run_ended.h"
 
 namespace ph {
 
@@ -13,13 +13,8 @@ OutputFileError::OutputFileError(std::string path, std::error_code reason)
       path_(std::move(path)),
       reason_(reason) {}
 
-namespace {
-
-std::error_code lastError() {
-  return {errno, std::generic_category()};
-}
-
-}  // namespace
+OutputFileError::OutputFileError(std::string path, const std::string& reasonText)
+    : std::runtime_error("cannot write " + path + ": " + reasonText), path_(std::move(path)) {}
 
 void writeOutput(const std::string& path, std::string_view text, std::ostream& standardOutput) {
   if (path == "-") {
@@ -34,22 +29,17 @@ void writeOutput(const std::string& path, std::string_view text, std::ostream& s
     }
     return;
   }
-  // POSIX calls rather than a stream: the system's reason (permission, no
-  // such directory, disk full) is what the user needs to hear.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw OutputFileError(path, lastError());
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::error_code reason = lastError();
-      ::close(fd);
-      throw OutputFileError(path, reason);
+  ReportFile file;
+  try {
+    file.open(path);
+    file.putBytes(text);
+    file.close();
+  } catch (const RunEnded&) {
+    if (file.failure() != 0) {
+      throw OutputFileError(path, std::error_code(file.failure(), std::generic_category()));
     }
-    done += static_cast<std::size_t>(n);
+    throw OutputFileError(path, file.failureReason());
   }
-  if (::close(fd) != 0) throw OutputFileError(path, lastError());
 }
 
 }  // namespace ph

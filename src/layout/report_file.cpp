@@ -115,6 +115,12 @@ void ReportFile::putRecord(std::string_view record, bool) {
   if (buffer_.size() >= kBlock) flushBuffer();
 }
 
+void ReportFile::putBytes(std::string_view bytes) {
+  if (fd_ < 0) throw std::logic_error("ReportFile::putBytes: the file is not open");
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBlock) flushBuffer();
+}
+
 void ReportFile::flushBuffer() {
   std::string_view rest = buffer_;
   while (!rest.empty()) {
@@ -177,11 +183,13 @@ void ReportFile::discard() noexcept {
 }
 
 void ReportFile::fail(const char* what, int err) {
-  failWith(what, std::strerror(err));
+  failWith(what, std::strerror(err), err);
 }
 
-void ReportFile::failWith(const char* what, const std::string& reason) {
+void ReportFile::failWith(const char* what, const std::string& reason, int err) {
   discard();
+  failure_ = err;
+  failureReason_ = reason;
   throw RunEnded(1, "pulseheat: cannot " + std::string(what) + " " + path_.string() + ": " + reason);
 }
 

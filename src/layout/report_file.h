@@ -1,5 +1,6 @@
 // The report file data.out: each record written in full plus CR LF, bytes as
-// they are, through a buffer written in large blocks.
+// they are, through a buffer written in large blocks. Every other file the
+// run writes (JSON, CSV, a plot) takes the same way in, its bytes as given.
 //
 // The report replaces an earlier one only when it is complete: it is written
 // to a temporary file in the same folder and takes the name at close(), by a
@@ -51,6 +52,13 @@ class ReportFile : public RecordDestination {
   Method method() const { return method_; }
 
   void putRecord(std::string_view record, bool leaveOpen) override;
+  // Bytes as they are, with no line ending: a file that is not a report.
+  void putBytes(std::string_view bytes);
+
+  // The last failure: the system's error number (0 when it was the kind of
+  // file found at the path) and the reason as the message gives it.
+  int failure() const { return failure_; }
+  const std::string& failureReason() const { return failureReason_; }
 
   // Bytes gathered before one write.
   static constexpr std::size_t kBlock = 64 * 1024;
@@ -59,7 +67,7 @@ class ReportFile : public RecordDestination {
   void flushBuffer();
   void publish();
   [[noreturn]] void fail(const char* what, int err);
-  [[noreturn]] void failWith(const char* what, const std::string& reason);
+  [[noreturn]] void failWith(const char* what, const std::string& reason, int err = 0);
 
   int fd_ = -1;
   Method method_ = Method::kUnnamed;
@@ -67,6 +75,8 @@ class ReportFile : public RecordDestination {
   std::filesystem::path target_;  // the file replaced: path_ through its links
   std::string tempName_;          // the named temporary file, if one
   std::string buffer_;
+  int failure_ = 0;
+  std::string failureReason_;
 };
 
 }  // namespace ph

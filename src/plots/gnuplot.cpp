@@ -91,7 +91,8 @@ class SpawnAttributes {
     sigemptyset(&none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH}) {
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH,
+                  SIGXFSZ}) {
       sigaddset(&defaults, s);
     }
     ::posix_spawnattr_setsigmask(&attributes_, &none);

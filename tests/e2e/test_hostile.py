@@ -1,0 +1,223 @@
+"""The real binary against hostile input and a hostile system, with no
+terminal: case files that would crash the parser or never end, devices and
+pipes where files belong, outputs to a full disk, past a file-size limit or
+cut by a kill, a standard output that takes nothing. Each ends with its
+documented status and one line, and whatever an earlier run wrote survives."""
+
+import json
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+
+BINARY = os.path.abspath(harness.BINARY)
+EARLIER = b"an earlier file\n"
+
+
+def can_mount_tmpfs():
+    return subprocess.run(["unshare", "-rm", "true"], stderr=subprocess.DEVNULL).returncode == 0
+
+
+class Folder(unittest.TestCase):
+    """Each test in a folder of its own, the program started there with no
+    controlling terminal."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pulseheat-hostile-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb" if isinstance(data, bytes) else "w") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def run_program(self, *args, shell=None, stdout=subprocess.PIPE, preexec_fn=None, timeout=60):
+        """args for the binary, or a shell command line (the binary is $P)."""
+        argv = ["bash", "-c", shell] if shell is not None else [BINARY, *args]
+        env = dict(os.environ, P=BINARY)
+        r = subprocess.run(argv, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=stdout,
+                           stderr=subprocess.PIPE, timeout=timeout, env=env, start_new_session=True,
+                           preexec_fn=preexec_fn)
+        out = r.stdout.decode("utf-8", "replace") if r.stdout is not None else ""
+        return r.returncode, out, r.stderr.decode("utf-8", "replace")
+
+    def assertOneLine(self, err, *parts):
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertTrue(err.startswith("pulseheat: "), err)
+        for part in parts:
+            self.assertIn(part, err)
+
+
+class CaseFiles(Folder):
+    def test_bounds_refused_at_once_with_64(self):
+        # Each was a crash (a 61 KB header of 31 000 parts: SIGSEGV) or minutes of work
+        # (10^6 thresholds); now one line each, at once.
+        thousands = ",".join('"t%d=800"' % i for i in range(10 ** 6))
+        cases = [
+            ("header", "[" + ".".join(["a"] * 31000) + "]\n", "given a key of more than 16 dotted parts"),
+            ("dotted", ".".join(["a"] * 31000) + " = 1\n", "given a key of more than 16 dotted parts"),
+            ("nested", "a = " + "[" * 5000 + "]" * 5000 + "\n", "given values nested more than 32 deep"),
+            ("million", "threshold = [" + thousands + "]\n", "bytes; accepted: a case file of at most"),
+            ("thresholds", "threshold = [" + thousands[:thousands.index('"t101=')] + "]\n",
+             "given more than 100 thresholds"),
+            ("empty", "", "given a case file with no key"),
+            ("comments", "# pulse = 5\n\n", "given a case file with no key"),
+        ]
+        for name, text, message in cases:
+            with self.subTest(name):
+                self.write(name + ".toml", text)
+                started = time.monotonic()
+                status, out, err = self.run_program("--case", name + ".toml", "--print-case")
+                self.assertLess(time.monotonic() - started, 5)
+                self.assertEqual((status, out), (64, ""), err)
+                self.assertOneLine(err, name + ".toml", message)
+
+    def test_what_is_not_a_regular_file_is_refused_with_1(self):
+        # /dev/zero read 7.9 GB in 20 s, a named pipe hung in open(), /dev/null ran the
+        # built-in case, /proc/self/mem was an internal error.
+        os.mkfifo(self.path("fifo.toml"))
+        os.symlink("loop.toml", self.path("loop.toml"))
+        cases = [("/dev/zero", "it is a character device"), ("/dev/urandom", "it is a character device"),
+                 ("/dev/null", "it is a character device"), ("fifo.toml", "it is a named pipe"),
+                 (".", "it is a directory"), ("loop.toml", "Too many levels of symbolic links"),
+                 ("missing.toml", "No such file or directory"),
+                 ("/proc/self/mem", "cannot read the case file /proc/self/mem: Input/output error")]
+        for name, reason in cases:
+            for mode in ([], ["--batch"]):
+                with self.subTest(name, mode=mode):
+                    status, out, err = self.run_program("--case", name, *mode, timeout=10)
+                    self.assertEqual((status, out), (1, ""), err)
+                    self.assertOneLine(err, "the case file " + name, reason)
+                    self.assertFalse(os.path.exists(self.path("data.out")))
+
+    def test_an_anonymous_pipe_is_read(self):
+        self.write("c.toml", "pulse = 5\n")
+        for line in ('$P --case <(cat c.toml) --print-case',
+                     'cat c.toml | $P --case /dev/stdin --print-case',
+                     '$P --case <(sleep 0.3; cat c.toml) --print-case',
+                     # the writer gone before the file is opened
+                     'exec 3< <(cat c.toml); sleep 0.3; $P --case /dev/fd/3 --print-case'):
+            with self.subTest(line):
+                status, out, err = self.run_program(shell=line)
+                self.assertEqual((status, err), (0, ""))
+                self.assertIn("\npulse = 5.0 ", out)
+
+
+class StandardOutput(Folder):
+    def test_print_requests_that_cannot_be_written_fail_with_1(self):
+        # Each exited 0 with nothing written, and the empty file then read as the built-in case.
+        for request in ("--help", "--version", "--list-materials", "--print-case"):
+            for target, reason in (("/dev/full", "No space left on device"), ("closed", "Bad file descriptor")):
+                with self.subTest(request, target=target):
+                    redirect = ">&-" if target == "closed" else "> " + target
+                    status, _, err = self.run_program(shell="$P %s %s" % (request, redirect))
+                    self.assertEqual(status, 1, err)
+                    self.assertEqual(err, "pulseheat: cannot write standard output: %s\n" % reason)
+        # What such a run leaves, an empty file, is no case either.
+        status, _, err = self.run_program(shell="$P --material c45 --print-case > lost.toml 2>&- < /dev/null; "
+                                                ": > lost.toml; $P --case lost.toml --batch")
+        self.assertEqual(status, 64, err)
+        self.assertOneLine(err, "lost.toml: given a case file with no key")
+        self.assertFalse(os.path.exists(self.path("data.out")))
+
+    def test_a_window_summary_lost_fails_with_1(self):
+        status, _, err = self.run_program(shell="$P --material c45 --window-pulse 1:10:3 "
+                                                "--window-power-density 1e4:1e5:3 --csv w.csv > /dev/full")
+        self.assertEqual(status, 1, err)
+        self.assertEqual(err, "pulseheat: cannot write standard output: No space left on device\n")
+        self.assertEqual(len(self.read("w.csv").splitlines()), 10)
+
+
+def file_size_limit(limit):
+    return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+
+class OutputsSurvive(Folder):
+    """An output replaces an earlier file only once it is whole."""
+
+    def test_a_file_size_limit_fails_the_write_in_every_mode(self):
+        # The JSON (about 100 KB) passes 50 KB; the report (30 KB) and CSV (4 KB) do not.
+        # SIGXFSZ killed the run (153) with the JSON cut short and the CSV never written.
+        cases = [
+            ("batch", ["--batch", "--lang", "en", "--json", "c.json", "--csv", "c.csv"], 50 * 1024, "c.json",
+             "c.csv"),
+            ("solve", ["--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3", "--json",
+                       "c.json", "--csv", "c.csv"], 50 * 1024, "c.json", "c.csv"),
+            ("window", ["--material", "c45", "--window-pulse", "1:10:100", "--window-power-density",
+                        "1e4:1e5:100", "--csv", "c.csv"], 50 * 1024, "c.csv", None),
+            ("print", ["--print-case"], 512, None, None),
+        ]
+        for name, args, limit, lost, written in cases:
+            with self.subTest(name):
+                for f in ("c.json", "c.csv", "data.out", "out.txt"):
+                    if os.path.exists(self.path(f)):
+                        os.remove(self.path(f))
+                if lost:
+                    self.write(lost, EARLIER)
+                with open(self.path("out.txt"), "wb") as out:
+                    status, _, err = self.run_program(*args, stdout=out, preexec_fn=file_size_limit(limit))
+                self.assertEqual(status, 1, err)
+                self.assertOneLine(err, "cannot write %s: File too large" % (lost or "standard output"))
+                if lost:
+                    self.assertEqual(self.read(lost), EARLIER)
+                if written:
+                    self.assertTrue(self.read(written).endswith(b"\n"))
+                self.assertEqual(sorted(f for f in os.listdir(self.dir) if f.startswith(".")), [])
+
+    def test_a_full_disk_keeps_every_earlier_output(self):
+        if not can_mount_tmpfs():
+            self.skipTest("no mount namespace for a small file system")
+        self.write("full.sh",
+                   "mkdir disk && mount -t tmpfs -o size=256k tmpfs disk || exit 99\n"
+                   "for f in c.json c.csv c.svg; do printf 'an earlier file\\n' > disk/$f; done\n"
+                   "dd if=/dev/zero of=disk/fill bs=4k 2>/dev/null\n"
+                   "$P --batch --lang en --json disk/c.json --csv disk/c.csv --plot disk/c.svg > /dev/null\n"
+                   "echo $? > status; ls -A disk > list\n"
+                   "for f in c.json c.csv c.svg; do cat disk/$f > $f.after; done\n")
+        status, _, err = self.run_program(shell="unshare -rm bash full.sh")
+        if status == 99:
+            self.skipTest("no tmpfs: " + err)
+        argv_status = int(self.read("status"))
+        self.assertEqual(argv_status, 1, err)
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 3, err)  # the plot's line names the file, or gnuplot missing
+        for f, line in zip(("c.json", "c.csv"), lines):
+            self.assertEqual(line, "pulseheat: cannot write disk/%s: No space left on device" % f)
+        for f in ("c.json", "c.csv", "c.svg"):
+            self.assertEqual(self.read(f + ".after"), EARLIER, f)
+        self.assertEqual(self.read("list"), b"c.csv\nc.json\nc.svg\nfill\n")
+
+    def test_a_kill_mid_write_leaves_the_earlier_file_or_the_whole_new_one(self):
+        # A 300 x 300 window's CSV: 90 000 rows, some 0.4 s of work; killed at moments across it.
+        args = [BINARY, "--material", "c45", "--window-pulse", "0.1:100:300", "--window-power-density",
+                "1e3:1e6:300", "--csv", "w.csv"]
+        for delay in (0.02, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5):
+            self.write("w.csv", EARLIER)
+            p = subprocess.Popen(args, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, start_new_session=True)
+            time.sleep(delay)
+            p.send_signal(signal.SIGKILL)
+            p.wait()
+            got = self.read("w.csv")
+            if got != EARLIER:
+                self.assertTrue(got.endswith(b"\n"), delay)
+                self.assertEqual(len(got.splitlines()), 90001, delay)
+            self.assertEqual(sorted(os.listdir(self.dir)), ["w.csv"], delay)
+
+
+if __name__ == "__main__":
+    unittest.main()
