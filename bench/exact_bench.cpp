@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "answers/answers.h"
-#include "cli/command_line.h"
-#include "driver/batch_run.h"
-#include "driver/solve_run.h"
-#include "driver/window_run.h"
-#include "model/exact_solution.h"
-#include "solver/solver.h"
+#include "app/batch_run.h"
+#include "app/solve_run.h"
+#include "app/window_run.h"
+#include "input/command_line.h"
+#include "physics/answers.h"
+#include "physics/exact_solution.h"
+#include "physics/solver.h"
 #include "support/cases.h"
 
 namespace ph {

@@ -16,7 +16,7 @@
 #include "accuracy/deviation.h"
 #include "accuracy/entered_check.h"
 #include "accuracy/exact.h"
-#include "cli/command_line.h"
+#include "input/command_line.h"
 
 namespace ph::accuracy {
 
