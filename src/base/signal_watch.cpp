@@ -154,13 +154,17 @@ bool underJobControl() {
   return !gStopIgnored && getpgrp() != getsid(0);
 }
 
-void stopProcess() {
+void stopProcess(StopWhom whom) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &dfl, &ours);
-  raise(SIGTSTP);  // stops here (unless the process group is orphaned)
+  // The foreground group holds the program whenever it reads its keys;
+  // the signal to the group reaches the program too, and stops it here
+  // (unless the process group is orphaned).
+  const pid_t group = whom == StopWhom::kForegroundGroup ? tcgetpgrp(STDIN_FILENO) : -1;
+  if (group <= 0 || kill(-group, SIGTSTP) != 0) raise(SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
 }
 
