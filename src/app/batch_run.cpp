@@ -1,5 +1,9 @@
 #include "app/batch_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <exception>
 #include <string>
 #include <system_error>
@@ -18,8 +22,11 @@ namespace ph {
 Language batchLanguage(const Options& options, const std::filesystem::path& workDir) {
   if (options.language) return *options.language;
   const std::filesystem::path dataInp = workDir / "data.inp";
-  std::error_code ignored;
-  if (!std::filesystem::exists(dataInp, ignored)) return kEnglish;
+  // Only a data.inp that is not there (or a link to nothing) leaves the
+  // choice to English; one that cannot be looked at (a loop of links, a
+  // folder that may not be searched) is the error it is in the terminal run.
+  struct stat st {};
+  if (::stat(dataInp.c_str(), &st) != 0 && errno == ENOENT) return kEnglish;
   return chooseLanguage(dataInp);
 }
 

@@ -168,6 +168,22 @@ void stopProcess(StopWhom whom) {
   sigaction(SIGTSTP, &ours, nullptr);
 }
 
+TerminationHeld::TerminationHeld() {
+  if (gInstalled) return;
+  ours_ = true;
+  if (gPipe[0] < 0 && pipe2(gPipe, O_NONBLOCK | O_CLOEXEC) != 0) gPipe[0] = gPipe[1] = -1;
+  gTermination = 0;
+  for (const int sig : terminationSignals()) handle(sig, onSignal, true);
+  gInstalled = true;
+}
+
+TerminationHeld::~TerminationHeld() {
+  if (!ours_) return;
+  const int sig = gTermination;
+  uninstall();
+  if (sig != 0) raise(sig);
+}
+
 void setDoomedFile(const char* path) noexcept {
   gDoomed.store(path);
 }

@@ -55,6 +55,23 @@ enum class StopWhom { kProcess, kForegroundGroup };
 // terminal (standard input) must have been restored before.
 void stopProcess(StopWhom whom = StopWhom::kProcess);
 
+// A scope in which the terminating signals are noted as install() notes
+// them, whether or not install() was called, so that a wait in it (for a
+// child program) can end early and its child and files be cleaned up by
+// unwinding. At its end the earlier handlers are back, and a signal it
+// noted ends the program by that signal's earlier action. Under install()
+// it does nothing: the terminal acts on the signal as ever.
+class TerminationHeld {
+ public:
+  TerminationHeld();
+  ~TerminationHeld();
+  TerminationHeld(const TerminationHeld&) = delete;
+  TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+ private:
+  bool ours_ = false;
+};
+
 // A file to unlink should a fault end the process (the report's named
 // temporary file); nullptr for none. The text must stay valid while set.
 void setDoomedFile(const char* path) noexcept;

@@ -41,7 +41,8 @@ struct ValueOption {
 Window parseWindow(const ValueOption& o, const char* rangeKey) {
   const ValueRange& r = valueRange(rangeKey);
   const std::string accepted = "MIN:MAX:N with " + std::string(r.accepted).substr(0) +
-                               " for MIN < MAX, and N a whole number from 2 to 1000";
+                               " for MIN < MAX by at least a part in a million, and N a whole "
+                               "number from 2 to 1000";
   const std::size_t a = o.text.find(':');
   const std::size_t b = a == std::string::npos ? a : o.text.find(':', a + 1);
   if (b == std::string::npos) refuse(o.where(), inQuotes(o.text), accepted);
@@ -55,7 +56,10 @@ Window parseWindow(const ValueOption& o, const char* rangeKey) {
   } catch (const CaseError&) {
     refuse(o.where(), inQuotes(o.text), accepted);
   }
-  if (!(w.min >= r.low && w.max <= r.high && w.min < w.max))
+  // Ends equal but for rounding (9999999999.999998:1e10) leave the plot an
+  // axis of no width, which gnuplot refuses to draw.
+  constexpr double kLeastWidth = 1e-6;
+  if (!(w.min >= r.low && w.max <= r.high && w.max >= w.min * (1 + kLeastWidth)))
     refuse(o.where(), inQuotes(o.text), accepted);
   return w;
 }

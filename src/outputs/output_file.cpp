@@ -13,6 +13,9 @@ OutputFileError::OutputFileError(std::string path, std::error_code reason)
       path_(std::move(path)),
       reason_(reason) {}
 
+OutputFileError::OutputFileError(std::string path, std::error_code reason, const std::string& message)
+    : std::runtime_error(message), path_(std::move(path)), reason_(reason) {}
+
 OutputFileError::OutputFileError(std::string path, const std::string& reasonText)
     : std::runtime_error("cannot write " + path + ": " + reasonText), path_(std::move(path)) {}
 

@@ -20,6 +20,8 @@ class OutputFileError : public std::runtime_error {
   OutputFileError(std::string path, std::error_code reason);
   // A failure without an error number of its own: the kind of file found.
   OutputFileError(std::string path, const std::string& reasonText);
+  // A failure told in words of its own (what could not be made, and why).
+  OutputFileError(std::string path, std::error_code reason, const std::string& message);
   const std::string& path() const { return path_; }
   std::error_code reason() const { return reason_; }
 

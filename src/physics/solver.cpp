@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "base/number_text.h"
@@ -238,7 +239,6 @@ Window window(const WindowRequest& q) {
   // dependency for a loop this simple.
   unsigned threads = q.threads ? q.threads : std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
-  w.threadsUsed = threads;
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < total;) {
@@ -250,7 +250,13 @@ Window window(const WindowRequest& q) {
     }
   };
   std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  try {
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No further thread to be had (a process limit): the ones started and
+    // this one share the cells; this one alone would do.
+  }
+  w.threadsUsed = static_cast<unsigned>(pool.size()) + 1;
   work();
   for (std::thread& t : pool) t.join();
   return w;

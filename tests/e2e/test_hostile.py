@@ -219,5 +219,110 @@ class OutputsSurvive(Folder):
             self.assertEqual(sorted(os.listdir(self.dir)), ["w.csv"], delay)
 
 
+SLOW_GNUPLOT = "#!/bin/sh\necho $$ > \"$FAKE_GNUPLOT_PID\"\nexec sleep 60\n"
+
+
+def alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class Plots(Folder):
+    def test_a_signal_during_the_plot_removes_its_folder_and_ends_gnuplot(self):
+        # The folder was left in TMPDIR (13 of 20 runs) and a slow gnuplot orphaned.
+        os.mkdir(self.path("bin"))
+        self.write("bin/gnuplot", SLOW_GNUPLOT)
+        os.chmod(self.path("bin/gnuplot"), 0o755)
+        os.mkdir(self.path("tmp"))
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1):
+            with self.subTest(signal.Signals(sig).name):
+                self.write("p.svg", EARLIER)
+                pid_file = self.path("gnuplot.pid")
+                if os.path.exists(pid_file):
+                    os.remove(pid_file)
+                env = dict(os.environ, PATH=self.path("bin") + ":" + os.environ["PATH"], TMPDIR=self.path("tmp"),
+                           FAKE_GNUPLOT_PID=pid_file)
+                p = subprocess.Popen([BINARY, "--batch", "--lang", "en", "--plot", "p.svg"], cwd=self.dir,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     env=env, start_new_session=True)
+                deadline = time.monotonic() + 20
+                while not (os.path.exists(pid_file) and os.path.getsize(pid_file)) and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                with open(pid_file) as f:
+                    gnuplot = int(f.read())
+                p.send_signal(sig)
+                _, err = p.communicate(timeout=10)
+                self.assertEqual(p.returncode, -sig, err)
+                self.assertEqual(os.listdir(self.path("tmp")), [])
+                self.assertFalse(alive(gnuplot), "gnuplot still running")
+                self.assertEqual(self.read("p.svg"), EARLIER)
+
+    def test_a_tmpdir_no_script_can_quote_falls_back_to_tmp(self):
+        if shutil.which("gnuplot") is None:
+            self.skipTest("no gnuplot")
+        odd = self.path("a\nb")
+        os.mkdir(odd)
+        env = dict(os.environ, TMPDIR=odd)
+        r = subprocess.run([BINARY, "--batch", "--lang", "en", "--plot", "p.svg"], cwd=self.dir,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                           timeout=60)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertTrue(self.read("p.svg").startswith(b"<?xml"))
+        self.assertEqual(os.listdir(odd), [])
+        # A TMPDIR that cannot take the folder is named, with status 1; the report is written.
+        env["TMPDIR"] = self.path("missing")
+        r = subprocess.run([BINARY, "--batch", "--lang", "en", "--plot", "q.svg"], cwd=self.dir,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                           timeout=60)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "pulseheat: cannot make a temporary folder in %s: No such file or "
+                                            "directory\n" % self.path("missing"))
+
+    def test_a_degenerate_window_axis_is_refused_with_64(self):
+        # Ends equal but for rounding: gnuplot failed on the axis (70).
+        for axis in (["--window-pulse", "1:10:3", "--window-power-density", "9999999999.999998:1e10:2"],
+                     ["--window-pulse", "5:5.000004:3", "--window-power-density", "1e3:1e4:3"]):
+            with self.subTest(axis):
+                status, out, err = self.run_program("--material", "c45", *axis, "--plot", "w.svg")
+                self.assertEqual((status, out), (64, ""))
+                self.assertOneLine(err, "by at least a part in a million")
+                self.assertEqual(os.listdir(self.dir), [])
+
+
+class Limits(Folder):
+    def test_a_window_under_a_process_limit_computes_on_the_threads_it_has(self):
+        # Ended with 70, "Resource temporarily unavailable". The limit counts the user's
+        # processes and binds only one that is neither root nor privileged: nobody.
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            self.skipTest("needs root to run as nobody")
+        os.chmod(self.dir, 0o777)
+        status, out, err = self.run_program(
+            shell="exec setpriv --reuid=65534 --regid=65534 --clear-groups bash -c "
+                  "'ulimit -u 2 && exec \"$P\" --material c45 --window-pulse 1:10:20 "
+                  "--window-power-density 1e4:1e5:20 --csv w.csv'")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Process window of c45: 400 cells"), out)
+        self.assertEqual(len(self.read("w.csv").splitlines()), 401)
+
+    def test_data_inp_that_cannot_be_looked_at_is_status_1_in_batch(self):
+        # A loop of links was taken for a missing data.inp (English, status 0).
+        os.symlink("data.inp", self.path("data.inp"))
+        status, out, err = self.run_program("--batch")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "pulseheat: cannot open data.inp in the working folder: Too many levels of "
+                              "symbolic links\n")
+        self.assertFalse(os.path.exists(self.path("data.out")))
+        # Not there at all, or a link to nothing: English, as ever.
+        os.remove(self.path("data.inp"))
+        for setup in (lambda: None, lambda: os.symlink("nowhere", self.path("data.inp"))):
+            setup()
+            status, out, err = self.run_program("--batch")
+            self.assertEqual((status, err), (0, ""))
+            self.assertIn("case builtin: pulse 1 ms", out)
+
+
 if __name__ == "__main__":
     unittest.main()

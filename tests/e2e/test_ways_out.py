@@ -305,7 +305,8 @@ class FilesThatAreNotRegular(WaysOut):
                 self.assertIsNone(t.file("data.out"))
 
         cases = [("mkfifo data.inp", "a named pipe"), ("ln -s /dev/zero data.inp", "a character device"),
-                 ("ln -s /dev/tty data.inp", "a character device")]
+                 ("ln -s /dev/tty data.inp", "a character device"),
+                 ("ln -s data.inp data.inp", "Too many levels")]
         self.assertEqual(in_parallel(cases, case), [])
 
     def test_data_inp_that_cannot_be_read(self):

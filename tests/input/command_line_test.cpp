@@ -273,15 +273,24 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
       {{"--window-pulse", "10:1:5", "--window-power-density", "1e3:1e4:3"},
        "pulseheat: --window-pulse: given \"10:1:5\"; accepted: MIN:MAX:N with a pulse length in ms "
        "from 0.001 to "
-       "10000 for MIN < MAX, and N a whole number from 2 to 1000"},
+       "10000 for MIN < MAX by at least a part in a million, and N a whole number from 2 to 1000"},
+      // Ends equal but for rounding: an axis of no width, which the plot cannot draw.
+      {{"--window-pulse", "1:10:3", "--window-power-density", "9999999999.999998:1e10:2"},
+       "pulseheat: --window-power-density: given \"9999999999.999998:1e10:2\"; accepted: MIN:MAX:N "
+       "with an absorbed power density in W/cm² from 1 to 1e10 for MIN < MAX by at least a part "
+       "in a million, and N a whole number from 2 to 1000"},
+      {{"--window-pulse", "5:5.000004:3", "--window-power-density", "1e3:1e4:3"},
+       "pulseheat: --window-pulse: given \"5:5.000004:3\"; accepted: MIN:MAX:N with a pulse length "
+       "in ms from 0.001 to 10000 for MIN < MAX by at least a part in a million, and N a whole "
+       "number from 2 to 1000"},
       {{"--window-pulse", "1:10:1", "--window-power-density", "1e3:1e4:3"},
        "pulseheat: --window-pulse: given \"1:10:1\"; accepted: MIN:MAX:N with a pulse length in ms "
        "from 0.001 to "
-       "10000 for MIN < MAX, and N a whole number from 2 to 1000"},
+       "10000 for MIN < MAX by at least a part in a million, and N a whole number from 2 to 1000"},
       {{"--window-pulse", "1:10", "--window-power-density", "1e3:1e4:3"},
        "pulseheat: --window-pulse: given \"1:10\"; accepted: MIN:MAX:N with a pulse length in ms "
        "from 0.001 to "
-       "10000 for MIN < MAX, and N a whole number from 2 to 1000"},
+       "10000 for MIN < MAX by at least a part in a million, and N a whole number from 2 to 1000"},
       // --solve and the window: what they need, and what they would ignore.
       {{"--material", "c45", "--solve", "--target-depth", "0.3"},
        "pulseheat: --solve: given with neither --pulse nor --power-density; accepted: exactly one "
