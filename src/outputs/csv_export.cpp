@@ -70,6 +70,8 @@ std::string runCsvText(const RunFigures& figures) {
     }
   }
   rows.add("t8_5_ms");
+  rows.add("crosses_levels");
+  rows.add("in_report");
   rows.end();
 
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
@@ -91,6 +93,8 @@ std::string runCsvText(const RunFigures& figures) {
       rows.add(at->coolingRateKs);
     }
     rows.add(t85At(figures.answers, i));
+    rows.add(p.crossesLevels ? "1" : "0");
+    rows.add(p.inReport ? "1" : "0");
     rows.end();
   }
   return rows.text();

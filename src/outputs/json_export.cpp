@@ -53,6 +53,8 @@ Json pointJson(const PointFigures& p) {
   Json j;
   j["j"] = p.j;
   j["depth_mm"] = p.depthMm;
+  j["crosses_levels"] = p.crossesLevels;
+  j["in_report"] = p.inReport;
   j["max_temperature_C"] = p.maxTemperatureC;
   j["time_of_max_ms"] = p.timeOfMaxMs;
   putExtreme(j, "max_heating_rate", "K_s", p.maxHeatingRate);

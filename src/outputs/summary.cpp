@@ -33,6 +33,8 @@ struct Texts {
   const char* melts;
   const char* doesNotMelt;
   const char* warnings;
+  const char* noLevel;     // "*": the first level follows
+  const char* notInReport;  // "**"
 };
 
 const Texts kEnglishTexts{
@@ -42,7 +44,9 @@ const Texts kEnglishTexts{
     "Depth each threshold reaches:", "mm", "not reached",
     "Critical cooling rate", "K/s", "exceeded down to", "not exceeded at any depth",
     "Melting at", "the surface melts down to", "the surface melts", "the surface does not melt",
-    "Warnings:"};
+    "Warnings:",
+    "crosses no level: its peak stays below the first level",
+    "the same, and not in data.out, whose table ends at the first such point"};
 
 const Texts kRussianTexts{
     "случай", "импульс", "мс", "плотность мощности", "Вт/см²", "пик на поверхности", "среда", "м²/с", "Вт/м²",
@@ -51,7 +55,9 @@ const Texts kRussianTexts{
     "Глубина, до которой доходит порог:", "мм", "не достигается",
     "Критическая скорость охлаждения", "К/с", "превышена до глубины", "не превышена ни на какой глубине",
     "Плавление при", "поверхность плавится до глубины", "поверхность плавится", "поверхность не плавится",
-    "Предупреждения:"};
+    "Предупреждения:",
+    "не пересекает ни одного уровня: её максимум ниже первого уровня",
+    "то же, и её нет в data.out, чья таблица кончается на первой такой точке"};
 
 const char kMissing[] = "-";
 
@@ -92,11 +98,19 @@ std::string summaryText(const RunFigures& figures, Language language) {
   out += "a = " + generalText(c.diffusivity(), 6) + " " + x.m2s + ", q0 = " + generalText(c.flux(), 6) + " " + x.wm2 +
          "\n\n";
 
+  // A point that crosses no level is marked after its number: "*", or
+  // "**" when data.out does not list it either.
+  const auto mark = [](const PointFigures& p) {
+    return std::string(p.crossesLevels ? "" : p.inReport ? "*" : "**");
+  };
+  std::size_t markWidth = 0;
+  for (const PointFigures& p : figures.points) markWidth = std::max(markWidth, mark(p).size());
   std::vector<std::vector<std::string>> table;
   table.emplace_back(x.columns.begin(), x.columns.end());
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
-    table.push_back({std::to_string(p.j), generalText(p.depthMm, 4), fixedText(p.maxTemperatureC, 1),
+    table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth), generalText(p.depthMm, 4),
+                     fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
   }
@@ -108,6 +122,10 @@ std::string summaryText(const RunFigures& figures, Language language) {
     std::string line;
     for (std::size_t k = 0; k < row.size(); ++k) line += (k ? "  " : "") + padLeft(row[k], widths[k]);
     out += line + "\n";
+  }
+  if (markWidth > 0) {
+    out += "*  " + std::string(x.noLevel) + " " + celsius(c.firstLevel) + "\n";
+    if (markWidth > 1) out += "** " + std::string(x.notInReport) + "\n";
   }
 
   const Answers& a = figures.answers;

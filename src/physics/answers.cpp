@@ -205,7 +205,8 @@ std::string Warning::english() const {
              "melted depth are estimates only";
     case WarningCode::BelowFirstLevel:
       return "below " + num(depthMm) + " mm the peak temperature stays under the first level " + num(value) +
-             " °C: the points from there down to " + num(other) + " mm cross no level";
+             " °C: the points from there down to " + num(other) +
+             " mm cross no level; their peaks, rates and gradients are given all the same";
     case WarningCode::BelowThreshold:
       return "below " + num(depthMm) + " mm the peak temperature stays under threshold " + subject + " (" +
              num(value) + " °C): the points from there down to " + num(other) + " mm do not reach it";
@@ -234,7 +235,8 @@ std::string Warning::russian() const {
              "расплава — лишь оценки";
     case WarningCode::BelowFirstLevel:
       return "глубже " + num(depthMm) + " мм максимальная температура ниже первого уровня " + num(value) +
-             " °C: точки оттуда до " + num(other) + " мм не пересекают ни одного уровня";
+             " °C: точки оттуда до " + num(other) +
+             " мм не пересекают ни одного уровня; их максимумы, скорости и градиенты всё же даны";
     case WarningCode::BelowThreshold:
       return "глубже " + num(depthMm) + " мм максимальная температура ниже порога " + subject + " (" + num(value) +
              " °C): точки оттуда до " + num(other) + " мм его не достигают";
