@@ -280,6 +280,29 @@ TEST(RunFiguresOf, EveryPointAskedForIsGivenAlsoPastTheReportsLast) {
   EXPECT_EQ(f.answers.t85Ms.size(), 16u);
 }
 
+// The built-in set's outputs carry the original method's figures, two of
+// them knowingly off (doc/accuracy.md (a) and (b)); the warnings name them
+// and their size, which the accuracy check measures independently: the
+// surface 20 K low, the 0.01 µm point's rates 97.6 % and 99.75 % low.
+TEST(RunFiguresOf, TheBuiltInSetsKnownDeviationsAreNamedWithTheirSize) {
+  const RunFigures en = builtInFigures(Case{});
+  const auto has = [&](const RunFigures& f, std::initializer_list<const char*> parts) {
+    return std::any_of(f.warnings.begin(), f.warnings.end(), [&](const std::string& w) {
+      return std::all_of(parts.begin(), parts.end(),
+                         [&](const char* p) { return w.find(p) != std::string::npos; });
+    });
+  };
+  EXPECT_TRUE(has(en, {"built-in set", "peaks at 2000 °C", "to 2020 °C", "20 K (1 % of the rise) low"}));
+  EXPECT_TRUE(has(en, {"built-in set", "0.01 µm", "1.369e+08 / -1.398e+07 K/s", "97.56 % / 99.75 %",
+                       "5.61e+09 / -5.61e+09 K/s"}));
+  const RunFigures ru = builtInFigures(Case{}, kRussian);
+  EXPECT_TRUE(has(ru, {"встроенный набор", "2020 °C", "на 20 K (1 % подъёма) ниже"}));
+  EXPECT_TRUE(has(ru, {"встроенный набор", "0.01 мкм", "97.56 % / 99.75 %"}));
+  // An entered case is computed exactly: nothing of the kind.
+  const RunFigures entered = figuresOf(enteredCase({{"pulse", 2}}));
+  EXPECT_FALSE(has(entered, {"built-in set"}));
+}
+
 TEST(RunFiguresOf, WarningsInTheRunsLanguage) {
   Case c;
   c.thresholds = {{"never", 2500}};
