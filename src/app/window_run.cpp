@@ -56,6 +56,7 @@ struct Texts {
   const char* ms;
   const char* wcm2;
   const char* melt;
+  const char* boil;
   const char* peakAbove;
   const char* deepest;
   const char* without;
@@ -75,6 +76,7 @@ const Texts kEnglishTexts{"Process window of",
                           "ms",
                           "W/cm²",
                           "melt",
+                          "boil",
                           "surface peak above",
                           "the deepest",
                           "without melting:",
@@ -92,6 +94,7 @@ const Texts kRussianTexts{"Окно режимов для",
                           "мс",
                           "Вт/см²",
                           "с плавлением",
+                          "с кипением",
                           "пик на поверхности выше",
                           "наибольшая глубина",
                           "без плавления:",
@@ -129,7 +132,15 @@ std::string windowSummaryText(const solver::Window& w, const Case& c, const std:
                   " × " + count(w.powerDensities.size(), x.densities) + " " + x.from + " " +
                   g(w.powerDensities.front()) + " " + x.to + " " + g(w.powerDensities.back()) +
                   " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove + " " +
-                  g(w.surfaceLimitC.value_or(0)) + " °C); ";
+                  g(w.surfaceLimitC.value_or(0)) + " °C)";
+  // Past the boiling point a cell's temperatures are not physical (the
+  // model has no evaporation): how many, where the material has one.
+  if (c.boiling) {
+    const auto boiling = static_cast<std::size_t>(std::count_if(
+        w.cells.begin(), w.cells.end(), [&](const solver::WindowCell& k) { return k.surfacePeakC > *c.boiling; }));
+    s += ", " + count(boiling, x.boil) + " (" + x.peakAbove + " " + g(*c.boiling) + " °C)";
+  }
+  s += "; ";
   if (deepest) {
     s += std::string(x.deepest) + " " + target + " " + x.without + " " +
          g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +

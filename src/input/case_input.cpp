@@ -34,6 +34,7 @@ std::span<const NumberKey> numberKeys() {
       {"level-step", &CaseInput::levelStep},
       {"depth", &CaseInput::depth},
       {"error", &CaseInput::error},
+      {"boiling", &CaseInput::boiling},
   };
   return kKeys;
 }
@@ -47,7 +48,7 @@ constexpr int kMostLevels = (kTableRows - 1) / 2;
 // Where the range of a value comes from is in rangesHelp and the README. The
 // surface maximum and the first level are held by their relations, which
 // makeCase checks; their low ends here only bound them as numbers.
-const std::array<ValueRange, 13> kRanges = {{
+const std::array<ValueRange, 14> kRanges = {{
     {"density", 100, 30000, "a density in kg/m³ from 100 to 30000"},
     {"heat-capacity", 100, 5000, "a specific heat in J/(kg·K) from 100 to 5000"},
     {"conductivity", 0.1, 500, "a conductivity in W/(m·K) from 0.1 to 500"},
@@ -62,6 +63,8 @@ const std::array<ValueRange, 13> kRanges = {{
     {"depth", 0.001, 100, "a depth in mm from 0.001 to 100"},
     {"points", 3, 16, "a whole number from 3 to 16"},
     {"error", 1e-5, 1e-2, "a relative error from 1e-5 to 1e-2"},
+    {"boiling", 100, 10000,
+     "a boiling point in °C from 100 to 10000, above the melting temperature"},
     {"threshold", -200, 10000,
      "NAME=°C, NAME of letters, digits, '_', '-' or '.', the temperature above the "
      "ambient and at most 10000"},
@@ -219,7 +222,7 @@ struct FileReader {
         throw CaseError("pulseheat: " + file + ":" + std::to_string(key.source().begin.line) +
                         ": unknown key " + inQuotes(name) +
                         "; accepted: the keys material, density, heat-capacity, conductivity, "
-                        "pulse, power-density, surface-max, ambient, "
+                        "boiling, pulse, power-density, surface-max, ambient, "
                         "first-level, level-step, depth, points, error, threshold");
       }
     }
@@ -417,19 +420,18 @@ std::string materialTable() {
            s;
   };
   std::ostringstream out;
-  out << "name          density  heat cap.  conduct.  melting    Ac1    Ac3  crit. rate\n"
-         "              kg/m3    J/(kg K)   W/(m K)   C          C      C    K/s\n";
+  out << "name         density heat cap. conduct. melting boiling   Ac1   Ac3 crit. rate\n"
+         "               kg/m3  J/(kg K)  W/(m K)       C       C     C     C        K/s\n";
   for (const Material& m : materials()) {
     std::string name = m.name;
-    name.resize(12, ' ');
-    out << name << cell(m.density, 9) << cell(m.heatCapacity, 11) << cell(m.conductivity, 10)
-        << cell(m.melting, 9) << cell(m.ac1, 7) << cell(m.ac3, 7) << cell(m.criticalCoolingRate, 12)
-        << "\n";
+    name.resize(11, ' ');
+    out << name << cell(m.density, 9) << cell(m.heatCapacity, 10) << cell(m.conductivity, 9)
+        << cell(m.melting, 8) << cell(m.boiling, 8) << cell(m.ac1, 6) << cell(m.ac3, 6)
+        << cell(m.criticalCoolingRate, 11) << "\n";
   }
-  out << "\nMelting is the solidus for an alloy. Ac1, Ac3 and the critical cooling rate (the mean "
-         "cooling\n"
-         "rate from 800 to 500 C that still gives a fully hardened structure) are given for the\n"
-         "hardenable steels. Sources:\n";
+  out << "\nMelting is the solidus for an alloy; boiling is the base metal's. Ac1, Ac3 and\n"
+         "the critical cooling rate (the mean cooling rate from 800 to 500 C that still\n"
+         "gives a fully hardened structure) are given for the hardenable steels. Sources:\n";
   for (const Material& m : materials()) {
     // Wrapped at 80 columns under a hanging indent.
     std::string line = "  " + m.name + ":";
@@ -545,6 +547,7 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
   over(file.depth, cl.depth);
   over(file.points, cl.points);
   over(file.error, cl.error);
+  over(file.boiling, cl.boiling);
   for (const Given<Threshold>& t : cl.thresholds) file.thresholds.push_back(t);
   return file;
 }
@@ -562,6 +565,7 @@ Case makeCase(const CaseInput& in) {
   checkRange(in.levelStep, "level-step");
   checkRange(in.depth, "depth");
   checkRange(in.error, "error");
+  checkRange(in.boiling, "boiling");
   if (in.points && (in.points->value < 3 || in.points->value > 16)) {
     refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
   }
@@ -674,6 +678,20 @@ Case makeCase(const CaseInput& in) {
       c.thresholds.push_back({name, **field});
     }
   }
+  // The boiling point lies above the melting temperature, whichever of the
+  // two was given.
+  c.boiling = in.boiling ? std::optional(in.boiling->value) : m->boiling;
+  if (c.boiling && c.melting && !(*c.boiling > *c.melting)) {
+    if (in.boiling) {
+      refuse(in.boiling->where, shortestText(*c.boiling),
+             "a boiling point above the melting temperature " + shortestText(*c.melting) + " °C");
+    }
+    const auto melt = std::find_if(in.thresholds.rbegin(), in.thresholds.rend(),
+                                   [](const Given<Threshold>& t) { return t.value.name == "melt"; });
+    refuse(melt->where, "melt=" + shortestText(*c.melting),
+           "a melting temperature below the boiling point " + shortestText(*c.boiling) + " °C of " +
+               c.material);
+  }
   c.builtIn = isBuiltInSet(c);
   return c;
 }
@@ -693,6 +711,8 @@ std::string caseFileText(const Case& c) {
   line("density = " + tomlFloat(c.density), "kg/m³");
   line("heat-capacity = " + tomlFloat(c.heatCapacity), "J/(kg·K)");
   line("conductivity = " + tomlFloat(c.conductivity), "W/(m·K)");
+  line(c.boiling ? "boiling = " + tomlFloat(*c.boiling) : std::string("# boiling ="),
+       "°C, past it the temperatures are not physical (a warning)");
   line("pulse = " + tomlFloat(c.pulseMs), "ms");
   if (c.powerDensity) {
     line("power-density = " + tomlFloat(*c.powerDensity),

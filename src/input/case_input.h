@@ -66,6 +66,7 @@ struct CaseInput {
   std::optional<Given<double>> depth;
   std::optional<Given<long long>> points;
   std::optional<Given<double>> error;
+  std::optional<Given<double>> boiling;
   std::vector<Given<Threshold>> thresholds;
 };
 

@@ -180,6 +180,7 @@ CommandLine parse(int argc, const char* const* argv) {
       {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
       {"first-level", {}},   {"level-step", {}},   {"depth", {}},
       {"points", {}},        {"error", {}},        {"lang", {}},
+      {"boiling", {}},
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
@@ -200,6 +201,7 @@ CommandLine parse(int argc, const char* const* argv) {
   add(caseGroup, "density", "KG/M3", "density, 100 to 30000");
   add(caseGroup, "heat-capacity", "J/(KG K)", "specific heat, 100 to 5000");
   add(caseGroup, "conductivity", "W/(M K)", "thermal conductivity, 0.1 to 500");
+  add(caseGroup, "boiling", "C", "boiling point, for a warning (the preset's)");
   add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
   add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
   add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");

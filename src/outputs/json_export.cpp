@@ -32,6 +32,7 @@ Json caseJson(const Case& c) {
   j["points"] = c.points;
   j["error"] = c.error;
   j["melting_C"] = orNull(c.melting);
+  j["boiling_C"] = orNull(c.boiling);
   j["ac1_C"] = orNull(c.ac1);
   j["ac3_C"] = orNull(c.ac3);
   j["critical_cooling_rate_K_s"] = orNull(c.criticalCoolingRate);

@@ -180,6 +180,13 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm) {
     r.melting = m;
   }
 
+  // The hottest temperature of the case is its surface peak; past the
+  // boiling point the field, without evaporation, is not physical.
+  if (c.boiling && r.surfacePeakC > *c.boiling) {
+    const auto z = depthReached(h, *c.boiling);
+    r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
+  }
+
   if (const auto z = depthReached(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
@@ -213,6 +220,10 @@ std::string Warning::english() const {
     case WarningCode::NoPointPasses800:
       return "no point passes 800 °C (the surface peaks at " + num(other) +
              " °C): there is no t8/5 and no depth for the critical cooling rate";
+    case WarningCode::SurfaceBoils:
+      return "the surface peak " + num(other) + " °C passes the boiling point " + num(value) +
+             " °C down to " + num(depthMm) +
+             " mm; the model has no evaporation, so the temperatures above it are not physical";
     case WarningCode::SurfaceSlowerThanCritical:
       return "the surface cools from 800 °C to 500 °C at " + num(other) +
              " K/s on average, slower than the critical rate " + num(value) + " K/s: no depth cools fast enough";
@@ -243,6 +254,10 @@ std::string Warning::russian() const {
     case WarningCode::NoPointPasses800:
       return "ни одна точка не нагревается выше 800 °C (максимум на поверхности " + num(other) +
              " °C): t8/5 и глубина по критической скорости охлаждения не определены";
+    case WarningCode::SurfaceBoils:
+      return "максимум на поверхности " + num(other) + " °C выше температуры кипения " + num(value) +
+             " °C до глубины " + num(depthMm) +
+             " мм; модель не учитывает испарения, поэтому температуры выше неё не физичны";
     case WarningCode::SurfaceSlowerThanCritical:
       return "поверхность охлаждается от 800 °C до 500 °C в среднем со скоростью " + num(other) +
              " K/с, медленнее критической " + num(value) + " K/с: нет глубины, охлаждающейся достаточно быстро";

@@ -57,6 +57,7 @@ enum class WarningCode {
   BelowThreshold,             // subject, value = threshold °C, depth = the depth it reaches, other = last depth mm
   NoPointPasses800,           // other = surface peak °C
   SurfaceSlowerThanCritical,  // value = critical rate K/s, other = the surface's mean rate K/s
+  SurfaceBoils,               // value = boiling °C, other = surface peak °C, depth = the depth it reaches
 };
 
 struct Warning {

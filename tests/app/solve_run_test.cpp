@@ -300,7 +300,7 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
       "pulse_ms,power_density_W_cm2,surface_peak_C,melts,hard_depth_mm,melt_depth_mm,Ac1_depth_mm,"
       "Ac3_depth_mm,t8_5_ms");
   const Case& base = o.theCase;
-  int rows = 0, melting = 0;
+  int rows = 0, melting = 0, boiling = 0;
   double deepest = 0, deepestPulse = 0, deepestDensity = 0;
   std::vector<double> pulses;
   while (std::getline(in, line)) {
@@ -316,6 +316,8 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
     const bool melts = a.surfacePeakC > *base.melting;
     EXPECT_EQ(f[3], melts ? "1" : "0");
     melting += melts;
+    // Iron's boiling point, c45's base metal's: past it the cell is not physical.
+    boiling += a.surfacePeakC > 2861;
     ASSERT_EQ(a.thresholds.size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
       const std::optional<double>& z = a.thresholds[k].depthMm;
@@ -344,13 +346,16 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   EXPECT_EQ(pulses.back(), 200);
   EXPECT_GT(melting, 0);
   EXPECT_LT(melting, 42);
+  EXPECT_GT(boiling, 0);
+  EXPECT_LT(boiling, melting);
   ASSERT_GT(deepest, 0);
   EXPECT_EQ(
       out.str(),
       "Process window of c45: 42 cells (7 pulse lengths from 0.5 to 200 ms × 6 power densities "
       "from 2000 to 200000 W/cm²), " +
           std::to_string(melting) +
-          " melt (surface peak above 1450 °C); the deepest hard 850 °C "
+          " melt (surface peak above 1450 °C), " + std::to_string(boiling) +
+          " boil (surface peak above 2861 °C); the deepest hard 850 °C "
           "without melting: " +
           generalText(deepest, 6) + " mm at " + generalText(deepestPulse, 6) + " ms and " +
           generalText(deepestDensity, 6) + " W/cm².\n");

@@ -123,7 +123,8 @@ class SolveAndWindow(unittest.TestCase):
         status, out, err = self.run_program(*args)
         self.assertEqual((status, err), (0, ""))
         self.assertRegex(out, r"^Process window of 42crmo4: 20 cells \(4 pulse lengths from 1 to 100 ms × 5 power "
-                              r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\); the "
+                              r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\), "
+                              r"[0-9]+ boil \(surface peak above 2861 °C\); the "
                               r"deepest Ac3 790 °C without melting: [0-9.]+ mm at [0-9.]+ ms and [0-9.]+ W/cm²\.\n$")
         with open(self.path("window.csv"), newline="") as f:
             rows = list(csv.reader(f))

@@ -198,6 +198,46 @@ TEST(MakeCase, TheLadderFitsTheCrossingTable) {
   }
 }
 
+// Each preset above the built-in set has the boiling point of its base metal
+// (CRC Handbook), above its melting temperature; an entered one replaces it,
+// and must lie above the melting temperature in force, whichever was given.
+TEST(MakeCase, TheBoilingPointIsThePresetsOrTheGivenAboveMelting) {
+  const std::pair<const char*, std::optional<double>> presets[] = {
+      {"builtin", std::nullopt}, {"c45", 2861},   {"42crmo4", 2861}, {"x5crni18-10", 2861},
+      {"ti6al4v", 3287},         {"al6061", 2519}, {"copper", 2562},  {"tungsten", 5555}};
+  for (const auto& [name, boiling] : presets) {
+    CaseInput in;
+    in.material = Given<std::string>{name, "--material"};
+    const Case c = makeCase(in);
+    EXPECT_EQ(c.boiling, boiling) << name;
+    if (c.boiling && c.melting) {
+      EXPECT_GT(*c.boiling, *c.melting + 1000) << name;
+    }
+  }
+  CaseInput in;
+  in.material = Given<std::string>{"c45", "--material"};
+  in.boiling = opt(2750, "--boiling");
+  EXPECT_EQ(makeCase(in).boiling, 2750);
+  // The built-in set stays itself with a boiling point: it is no value of the calculation.
+  CaseInput builtIn;
+  builtIn.boiling = opt(2750, "--boiling");
+  EXPECT_TRUE(makeCase(builtIn).builtIn);
+
+  in.boiling = opt(1450, "--boiling");
+  EXPECT_EQ(message(in),
+            "pulseheat: --boiling: given 1450; accepted: a boiling point above the melting "
+            "temperature 1450 °C");
+  in.boiling = opt(50, "--boiling");
+  EXPECT_EQ(message(in),
+            "pulseheat: --boiling: given 50; accepted: a boiling point in °C from 100 to 10000, "
+            "above the melting temperature");
+  in.boiling.reset();
+  addThreshold(in, "melt", 2900);
+  EXPECT_EQ(message(in),
+            "pulseheat: --threshold: given melt=2900; accepted: a melting temperature below the "
+            "boiling point 2861 °C of c45");
+}
+
 TEST(MakeCase, EachBadValueNamesWhereItWasGivenAndWhatIsAccepted) {
   auto with = [](auto set) {
     CaseInput i;
@@ -356,7 +396,7 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
       {"pulse = 5\ncolour = 3\n",
        "pulseheat: job.toml:2: unknown key \"colour\"; accepted: the keys material, density, "
        "heat-capacity, "
-       "conductivity, pulse, power-density, surface-max, ambient, first-level, level-step, depth, "
+       "conductivity, boiling, pulse, power-density, surface-max, ambient, first-level, level-step, depth, "
        "points, error, "
        "threshold"},
       {"pulse = \"5\"\n",
@@ -584,6 +624,7 @@ void expectSameCase(const Case& a, const Case& b) {
   EXPECT_EQ(a.ac1, b.ac1);
   EXPECT_EQ(a.ac3, b.ac3);
   EXPECT_EQ(a.criticalCoolingRate, b.criticalCoolingRate);
+  EXPECT_EQ(a.boiling, b.boiling);
   EXPECT_EQ(a.builtIn, b.builtIn);
 }
 
@@ -617,9 +658,10 @@ TEST_F(CaseFileTest, ThePrintedCaseReadsBackToTheSameCase) {
         addThreshold(i, "melt", 1450);
         addThreshold(i, "hard", 850);
       }),
-      // A material temperature replaced by the user's.
+      // A material temperature replaced by the user's, a boiling point of one's own.
       with([](CaseInput& i) {
         i.material = Given<std::string>{"42crmo4", "--material"};
+        i.boiling = opt(2750.5, "--boiling");
         addThreshold(i, "Ac3", 801);
         addThreshold(i, "melt", 1416);
         i.surfaceMax = opt(1234.5678, "--surface-max");
@@ -633,7 +675,7 @@ TEST_F(CaseFileTest, ThePrintedCaseReadsBackToTheSameCase) {
     expectSameCase(back, c);
     EXPECT_EQ(caseFileText(back), text);
     // Every key is there, given or as a comment.
-    for (const char* key : {"material", "density", "heat-capacity", "conductivity", "pulse",
+    for (const char* key : {"material", "density", "heat-capacity", "conductivity", "boiling", "pulse",
                             "power-density", "surface-max", "ambient", "first-level", "level-step",
                             "depth", "points", "error", "threshold"}) {
       const bool given = text.find(std::string("\n") + key + " = ") != std::string::npos;
