@@ -6,6 +6,7 @@ documented status and one line, and whatever an earlier run wrote survives."""
 
 import json
 import os
+import re
 import resource
 import shutil
 import signal
@@ -322,6 +323,66 @@ class Limits(Folder):
             status, out, err = self.run_program("--batch")
             self.assertEqual((status, err), (0, ""))
             self.assertIn("case builtin: pulse 1 ms", out)
+
+
+class Figures(Folder):
+    def test_every_point_asked_for_is_given(self):
+        # 7 of 16 points were given, the warning saying they "cross no level".
+        status, out, err = self.run_program("--batch", "--lang", "en", "--material", "tungsten", "--pulse", "10000",
+                                            "--power-density", "300", "--depth", "100", "--level-step", "25",
+                                            "--json", "t.json", "--csv", "t.csv")
+        self.assertEqual((status, err), (0, ""))
+        points = json.loads(self.read("t.json"))["points"]
+        self.assertEqual([p["j"] for p in points], list(range(1, 17)))
+        self.assertEqual([p["in_report"] for p in points], [True] * 7 + [False] * 9)
+        self.assertEqual([p["crosses_levels"] for p in points], [True] * 6 + [False] * 10)
+        for p in points[7:]:
+            self.assertLess(p["max_temperature_C"], 200)
+            self.assertIsNotNone(p["max_heating_rate_K_s"])
+            self.assertIsNotNone(p["steepest_gradient_K_m"])
+        rows = self.read("t.csv").decode().splitlines()
+        self.assertEqual(len(rows), 17)
+        self.assertTrue(rows[0].endswith(",crosses_levels,in_report"))
+        self.assertTrue(rows[16].startswith("16,100,") and rows[16].endswith(",0,0"), rows[16])
+        table = [l for l in out.splitlines() if re.match(r"^\s*\d+\**\s+[0-9.e+-]+\s+\d+\.\d", l)]
+        self.assertEqual(len(table), 16, out)
+        self.assertTrue(table[6].startswith(" 7* ") and table[15].startswith("16**"), out)
+        # data.out keeps the design's table: it ends at the first point that crosses no level.
+        sections = re.findall(rb"^ +(\d+)\. +z=", self.read("data.out"), re.M)
+        self.assertEqual(sections, [b"%d" % j for j in range(1, 8)])
+
+    def test_the_built_in_sets_known_deviations_are_warned_of(self):
+        status, out, err = self.run_program("--batch", "--lang", "en", "--json", "b.json")
+        self.assertEqual((status, err), (0, ""))
+        warnings = json.loads(self.read("b.json"))["warnings"]
+        self.assertTrue(any("peaks at 2000 °C" in w and "to 2020 °C" in w for w in warnings), warnings)
+        self.assertTrue(any("0.01 µm" in w and "97.56 % / 99.75 %" in w for w in warnings), warnings)
+        for w in warnings:
+            self.assertIn("  " + w + "\n", out)
+
+    def test_a_surface_past_the_boiling_point_is_warned_of(self):
+        # 3298 °C for x5crni18-10 and 89 739 °C in a window cell went without a word.
+        status, out, err = self.run_program("--batch", "--lang", "en", "--material", "x5crni18-10",
+                                            "--surface-max", "3298", "--json", "s.json")
+        self.assertEqual((status, err), (0, ""))
+        doc = json.loads(self.read("s.json"))
+        self.assertEqual(doc["case"]["boiling_C"], 2861)
+        self.assertTrue(any(w.startswith("the surface peak 3298 °C passes the boiling point 2861 °C down to ")
+                            for w in doc["warnings"]), doc["warnings"])
+        status, out, err = self.run_program("--material", "c45", "--window-pulse", "0.1:100:30",
+                                            "--window-power-density", "1e3:1e6:30", "--csv", "w.csv")
+        self.assertEqual((status, err), (0, ""))
+        peaks = [float(r.split(",")[2]) for r in self.read("w.csv").decode().splitlines()[1:]]
+        self.assertIn(", %d boil (surface peak above 2861 °C);" % sum(p > 2861 for p in peaks), out)
+        self.assertGreater(max(peaks), 80000)
+        # An entered boiling point, in a case file or on the command line.
+        self.write("b.toml", 'material = "copper"\nboiling = 1500\n')
+        status, out, err = self.run_program("--batch", "--lang", "en", "--case", "b.toml", "--surface-max", "2000")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("passes the boiling point 1500 °C", out)
+        status, out, err = self.run_program("--list-materials")
+        self.assertIn(" boiling ", out.splitlines()[0])
+        self.assertRegex(out, r"\ntungsten +19300 +132 +173 +3422 +5555 ")
 
 
 if __name__ == "__main__":
