@@ -6,14 +6,17 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <variant>
 
-#include "app/batch_run.h"
-#include "app/run_outputs.h"
-#include "app/solve_run.h"
-#include "app/window_run.h"
+#include "base/exit_status.h"
 #include "base/run_ended.h"
-#include "outputs/output_file.h"
 #include "input/command_line.h"
+#include "outputs/output_file.h"
+#include "outputs/run_figures_of.h"
+#include "run/batch_run.h"
+#include "run/run_outputs.h"
+#include "run/solve_run.h"
+#include "run/window_run.h"
 #include "terminal/keyboard.h"
 #include "terminal/primitives.h"
 #include "terminal/run_record.h"
@@ -30,35 +33,9 @@ void endBeforeMessage(ph::Run& run) {
   run.screen.console.endRun();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A file-size limit then fails a write with EFBIG, which every file's
-  // message names ("File too large", status 1), in every mode, instead of
-  // killing the program half-way through its outputs.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // Every option and value is settled before the terminal is taken.
-  const ph::CommandLine command = ph::parseCommandLine(argc, argv);
-  if (command.exitStatus) {
-    if (*command.exitStatus != 0) {
-      std::fputs(command.text.c_str(), stderr);
-      return *command.exitStatus;
-    }
-    // The text is the run's whole result (--help, --print-case, ...): lost
-    // to a full disk or a closed standard output, the run failed.
-    int status = 0;
-    ph::tryOutput(status, std::cerr, [&] { ph::writeOutput("-", command.text, std::cout); });
-    return status;
-  }
-  const ph::Options& options = command.options;
-  if (options.solve) return ph::runSolve(options, ".", std::cout, std::cerr);
-  if (options.windowPulse) return ph::runWindow(options, ".", std::cout, std::cerr);
-  if (options.batch) return ph::runBatch(options, ".", std::cout, std::cerr);
-  if (const auto conflict = ph::outputsConflict(options)) {
-    std::fprintf(stderr, "%s\n", conflict->c_str());
-    return 64;
-  }
-
+// The interactive program: the terminal taken, the run, the terminal given
+// back, then the outputs of a calculation that ran to its end.
+int runOnTerminal(const ph::Options& options) {
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
     terminal = ph::TerminalPlatform::open();
@@ -67,7 +44,7 @@ int main(int argc, char** argv) {
     return e.status();
   }
 
-  int status = 0;
+  int status = ph::exitCode(ph::ExitStatus::kEnd);
   int signal = 0;
   std::string message;
   ph::RunRecord record;
@@ -88,7 +65,7 @@ int main(int argc, char** argv) {
       message = e.message();
       if (!message.empty()) endBeforeMessage(run);
     } catch (const std::exception& e) {
-      status = 70;
+      status = ph::exitCode(ph::ExitStatus::kInternal);
       message = std::string("pulseheat: internal error: ") + e.what();
       endBeforeMessage(run);
     }
@@ -98,7 +75,7 @@ int main(int argc, char** argv) {
   // A signal that came after the last wait still ends the program by it.
   if (signal == 0 && ph::TerminalPlatform::pendingSignal() != 0) {
     signal = ph::TerminalPlatform::pendingSignal();
-    status = 128 + signal;
+    status = ph::signalExitCode(signal);
   }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (signal != 0) {
@@ -106,8 +83,46 @@ int main(int argc, char** argv) {
     ph::TerminalPlatform::reraiseSignal(signal);
   }
   // The outputs of a calculation that ran to its end, below the screen.
-  if (status == 0 && record.completed) {
-    status = ph::writeRunOutputs(options, record.points, language, std::cout, std::cerr, false);
+  if (status == 0 && record.completed && ph::outputsAsked(options)) {
+    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language),
+                                 language, std::cout, std::cerr, false);
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit then fails a write with EFBIG, which every file's
+  // message names ("File too large", status 1), in every mode, instead of
+  // killing the program half-way through its outputs.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Every option, value and combination is settled before anything runs.
+  const ph::CommandLine command = ph::parseCommandLine(argc, argv);
+  const ph::Options& options = command.options;
+  struct {
+    const ph::Options& options;
+    int operator()(const ph::PrintAndExit& p) const {
+      if (p.status != ph::ExitStatus::kEnd) {
+        std::fputs(p.text.c_str(), stderr);
+        return ph::exitCode(p.status);
+      }
+      // The text is the run's whole result (--help, --print-case, ...): lost
+      // to a full disk or a closed standard output, the run failed.
+      int status = ph::exitCode(ph::ExitStatus::kEnd);
+      ph::tryOutput(status, std::cerr, [&] { ph::writeOutput("-", p.text, std::cout); });
+      return status;
+    }
+    int operator()(const ph::TerminalMode&) const { return runOnTerminal(options); }
+    int operator()(const ph::BatchMode&) const {
+      return ph::runBatch(options, ".", std::cout, std::cerr);
+    }
+    int operator()(const ph::SolveMode& m) const {
+      return ph::runSolve(options, m, ".", std::cout, std::cerr);
+    }
+    int operator()(const ph::WindowMode& m) const {
+      return ph::runWindow(options, m, ".", std::cout, std::cerr);
+    }
+  } const mode{options};
+  return std::visit(mode, command.mode);
 }

@@ -183,7 +183,7 @@ void AtomicFile::failWith(const char* what, const std::string& reason, int err) 
   discard();
   failure_ = err;
   failureReason_ = reason;
-  throw RunEnded(1, "pulseheat: cannot " + std::string(what) + " " + path_.string() + ": " + reason);
+  throw RunEnded(ExitStatus::kFile, "pulseheat: cannot " + std::string(what) + " " + path_.string() + ": " + reason);
 }
 
 }  // namespace ph

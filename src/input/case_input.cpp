@@ -243,7 +243,8 @@ std::string caseFileDepthText() {
 }
 
 [[noreturn]] void cannot(const char* what, const std::string& name, const std::string& reason) {
-  throw CaseError("pulseheat: cannot " + std::string(what) + " the case file " + name + ": " + reason, 1);
+  throw CaseError("pulseheat: cannot " + std::string(what) + " the case file " + name + ": " + reason,
+                  ExitStatus::kFile);
 }
 
 // Whether `path` names an anonymous pipe (a shell's process substitution,
@@ -552,47 +553,12 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
   return file;
 }
 
-Case makeCase(const CaseInput& in) {
-  const Material* m = findMaterial(in.material ? in.material->value : "builtin");
-  if (!m) refuse(in.material->where, inQuotes(in.material->value), materialNames());
+namespace {
 
-  checkRange(in.density, "density");
-  checkRange(in.heatCapacity, "heat-capacity");
-  checkRange(in.conductivity, "conductivity");
-  checkRange(in.pulse, "pulse");
-  checkRange(in.powerDensity, "power-density");
-  checkRange(in.ambient, "ambient");
-  checkRange(in.levelStep, "level-step");
-  checkRange(in.depth, "depth");
-  checkRange(in.error, "error");
-  checkRange(in.boiling, "boiling");
-  if (in.points && (in.points->value < 3 || in.points->value > 16)) {
-    refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
-  }
-  if (in.powerDensity && in.surfaceMax) {
-    refuse(in.surfaceMax->where,
-           shortestText(in.surfaceMax->value) + " with " + in.powerDensity->where,
-           "either a power density or a surface maximum, not both");
-  }
-
-  Case c;
-  c.material = m->name;
-  c.density = in.density ? in.density->value : m->density;
-  c.heatCapacity = in.heatCapacity ? in.heatCapacity->value : m->heatCapacity;
-  c.conductivity = in.conductivity ? in.conductivity->value : m->conductivity;
-  if (in.pulse) c.pulseMs = in.pulse->value;
-  if (in.powerDensity) c.powerDensity = in.powerDensity->value;
-  if (in.surfaceMax) c.surfaceMax = in.surfaceMax->value;
-  if (in.ambient) c.ambient = in.ambient->value;
-  if (in.firstLevel) c.firstLevel = in.firstLevel->value;
-  if (in.levelStep) c.levelStep = in.levelStep->value;
-  if (in.depth) c.depthMm = in.depth->value;
-  if (in.points) c.points = static_cast<int>(in.points->value);
-  if (in.error) c.error = in.error->value;
-
-  // The relations: ambient < first level < surface maximum <= 10000 °C, and
-  // the ladder within the table. A relation that fails names the value given
-  // last in this order: the level, then what sets the surface maximum.
+// The relations: ambient < first level < surface maximum <= 10000 °C, and
+// the ladder within the table. A relation that fails names the value given
+// last in this order: the level, then what sets the surface maximum.
+void checkRelations(const CaseInput& in, const Case& c) {
   const double top = c.surfaceMaxCelsius();
   const std::string topText = shortestText(std::round(top * 10) / 10);
   const std::string fluxGiven = in.powerDensity ? shortestText(in.powerDensity->value) +
@@ -631,11 +597,13 @@ Case makeCase(const CaseInput& in) {
     if (in.firstLevel) refuse(in.firstLevel->where, shortestText(c.firstLevel), accepted);
     refuse(fluxWhere, fluxGiven, accepted);
   }
+}
 
-  // The user's thresholds, a later one replacing an earlier of its name,
-  // then the material's own.
-  // A later one of a name takes the place of the earlier at the end, as if
-  // that were erased; erased entries are dropped at the end, in one pass.
+// The user's thresholds, a later one replacing an earlier of its name,
+// then the material's own.
+// A later one of a name takes the place of the earlier at the end, as if
+// that were erased; erased entries are dropped at the end, in one pass.
+Case withThresholds(const CaseInput& in, const Material* m, Case c) {
   std::vector<std::optional<Threshold>> given;
   std::unordered_map<std::string, std::size_t> latest;
   for (const Given<Threshold>& t : in.thresholds) {
@@ -693,6 +661,62 @@ Case makeCase(const CaseInput& in) {
                c.material);
   }
   c.builtIn = isBuiltInSet(c);
+  return c;
+}
+
+// The preset with the values over it; the ladder's and the flux's relations
+// only when `relations` is set.
+Case buildCase(const CaseInput& in, bool relations) {
+  const Material* m = findMaterial(in.material ? in.material->value : "builtin");
+  if (!m) refuse(in.material->where, inQuotes(in.material->value), materialNames());
+
+  checkRange(in.density, "density");
+  checkRange(in.heatCapacity, "heat-capacity");
+  checkRange(in.conductivity, "conductivity");
+  checkRange(in.pulse, "pulse");
+  checkRange(in.powerDensity, "power-density");
+  checkRange(in.ambient, "ambient");
+  checkRange(in.levelStep, "level-step");
+  checkRange(in.depth, "depth");
+  checkRange(in.error, "error");
+  checkRange(in.boiling, "boiling");
+  if (in.points && (in.points->value < 3 || in.points->value > 16)) {
+    refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
+  }
+  if (in.powerDensity && in.surfaceMax) {
+    refuse(in.surfaceMax->where,
+           shortestText(in.surfaceMax->value) + " with " + in.powerDensity->where,
+           "either a power density or a surface maximum, not both");
+  }
+
+  Case c;
+  c.material = m->name;
+  c.density = in.density ? in.density->value : m->density;
+  c.heatCapacity = in.heatCapacity ? in.heatCapacity->value : m->heatCapacity;
+  c.conductivity = in.conductivity ? in.conductivity->value : m->conductivity;
+  if (in.pulse) c.pulseMs = in.pulse->value;
+  if (in.powerDensity) c.powerDensity = in.powerDensity->value;
+  if (in.surfaceMax) c.surfaceMax = in.surfaceMax->value;
+  if (in.ambient) c.ambient = in.ambient->value;
+  if (in.firstLevel) c.firstLevel = in.firstLevel->value;
+  if (in.levelStep) c.levelStep = in.levelStep->value;
+  if (in.depth) c.depthMm = in.depth->value;
+  if (in.points) c.points = static_cast<int>(in.points->value);
+  if (in.error) c.error = in.error->value;
+
+  if (relations) checkRelations(in, c);
+  return withThresholds(in, m, c);
+}
+
+}  // namespace
+
+Case makeCase(const CaseInput& in) {
+  return buildCase(in, true);
+}
+
+Case makeMaterialCase(const CaseInput& in) {
+  Case c = buildCase(in, false);
+  c.builtIn = false;
   return c;
 }
 

@@ -152,7 +152,7 @@ void waitFor(pid_t pid, int& status) {
     if (done < 0 && errno != EINTR) throw GnuplotFailed(std::string("lost gnuplot: ") + std::strerror(errno));
     if (const int sig = signal_watch::terminationSignal(); sig != 0) {
       endChild(pid);
-      throw RunEnded(128 + sig, "", sig);
+      throw RunEnded::bySignal(sig);
     }
     pollfd wake{signal_watch::wakeFd(), POLLIN, 0};
     ::poll(&wake, wake.fd >= 0 ? 1 : 0, 50);
@@ -167,7 +167,7 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
   const fs::path errorPath = folder.path() / "gnuplot.err";
   const fs::path outputPath = folder.path() / outputName;
   writeFile(scriptPath, script);
-  if (const int sig = signal_watch::terminationSignal(); sig != 0) throw RunEnded(128 + sig, "", sig);
+  if (const int sig = signal_watch::terminationSignal(); sig != 0) throw RunEnded::bySignal(sig);
 
   // The script goes in on standard input and nothing of it reaches a shell;
   // gnuplot's output is drawn into the private folder, whose name the script

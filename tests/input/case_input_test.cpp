@@ -448,7 +448,7 @@ TEST_F(CaseFileTest, AFileThatCannotBeReadIsStatusOne) {
       readCaseFile(file);
       ADD_FAILURE() << file;
     } catch (const CaseError& e) {
-      EXPECT_EQ(e.status(), 1);
+      EXPECT_EQ(exitCode(e.status()), 1);
       EXPECT_NE(std::string(e.what()).find("cannot open the case file " + file.string() + ": "),
                 std::string::npos);
     }
@@ -511,7 +511,7 @@ TEST_F(CaseFileTest, BoundsOfSizeDepthAndLengthAreRefusedWithStatus64) {
       try {
         makeCase(readCaseFile(dir_ / "job.toml"));
       } catch (const CaseError& e) {
-        EXPECT_EQ(e.status(), 64);
+        EXPECT_EQ(e.status(), ExitStatus::kUsage);
       }
     }
   }
@@ -569,7 +569,7 @@ TEST_F(CaseFileTest, OnlyARegularFileOrAnAnonymousPipeIsRead) {
       readCaseFile(c.file);
       ADD_FAILURE() << c.file;
     } catch (const CaseError& e) {
-      EXPECT_EQ(e.status(), 1) << c.file;
+      EXPECT_EQ(e.status(), ExitStatus::kFile) << c.file;
       EXPECT_EQ(std::string(e.what()), "pulseheat: " + c.reason);
     }
   }
