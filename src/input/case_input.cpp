@@ -14,6 +14,8 @@
 #include <cstring>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/number_text.h"
 #include "model/calc_state.h"
@@ -110,11 +112,21 @@ bool validThresholdName(std::string_view name) {
   });
 }
 
+// A given value as the user typed it.
+std::string typed(const Given<double>& v) {
+  return v.text.empty() ? shortestText(v.value) : v.text;
+}
+std::string typed(const Given<long long>& v) {
+  return v.text.empty() ? std::to_string(v.value) : v.text;
+}
+std::string typed(const Given<Threshold>& t) {
+  return t.text.empty() ? t.value.name + "=" + shortestText(t.value.celsius) : t.text;
+}
+
 void checkRange(const std::optional<Given<double>>& v, std::string_view key) {
   if (!v) return;
   const ValueRange& r = valueRange(key);
-  if (!(v->value >= r.low && v->value <= r.high))
-    refuse(v->where, shortestText(v->value), r.accepted);
+  if (!(v->value >= r.low && v->value <= r.high)) refuse(v->where, typed(*v), r.accepted);
 }
 
 // The material's own temperature of a threshold's name.
@@ -162,9 +174,36 @@ std::string typeName(const toml::node& node) {
 
 struct FileReader {
   std::string file;  // as the user named it
+  std::string_view text;
+  std::vector<std::size_t> lineStarts;
+
+  FileReader(std::string name, std::string_view fileText) : file(std::move(name)), text(fileText) {
+    lineStarts.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') lineStarts.push_back(i + 1);
+    }
+  }
 
   std::string where(const toml::source_region& at, std::string_view key) const {
     return file + ":" + std::to_string(at.begin.line) + ": " + std::string(key);
+  }
+
+  // A value's text as the file has it, for a refusal to echo (the parser
+  // counts columns in characters, not bytes); empty where it spans lines.
+  std::string written(const toml::source_region& at) const {
+    if (at.begin.line != at.end.line || at.begin.line == 0 || at.begin.line > lineStarts.size())
+      return {};
+    std::size_t i = lineStarts[at.begin.line - 1];
+    auto advance = [&](std::size_t columns) {
+      for (; columns > 0 && i < text.size() && text[i] != '\n'; --columns) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+      }
+    };
+    advance(at.begin.column - 1);
+    const std::size_t first = i;
+    advance(at.end.column - at.begin.column);
+    return std::string(text.substr(first, i - first));
   }
 
   std::optional<Given<double>> number(const toml::key& key, const toml::node& node) const {
@@ -172,7 +211,7 @@ struct FileReader {
     if (!node.is_number()) refuse(at, typeName(node), valueRange(key.str()).accepted);
     const double x = node.value<double>().value_or(NAN);
     if (!std::isfinite(x)) refuse(at, typeName(node), valueRange(key.str()).accepted);
-    return Given<double>{x, at};
+    return Given<double>{x, at, written(node.source())};
   }
 
   void thresholds(const toml::key& key, const toml::node& node, CaseInput& in) const {
@@ -183,7 +222,8 @@ struct FileReader {
       for (const toml::node& item : *list) {
         const std::string at = where(item.source(), key.str());
         if (!item.is_string()) refuse(at, typeName(item), accepted);
-        in.thresholds.push_back({parseThreshold(item.as_string()->get(), at), at});
+        const std::string& given = item.as_string()->get();
+        in.thresholds.push_back({parseThreshold(given, at), at, given});
       }
     } else if (const toml::table* table = node.as_table()) {
       for (const auto& [name, value] : *table) {
@@ -192,7 +232,8 @@ struct FileReader {
         if (!validThresholdName(name.str())) refuse(at, inQuotes(name.str()), accepted);
         if (!value.is_number()) refuse(at, typeName(value), accepted);
         in.thresholds.push_back(
-            {Threshold{std::string(name.str()), value.value<double>().value_or(NAN)}, at});
+            {Threshold{std::string(name.str()), value.value<double>().value_or(NAN)}, at,
+             std::string(name.str()) + "=" + written(value.source())});
       }
     } else {
       refuse(where(node.source(), key.str()), typeName(node), accepted);
@@ -215,7 +256,7 @@ struct FileReader {
       } else if (name == "points") {
         const std::string at = where(node.source(), name);
         if (!node.is_integer()) refuse(at, typeName(node), valueRange("points").accepted);
-        in.points = Given<long long>{node.as_integer()->get(), at};
+        in.points = Given<long long>{node.as_integer()->get(), at, written(node.source())};
       } else if (name == "threshold") {
         thresholds(key, node, in);
       } else {
@@ -485,8 +526,13 @@ Threshold parseThreshold(std::string_view text, const std::string& where) {
   if (eq == std::string_view::npos || !validThresholdName(text.substr(0, eq))) {
     refuse(where, inQuotes(text), accepted);
   }
-  return Threshold{std::string(text.substr(0, eq)),
-                   parseNumber(text.substr(eq + 1), "threshold", where)};
+  // The whole argument is echoed, not the part after the name.
+  try {
+    return Threshold{std::string(text.substr(0, eq)),
+                     parseNumber(text.substr(eq + 1), "threshold", where)};
+  } catch (const CaseError&) {
+    refuse(where, inQuotes(text), accepted);
+  }
 }
 
 CaseInput readCaseFile(const std::filesystem::path& file) {
@@ -526,7 +572,7 @@ CaseInput readCaseText(std::string_view text, const std::string& name) {
                     "the long options without the dashes (a file of comments alone is empty)");
   }
   checkArrays(root, name);
-  return FileReader{name}.read(root);
+  return FileReader(name, text).read(root);
 }
 
 CaseInput overlay(CaseInput file, const CaseInput& cl) {
@@ -561,8 +607,9 @@ namespace {
 void checkRelations(const CaseInput& in, const Case& c) {
   const double top = c.surfaceMaxCelsius();
   const std::string topText = shortestText(std::round(top * 10) / 10);
-  const std::string fluxGiven = in.powerDensity ? shortestText(in.powerDensity->value) +
-                                                      " (a surface maximum of " + topText + " °C)"
+  const std::string fluxGiven = in.powerDensity ? typed(*in.powerDensity) + " (a surface maximum of " +
+                                                      topText + " °C)"
+                                : in.surfaceMax ? typed(*in.surfaceMax)
                                                 : topText;
   const std::string fluxWhere = in.powerDensity ? in.powerDensity->where
                                 : in.surfaceMax ? in.surfaceMax->where
@@ -572,15 +619,15 @@ void checkRelations(const CaseInput& in, const Case& c) {
   }
   if (!(c.firstLevel > c.ambient)) {
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, shortestText(c.firstLevel),
+      refuse(in.firstLevel->where, typed(*in.firstLevel),
              "a first level above the ambient temperature " + shortestText(c.ambient) + " °C");
     }
-    refuse(in.ambient->where, shortestText(c.ambient),
+    refuse(in.ambient->where, typed(*in.ambient),
            "an ambient temperature below the first level " + shortestText(c.firstLevel) + " °C");
   }
   if (!(c.firstLevel < top)) {
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, shortestText(c.firstLevel),
+      refuse(in.firstLevel->where, typed(*in.firstLevel),
              "a first level below the surface maximum " + topText + " °C");
     }
     refuse(fluxWhere, fluxGiven,
@@ -593,8 +640,8 @@ void checkRelations(const CaseInput& in, const Case& c) {
         shortestText(c.firstLevel) + " °C below the surface maximum " + topText +
         " °C (the table's 1000 rows), here a step of at least " +
         shortestText(std::ceil((top - c.firstLevel) / kMostLevels * 100) / 100) + " K";
-    if (in.levelStep) refuse(in.levelStep->where, shortestText(c.levelStep), accepted);
-    if (in.firstLevel) refuse(in.firstLevel->where, shortestText(c.firstLevel), accepted);
+    if (in.levelStep) refuse(in.levelStep->where, typed(*in.levelStep), accepted);
+    if (in.firstLevel) refuse(in.firstLevel->where, typed(*in.firstLevel), accepted);
     refuse(fluxWhere, fluxGiven, accepted);
   }
 }
@@ -608,7 +655,7 @@ Case withThresholds(const CaseInput& in, const Material* m, Case c) {
   std::unordered_map<std::string, std::size_t> latest;
   for (const Given<Threshold>& t : in.thresholds) {
     if (!(t.value.celsius > c.ambient && t.value.celsius <= kHighestTemperature)) {
-      refuse(t.where, t.value.name + "=" + shortestText(t.value.celsius),
+      refuse(t.where, typed(t),
              "a threshold above the ambient temperature " + shortestText(c.ambient) +
                  " °C and at most 10000 °C");
     }
@@ -651,12 +698,12 @@ Case withThresholds(const CaseInput& in, const Material* m, Case c) {
   c.boiling = in.boiling ? std::optional(in.boiling->value) : m->boiling;
   if (c.boiling && c.melting && !(*c.boiling > *c.melting)) {
     if (in.boiling) {
-      refuse(in.boiling->where, shortestText(*c.boiling),
+      refuse(in.boiling->where, typed(*in.boiling),
              "a boiling point above the melting temperature " + shortestText(*c.melting) + " °C");
     }
     const auto melt = std::find_if(in.thresholds.rbegin(), in.thresholds.rend(),
                                    [](const Given<Threshold>& t) { return t.value.name == "melt"; });
-    refuse(melt->where, "melt=" + shortestText(*c.melting),
+    refuse(melt->where, typed(*melt),
            "a melting temperature below the boiling point " + shortestText(*c.boiling) + " °C of " +
                c.material);
   }
@@ -681,11 +728,11 @@ Case buildCase(const CaseInput& in, bool relations) {
   checkRange(in.error, "error");
   checkRange(in.boiling, "boiling");
   if (in.points && (in.points->value < 3 || in.points->value > 16)) {
-    refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
+    refuse(in.points->where, typed(*in.points), valueRange("points").accepted);
   }
   if (in.powerDensity && in.surfaceMax) {
     refuse(in.surfaceMax->where,
-           shortestText(in.surfaceMax->value) + " with " + in.powerDensity->where,
+           typed(*in.surfaceMax) + " with " + in.powerDensity->where,
            "either a power density or a surface maximum, not both");
   }
 

@@ -46,11 +46,13 @@ inline constexpr std::size_t kMostThresholds = 100;
 std::string materialTable();
 
 // A value as it was given, with where: an option ("--pulse") or a case
-// file's line ("job.toml:3: pulse").
+// file's line ("job.toml:3: pulse"), and its text as typed there, which a
+// refusal echoes (empty: the value's shortest text).
 template <typename T>
 struct Given {
   T value;
   std::string where;
+  std::string text = {};
 };
 
 // Everything the user gave for the case, nothing checked yet beyond its type.

@@ -225,21 +225,24 @@ struct CaseStage {
 CaseStage caseStage(const Syntax& s) {
   CaseInput cl;
   if (s.value("material").given())
-    cl.material = Given<std::string>{s.value("material").text, "--material"};
+    cl.material = Given<std::string>{s.value("material").text, "--material", s.value("material").text};
   for (const NumberKey& n : numberKeys()) {
     const ValueOption& v = s.value(n.key);
-    if (v.given()) cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where()};
+    if (v.given()) {
+      cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where(), v.text};
+    }
   }
   if (s.value("points").given()) {
     cl.points =
-        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points"};
+        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points",
+                         s.value("points").text};
   }
   if (cl.powerDensity && cl.surfaceMax) {
     refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
            "either --power-density or --surface-max, not both");
   }
   for (const std::string& t : s.thresholdTexts())
-    cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
+    cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold", t});
 
   CaseStage out;
   out.input = s.value("case").given() ? overlay(readCaseFile(s.value("case").text), cl) : cl;
@@ -489,7 +492,8 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   // The found case's surface peak stays below the limit: a ladder that the
   // table holds below the limit, it holds below the peak.
   CaseInput in = stage.input;
-  in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit"};
+  in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit",
+                                s.value("surface-limit").text};
   opt.theCase = makeCase(in);
   opt.theCase.surfaceMax.reset();
   opt.theCase.builtIn = false;

@@ -293,7 +293,7 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "--power-density or "
        "--surface-max, not both"},
       {{"--power-density", "1e6"},
-       "pulseheat: --power-density: given 1e+06 (a surface maximum of 44234.5 °C); accepted: a "
+       "pulseheat: --power-density: given 1e6 (a surface maximum of 44234.5 °C); accepted: a "
        "surface maximum "
        "of at most 10000 °C"},
       {{"--lang", "de"}, "pulseheat: --lang: given \"de\"; accepted: en or ru"},
@@ -420,6 +420,38 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
   }
 }
 
+// A refusal echoes the value as it was typed, not as it was read: a
+// rounded or reformatted echo ("given 10000" for 10000.000001) contradicts
+// what it refuses.
+TEST(CommandLine, ARefusalEchoesTheArgumentAsTyped) {
+  const struct {
+    std::initializer_list<std::string> args;
+    const char* given;
+  } cases[] = {
+      {{"--surface-max", "10000.000001"}, "--surface-max: given 10000.000001;"},
+      {{"--threshold", "a=800=9"}, "--threshold: given \"a=800=9\";"},
+      {{"--threshold", "a=1e1"}, "--threshold: given a=1e1;"},
+      {{"--threshold", "a=+15.0"}, "--threshold: given a=+15.0;"},
+      {{"--density", "1.0e9"}, "--density: given 1.0e9;"},
+      {{"--points", "017"}, "--points: given 017;"},
+      {{"--points", "+2"}, "--points: given +2;"},
+      {{"--level-step", "0.50"}, "--level-step: given 0.50;"},
+      {{"--first-level", "2.0e1"}, "--first-level: given 2.0e1;"},
+      {{"--ambient", "300.0", "--first-level", "250"}, "--first-level: given 250;"},
+      {{"--ambient", "+300.0"}, "--ambient: given +300.0;"},
+      {{"--surface-max", "150.00"}, "--surface-max: given 150.00;"},
+      {{"--first-level", "199.99", "--level-step", "1.000", "--surface-max", "9999"},
+       "--level-step: given 1.000;"},
+      {{"--material", "c45", "--boiling", "1.4e3"}, "--boiling: given 1.4e3;"},
+      {{"--material", "c45", "--threshold", "melt=3.0e3"}, "--threshold: given melt=3.0e3;"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine r = parse(c.args);
+    EXPECT_EQ(status(r), 64) << c.given;
+    EXPECT_EQ(text(r).substr(0, 11 + std::string(c.given).size()), "pulseheat: " + std::string(c.given));
+  }
+}
+
 class CaseFileOption : public support::FolderTest {
  protected:
   std::string write(const std::string& text) { return writeFile("job.toml", text).string(); }
@@ -463,6 +495,24 @@ TEST_F(CaseFileOption, AFileErrorNamesTheFileAndLine) {
                         ":3: depth: given -1; accepted: a depth in mm from 0.001 to 100\n");
   // Given again on the command line, the file's bad value is not used.
   EXPECT_FALSE(status(parse({"--case", file, "--depth", "1"})));
+  // A file's value is echoed as the file writes it, wherever on its line.
+  const struct {
+    const char* text;
+    const char* given;
+  } written[] = {
+      {"density = +1.0e9\n", ":1: density: given +1.0e9;"},
+      {"pulse = 5\nthreshold = { a = 1_0.0 }\n", ":2: threshold.a: given a=1_0.0;"},
+      {"threshold = [\"a=800=9\"]\n", ":1: threshold: given \"a=800=9\";"},
+      {"material = \"c45\"\nthreshold = { note = 1e3, melt = 3.0e3 }\n",
+       ":2: threshold.melt: given melt=3.0e3;"},
+      {"points = 0x11\n", ":1: points: given 0x11;"},
+  };
+  for (const auto& w : written) {
+    const CommandLine r = parse({"--case", write(w.text)});
+    EXPECT_EQ(status(r), 64) << w.text;
+    EXPECT_EQ(text(r).substr(0, 11 + file.size() + std::string(w.given).size()),
+              "pulseheat: " + file + w.given);
+  }
   const CommandLine missing = parse({"--case", (dir_ / "none.toml").string()});
   EXPECT_EQ(status(missing), 1);
   EXPECT_EQ(text(missing), "pulseheat: cannot open the case file " + (dir_ / "none.toml").string() +
