@@ -505,6 +505,17 @@ CommandLine parse(int argc, const char* const* argv) {
   if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
   CommandLine result;
   try {
+    // --solve and a window find the flux when they run: before that there is
+    // no case of theirs to print, and the placeholders would pass for one.
+    if (syntax.printCase() && syntax.solve()) {
+      refuse("--print-case", "with --solve",
+             "--print-case without --solve (the found case is in the solve's --json)");
+    }
+    if (syntax.printCase() && syntax.window()) {
+      refuse("--print-case", "with a process window",
+             "--print-case without --window-pulse and --window-power-density (each cell is a case "
+             "of its own)");
+    }
     const CaseStage stage = caseStage(syntax);
     result.options.theCase = stage.theCase;
     checkRunOptions(syntax, result.options);

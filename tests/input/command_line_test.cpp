@@ -408,6 +408,18 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
         "--csv", "-"},
        "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
        "file name for the other"},
+      // A mode that finds the flux has no case to print before it runs: the
+      // case file was the placeholders' (pulse = 1.0, surface-max = 2000.0).
+      {{"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.3", "--print-case"},
+       "pulseheat: --print-case: given with --solve; accepted: --print-case without --solve (the "
+       "found case is in the solve's --json)"},
+      {{"--print-case", "--material", "c45", "--solve", "--power-density", "1e4"},
+       "pulseheat: --print-case: given with --solve; accepted: --print-case without --solve (the "
+       "found case is in the solve's --json)"},
+      {{"--material", "c45", "--window-pulse", "1:10:3", "--window-power-density", "1e4:1e5:3",
+        "--print-case"},
+       "pulseheat: --print-case: given with a process window; accepted: --print-case without "
+       "--window-pulse and --window-power-density (each cell is a case of its own)"},
       {{"--material", "c45", "--surface-limit", "1400"},
        "pulseheat: --surface-limit: given \"1400\" alone; accepted: --surface-limit with --solve "
        "or "
