@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/file_identity.h"
 #include "base/input_file.h"
 #include "base/run_ended.h"
 #include "base/signal_watch.h"
@@ -19,31 +20,6 @@ namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The path's final target through its symbolic links (which need not exist
-// yet: a dangling link names where the file goes). Sets err on failure.
-fs::path followLinks(const fs::path& path, int& err) {
-  fs::path p = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) {
-      err = errno == ENOENT ? 0 : errno;
-      return p;
-    }
-    if (!S_ISLNK(st.st_mode)) return p;
-    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
-    if (n < 0) {
-      err = errno;
-      return p;
-    }
-    link.resize(static_cast<std::size_t>(n));
-    const fs::path next(link);
-    p = next.is_absolute() ? next : p.parent_path() / next;
-  }
-  err = ELOOP;
-  return p;
-}
 
 fs::path folderOf(const fs::path& p) {
   return p.has_parent_path() ? p.parent_path() : fs::path(".");

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "input/case_input.h"
 
 namespace ph {
@@ -500,6 +501,50 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   return m;
 }
 
+// The files the run writes are each its own and none of them a file it
+// reads (the case file, data.inp): one would overwrite the other. The
+// report is data.out unless --report names another, in every mode that
+// writes one (a window writes none).
+void checkOutputFiles(const Syntax& s, const Options& o, const RunMode& mode) {
+  struct File {
+    std::string option;  // the option that names it; empty for the report's default
+    std::string path;
+    std::string known;   // how a refusal names it
+  };
+  auto named = [](const char* option, const std::string& path) {
+    return File{option, path, "the file of " + std::string(option) + " " + inQuotes(path)};
+  };
+  std::vector<File> outputs;
+  if (!std::holds_alternative<WindowMode>(mode)) {
+    outputs.push_back(o.reportFile
+                          ? named("--report", *o.reportFile)
+                          : File{"", "data.out", "the report data.out (no --report names another)"});
+  }
+  if (o.jsonFile && !isStandardOutput(o.jsonFile)) outputs.push_back(named("--json", *o.jsonFile));
+  if (o.csvFile && !isStandardOutput(o.csvFile)) outputs.push_back(named("--csv", *o.csvFile));
+  if (o.plotFile) outputs.push_back(named("--plot", *o.plotFile));
+  std::vector<File> inputs;
+  if (const ValueOption& c = s.value("case"); c.given()) inputs.push_back(named("--case", c.text));
+  inputs.push_back(File{"", "data.inp", "the language file data.inp"});
+
+  // The refusal names the option given; the report's default gives way to it.
+  auto clash = [](const File& a, const File& b) {
+    const File& mine = a.option.empty() ? b : a;
+    const File& theirs = a.option.empty() ? a : b;
+    refuse(mine.option, inQuotes(mine.path) + ", " + theirs.known,
+           "a file of its own for each output, and none of them the case file or data.inp");
+  };
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t k = 0; k < i; ++k) {
+      if (sameFile(outputs[i].path, outputs[k].path)) clash(outputs[i], outputs[k]);
+    }
+    for (const File& in : inputs) {
+      if (!(outputs[i].option.empty() && in.option.empty()) && sameFile(outputs[i].path, in.path))
+        clash(outputs[i], in);
+    }
+  }
+}
+
 CommandLine parse(int argc, const char* const* argv) {
   Syntax syntax;
   if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
@@ -534,6 +579,11 @@ CommandLine parse(int argc, const char* const* argv) {
         usage("pulseheat: --csv: given - with --json -; accepted: standard output for one of "
               "them, a file name for the other"),
         {}};
+  }
+  try {
+    checkOutputFiles(syntax, o, result.mode);
+  } catch (const CaseError& e) {
+    return CommandLine{PrintAndExit{e.status(), std::string(e.what()) + "\n"}, {}};
   }
   return result;
 }

@@ -293,6 +293,36 @@ class Plots(Folder):
                 self.assertEqual(os.listdir(self.dir), [])
 
 
+class Refusals(Folder):
+    def test_two_outputs_of_one_file_are_refused_and_nothing_is_written(self):
+        # Each overwrote the other in silence.
+        self.write("job.toml", "pulse = 5\n")
+        self.write("o.txt", EARLIER)
+        cases = [(["--batch", "--report", "o.txt", "--json", "o.txt"], "--json: given \"o.txt\", the file of --report"),
+                 (["--batch", "--json", "a", "--csv", "a"], "--csv: given \"a\", the file of --json \"a\""),
+                 (["--batch", "--json", "o.txt", "--csv", "./o.txt"], "--csv: given \"./o.txt\", the file of --json"),
+                 (["--batch", "--case", "job.toml", "--csv", "job.toml"], "the file of --case \"job.toml\""),
+                 (["--batch", "--lang", "en", "--json", "data.inp"], "the language file data.inp")]
+        for args, message in cases:
+            with self.subTest(args):
+                status, out, err = self.run_program(*args)
+                self.assertEqual((status, out), (64, ""))
+                self.assertOneLine(err, message)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["job.toml", "o.txt"])
+                self.assertEqual(self.read("o.txt"), EARLIER)
+                self.assertEqual(self.read("job.toml"), b"pulse = 5\n")
+
+    def test_print_case_with_a_mode_that_finds_the_flux_is_refused(self):
+        # It printed placeholders (pulse = 1.0, surface-max = 2000.0) and lost --pulse.
+        for mode, name in ((["--solve", "--pulse", "20", "--target-depth", "0.3"], "with --solve"),
+                           (["--window-pulse", "1:10:3", "--window-power-density", "1e4:1e5:3"],
+                            "with a process window")):
+            with self.subTest(name):
+                status, out, err = self.run_program("--material", "c45", *mode, "--print-case")
+                self.assertEqual((status, out), (64, ""))
+                self.assertOneLine(err, "--print-case: given " + name)
+
+
 class Limits(Folder):
     def test_a_window_under_a_process_limit_computes_on_the_threads_it_has(self):
         # Ended with 70, "Resource temporarily unavailable". The limit counts the user's

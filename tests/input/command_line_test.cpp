@@ -531,5 +531,89 @@ TEST_F(CaseFileOption, AFileErrorNamesTheFileAndLine) {
                               ": No such file or directory\n");
 }
 
+// Outputs that name one file would overwrite each other, and an output over
+// the case file or data.inp would lose what the run read: the option is
+// refused, naming both, however the two names are spelled.
+TEST_F(CaseFileOption, AnOutputOfAnotherOutputsOrAnInputsFileIsRefused) {
+  const std::string caseFile = write("pulse = 5\n");
+  writeFile("earlier.json", "{}");
+  fs::create_symlink("earlier.json", dir_ / "link.json");
+  fs::create_symlink("later.csv", dir_ / "dangling.csv");
+  fs::create_directory(dir_ / "sub");
+  const std::string d = dir_.string() + "/";
+  const std::string accepted =
+      "; accepted: a file of its own for each output, and none of them the case file or data.inp\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // empty: accepted
+  } cases[] = {
+      {{"--batch", "--report", d + "o.txt", "--json", d + "o.txt"},
+       "pulseheat: --json: given \"" + d + "o.txt\", the file of --report \"" + d + "o.txt\""},
+      {{"--batch", "--json", d + "a", "--csv", d + "a"},
+       "pulseheat: --csv: given \"" + d + "a\", the file of --json \"" + d + "a\""},
+      {{"--json", d + "a.svg", "--plot", d + "sub/../a.svg"},
+       "pulseheat: --plot: given \"" + d + "sub/../a.svg\", the file of --json \"" + d + "a.svg\""},
+      {{"--batch", "--json", d + "link.json", "--csv", d + "earlier.json"},
+       "pulseheat: --csv: given \"" + d + "earlier.json\", the file of --json \"" + d +
+           "link.json\""},
+      // The outputs are judged in the order --report, --json, --csv, --plot.
+      {{"--batch", "--csv", d + "later.csv", "--json", d + "dangling.csv"},
+       "pulseheat: --csv: given \"" + d + "later.csv\", the file of --json \"" + d +
+           "dangling.csv\""},
+      {{"--batch", "--case", caseFile, "--json", d + "./job.toml"},
+       "pulseheat: --json: given \"" + d + "./job.toml\", the file of --case \"" + caseFile + "\""},
+      {{"--case", caseFile, "--report", caseFile},
+       "pulseheat: --report: given \"" + caseFile + "\", the file of --case \"" + caseFile + "\""},
+      {{"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.3", "--case", caseFile,
+        "--csv", caseFile},
+       "pulseheat: --csv: given \"" + caseFile + "\", the file of --case \"" + caseFile + "\""},
+      {{"--material", "c45", "--window-pulse", "1:10:3", "--window-power-density", "1e4:1e5:3",
+        "--csv", d + "w.svg", "--plot", d + "w.svg"},
+       "pulseheat: --plot: given \"" + d + "w.svg\", the file of --csv \"" + d + "w.svg\""},
+      // Standard output is no file; different files are different.
+      {{"--batch", "--json", "-", "--csv", d + "a", "--report", d + "b", "--plot", d + "c.svg"}, ""},
+      {{"--batch", "--json", d + "earlier.json", "--csv", d + "sub/earlier.json"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"pulseheat"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    const CommandLine r = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    if (c.line.empty()) {
+      EXPECT_FALSE(status(r)) << text(r);
+    } else {
+      EXPECT_EQ(status(r), 64) << c.line;
+      EXPECT_EQ(text(r), c.line + accepted);
+    }
+  }
+
+  // The report's own name, data.out, and data.inp, in the working folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  writeFile("data.inp", "1\n");
+  const struct {
+    std::initializer_list<std::string> args;
+    std::string line;
+  } here[] = {
+      {{"--batch", "--json", "data.out"},
+       "pulseheat: --json: given \"data.out\", the report data.out (no --report names another)"},
+      {{"--csv", "./data.out"},
+       "pulseheat: --csv: given \"./data.out\", the report data.out (no --report names another)"},
+      {{"--batch", "--report", "data.inp"},
+       "pulseheat: --report: given \"data.inp\", the language file data.inp"},
+      {{"--batch", "--lang", "en", "--csv", d + "data.inp"},
+       "pulseheat: --csv: given \"" + d + "data.inp\", the language file data.inp"},
+  };
+  for (const auto& c : here) {
+    const CommandLine r = parse(c.args);
+    EXPECT_EQ(status(r), 64) << c.line;
+    EXPECT_EQ(text(r), c.line + accepted);
+  }
+  // A window writes no report: its CSV may take data.out's name.
+  EXPECT_FALSE(status(parse({"--material", "c45", "--window-pulse", "1:10:3",
+                             "--window-power-density", "1e4:1e5:3", "--csv", "data.out"})));
+  EXPECT_FALSE(status(parse({"--batch", "--report", "r.txt", "--json", "data.out"})));
+  fs::current_path(before);
+}
+
 }  // namespace
 }  // namespace ph
