@@ -836,7 +836,18 @@ std::string rangesHelp() {
          "  error 1e-5 to 1e-2: finer tolerances fall below single precision, coarser\n"
          "    ones show in the report's three digits.\n"
          "  threshold NAME=C: above ambient, at most 10000 C; NAME of letters, digits,\n"
-         "    '_', '-' and '.'; melt, Ac1 and Ac3 replace the material's own.\n";
+         "    '_', '-' and '.'; melt, Ac1 and Ac3 replace the material's own; at most " +
+         std::to_string(kMostThresholds) +
+         "\n"
+         "    of different names.\n"
+         "  boiling 100 to 10000 C, above the melting temperature: only for the warning\n"
+         "    of a peak past it (the model has no evaporation).\n"
+         "  a case file: at most 1 MiB, keys of at most " +
+         std::to_string(kCaseFileMostKeyParts) + " dotted parts, values nested at\n"
+         "    most " + std::to_string(kCaseFileMostNesting) + " deep, arrays of at most " +
+         std::to_string(kCaseFileMostArrayItems) +
+         " items; a regular file or an\n"
+         "    anonymous pipe (<(...)), not a named pipe or a device.\n";
 }
 
 }  // namespace ph

@@ -63,9 +63,10 @@ std::string helpFooter() {
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
-         "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value, or\n"
-         "a --solve target no pulse meets within the surface limit; 70 an internal\n"
-         "fault; 128+n ended by signal n.\n";
+         "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value,\n"
+         "options that do not go together (two outputs of one file, an output over the\n"
+         "case file or data.inp), or a --solve target no pulse meets within the surface\n"
+         "limit; 70 an internal fault; 128+n ended by signal n.\n";
 }
 
 // The first stage: the options as CLI11 reads them, every value still
