@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "base/file_identity.h"
@@ -49,24 +51,47 @@ struct ValueOption {
   std::string where() const { return std::string("--") + name; }
 };
 
+// A whole number, digits only (an optional '+'): "2.0" or "1e3" threads is
+// a slip, not a request.
+unsigned parseThreads(const ValueOption& o) {
+  std::string_view digits = o.text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 1 ||
+      n > kMaxThreads) {
+    refuse(o.where(), inQuotes(o.text),
+           "a whole number of threads from 1 to " + std::to_string(kMaxThreads));
+  }
+  return static_cast<unsigned>(n);
+}
+
 std::string helpFooter() {
   return "Values in parentheses are the defaults; temperatures in C, a level step in K.\n\n" +
          rangesHelp() +
          "\nOptions on the command line override the case file's values. A case whose\n"
          "values all equal the built-in set's runs as it always has; any other case is\n"
          "computed exactly.\n"
+         "\nThe hardened depth is the deepest point that passes --target-threshold and,\n"
+         "for a steel with a critical cooling rate, cools at least that fast: the mean\n"
+         "rate from min(800 C, the point's peak) down to 500 C. --min-time-above adds a\n"
+         "least time above the threshold. A threshold without a critical rate is judged\n"
+         "by its depth alone.\n"
          "\n--solve finds the power density for a given --pulse, or the pulse for a given\n"
          "--power-density, that brings --target-threshold to --target-depth with the\n"
-         "surface below --surface-limit, then runs the found case as --batch does. A\n"
-         "process window computes every pulse by power density of the grid (N values\n"
-         "each, log-spaced, both ends included) for --csv and --plot.\n"
+         "surface below --surface-limit, and hardens it (cooling, --min-time-above),\n"
+         "then runs the found case as --batch does. A process window computes every\n"
+         "pulse by power density of the grid (N values each, log-spaced, both ends\n"
+         "included) for --csv and --plot, on --threads threads (as many as the machine\n"
+         "has cores unless given); a run that takes longer than a second shows its\n"
+         "progress on standard error if that is a terminal.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
          "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value,\n"
          "options that do not go together (two outputs of one file, an output over the\n"
          "case file or data.inp), or a --solve target no pulse meets within the surface\n"
-         "limit; 70 an internal fault; 128+n ended by signal n.\n";
+         "limit or hardens; 70 an internal fault; 128+n ended by signal n.\n";
 }
 
 // The first stage: the options as CLI11 reads them, every value still
@@ -113,6 +138,8 @@ class Syntax {
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"threads", {}},
+      {"min-time-above", {}},
   };
 };
 
@@ -131,6 +158,7 @@ Syntax::Syntax()
   const std::string printGroup = "Print and exit";
   const std::string caseGroup = "The case";
   const std::string runGroup = "The run";
+  const std::string hardeningGroup = "Hardening";
   const std::string solveGroup = "Finding the pulse (no terminal needed)";
   app.set_help_flag("-h,--help", "print this help and exit")->group(printGroup);
   app.add_flag("--version", version_, "print the version and exit")->group(printGroup);
@@ -175,10 +203,12 @@ Syntax::Syntax()
   app.add_flag("--solve", solve_, "find the --pulse or --power-density not given")
       ->group(solveGroup);
   add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
-  add(solveGroup, "target-threshold", "NAME", "that threshold, one of the case's (Ac3)");
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
   add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
+  add(solveGroup, "threads", "N", "threads a window runs on, 1 to 1024 (cores)");
+  add(hardeningGroup, "target-threshold", "NAME", "the threshold that hardens (Ac3)");
+  add(hardeningGroup, "min-time-above", "MS", "and the least time above it to harden");
 }
 
 std::optional<PrintAndExit> Syntax::read(int argc, const char* const* argv) {
@@ -365,6 +395,7 @@ void checkRunOptions(const Syntax& s, Options& opt) {
 // What --solve and a window share of the third stage, as the options give
 // them; the checks of what each lacks follow in modeOf.
 struct Targets {
+  std::optional<double> minTimeAboveMs;
   std::optional<double> depthMm;
   std::optional<std::string> threshold;
   std::optional<double> surfaceLimit;
@@ -374,6 +405,17 @@ struct Targets {
 
 Targets targetsOf(const Syntax& s, const Case& c) {
   Targets t;
+  if (const ValueOption& v = s.value("min-time-above"); v.given()) {
+    const char* accepted = "a time in ms from 0.001 to 100000";
+    double ms = 0;
+    try {
+      ms = parseNumber(v.text, "pulse", v.where());
+    } catch (const CaseError&) {
+      refuse(v.where(), inQuotes(v.text), accepted);
+    }
+    if (!(ms >= 0.001 && ms <= 100000)) refuse(v.where(), v.text, accepted);
+    t.minTimeAboveMs = ms;
+  }
   if (const ValueOption& v = s.value("target-depth"); v.given()) {
     const double d = parseNumber(v.text, "depth", v.where());
     const ValueRange& r = valueRange("depth");
@@ -446,9 +488,29 @@ void requireSurfaceLimit(const Targets& t, const Case& c) {
 RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
+  std::optional<unsigned> threads;
+  if (const ValueOption& v = s.value("threads"); v.given()) {
+    threads = parseThreads(v);
+    if (!t.pulse) {
+      refuse(v.where(), inQuotes(v.text) + " alone",
+             "--threads with --window-pulse and --window-power-density");
+    }
+  }
   const ValueOption& depth = s.value("target-depth");
+  opt.minTimeAboveMs = t.minTimeAboveMs;
+  if (t.minTimeAboveMs && !t.threshold &&
+      std::none_of(c.thresholds.begin(), c.thresholds.end(), [](const Threshold& k) { return k.name == "Ac3"; })) {
+    const std::string names = thresholdNames(c);
+    missing("--target-threshold",
+            "--min-time-above needs the hardening threshold and the material " + c.material +
+                " has no Ac3, the default",
+            names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
+  }
   if (!s.solve() && !t.pulse) {
-    for (const char* name : {"target-depth", "target-threshold", "surface-limit"}) {
+    // Without --solve or a window --target-threshold names the threshold the
+    // hardened depth is judged by.
+    opt.hardeningThreshold = t.threshold;
+    for (const char* name : {"target-depth", "surface-limit"}) {
       const ValueOption& v = s.value(name);
       if (v.given()) {
         refuse(v.where(), inQuotes(v.text) + " alone",
@@ -476,8 +538,10 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
     w.pulse = *t.pulse;
     w.powerDensity = *t.powerDensity;
     w.targetThreshold = targetThreshold(t, c);
+    opt.hardeningThreshold = w.targetThreshold;
     requireSurfaceLimit(t, c);
     w.surfaceLimit = t.surfaceLimit;
+    w.threads = threads;
     return w;
   }
   if (!t.depthMm) {
@@ -489,6 +553,7 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   m.powerDensity = stage.solvePowerDensity;
   m.targetDepthMm = *t.depthMm;
   m.targetThreshold = targetThreshold(t, c);
+  opt.hardeningThreshold = m.targetThreshold;
   requireSurfaceLimit(t, c);
   m.surfaceLimit = t.surfaceLimit;
   // The found case's surface peak stays below the limit: a ladder that the

@@ -31,6 +31,11 @@ struct Options {
   std::optional<std::string> jsonFile;    // "-" for standard output
   std::optional<std::string> csvFile;     // "-" for standard output
   std::optional<std::string> plotFile;    // .svg or .png
+  // The hardening criterion's: the threshold (a name of the case's; --solve
+  // and a window keep theirs in the mode, and without one the answers take
+  // Ac3) and the least time a point must stay above it, ms.
+  std::optional<std::string> hardeningThreshold;
+  std::optional<double> minTimeAboveMs;
 };
 
 // The interactive program on the terminal.
@@ -55,7 +60,11 @@ struct WindowMode {
   LogGrid powerDensity;  // W/cm²
   std::string targetThreshold;          // a name of the case's thresholds (Ac3 unless given)
   std::optional<double> surfaceLimit;  // °C; else the material's melting
+  std::optional<unsigned> threads;     // --threads, 1 to kMaxThreads; else every core
 };
+
+// The most --threads accepts.
+inline constexpr unsigned kMaxThreads = 1024;
 
 // The run ends at the parse: --help, --version, --list-materials,
 // --print-case (status kEnd, the text for standard output), or a refusal

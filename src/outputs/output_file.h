@@ -6,6 +6,8 @@
 // file-size limit, a kill) byte for byte.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,8 @@
 #include <system_error>
 
 namespace ph {
+
+class AtomicFile;
 
 // A file that cannot be created or written; the caller ends with status 1.
 class OutputFileError : public std::runtime_error {
@@ -34,5 +38,39 @@ class OutputFileError : public std::runtime_error {
 // "standard output"); any other path is created or replaced whole, bytes as
 // given, and must be a regular file where it exists.
 void writeOutput(const std::string& path, std::string_view text, std::ostream& standardOutput);
+
+// An output written in pieces as it is made, so that a large one is never
+// held whole: "-" goes to `standardOutput` as it comes; any other path takes
+// writeOutput's way in, the pieces gathered in a temporary file that takes
+// the path's name at commit(), so that an earlier file there stays whole
+// until the new one is complete, whatever ends the run before. The path
+// must be a regular file where it exists. Every failure throws
+// OutputFileError naming the path as given.
+class StreamedOutput {
+ public:
+  StreamedOutput(std::string path, std::ostream& standardOutput);
+  // Drops an output not committed; an earlier file stays.
+  ~StreamedOutput();
+  StreamedOutput(const StreamedOutput&) = delete;
+  StreamedOutput& operator=(const StreamedOutput&) = delete;
+
+  void write(std::string_view text);
+  // Writes what is held and puts the file in place.
+  void commit();
+
+  // Bytes gathered before one write.
+  static constexpr std::size_t kBlock = 256 * 1024;
+
+ private:
+  void flush();
+  [[noreturn]] void fail(int err);
+  template <typename F>
+  void onFile(F&& f);
+
+  std::string path_;                // as given
+  std::ostream* stream_ = nullptr;  // standard output
+  std::unique_ptr<AtomicFile> file_;
+  std::string buffer_;
+};
 
 }  // namespace ph

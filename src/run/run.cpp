@@ -1,8 +1,10 @@
 #include "run/run.h"
 
+#include <span>
 #include <vector>
 
 #include "outputs/run_figures_of.h"
+#include "physics/answers.h"
 #include "report/case_calculation.h"
 #include "report/echo.h"
 #include "report/report_file.h"
@@ -10,7 +12,8 @@
 namespace ph {
 namespace {
 
-RunOutput runCase(const Case& c, const RunSettings& s) {
+RunOutput runCase(const CaseJob& job, const RunSettings& s) {
+  const Case& c = job.theCase;
   CalcState state = caseState(c, s.language);
   std::vector<CalcState> points;
   if (s.report) {
@@ -23,20 +26,38 @@ RunOutput runCase(const Case& c, const RunSettings& s) {
     points = calculatePoints(c, state, nullptr);
   }
   RunOutput out;
-  out.figures = runFiguresOf(c, points, s.language);
+  out.figures = runFiguresOf(
+      c, points, s.language,
+      answers::hardeningCriterion(c, job.hardeningThreshold, job.minTimeAboveMs));
   return out;
+}
+
+// The window streamed: a few blocks of cells at a time, whatever its size.
+WindowFigures streamWindow(const WindowJob& job, const WindowCellSink& take) {
+  const solver::Window grid = solver::windowGrid(job.request);
+  WindowFigures window = windowFiguresOf(grid, job.targetName);
+  std::vector<WindowCellFigures> figures;
+  std::size_t first = 0;
+  solver::streamWindow(job.request, grid, [&](std::span<solver::WindowCell> block) {
+    figures.clear();
+    for (const solver::WindowCell& cell : block) figures.push_back(windowCellFiguresOf(cell));
+    take(window, first, figures);
+    for (const WindowCellFigures& cell : figures) window.tally.add(cell);
+    first += block.size();
+  });
+  return window;
 }
 
 }  // namespace
 
-RunOutput run(const Job& job, const RunSettings& settings) {
-  if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(j->theCase, settings);
+RunOutput run(const Job& job, const RunSettings& settings, const WindowCellSink& windowCells) {
+  if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(*j, settings);
   RunOutput out;
   if (const auto* j = std::get_if<SolveJob>(&job)) {
     out.solution = solver::solve(j->request);
   } else if (const auto* j = std::get_if<WindowJob>(&job)) {
-    out.window = windowFiguresOf(solver::window(j->request), j->targetName);
-    out.window->boilingC = j->request.base.boiling;
+    out.window = windowCells ? streamWindow(*j, windowCells)
+                                      : windowFiguresOf(solver::window(j->request), j->targetName);
   }
   return out;
 }

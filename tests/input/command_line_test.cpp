@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/folder_test.h"
 
 namespace ph {
@@ -19,20 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandLine parse(std::initializer_list<std::string> args) {
-  std::vector<std::string> words = {"pulseheat"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  return support::parseWords(args);
 }
 
 // The exit code the parse ends the run with; none when a mode runs.
 std::optional<int> status(const CommandLine& c) {
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  const PrintAndExit* end = support::endOf(c);
   return end ? std::optional<int>(exitCode(end->status)) : std::nullopt;
 }
 std::string text(const CommandLine& c) {
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  const PrintAndExit* end = support::endOf(c);
   return end ? end->text : "";
 }
 const SolveMode& solve(const CommandLine& c) {
@@ -129,6 +126,15 @@ TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
   EXPECT_FALSE(solve(p).surfaceLimit);         // the material's melting, 1416 °C
   EXPECT_FALSE(p.options.theCase.powerDensity);
 
+  // Without --solve the threshold and the least time above it judge the
+  // hardened depth of the case as given.
+  const CommandLine b = parse({"--material", "al6061", "--threshold", "soften=300", "--target-threshold",
+                               "soften", "--min-time-above", "2.5", "--pulse", "20"});
+  ASSERT_FALSE(status(b)) << text(b);
+  EXPECT_EQ(b.options.hardeningThreshold, "soften");
+  EXPECT_EQ(b.options.minTimeAboveMs, 2.5);
+  EXPECT_EQ(b.options.theCase.pulseMs, 20);
+
   // A power density whose surface maximum at the default 1 ms would pass
   // 10000 °C is not refused: the pulse is what --solve finds.
   const CommandLine q =
@@ -208,6 +214,48 @@ TEST(CommandLine, TheFlagsMakeOneMode) {
   EXPECT_NE(text(printed).find("material = \"builtin\""), std::string::npos);
 }
 
+// --threads is a whole number from 1 to 1024, for a window only; its
+// refusal echoes the text as typed.
+TEST(CommandLine, ThreadsOfAWindow) {
+  const std::vector<std::string> window = {"--material", "c45", "--window-pulse", "1:10:3",
+                                           "--window-power-density", "1e3:1e4:3"};
+  const auto run = [](const std::vector<std::string>& args) {
+    std::vector<const char*> argv = {"pulseheat"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  };
+  const auto withThreads = [&](const std::string& n) {
+    std::vector<std::string> args = window;
+    args.push_back("--threads");
+    args.push_back(n);
+    return run(args);
+  };
+  const CommandLine plain = run(window);
+  ASSERT_TRUE(std::holds_alternative<WindowMode>(plain.mode)) << text(plain);
+  EXPECT_FALSE(std::get<WindowMode>(plain.mode).threads);
+  for (const auto& [given, n] : std::vector<std::pair<std::string, unsigned>>{
+           {"1", 1}, {"+8", 8}, {"1024", 1024}, {"0015", 15}}) {
+    const CommandLine c = withThreads(given);
+    ASSERT_TRUE(std::holds_alternative<WindowMode>(c.mode)) << given << ": " << text(c);
+    EXPECT_EQ(std::get<WindowMode>(c.mode).threads, n) << given;
+  }
+  for (const char* given : {"0", "1025", "-1", "2.0", "1e3", "four", " 4", "4 ", "99999999999999999999"}) {
+    const CommandLine c = withThreads(given);
+    EXPECT_EQ(status(c), 64) << given;
+    EXPECT_EQ(text(c), "pulseheat: --threads: given \"" + std::string(given) +
+                           "\"; accepted: a whole number of threads from 1 to 1024\n");
+  }
+  for (const CommandLine& alone :
+       {parse({"--material", "c45", "--batch", "--threads", "4"}),
+        parse({"--material", "c45", "--solve", "--pulse", "5", "--target-depth", "0.3", "--threads",
+               "4"})}) {
+    EXPECT_EQ(status(alone), 64);
+    EXPECT_EQ(text(alone),
+              "pulseheat: --threads: given \"4\" alone; accepted: --threads with --window-pulse and "
+              "--window-power-density\n");
+  }
+}
+
 TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
   const CommandLine help = parse({"--help"});
   EXPECT_EQ(status(help), 0);
@@ -241,7 +289,8 @@ TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
                              "--target-threshold",
                              "--surface-limit",
                              "--window-pulse",
-                             "--window-power-density"}) {
+                             "--window-power-density",
+                             "--threads"}) {
     EXPECT_NE(text(help).find(std::string(option) + " "), std::string::npos) << option;
   }
   EXPECT_NE(text(help).find("Exit status"), std::string::npos);
@@ -284,10 +333,10 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "pulseheat: --pulse: given -1; accepted: a pulse length in ms from 0.001 to 10000"},
       {{"--points", "16.5"},
        "pulseheat: --points: given \"16.5\"; accepted: a whole number from 3 to 16"},
-      {{"--material", "C45"},
-       "pulseheat: --material: given \"C45\"; accepted: one of builtin, c45, 42crmo4, x5crni18-10, "
+      {{"--material", "C-45"},
+       "pulseheat: --material: given \"C-45\"; accepted: one of builtin, c45, 42crmo4, x5crni18-10, "
        "ti6al4v, "
-       "al6061, copper, tungsten (see --list-materials)"},
+       "al6061, copper, tungsten (either case; see --list-materials)"},
       {{"--power-density", "1e5", "--surface-max", "1500"},
        "pulseheat: --surface-max: given \"1500\" with --power-density; accepted: either "
        "--power-density or "
@@ -313,6 +362,13 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "pulseheat: --target-threshold: given \"Ac3\"; accepted: the name of a --threshold (this "
        "material has none "
        "of its own)"},
+      {{"--material", "c45", "--min-time-above", "0"},
+       "pulseheat: --min-time-above: given 0; accepted: a time in ms from 0.001 to 100000"},
+      {{"--material", "c45", "--min-time-above", "5ms"},
+       "pulseheat: --min-time-above: given \"5ms\"; accepted: a time in ms from 0.001 to 100000"},
+      {{"--material", "copper", "--min-time-above", "5"},
+       "pulseheat: --target-threshold: not given, --min-time-above needs the hardening threshold "
+       "and the material copper has no Ac3, the default; accepted: one of the thresholds melt"},
       {{"--ambient", "100", "--surface-limit", "90"},
        "pulseheat: --surface-limit: given 90; accepted: a temperature in °C above the ambient 100 "
        "°C and at most "
