@@ -9,6 +9,7 @@
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -128,23 +129,17 @@ Case computedCase(const Case& c) {
 // exact field of the set's own flux.
 void warnOfTheBuiltInDeviations(RunFigures& f, double surfacePeakC, Language language) {
   if (f.points.size() < 2 || !f.points[1].maxHeatingRate || !f.points[1].maxCoolingRate) return;
-  const bool russian = language == kRussian;
   const auto percent = [](double part) { return generalText(100 * part, 4) + " %"; };
   const PointFigures& surface = f.points[0];
   const double low = surfacePeakC - surface.maxTemperatureC;
   const std::string peak = generalText(surface.maxTemperatureC, 6);
   const std::string stated = generalText(surfacePeakC, 6);
   const std::string share = percent(low / (surfacePeakC - f.inputCase.ambient));
-  f.warnings.push_back(
-      russian ? "встроенный набор: таблица поверхности по исходному методу достигает " + peak +
-                    " °C, тогда как его плотность мощности нагревает поверхность до " + stated +
-                    " °C: на " + generalText(low, 4) + " K (" + share +
-                    " подъёма) ниже; метод принимает подъём за Tmax − To, так и в data.out"
-              : "the built-in set: its surface table, by the original method, peaks at " + peak +
-                    " °C, while its power density heats the surface to " + stated + " °C: " +
-                    generalText(low, 4) + " K (" + share +
-                    " of the rise) low; the method takes the rise as Tmax - To, and data.out shows "
-                    "it so");
+  f.warnings.push_back(texts::fill(texts::summary::kBuiltInSurface, language,
+                                   {{"peak", peak},
+                                    {"stated", stated},
+                                    {"low", generalText(low, 4)},
+                                    {"share", share}}));
 
   const PointFigures& first = f.points[1];
   const exact::HalfSpace h(f.inputCase);
@@ -157,16 +152,8 @@ void warnOfTheBuiltInDeviations(RunFigures& f, double surfacePeakC, Language lan
   const std::string exactRates = generalText(heating, 3) + " / " + generalText(cooling, 3);
   const std::string off = percent(1 - first.maxHeatingRate->value / heating) + " / " +
                           percent(1 - first.maxCoolingRate->value / cooling);
-  f.warnings.push_back(
-      russian ? "встроенный набор: в точке " + depth +
-                    " мкм наибольшие скорости нагрева и охлаждения по исходному методу, " + given +
-                    " K/с, на " + off + " ниже точных " + exactRates +
-                    " K/с: масштаб времени этой точки далеко ниже разрешения его поисков, и эти значения не физичны"
-              : "the built-in set: at " + depth +
-                    " µm its strongest heating and cooling by the original method, " + given +
-                    " K/s, are " + off + " below the exact " + exactRates +
-                    " K/s: that point's time scale lies far below its searches' resolution, and "
-                    "these figures are not physical");
+  f.warnings.push_back(texts::fill(texts::summary::kBuiltInRates, language,
+                                   {{"depth", depth}, {"given", given}, {"off", off}, {"exact", exactRates}}));
 }
 
 }  // namespace
@@ -267,7 +254,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
-    f.warnings.push_back(language == kRussian ? w.russian() : w.english());
+    f.warnings.push_back(texts::warningText(w, language));
   }
   if (c.builtIn) warnOfTheBuiltInDeviations(f, a.surfacePeakC, language);
   return f;

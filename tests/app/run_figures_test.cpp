@@ -296,7 +296,7 @@ TEST(RunFiguresOf, TheBuiltInSetsKnownDeviationsAreNamedWithTheirSize) {
   EXPECT_TRUE(has(en, {"built-in set", "0.01 µm", "1.369e+08 / -1.398e+07 K/s", "97.56 % / 99.75 %",
                        "5.61e+09 / -5.61e+09 K/s"}));
   const RunFigures ru = builtInFigures(Case{}, kRussian);
-  EXPECT_TRUE(has(ru, {"встроенный набор", "2020 °C", "на 20 K (1 % подъёма) ниже"}));
+  EXPECT_TRUE(has(ru, {"встроенный набор", "2020 °C", "на 20 К (1 % подъёма) ниже"}));
   EXPECT_TRUE(has(ru, {"встроенный набор", "0.01 мкм", "97.56 % / 99.75 %"}));
   // An entered case is computed exactly: nothing of the kind.
   const RunFigures entered = figuresOf(enteredCase({{"pulse", 2}}));

@@ -178,8 +178,9 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   for (const Warning& w : a.warnings) {
     if (w.code != WarningCode::SurfaceMelts) continue;
     warned = true;
-    EXPECT_NE(w.english().find("latent heat"), std::string::npos);
-    EXPECT_NE(w.russian().find("скрытую теплоту"), std::string::npos);
+    EXPECT_EQ(w.value, 1480);
+    EXPECT_EQ(w.other, a.surfacePeakC);
+    EXPECT_EQ(w.depthMm, *a.melting->meltedDepthMm);
   }
   EXPECT_TRUE(warned);
 
@@ -205,10 +206,9 @@ TEST(AnswersBoiling, ASurfacePastTheBoilingPointIsWarnedOfWithItsDepth) {
                                   [](const Warning& w) { return w.code == WarningCode::SurfaceBoils; });
   ASSERT_NE(boils, hot.warnings.end());
   expectDepthOf(c, 2861, boils->depthMm);
-  EXPECT_NE(boils->english().find("the surface peak 3298 °C passes the boiling point 2861 °C down to "),
-            std::string::npos);
-  EXPECT_NE(boils->english().find("not physical"), std::string::npos);
-  EXPECT_NE(boils->russian().find("выше температуры кипения 2861 °C"), std::string::npos);
+  // Its figures; the sentences are the catalogue's.
+  EXPECT_EQ(boils->value, 2861);
+  EXPECT_NEAR(boils->other, 3298, 1e-9);
 
   for (const std::optional<double> boiling : {std::optional<double>(3300), std::optional<double>()}) {
     c.boiling = boiling;
@@ -226,11 +226,7 @@ TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
   const Answers a = answer(c);
   const auto has = [&](WarningCode code, const std::string& subject) {
     for (const Warning& w : a.warnings) {
-      if (w.code == code && w.subject == subject) {
-        EXPECT_FALSE(w.english().empty());
-        EXPECT_FALSE(w.russian().empty());
-        return true;
-      }
+      if (w.code == code && w.subject == subject) return true;
     }
     return false;
   };
@@ -295,11 +291,8 @@ TEST(AnswersWarnings, ALadderOutOfOrderNamesBothValues) {
     std::vector<std::string> got;
     for (const Warning& w : answer(c, {0.0}).warnings) {
       if (w.code != WarningCode::ThresholdsOutOfOrder) continue;
-      const std::string text = w.english();
-      got.push_back(text.substr(std::string("threshold ").size(), text.find(':') - std::string("threshold ").size()));
-      EXPECT_NE(w.russian().find(" не выше "), std::string::npos);
-      EXPECT_NE(w.russian().find(generalText(w.value, 6) + " °C"), std::string::npos);
-      EXPECT_NE(w.russian().find(generalText(w.other, 6) + " °C"), std::string::npos);
+      got.push_back(w.subject + " (" + generalText(w.value, 6) + " °C) is not above " + w.otherSubject + " (" +
+                    generalText(w.other, 6) + " °C)");
     }
     EXPECT_EQ(got, row.english);
   }
