@@ -426,7 +426,12 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
     std::string text = t.name + " " + generalText(t.celsius, 6) + " °C: ";
     std::string colour = "#404040";
-    if (t.depthReachedMm) {
+    if (t.depthReachedMm && *t.depthReachedMm > xhi) {
+      // Beyond the last point: named, with an arrow to where it lies, and
+      // marked nowhere (gnuplot would draw the mark outside the frame).
+      text += depthText(*t.depthReachedMm, x) + " →";
+      colour = "#c00000";
+    } else if (t.depthReachedMm) {
       const std::string d = num(*t.depthReachedMm);
       text += depthText(*t.depthReachedMm, x);
       colour = "#c00000";

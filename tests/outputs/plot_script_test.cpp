@@ -118,6 +118,18 @@ TEST(RunPlotScript, EveryLabelIsInsideItsPanelAndNamesItsThreshold) {
   EXPECT_EQ(script.find("set output '"), std::string::npos);
 }
 
+// A threshold reached below the last point is named with an arrow to where
+// it lies, and marked nowhere: gnuplot does not clip a mark to the frame.
+TEST(RunPlotScript, ADepthBeyondTheFrameIsNamedNotMarked) {
+  RunFigures f = tableRun();
+  f.answers.thresholds = {{"soften", 300, 2.3, {}}, {"Ac3", 790, 0.048, {}}};
+  const std::string script = runPlotScript(f, Language::kEnglish, PlotFormat::png);
+  EXPECT_NE(script.find("'soften 300 °C: z = 2.3 mm →'"), std::string::npos);
+  EXPECT_EQ(script.find("first 2.3,"), std::string::npos);
+  EXPECT_NE(script.find("circle at first 0.048, first 790"), std::string::npos);
+  EXPECT_NE(script.find("'Ac3 790 °C: z = 0.048 mm'"), std::string::npos);
+}
+
 // A window as the physics makes it, in miniature: the surface peak grows as
 // q·sqrt(t), the depth a threshold reaches from 0 where the surface just
 // reaches it.
