@@ -23,6 +23,7 @@
 #include "terminal/run_sequence.h"
 #include "terminal/run_state.h"
 #include "terminal/terminal_platform.h"
+#include "texts/catalogue.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int runOnTerminal(const ph::Options& options) {
       if (!message.empty()) endBeforeMessage(run);
     } catch (const std::exception& e) {
       status = ph::exitCode(ph::ExitStatus::kInternal);
-      message = std::string("pulseheat: internal error: ") + e.what();
+      message = ph::texts::fill(ph::texts::message::kInternal, {{"what", e.what()}});
       endBeforeMessage(run);
     }
     language = run.calcState.language;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input/case_input.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -22,13 +23,13 @@ std::string oneLine(std::string s) {
 
 [[noreturn]] void refuse(const std::string& option, const std::string& given,
                          const std::string& accepted) {
-  throw CaseError("pulseheat: " + option + ": given " + given + "; accepted: " + accepted);
+  throw CaseError(texts::fill(texts::message::kRefused, {{"where", option}, {"given", given}, {"accepted", accepted}}));
 }
 
 // "--solve: not given ...": an option the run needs and the command line lacks.
 [[noreturn]] void missing(const std::string& option, const std::string& why,
                           const std::string& accepted) {
-  throw CaseError("pulseheat: " + option + ": not given, " + why + "; accepted: " + accepted);
+  throw CaseError(texts::fill(texts::message::kMissing, {{"where", option}, {"why", why}, {"accepted", accepted}}));
 }
 
 std::string inQuotes(const std::string& s) {
@@ -589,7 +590,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return parse(argc, argv);
   } catch (const std::exception& e) {
     return CommandLine{
-        PrintAndExit{ExitStatus::kInternal, std::string("pulseheat: internal error: ") + e.what() + "\n"},
+        PrintAndExit{ExitStatus::kInternal, texts::fill(texts::message::kInternal, {{"what", e.what()}}) + "\n"},
         {}};
   }
 }

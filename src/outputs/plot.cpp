@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "outputs/output_file.h"
 #include "outputs/contours.h"
+#include "outputs/output_file.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -35,107 +36,7 @@ PlotFormat plotFormatFor(const std::string& path) {
 
 namespace {
 
-struct PlotTexts {
-  const char* cyclesTitle;
-  const char* timeAxis;
-  const char* temperatureAxis;
-  const char* peakTitle;
-  const char* depthAxis;
-  const char* peakAxis;
-  const char* mm;
-  const char* peak;
-  const char* points;
-  const char* depthKey;
-  const char* and_;
-  const char* notReached;
-  // The window: "<material>: <depthReachedBy> <threshold> (<°C>)".
-  const char* depthReachedBy;
-  const char* pulseAxis;
-  const char* powerDensityAxis;
-  const char* depthScale;
-  const char* meltingCells;
-  const char* meltingBoundary;
-  const char* depthLines;
-  // With a criterion beyond the threshold: "<material>: <hardenedDepth>
-  // (<threshold> <°C><coolingAtLeast><K/s><atLeast><ms><msAbove>)".
-  const char* hardenedDepth;
-  const char* coolingAtLeast;
-  const char* kS;
-  const char* atLeast;
-  const char* ms;
-  const char* msAbove;
-  // The cells that reach the threshold and harden nothing:
-  // "<threshold> <reached><coolsSlower> <K/s>", "... <reached><under> <ms><msAbove>",
-  // "... <reached><notApplicable>".
-  const char* reached;
-  const char* coolsSlower;
-  const char* under;
-  const char* notApplicable;
-};
-
-const PlotTexts kEnglishTexts{"Thermal cycles",
-                              "time t, ms",
-                              "temperature T, °C",
-                              "Peak temperature over depth",
-                              "depth z, mm",
-                              "peak temperature, °C",
-                              "mm",
-                              "peak temperature",
-                              "points",
-                              "depth",
-                              "and",
-                              "not reached",
-                              "depth reached by",
-                              "pulse length, ms",
-                              "absorbed power density, W/cm²",
-                              "depth, mm",
-                              "surface melts",
-                              "melting boundary",
-                              "lines of constant depth",
-                              "hardened depth",
-                              ", cooling at least ",
-                              " K/s",
-                              ", at least ",
-                              " ms",
-                              " above it",
-                              "reached, ",
-                              "cooling below",
-                              "under",
-                              "the criterion does not apply"};
-
-const PlotTexts kRussianTexts{"Термические циклы",
-                              "время t, мс",
-                              "температура T, °C",
-                              "Максимальная температура по глубине",
-                              "глубина z, мм",
-                              "максимальная температура, °C",
-                              "мм",
-                              "максимальная температура",
-                              "точки",
-                              "глубина",
-                              "и",
-                              "не достигается",
-                              "глубина, до которой доходит",
-                              "длительность импульса, мс",
-                              "поглощённая плотность мощности, Вт/см²",
-                              "глубина, мм",
-                              "поверхность плавится",
-                              "граница плавления",
-                              "линии равной глубины",
-                              "глубина закалки",
-                              ", охлаждение не медленнее ",
-                              " К/с",
-                              ", не меньше ",
-                              " мс",
-                              " выше порога",
-                              "достигается, ",
-                              "охлаждение медленнее",
-                              "меньше",
-                              "критерий неприменим"};
-
-const PlotTexts& textsFor(Language language) {
-  return language == Language::kRussian ? kRussianTexts : kEnglishTexts;
-}
+namespace x = texts::plot;
 
 std::string q(const std::string& text) {
   return gnuplotQuoted(text);
@@ -224,8 +125,8 @@ ThermalCycle cycleThroughCrossings(const PointFigures& p) {
   return cycle;
 }
 
-std::string depthText(double mm, const PlotTexts& x) {
-  return "z = " + label(mm, 4) + " " + x.mm;
+std::string q(const texts::Text& text, Language language) {
+  return q(std::string(text.of(language)));
 }
 
 // Colours from hot to cold for the curves from the surface down, each of
@@ -273,8 +174,9 @@ std::vector<double> spreadApart(const std::vector<double>& wanted, double gap, d
 }  // namespace
 
 std::string runPlotScript(const RunFigures& figures, Language language, PlotFormat format) {
-  const PlotTexts& x = textsFor(language);
   std::string s = head(format, 1000, 1200);
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
+  const auto depthText = [&](double mm) { return fill(x::kDepth, {{"depth", label(mm, 4)}}); };
 
   std::vector<ThermalCycle> cycles = figures.cycles;
   if (cycles.empty()) {
@@ -299,8 +201,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const ThermalCycle& c = cycles[i];
     if (drawnDepth && std::fabs(c.depthMm - *drawnDepth) <= sameDepth) {
       if (!curves.empty()) {
-        curves.back().title = depthText(*drawnDepth, x) + " (" + x.and_ + " " + label(c.depthMm, 4) + " " +
-                              x.mm + ")";
+        curves.back().title = fill(x::kDepthAnd, {{"depth", label(*drawnDepth, 4)}, {"other", label(c.depthMm, 4)}});
       }
       continue;
     }
@@ -317,7 +218,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     std::size_t written = 0;
     s += datablock(name, rows, &written);
     if (written) {
-      curves.push_back({name, depthText(c.depthMm, x)});
+      curves.push_back({name, depthText(c.depthMm)});
       drawnDepth = c.depthMm;
     }
   }
@@ -361,13 +262,13 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   s += "set multiplot layout 2,1 title " + q(title) + "\n";
   // Both panels the same width, whatever their keys' widths.
   s += "set lmargin at screen 0.09\nset rmargin at screen 0.74\n";
-  s += "set grid\nset key outside right top samplen 3 title " + q(x.depthKey) + "\n" + yrange;
+  s += "set grid\nset key outside right top samplen 3 title " + q(x::kDepthKey, language) + "\n" + yrange;
 
   // Upper panel: the cycles, thresholds as dashed lines named at their
   // right end, where the cycles have cooled.
-  s += "set title " + q(x.cyclesTitle) + "\n";
+  s += "set title " + q(x::kCyclesTitle, language) + "\n";
   s += "set logscale x\nset format x '%g'\nset autoscale xfix\n";
-  s += "set xlabel " + q(x.timeAxis) + "\nset ylabel " + q(x.temperatureAxis) + "\n";
+  s += "set xlabel " + q(x::kTimeAxis, language) + "\nset ylabel " + q(x::kTemperatureAxis, language) + "\n";
   std::vector<double> wanted;
   for (const ThresholdFigures& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);
   const std::vector<double> lineLabels = spreadApart(wanted, kLine, kLine * 0.6, 1 - kLine * 0.6);
@@ -376,7 +277,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const ThresholdFigures& t = thresholds[k];
     s += "set arrow " + std::to_string(tag) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
-    s += "set label " + std::to_string(tag) + " " + q(t.name + " " + generalText(t.celsius, 6) + " °C") +
+    s += "set label " + std::to_string(tag) + " " + q(fill(x::kThreshold, {{"name", t.name}, {"celsius", generalText(t.celsius, 6)}})) +
          " at graph 0.99, graph " + num(lineLabels[k]) + " right front boxed textcolor rgb '#404040'\n";
     ++tag;
   }
@@ -399,10 +300,10 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   // point and a line down to the axis, and named at the line's right end:
   // the peak falls with depth, so the line's right part runs above the
   // curve and its label is clear of it.
-  s += "set title " + q(x.peakTitle) + "\n";
+  s += "set title " + q(x::kPeakTitle, language) + "\n";
   // Below the falling curve, at the lower left, the key is out of the way.
   s += "set key inside left bottom Left reverse opaque box width 1 title ''\n";
-  s += "set xlabel " + q(x.depthAxis) + "\nset ylabel " + q(x.peakAxis) + "\n";
+  s += "set xlabel " + q(x::kDepthAxis, language) + "\nset ylabel " + q(x::kPeakAxis, language) + "\n";
   const double xhi = profileEnd > 0 ? profileEnd : std::max(figures.inputCase.depthMm, 1.0e-3);
   s += "set xrange [0:" + num(xhi) + "]\n";
   // A threshold reached deep in the frame would have its label over the
@@ -424,23 +325,25 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const ThresholdFigures& t = thresholds[k];
     s += "set arrow " + std::to_string(tag++) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
-    std::string text = t.name + " " + generalText(t.celsius, 6) + " °C: ";
+    const std::string celsius = generalText(t.celsius, 6);
+    std::string text;
     std::string colour = "#404040";
     if (t.depthReachedMm && *t.depthReachedMm > xhi) {
       // Beyond the last point: named, with an arrow to where it lies, and
       // marked nowhere (gnuplot would draw the mark outside the frame).
-      text += depthText(*t.depthReachedMm, x) + " →";
+      text = fill(x::kThresholdDepthBeyond,
+                  {{"name", t.name}, {"celsius", celsius}, {"depth", label(*t.depthReachedMm, 4)}});
       colour = "#c00000";
     } else if (t.depthReachedMm) {
       const std::string d = num(*t.depthReachedMm);
-      text += depthText(*t.depthReachedMm, x);
+      text = fill(x::kThresholdDepth, {{"name", t.name}, {"celsius", celsius}, {"depth", label(*t.depthReachedMm, 4)}});
       colour = "#c00000";
       s += "set arrow " + std::to_string(tag++) + " from first " + d + ", graph 0 to first " + d + ", first " +
            num(t.celsius) + " nohead dashtype 3 linecolor rgb '" + colour + "'\n";
       s += "set object " + std::to_string(object++) + " circle at first " + d + ", first " + num(t.celsius) +
            " size screen 0.004 front fillcolor rgb '" + colour + "' fillstyle solid noborder\n";
     } else {
-      text += x.notReached;
+      text = fill(x::kThresholdNotReached, {{"name", t.name}, {"celsius", celsius}});
     }
     const std::string where = onLeft[k] ? "graph 0.01, graph " + num(leftAt[nextLeft++]) + " left"
                                         : "graph 0.99, graph " + num(rightAt[nextRight++]) + " right";
@@ -448,14 +351,14 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
          colour + "'\n";
   }
   if (profileWritten && pointsWritten) {
-    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x.peak) +
+    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x::kPeak, language) +
          ", \\\n     $points using 1:2 with points pointtype 7 pointsize 0.8 linecolor rgb '#1f4e9c' title " +
-         q(x.points) + "\n";
+         q(x::kPoints, language) + "\n";
   } else if (profileWritten) {
-    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x.peak) + "\n";
+    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x::kPeak, language) + "\n";
   } else if (pointsWritten) {
     s += "plot $points using 1:2 with linespoints linewidth 2 pointtype 7 linecolor rgb '#1f4e9c' title " +
-         q(x.peak) + "\n";
+         q(x::kPeak, language) + "\n";
   } else {
     s += "plot NaN notitle\n";
   }
@@ -694,8 +597,8 @@ std::vector<std::optional<GridPoint>> labelPlaces(const std::vector<std::vector<
 }  // namespace
 
 std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat format) {
-  const PlotTexts& x = textsFor(language);
   std::string s = head(format, 1000, 800);
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
   const std::size_t nx = map.pulsesMs.size(), ny = map.powerDensitiesWcm2.size();
   const bool any = nx > 0 && ny > 0 && map.depthMm.size() == nx * ny && map.surfacePeakC.size() == nx * ny &&
                    map.melts.size() == nx * ny;
@@ -705,18 +608,19 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   if (!map.material.empty()) title += map.material + ": ";
   if (shown && (map.criticalRateKs || map.minTimeAboveMs)) {
     // The depth is the criterion's, which the title states in full.
-    title += std::string(x.hardenedDepth) + " (" + shown->name + " " + generalText(shown->celsius, 6) + " °C";
-    if (map.criticalRateKs) title += x.coolingAtLeast + generalText(*map.criticalRateKs, 6) + x.kS;
-    if (map.minTimeAboveMs) title += x.atLeast + generalText(*map.minTimeAboveMs, 6) + x.ms + x.msAbove;
-    title += ")";
+    std::string criterion;
+    if (map.criticalRateKs) criterion += fill(x::kCriticalRate, {{"rate", generalText(*map.criticalRateKs, 6)}});
+    if (map.minTimeAboveMs) criterion += fill(x::kLeastTimeAbove, {{"ms", generalText(*map.minTimeAboveMs, 6)}});
+    title += fill(x::kHardenedTitle,
+                  {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}, {"criterion", criterion}});
   } else if (shown) {
-    title += std::string(x.depthReachedBy) + " " + shown->name + " (" + generalText(shown->celsius, 6) + " °C)";
+    title += fill(x::kWindowTitle, {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}});
   }
   s += "set title " + q(title) + "\n";
-  s += "set xlabel " + q(x.pulseAxis) + "\nset ylabel " + q(x.powerDensityAxis) + "\n";
+  s += "set xlabel " + q(x::kPulseAxis, language) + "\nset ylabel " + q(x::kPowerDensityAxis, language) + "\n";
   // gnuplot sets the scale's name close to its tick labels, over a
   // one-digit one; a little further out it clears them all.
-  s += "set cblabel " + q(x.depthScale) + " offset 1.5,0\n";
+  s += "set cblabel " + q(x::kDepthScale, language) + " offset 1.5,0\n";
   // Light to dark the deeper it goes; the cells that melt and those the
   // threshold does not reach have colours of their own, outside the scale.
   s += "set palette defined (0 '#ffffcc', 1 '#a1dab4', 2 '#41b6c4', 3 '#2c7fb8', 4 '#253494')\n";
@@ -789,26 +693,27 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
     s += datablock("boundary", toRows(lines), &written);
     if (written) {
       boundaryPlot = ", \\\n     $boundary using 1:2 with lines linewidth 2.5 linecolor rgb '" +
-                     std::string(kBoundaryColour) + "' title " + q(x.meltingBoundary);
+                     std::string(kBoundaryColour) + "' title " + q(x::kMeltingBoundary, language);
     }
   }
   if (melting) {
     plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" + hex(kMeltColour) +
-             "' title " + q(std::string(x.meltingCells) + " (> " + generalText(limit, 6) + " °C)");
+             "' title " + q(fill(x::kMeltingCells, {{"limit", generalText(limit, 6)}}));
   }
   if (unreached && shown) {
     plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" + hex(kNotReachedColour) +
-             "' title " + q(shown->name + " " + x.notReached);
+             "' title " + q(fill(x::kNotReached, {{"name", shown->name}}));
   }
   for (const auto& [why, cells] : unhardened) {
     if (!shown) break;
-    std::string text = shown->name + " " + x.reached;
+    std::string text;
     if (why == NotHardened::kCoolsTooSlowly) {
-      text += std::string(x.coolsSlower) + " " + generalText(map.criticalRateKs.value_or(0), 6) + x.kS;
+      text = fill(x::kReachedCoolingSlower,
+                  {{"name", shown->name}, {"rate", generalText(map.criticalRateKs.value_or(0), 6)}});
     } else if (why == NotHardened::kTooShortAbove) {
-      text += std::string(x.under) + " " + generalText(map.minTimeAboveMs.value_or(0), 6) + x.ms + x.msAbove;
+      text = fill(x::kReachedTooShort, {{"name", shown->name}, {"ms", generalText(map.minTimeAboveMs.value_or(0), 6)}});
     } else {
-      text += x.notApplicable;
+      text = fill(x::kReachedNotApplicable, {{"name", shown->name}});
     }
     plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" +
              hex(notHardenedColour(why)) + "' title " + q(text);
@@ -828,7 +733,7 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
     // A white line under a dark one reads on pale and dark colours alike.
     plots += ", \\\n     $" + name + " using 1:2 with lines linewidth 3 linecolor rgb '#ffffff' notitle";
     plots += ", \\\n     $" + name + " using 1:2 with lines linewidth 1.2 linecolor rgb '#202020' " +
-             (labelled.empty() ? "title " + q(x.depthLines) : std::string("notitle"));
+             (labelled.empty() ? "title " + q(x::kDepthLines, language) : std::string("notitle"));
     std::vector<Polyline> uv;
     for (const Polyline& line : lines) {
       Polyline u;
@@ -846,7 +751,7 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   const std::vector<std::optional<GridPoint>> at = labelPlaces(uvLines);
   for (std::size_t l = 0; l < at.size(); ++l) {
     if (!at[l]) continue;
-    s += "set label " + std::to_string(l + 1) + " " + q(label(labelled[l]) + " " + x.mm) + " at " +
+    s += "set label " + std::to_string(l + 1) + " " + q(fill(x::kDepthLevel, {{"depth", label(labelled[l])}})) + " at " +
          num(x0 + at[l]->x * (x1 - x0)) + ", " + num(y0 + at[l]->y * (y1 - y0)) +
          " center front boxed font ',10' textcolor rgb '#202020'\n";
   }

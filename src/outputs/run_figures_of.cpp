@@ -7,6 +7,7 @@
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -154,7 +155,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
-    f.warnings.push_back(language == kRussian ? w.russian() : w.english());
+    f.warnings.push_back(texts::warningText(w, language));
   }
   return f;
 }
