@@ -246,17 +246,33 @@ inline constexpr Text kDepthAxis{"depth z, mm", "глубина z, мм"};
 inline constexpr Text kPeakAxis{"peak temperature, °C", "максимальная температура, °C"};
 inline constexpr Text kThresholdDepth{"{name} {celsius} °C: z = {depth} mm", "{name} {celsius} °C: z = {depth} мм"};
 inline constexpr Text kThresholdNotReached{"{name} {celsius} °C: not reached", "{name} {celsius} °C: не достигается"};
+// Reached below the last point: the arrow points to where it lies.
+inline constexpr Text kThresholdDepthBeyond{"{name} {celsius} °C: z = {depth} mm →",
+                                            "{name} {celsius} °C: z = {depth} мм →"};
 inline constexpr Text kPeak{"peak temperature", "максимальная температура"};
 inline constexpr Text kPoints{"points", "точки"};
 // The window's map; the title follows the program's name and the material.
 inline constexpr Text kWindowTitle{"depth reached by {name} ({celsius} °C)",
                                    "глубина, до которой доходит {name} ({celsius} °C)"};
+// ... when the material's critical cooling rate or a least time above joins
+// the threshold: {criterion} is kCriticalRate, kLeastTimeAbove or both.
+inline constexpr Text kHardenedTitle{"hardened depth ({name} {celsius} °C{criterion})",
+                                     "глубина закалки ({name} {celsius} °C{criterion})"};
+inline constexpr Text kCriticalRate{", cooling at least {rate} K/s", ", охлаждение не медленнее {rate} К/с"};
+inline constexpr Text kLeastTimeAbove{", at least {ms} ms above it", ", не меньше {ms} мс выше порога"};
 inline constexpr Text kPulseAxis{"pulse length, ms", "длительность импульса, мс"};
 inline constexpr Text kPowerDensityAxis{"absorbed power density, W/cm²", "поглощённая плотность мощности, Вт/см²"};
 inline constexpr Text kDepthScale{"depth, mm", "глубина, мм"};
 inline constexpr Text kMeltingCells{"surface melts (> {limit} °C)", "поверхность плавится (> {limit} °C)"};
 inline constexpr Text kMeltingBoundary{"melting boundary", "граница плавления"};
 inline constexpr Text kNotReached{"{name} not reached", "{name} не достигается"};
+// The cells that reach the threshold and harden nothing, by the reason.
+inline constexpr Text kReachedCoolingSlower{"{name} reached, cooling below {rate} K/s",
+                                            "{name} достигается, охлаждение медленнее {rate} К/с"};
+inline constexpr Text kReachedTooShort{"{name} reached, under {ms} ms above it",
+                                       "{name} достигается, меньше {ms} мс выше порога"};
+inline constexpr Text kReachedNotApplicable{"{name} reached, the criterion does not apply",
+                                            "{name} достигается, критерий неприменим"};
 inline constexpr Text kDepthLines{"lines of constant depth", "линии равной глубины"};
 inline constexpr Text kDepthLevel{"{depth} mm", "{depth} мм"};
 }  // namespace plot

@@ -230,7 +230,7 @@ class SolveAndWindow(unittest.TestCase):
             svg = f.read()
         self.assertLess(len(svg), 1_000_000)
         self.assertEqual(svg.count("<image"), 2)
-        self.assertIn("depth reached by Ac3 (798 °C)", svg)
+        self.assertIn("hardened depth (Ac3 798 °C, cooling at least 300 K/s)", svg)
         with open(self.path("w.csv")) as f:
             self.assertEqual(sum(1 for _ in f), 1 + 300 * 300)
         self.assertEqual(sorted(os.listdir(self.dir)), ["w.csv", "w.svg"])
