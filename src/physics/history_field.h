@@ -4,6 +4,7 @@
 // history, so one field and one set of searches serve them all.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "physics/depth_kernel.h"
@@ -11,6 +12,9 @@
 #include "physics/power_history.h"
 
 namespace ph::physics {
+
+// The terms of each Chebyshev series of the far field.
+inline constexpr int HistoryFieldNodes = 24;
 
 // A moment of the history: `offset` seconds after its breakpoint `index`
 // (an index into HistoryField::times()). Held apart from the time since
@@ -65,11 +69,36 @@ class HistoryField final : public PointField {
     double from = 0, to = 0;          // fractions
     double span = 0;                  // s
   };
+  // The far field. The intervals before the last are grouped in cells of
+  // 2^k consecutive intervals at each level k >= 1. Seen from a target
+  // cell, a source cell of its level with at least one cell between them,
+  // and whose parent is the target's parent or that parent's predecessor,
+  // contributes a smooth function over the target's time span (its nearest
+  // singularity, the end of its last piece, lies at least a cell away),
+  // held as a Chebyshev series of kNodes terms for each part of the field.
+  // Every piece before the target's own and previous level-1 cells is in
+  // exactly one such source cell, so an interval's field is those series at
+  // one time each plus a few pieces summed directly: with a train of N
+  // pulses, O(log N) work for a time instead of O(N).
+  static constexpr int kNodes = HistoryFieldNodes;
+  struct FarSeries {
+    double from = 0, to = 0;  // the target's time span, s
+    int firstPiece = 0, endPiece = 0;
+    bool direct = false;  // the series did not converge: the pieces are summed
+    std::array<std::array<double, kNodes>, 5> c{};
+  };
+  PointSample pieceSum(int firstPiece, int endPiece, Instant at) const;
+  void buildFarField();
+  int firstPieceIn(int interval) const;  // the first piece starting at or after that interval
+
   DepthKernel kernel_;
   PowerHistory history_;
   double flux_;
   std::vector<double> times_;
   std::vector<Piece> pieces_;  // the pieces with power, in time order
+  // far_[k - 1][2·T + m]: the series of target cell T's m-th source (m = 0, 1) at level k; -1 none.
+  std::vector<std::vector<int>> far_;
+  std::vector<FarSeries> series_;
 };
 
 }  // namespace ph::physics
