@@ -1,0 +1,450 @@
+// The extension module pulseheat._core: the program's cases, answers,
+// solver, process window and temperature field for Python, on numpy arrays.
+// Each function takes the case as the command line takes it (keywords.h) and
+// runs it as a run without a terminal does, with the GIL released.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "app/solve_run.h"
+#include "app/window_run.h"
+#include "base/number_text.h"
+#include "broadcast_map.h"
+#include "input/case_input.h"
+#include "keywords.h"
+#include "outputs/json_export.h"
+#include "outputs/run_figures_of.h"
+#include "physics/exact_solution.h"
+#include "physics/materials.h"
+#include "physics/solver.h"
+#include "python_values.h"
+#include "report/case_calculation.h"
+
+namespace py = pybind11;
+
+namespace ph::python {
+namespace {
+
+// Runs `body` without the GIL, ending as a run without a terminal ends: a
+// RunEnded by its status and message, any other fault as an internal error
+// (status 70). A status other than 0 raises its exception once the GIL is
+// back.
+void outsidePython(const std::function<int(std::ostream& err)>& body) {
+  std::ostringstream err;
+  int status = 0;
+  {
+    py::gil_scoped_release free;
+    status = statusOfRun(err, [&] { return body(err); });
+  }
+  if (status != 0) {
+    std::string message = err.str();
+    message = message.substr(0, message.find('\n'));
+    raise(status, message);
+  }
+}
+
+// The figures of a case calculated as Compute calculates it (the built-in
+// case by the original table method, an entered one exactly), without a
+// report.
+RunFigures caseFigures(const Case& c, Language language) {
+  CalcState state = caseState(c, language);
+  const std::vector<CalcState> points = calculatePoints(c, state, nullptr);
+  return runFiguresOf(c, points, language);
+}
+
+py::object orNone(const std::optional<double>& v) {
+  return v ? py::object(py::float_(*v)) : py::object(py::none());
+}
+
+// ---------------------------------------------------------------------------
+
+py::object run(const py::kwargs& keywords) {
+  const Options o = optionsOf(Call::Run, keywords);
+  const Language language = o.language.value_or(kEnglish);
+  nlohmann::ordered_json document;
+  outsidePython([&](std::ostream&) {
+    document = runJson(caseFigures(o.theCase, language));
+    return 0;
+  });
+  return pythonValue(document);
+}
+
+// The temperature of a case's field at a depth and time since the start of
+// the pulse, °C: the ambient temperature before the pulse starts and at an
+// infinite depth or time, NaN for NaN. The exact half-space field of a
+// constant-property case; the fields the physics layer gives through
+// physics/point_field.h (spots, power histories) are to be taken here as
+// they land, a depth at a time.
+struct CaseField {
+  exact::HalfSpace halfSpace;
+
+  double celsius(double depthMm, double timeMs) const {
+    if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
+    const double t = timeMs * 1.0e-3;
+    if (!(t > 0) || std::isinf(t) || std::isinf(depthMm)) return halfSpace.ambient();
+    return halfSpace.ambient() + halfSpace.rise(depthMm * 1.0e-3, halfSpace.at(t));
+  }
+};
+
+StridedArray strided(const py::array& a) {
+  StridedArray s;
+  s.data = static_cast<const char*>(a.data());
+  s.shape.assign(a.shape(), a.shape() + a.ndim());
+  s.strides.assign(a.strides(), a.strides() + a.ndim());
+  return s;
+}
+
+std::string shapeText(const py::array& a) {
+  std::string s = "(";
+  for (py::ssize_t d = 0; d < a.ndim(); ++d) {
+    s += std::to_string(a.shape(d)) + (a.ndim() == 1 ? "," : d + 1 < a.ndim() ? ", " : "");
+  }
+  return s + ")";
+}
+
+py::dict caseKeywords(const py::object& c) {
+  if (c.is_none()) return py::dict();
+  if (PyDict_Check(c.ptr())) return py::reinterpret_borrow<py::dict>(c);
+  if (!PyMapping_Check(c.ptr()) || PyUnicode_Check(c.ptr()) || PySequence_Check(c.ptr())) {
+    throw py::type_error("temperature(): case: given " + std::string(py::repr(c)).substr(0, 60) +
+                         "; accepted: a dict of run()'s keywords");
+  }
+  return py::dict(c);
+}
+
+using Doubles = py::array_t<double, py::array::forcecast>;
+
+py::object temperature(const py::object& c, const Doubles& depthMm, const Doubles& timeMs,
+                       std::optional<unsigned> threads) {
+  const Options o = optionsOf(Call::Field, caseKeywords(c));
+  const CaseField field{exact::HalfSpace(o.theCase)};
+  const StridedArray depths = strided(depthMm), times = strided(timeMs);
+  const auto shape = broadcastShape(depths.shape, times.shape);
+  if (!shape) {
+    throw py::value_error("depth_mm and time_ms: given the shapes " + shapeText(depthMm) +
+                          " and " + shapeText(timeMs) +
+                          "; accepted: shapes that broadcast together");
+  }
+  py::array_t<double> result(*shape);
+  double* out = result.mutable_data();
+  std::atomic<bool> negative{false};
+  std::atomic<double> negativeDepth{0};
+  outsidePython([&](std::ostream&) {
+    mapBroadcast(depths, times, *shape, out, threads.value_or(0), [&](const Stretch& s) {
+      for (std::ptrdiff_t i = 0; i < s.n; ++i) {
+        double z = 0, t = 0;
+        std::memcpy(&z, s.a + i * s.aStride, sizeof z);  // numpy's arrays may be unaligned
+        std::memcpy(&t, s.b + i * s.bStride, sizeof t);
+        if (z < 0) {
+          if (!negative.exchange(true)) negativeDepth = z;
+          s.out[i] = std::numeric_limits<double>::quiet_NaN();
+          continue;
+        }
+        s.out[i] = field.celsius(z, t);
+      }
+    });
+    return 0;
+  });
+  if (negative) {
+    throw py::value_error("depth_mm: given " + shortestText(negativeDepth) +
+                          "; accepted: depths in mm of at least 0");
+  }
+  if (result.ndim() == 0) return py::float_(*result.data());
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+
+py::object solve(const py::kwargs& keywords) {
+  const Options o = optionsOf(Call::Solve, keywords);
+  const Language language = o.language.value_or(kEnglish);
+  solver::SolveResult r;
+  nlohmann::ordered_json found;
+  outsidePython([&](std::ostream& err) {
+    r = solver::solve(solveRequest(o));
+    if (r.status != solver::SolveStatus::Solved || !r.solved) {
+      err << infeasibleText(r, language);
+      return 64;
+    }
+    // The found figure is held to the range an entered one is, in the
+    // command line's words.
+    const bool pulseFound = !o.solvePulseMs;
+    const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
+    const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
+    if (!(value >= range.low && value <= range.high)) {
+      const bool ru = language == kRussian;
+      err << "pulseheat: --solve: "
+          << (pulseFound ? (ru ? "найденная длительность импульса вне допустимого диапазона"
+                               : "the pulse length found lies outside its accepted range")
+                         : (ru ? "найденная плотность мощности вне допустимого диапазона"
+                               : "the power density found lies outside its accepted range"))
+          << ": " << generalText(value, 6) << " "
+          << (pulseFound ? (ru ? "мс" : "ms") : (ru ? "Вт/см²" : "W/cm²"))
+          << "; accepted: " << range.accepted << "\n";
+      return 64;
+    }
+    found = runJson(caseFigures(*r.solved, language));
+    return 0;
+  });
+  const std::string target = o.targetThreshold.value_or("Ac3");
+  double targetC = 0;
+  for (const Threshold& t : o.theCase.thresholds) {
+    if (t.name == target) targetC = t.celsius;
+  }
+  py::dict d;
+  d["solved_for"] = o.solvePulseMs ? "power_density" : "pulse";
+  d["target_threshold"] = target;
+  d["target_temperature_C"] = targetC;
+  d["target_depth_mm"] = *o.targetDepthMm;
+  d["pulse_ms"] = orNone(r.pulseMs);
+  d["power_density_W_cm2"] = orNone(r.powerDensity);
+  d["surface_peak_C"] = orNone(r.surfacePeakC);
+  d["surface_limit_C"] = orNone(r.surfaceLimitC);
+  d["margin_K"] = orNone(r.marginK);
+  d["checked_depth_mm"] = orNone(r.checkedDepthMm);
+  d["depth_error"] = orNone(r.depthError);
+  d["run"] = pythonValue(found);
+  return d;
+}
+
+// ---------------------------------------------------------------------------
+
+py::object window(py::kwargs keywords) {
+  std::optional<unsigned> threads;
+  if (keywords.contains("threads")) {
+    const py::object t = keywords["threads"];
+    PyDict_DelItemString(keywords.ptr(), "threads");
+    if (!t.is_none()) {
+      if (PyBool_Check(t.ptr()) || !PyIndex_Check(t.ptr()) || t.cast<long long>() < 0) {
+        throw py::type_error("window(): threads: given " + std::string(py::repr(t)) +
+                             "; accepted: None or a whole number of at least 0 (0: every core)");
+      }
+      threads = t.cast<unsigned>();
+    }
+  }
+  const Options o = optionsOf(Call::Window, keywords);
+  solver::Window w;
+  outsidePython([&](std::ostream&) {
+    w = solver::window(windowRequest(o, threads.value_or(0)));
+    return 0;
+  });
+  const py::ssize_t pulses = static_cast<py::ssize_t>(w.pulsesMs.size());
+  const py::ssize_t densities = static_cast<py::ssize_t>(w.powerDensities.size());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto grid = [&](const std::function<double(const solver::WindowCell&)>& of) {
+    py::array_t<double> a({pulses, densities});
+    double* p = a.mutable_data();
+    for (const solver::WindowCell& cell : w.cells) *p++ = of(cell);
+    return a;
+  };
+  py::array_t<bool> melts({pulses, densities});
+  bool* m = melts.mutable_data();
+  for (const solver::WindowCell& cell : w.cells) *m++ = cell.melts;
+  py::dict reached;
+  py::list thresholds;
+  for (std::size_t k = 0; k < w.thresholdNames.size(); ++k) {
+    reached[py::str(w.thresholdNames[k])] = grid([&](const solver::WindowCell& cell) {
+      return cell.thresholdDepthMm[k].value_or(nan);
+    });
+    py::dict t;
+    t["name"] = w.thresholdNames[k];
+    t["temperature_C"] = w.thresholdC[k];
+    thresholds.append(t);
+  }
+  py::dict d;
+  d["pulse_ms"] = py::array_t<double>(pulses, w.pulsesMs.data());
+  d["power_density_W_cm2"] = py::array_t<double>(densities, w.powerDensities.data());
+  d["surface_peak_C"] = grid([](const solver::WindowCell& cell) { return cell.surfacePeakC; });
+  d["melts"] = melts;
+  d["hardened_depth_mm"] = grid(
+      [&](const solver::WindowCell& cell) { return cell.hardenedDepthMm.value_or(nan); });
+  d["t8_5_ms"] = grid(
+      [&](const solver::WindowCell& cell) { return cell.t85AtHardenedMs.value_or(nan); });
+  d["depth_reached_mm"] = reached;
+  d["thresholds"] = thresholds;
+  d["target_threshold"] = *o.targetThreshold;
+  d["target_temperature_C"] = w.targetCelsius;
+  d["surface_limit_C"] = orNone(w.surfaceLimitC);
+  d["threads_used"] = w.threadsUsed;
+  return d;
+}
+
+// ---------------------------------------------------------------------------
+
+py::dict materialPresets() {
+  py::dict all;
+  for (const Material& m : materials()) {
+    py::dict d;
+    d["density_kg_m3"] = m.density;
+    d["heat_capacity_J_kgK"] = m.heatCapacity;
+    d["conductivity_W_mK"] = m.conductivity;
+    d["melting_C"] = orNone(m.melting);
+    d["ac1_C"] = orNone(m.ac1);
+    d["ac3_C"] = orNone(m.ac3);
+    d["critical_cooling_rate_K_s"] = orNone(m.criticalCoolingRate);
+    d["source"] = m.source;
+    all[py::str(m.name)] = d;
+  }
+  return all;
+}
+
+// ---------------------------------------------------------------------------
+
+constexpr const char* kModuleDoc = R"(Pulsed surface heating of a semi-infinite body.
+
+The program's cases, answers, solver and process window for Python, on numpy
+arrays. A case is given as keyword arguments named like the command line's
+options and the case file's keys, with '_' for '-' (material="c45", pulse=5,
+surface_max=1400); every value is checked as the command line checks it.
+
+    run(**case)                          the case's results, as --json gives them
+    temperature(case, depth_mm, time_ms) the temperature field on numpy arrays
+    solve(**case)                        the pulse or power density for a depth
+    window(**case)                       a process window as 2-D arrays
+    materials()                          the material presets
+
+Errors: ValueError for what the command line refuses with status 64 (a value
+out of its range, keywords that do not go together), OSError for a file
+(status 1), RuntimeError for an internal fault (70); TypeError for a keyword
+the function does not take or a value of the wrong type. The messages are the
+command line's, its options named as the keywords.
+)";
+
+constexpr const char* kRunDoc = R"(run(**case) -> dict
+
+Calculates a case as the program's Compute does (the built-in case by the
+original table method, any entered case exactly) and returns what
+`pulseheat --batch --json -` writes, as Python objects, key for key: the
+program, the case, the points, the answers and the warnings.
+
+Keywords (None is a keyword not given):
+  material             a preset of materials() ("builtin")
+  density              kg/m³, 100 to 30000
+  heat_capacity        J/(kg·K), 100 to 5000
+  conductivity         W/(m·K), 0.1 to 500
+  pulse                pulse length, ms, 0.001 to 10000 (1)
+  power_density        absorbed power density, W/cm², 1 to 1e10, or
+  surface_max          the surface temperature at the end of the pulse, °C (2000)
+  ambient              initial temperature, °C, -200 to 1000 (20)
+  first_level          the first level of the ladder, °C (200)
+  level_step           the ladder's step, K (100)
+  depth                depth of the last point, mm, 0.001 to 100 (0.33)
+  points               points with the surface, 3 to 16 (16)
+  error                the searches' relative error, 1e-5 to 1e-2 (1e-4)
+  threshold            "NAME=°C", a list of them, or a dict {NAME: °C}
+  case                 a TOML case file; the keywords override its values
+  lang                 "en" (the default) or "ru", the warnings' language
+
+Reads no data.inp and writes no report. The GIL is released while the case is
+calculated. A case file's keys may be given as they are written there
+(run(**tomllib.load(f)) works).
+
+>>> r = pulseheat.run(material="c45", pulse=5, surface_max=1400)
+>>> r["answers"]["thresholds"][2]["depth_reached_mm"]   # Ac3
+)";
+
+constexpr const char* kTemperatureDoc = R"(temperature(case, depth_mm, time_ms, *, threads=None) -> numpy.ndarray
+
+The temperature in °C of the case's closed-form field at the depths (mm) and
+the times since the start of the pulse (ms), broadcast as numpy broadcasts:
+a column of depths against a row of times gives the whole map.
+
+  case      a dict of run()'s keywords, e.g. dict(material="c45", pulse=5,
+            power_density=20000); {} or None is the built-in case
+  depth_mm  array-like, mm, at least 0
+  time_ms   array-like, ms; before the start of the pulse the ambient
+            temperature
+  threads   None or 0 for every core, else at most that many threads; an
+            array of fewer than some 16000 points is computed on one
+
+Returns a float64 array of the broadcast shape (a float for two scalars);
+NaN where an input is NaN. float64 inputs are read in place, whatever their
+strides; others are converted first. The GIL is released during the
+evaluation.
+
+>>> z = np.linspace(0, 1, 200)[:, None]; t = np.linspace(0, 15, 300)
+>>> T = pulseheat.temperature(dict(material="c45", pulse=5, power_density=2e4), z, t)
+)";
+
+constexpr const char* kSolveDoc = R"(solve(**case) -> dict
+
+The pulse length or the power density that brings a threshold to a depth with
+the surface below a limit, as `pulseheat --solve` finds it, and the found
+case's run().
+
+Keywords: run()'s, with exactly one of pulse and power_density (the other is
+found) and no surface_max, and
+  target_depth      mm, the depth to bring the threshold to (required)
+  target_threshold  the name of one of the case's thresholds ("Ac3")
+  surface_limit     °C, the surface stays below it (the material's melting)
+
+Returns a dict: solved_for ("power_density" or "pulse"), target_threshold,
+target_temperature_C, target_depth_mm, pulse_ms, power_density_W_cm2,
+surface_peak_C, surface_limit_C, margin_K (the limit less the surface peak),
+checked_depth_mm and depth_error (the forward check), and run (run()'s
+result for the found case). A target no pulse meets within the limit raises
+ValueError with the command line's line, which gives the nearest feasible
+figures.
+
+>>> s = pulseheat.solve(material="c45", pulse=5, target_depth=0.3)
+>>> s["power_density_W_cm2"]
+)";
+
+constexpr const char* kWindowDoc = R"(window(**case, threads=None) -> dict
+
+A process window as `pulseheat --window-pulse --window-power-density`
+computes it: every pulse length by every power density of a log-spaced grid,
+on every core, with the GIL released.
+
+Keywords: run()'s case keywords without pulse, power_density and surface_max,
+and
+  window_pulse          (MIN, MAX, N) pulse lengths, ms (or "MIN:MAX:N")
+  window_power_density  (MIN, MAX, N) power densities, W/cm²
+  target_threshold      the hardening threshold ("Ac3")
+  surface_limit         °C, a cell whose surface passes it melts (melting)
+  threads               None or 0 for every core, else that many
+
+Returns a dict of numpy arrays, each grid shaped (pulses, power densities):
+pulse_ms and power_density_W_cm2 (the axes), surface_peak_C, melts (bool),
+hardened_depth_mm (the depth the target threshold reaches; NaN where it does
+not), t8_5_ms (t8/5 there), depth_reached_mm (a dict of one grid per
+threshold), and thresholds, target_threshold, target_temperature_C,
+surface_limit_C, threads_used.
+
+>>> w = pulseheat.window(material="c45", window_pulse=(1, 100, 40),
+...                      window_power_density=(1e3, 1e5, 40))
+>>> plt.pcolormesh(w["power_density_W_cm2"], w["pulse_ms"], w["hardened_depth_mm"])
+)";
+
+constexpr const char* kMaterialsDoc = R"(materials() -> dict
+
+The material presets by name, "builtin" first, each a dict of density_kg_m3,
+heat_capacity_J_kgK, conductivity_W_mK, melting_C, ac1_C, ac3_C,
+critical_cooling_rate_K_s (None where a material has none) and source.
+)";
+
+}  // namespace
+}  // namespace ph::python
+
+PYBIND11_MODULE(_core, m) {
+  namespace p = ph::python;
+  m.doc() = p::kModuleDoc;
+  m.attr("__version__") = PULSEHEAT_VERSION;
+  m.def("run", &p::run, p::kRunDoc);
+  m.def("temperature", &p::temperature, py::arg("case"), py::arg("depth_mm"), py::arg("time_ms"),
+        py::kw_only(), py::arg("threads") = py::none(), p::kTemperatureDoc);
+  m.def("solve", &p::solve, p::kSolveDoc);
+  m.def("window", &p::window, p::kWindowDoc);
+  m.def("materials", &p::materialPresets, p::kMaterialsDoc);
+}
