@@ -4,9 +4,11 @@
 # Each folder of src/ lists the folders whose headers it may include (its
 # own always). The layers run one way:
 #   base -> physics -> model -> report -> terminal -> app
-#   base -> records -> report;  physics / model -> outputs, input -> app
+#   base -> records -> report;  physics / model -> outputs, input
+#   outputs, report, input -> run (a run without a terminal) -> app
 # The physics, in double precision, sees base alone: nothing of the table
-# method, the records, the report, the outputs or the terminal.
+# method, the records, the report, the outputs or the terminal; the runs
+# without a terminal (run/) nothing of the terminal.
 # A new folder needs its line here.
 set(allowed_base "")
 set(allowed_physics base)
@@ -15,8 +17,9 @@ set(allowed_records base)
 set(allowed_report model physics records base)
 set(allowed_outputs model physics base)
 set(allowed_input model physics base)
+set(allowed_run outputs report input model physics records base)
 set(allowed_terminal report input model physics records base)
-set(allowed_app terminal outputs input report records model physics base)
+set(allowed_app run terminal outputs input report records model physics base)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")

@@ -5,13 +5,16 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <variant>
 
-#include "app/batch_run.h"
-#include "app/run_outputs.h"
-#include "app/solve_run.h"
-#include "app/window_run.h"
+#include "base/exit_status.h"
 #include "base/run_ended.h"
 #include "input/command_line.h"
+#include "outputs/run_figures_of.h"
+#include "run/batch_run.h"
+#include "run/run_outputs.h"
+#include "run/solve_run.h"
+#include "run/window_run.h"
 #include "terminal/keyboard.h"
 #include "terminal/primitives.h"
 #include "terminal/run_record.h"
@@ -28,24 +31,9 @@ void endBeforeMessage(ph::Run& run) {
   run.screen.console.endRun();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Every option and value is settled before the terminal is taken.
-  const ph::CommandLine command = ph::parseCommandLine(argc, argv);
-  if (command.exitStatus) {
-    std::fputs(command.text.c_str(), *command.exitStatus == 0 ? stdout : stderr);
-    return *command.exitStatus;
-  }
-  const ph::Options& options = command.options;
-  if (options.solve) return ph::runSolve(options, ".", std::cout, std::cerr);
-  if (options.windowPulse) return ph::runWindow(options, ".", std::cout, std::cerr);
-  if (options.batch) return ph::runBatch(options, ".", std::cout, std::cerr);
-  if (const auto conflict = ph::outputsConflict(options)) {
-    std::fprintf(stderr, "%s\n", conflict->c_str());
-    return 64;
-  }
-
+// The interactive program: the terminal taken, the run, the terminal given
+// back, then the outputs of a calculation that ran to its end.
+int runOnTerminal(const ph::Options& options) {
   std::unique_ptr<ph::TerminalPlatform> terminal;
   try {
     terminal = ph::TerminalPlatform::open();
@@ -54,7 +42,7 @@ int main(int argc, char** argv) {
     return e.status();
   }
 
-  int status = 0;
+  int status = ph::exitCode(ph::ExitStatus::kEnd);
   int signal = 0;
   std::string message;
   ph::RunRecord record;
@@ -75,7 +63,7 @@ int main(int argc, char** argv) {
       message = e.message();
       if (!message.empty()) endBeforeMessage(run);
     } catch (const std::exception& e) {
-      status = 70;
+      status = ph::exitCode(ph::ExitStatus::kInternal);
       message = std::string("pulseheat: internal error: ") + e.what();
       endBeforeMessage(run);
     }
@@ -85,7 +73,7 @@ int main(int argc, char** argv) {
   // A signal that came after the last wait still ends the program by it.
   if (signal == 0 && ph::TerminalPlatform::pendingSignal() != 0) {
     signal = ph::TerminalPlatform::pendingSignal();
-    status = 128 + signal;
+    status = ph::signalExitCode(signal);
   }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   if (signal != 0) {
@@ -93,8 +81,35 @@ int main(int argc, char** argv) {
     ph::TerminalPlatform::reraiseSignal(signal);
   }
   // The outputs of a calculation that ran to its end, below the screen.
-  if (status == 0 && record.completed) {
-    status = ph::writeRunOutputs(options, record.points, language, std::cout, std::cerr, false);
+  if (status == 0 && record.completed && ph::outputsAsked(options)) {
+    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language),
+                                 language, std::cout, std::cerr, false);
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every option, value and combination is settled before anything runs.
+  const ph::CommandLine command = ph::parseCommandLine(argc, argv);
+  const ph::Options& options = command.options;
+  struct {
+    const ph::Options& options;
+    int operator()(const ph::PrintAndExit& p) const {
+      std::fputs(p.text.c_str(), p.status == ph::ExitStatus::kEnd ? stdout : stderr);
+      return ph::exitCode(p.status);
+    }
+    int operator()(const ph::TerminalMode&) const { return runOnTerminal(options); }
+    int operator()(const ph::BatchMode&) const {
+      return ph::runBatch(options, ".", std::cout, std::cerr);
+    }
+    int operator()(const ph::SolveMode& m) const {
+      return ph::runSolve(options, m, ".", std::cout, std::cerr);
+    }
+    int operator()(const ph::WindowMode& m) const {
+      return ph::runWindow(options, m, ".", std::cout, std::cerr);
+    }
+  } const mode{options};
+  return std::visit(mode, command.mode);
 }

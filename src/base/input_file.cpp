@@ -53,7 +53,7 @@ InputFile::~InputFile() {
 std::size_t InputFile::read(char* buf, std::size_t size) {
   for (;;) {
     if (const int sig = signal_watch::terminationSignal(); sig != 0) {
-      throw RunEnded(128 + sig, "", sig);
+      throw RunEnded::bySignal(sig);
     }
     const ssize_t got = ::read(fd_, buf, size);
     if (got >= 0) return static_cast<std::size_t>(got);
@@ -63,7 +63,7 @@ std::size_t InputFile::read(char* buf, std::size_t size) {
 }
 
 void InputFile::fail(const char* what, const std::string& reason) const {
-  throw RunEnded(1, "pulseheat: cannot " + std::string(what) + " " + name_ + ": " + reason);
+  throw RunEnded(ExitStatus::kFile, "pulseheat: cannot " + std::string(what) + " " + name_ + ": " + reason);
 }
 
 }  // namespace ph

@@ -6,20 +6,26 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/exit_status.h"
+
 namespace ph {
 
 class RunEnded : public std::runtime_error {
  public:
-  // status: the process exit status; message: what the user is told on the
-  // restored terminal (empty for none); signal: a signal to re-raise with its
-  // default action after the restore (0 for none).
-  RunEnded(int status, std::string message, int signal = 0)
-      : std::runtime_error(message), status_(status), signal_(signal) {}
+  // status: the process's exit status; message: what the user is told on
+  // the restored terminal (empty for none).
+  RunEnded(ExitStatus status, std::string message)
+      : std::runtime_error(message), status_(exitCode(status)), signal_(0) {}
+  // Ended by `signal`, to be re-raised with its default action after the
+  // restore; the status is 128 + signal.
+  static RunEnded bySignal(int signal) { return RunEnded(signalExitCode(signal), signal); }
+  // The process's exit code.
   int status() const { return status_; }
   int signal() const { return signal_; }
   std::string message() const { return what(); }
 
  private:
+  RunEnded(int status, int signal) : std::runtime_error(""), status_(status), signal_(signal) {}
   int status_;
   int signal_;
 };
@@ -28,7 +34,7 @@ class RunEnded : public std::runtime_error {
 // driver ends the run as Ctrl+C at a key wait does.
 class Interrupted : public RunEnded {
  public:
-  Interrupted() : RunEnded(0, "") {}
+  Interrupted() : RunEnded(ExitStatus::kEnd, "") {}
 };
 
 }  // namespace ph

@@ -307,10 +307,11 @@ CaseInput readCaseFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!in || std::filesystem::is_directory(file, ec)) {
     const int err = in ? EISDIR : errno;
-    throw CaseError("pulseheat: cannot open the case file " + name + ": " + std::strerror(err), 1);
+    throw CaseError("pulseheat: cannot open the case file " + name + ": " + std::strerror(err),
+                    ExitStatus::kFile);
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw CaseError("pulseheat: cannot read the case file " + name, 1);
+  if (in.bad()) throw CaseError("pulseheat: cannot read the case file " + name, ExitStatus::kFile);
   return readCaseText(text, name);
 }
 
@@ -352,46 +353,12 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
   return file;
 }
 
-Case makeCase(const CaseInput& in) {
-  const Material* m = findMaterial(in.material ? in.material->value : "builtin");
-  if (!m) refuse(in.material->where, inQuotes(in.material->value), materialNames());
+namespace {
 
-  checkRange(in.density, "density");
-  checkRange(in.heatCapacity, "heat-capacity");
-  checkRange(in.conductivity, "conductivity");
-  checkRange(in.pulse, "pulse");
-  checkRange(in.powerDensity, "power-density");
-  checkRange(in.ambient, "ambient");
-  checkRange(in.levelStep, "level-step");
-  checkRange(in.depth, "depth");
-  checkRange(in.error, "error");
-  if (in.points && (in.points->value < 3 || in.points->value > 16)) {
-    refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
-  }
-  if (in.powerDensity && in.surfaceMax) {
-    refuse(in.surfaceMax->where,
-           shortestText(in.surfaceMax->value) + " with " + in.powerDensity->where,
-           "either a power density or a surface maximum, not both");
-  }
-
-  Case c;
-  c.material = m->name;
-  c.density = in.density ? in.density->value : m->density;
-  c.heatCapacity = in.heatCapacity ? in.heatCapacity->value : m->heatCapacity;
-  c.conductivity = in.conductivity ? in.conductivity->value : m->conductivity;
-  if (in.pulse) c.pulseMs = in.pulse->value;
-  if (in.powerDensity) c.powerDensity = in.powerDensity->value;
-  if (in.surfaceMax) c.surfaceMax = in.surfaceMax->value;
-  if (in.ambient) c.ambient = in.ambient->value;
-  if (in.firstLevel) c.firstLevel = in.firstLevel->value;
-  if (in.levelStep) c.levelStep = in.levelStep->value;
-  if (in.depth) c.depthMm = in.depth->value;
-  if (in.points) c.points = static_cast<int>(in.points->value);
-  if (in.error) c.error = in.error->value;
-
-  // The relations: ambient < first level < surface maximum <= 10000 °C, and
-  // the ladder within the table. A relation that fails names the value given
-  // last in this order: the level, then what sets the surface maximum.
+// The relations: ambient < first level < surface maximum <= 10000 °C, and
+// the ladder within the table. A relation that fails names the value given
+// last in this order: the level, then what sets the surface maximum.
+void checkRelations(const CaseInput& in, const Case& c) {
   const double top = c.surfaceMaxCelsius();
   const std::string topText = shortestText(std::round(top * 10) / 10);
   const std::string fluxGiven = in.powerDensity ? shortestText(in.powerDensity->value) +
@@ -430,9 +397,11 @@ Case makeCase(const CaseInput& in) {
     if (in.firstLevel) refuse(in.firstLevel->where, shortestText(c.firstLevel), accepted);
     refuse(fluxWhere, fluxGiven, accepted);
   }
+}
 
-  // The user's thresholds, a later one replacing an earlier of its name,
-  // then the material's own.
+// The user's thresholds, a later one replacing an earlier of its name,
+// then the material's own.
+Case withThresholds(const CaseInput& in, const Material* m, Case c) {
   std::vector<Threshold> own;
   for (const Given<Threshold>& t : in.thresholds) {
     if (!(t.value.celsius > c.ambient && t.value.celsius <= kHighestTemperature)) {
@@ -464,6 +433,61 @@ Case makeCase(const CaseInput& in) {
     }
   }
   c.builtIn = isBuiltInSet(c);
+  return c;
+}
+
+// The preset with the values over it; the ladder's and the flux's relations
+// only when `relations` is set.
+Case buildCase(const CaseInput& in, bool relations) {
+  const Material* m = findMaterial(in.material ? in.material->value : "builtin");
+  if (!m) refuse(in.material->where, inQuotes(in.material->value), materialNames());
+
+  checkRange(in.density, "density");
+  checkRange(in.heatCapacity, "heat-capacity");
+  checkRange(in.conductivity, "conductivity");
+  checkRange(in.pulse, "pulse");
+  checkRange(in.powerDensity, "power-density");
+  checkRange(in.ambient, "ambient");
+  checkRange(in.levelStep, "level-step");
+  checkRange(in.depth, "depth");
+  checkRange(in.error, "error");
+  if (in.points && (in.points->value < 3 || in.points->value > 16)) {
+    refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
+  }
+  if (in.powerDensity && in.surfaceMax) {
+    refuse(in.surfaceMax->where,
+           shortestText(in.surfaceMax->value) + " with " + in.powerDensity->where,
+           "either a power density or a surface maximum, not both");
+  }
+
+  Case c;
+  c.material = m->name;
+  c.density = in.density ? in.density->value : m->density;
+  c.heatCapacity = in.heatCapacity ? in.heatCapacity->value : m->heatCapacity;
+  c.conductivity = in.conductivity ? in.conductivity->value : m->conductivity;
+  if (in.pulse) c.pulseMs = in.pulse->value;
+  if (in.powerDensity) c.powerDensity = in.powerDensity->value;
+  if (in.surfaceMax) c.surfaceMax = in.surfaceMax->value;
+  if (in.ambient) c.ambient = in.ambient->value;
+  if (in.firstLevel) c.firstLevel = in.firstLevel->value;
+  if (in.levelStep) c.levelStep = in.levelStep->value;
+  if (in.depth) c.depthMm = in.depth->value;
+  if (in.points) c.points = static_cast<int>(in.points->value);
+  if (in.error) c.error = in.error->value;
+
+  if (relations) checkRelations(in, c);
+  return withThresholds(in, m, c);
+}
+
+}  // namespace
+
+Case makeCase(const CaseInput& in) {
+  return buildCase(in, true);
+}
+
+Case makeMaterialCase(const CaseInput& in) {
+  Case c = buildCase(in, false);
+  c.builtIn = false;
   return c;
 }
 

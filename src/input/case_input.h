@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exit_status.h"
 #include "physics/case.h"
 #include "physics/materials.h"
 
@@ -18,15 +19,16 @@ namespace ph {
 
 // A value the user cannot have: the message names where it was given, what
 // was given and what is accepted.
-// Its status is 64, or 1 for a case file that cannot be read.
+// Its status is a usage error, or a file one for a case file that cannot be
+// read.
 class CaseError : public std::runtime_error {
  public:
-  explicit CaseError(const std::string& message, int status = 64)
+  explicit CaseError(const std::string& message, ExitStatus status = ExitStatus::kUsage)
       : std::runtime_error(message), status_(status) {}
-  int status() const { return status_; }
+  ExitStatus status() const { return status_; }
 
  private:
-  int status_;
+  ExitStatus status_;
 };
 
 // The table as --list-materials prints it, with the sources below.
@@ -96,6 +98,12 @@ CaseInput overlay(CaseInput file, const CaseInput& commandLine);
 // The preset (or `builtin`) with the given values over it, every value and
 // relation checked. Case::builtIn is isBuiltInSet of the result.
 Case makeCase(const CaseInput& input);
+
+// The same without the relations of the ladder and the flux, for the modes
+// that find the flux themselves (--solve, a process window): the material,
+// the values, the ambient temperature and the thresholds, each checked on
+// its own. Case::builtIn is false.
+Case makeMaterialCase(const CaseInput& input);
 
 // The case as a case file: every key, units in comments; reading it back
 // gives the same case.

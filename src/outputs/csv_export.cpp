@@ -64,7 +64,7 @@ std::string runCsvText(const RunFigures& figures) {
   addExtremeHeader(rows, "max_heating_rate", "K_s");
   addExtremeHeader(rows, "max_cooling_rate", "K_s");
   addExtremeHeader(rows, "steepest_gradient", "K_m");
-  for (const ThresholdAnswer& t : figures.answers.thresholds) {
+  for (const ThresholdFigures& t : figures.answers.thresholds) {
     for (const char* suffix : {"_heating_time_ms", "_cooling_time_ms", "_time_above_ms", "_cooling_rate_K_s"}) {
       rows.add(field(t.name + suffix));
     }
@@ -81,9 +81,9 @@ std::string runCsvText(const RunFigures& figures) {
     addExtreme(rows, p.maxHeatingRate);
     addExtreme(rows, p.maxCoolingRate);
     addExtreme(rows, p.steepestGradient);
-    for (const ThresholdAnswer& t : figures.answers.thresholds) {
-      const ThresholdAtPoint* at = thresholdAt(t, i);
-      ThresholdAtPoint none;
+    for (const ThresholdFigures& t : figures.answers.thresholds) {
+      const ThresholdAtPointFigures* at = thresholdAt(t, i);
+      ThresholdAtPointFigures none;
       if (!at) at = &none;
       rows.add(at->heatingTimeMs);
       rows.add(at->coolingTimeMs);
@@ -103,7 +103,7 @@ std::string windowCsvText(const WindowFigures& window) {
   rows.add("t8_5_ms");
   rows.end();
 
-  for (const WindowCell& cell : window.cells) {
+  for (const WindowCellFigures& cell : window.cells) {
     rows.add(cell.pulseMs);
     rows.add(cell.powerDensityWcm2);
     rows.add(cell.surfacePeakC);

@@ -74,13 +74,13 @@ Json pointJson(const PointFigures& p) {
 }
 
 Json answersJson(const RunFigures& f) {
-  const Answers& a = f.answers;
+  const AnswerFigures& a = f.answers;
   Json j;
   Json thresholds = Json::array();
-  for (const ThresholdAnswer& t : a.thresholds) {
+  for (const ThresholdFigures& t : a.thresholds) {
     Json points = Json::array();
     for (std::size_t i = 0; i < f.points.size(); ++i) {
-      const ThresholdAtPoint* at = thresholdAt(t, i);
+      const ThresholdAtPointFigures* at = thresholdAt(t, i);
       points.push_back(Json{{"j", f.points[i].j},
                             {"heating_time_ms", at ? orNull(at->heatingTimeMs) : Json(nullptr)},
                             {"cooling_time_ms", at ? orNull(at->coolingTimeMs) : Json(nullptr)},

@@ -203,7 +203,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     s += datablock("profile", rows, &profileWritten);
   }
   const auto& thresholds = figures.answers.thresholds;
-  for (const ThresholdAnswer& t : thresholds) high = std::max(high, t.celsius);
+  for (const ThresholdFigures& t : thresholds) high = std::max(high, t.celsius);
   const double margin = (high - low) * 0.05 + 1.0;
   const std::string yrange = "set yrange [" + num(low - margin) + ":" + num(high + margin) + "]\n";
 
@@ -216,7 +216,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   s += "set logscale x\nset format x '%g'\n";
   s += "set xlabel " + q(x.timeAxis) + "\nset ylabel " + q(x.temperatureAxis) + "\n";
   int tag = 1;
-  for (const ThresholdAnswer& t : thresholds) {
+  for (const ThresholdFigures& t : thresholds) {
     s += "set arrow " + std::to_string(tag) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
     s += "set label " + std::to_string(tag) + " " + q(t.name + " " + generalText(t.celsius, 6) + " °C") +
@@ -240,12 +240,12 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   s += "set title " + q(x.peakTitle) + "\n";
   s += "set xlabel " + q(x.depthAxis) + "\nset ylabel " + q(x.peakAxis) + "\n";
   tag = 1;
-  for (const ThresholdAnswer& t : thresholds) {
+  for (const ThresholdFigures& t : thresholds) {
     s += "set arrow " + std::to_string(tag++) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
   }
   int label = 1;
-  for (const ThresholdAnswer& t : thresholds) {
+  for (const ThresholdFigures& t : thresholds) {
     std::string text = t.name + " " + generalText(t.celsius, 6) + " °C";
     if (t.depthReachedMm) {
       const std::string d = num(*t.depthReachedMm);
@@ -307,7 +307,7 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
 
   std::vector<double> pulses;
   std::vector<double> densities;
-  for (const WindowCell& c : window.cells) {
+  for (const WindowCellFigures& c : window.cells) {
     if (c.pulseMs > 0 && c.powerDensityWcm2 > 0) {
       pulses.push_back(c.pulseMs);
       densities.push_back(c.powerDensityWcm2);
@@ -321,8 +321,8 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   // without bound with the flux; coloured, it would stretch the scale over
   // the cells that matter, so those cells show only their melting mark.
   std::vector<std::vector<double>> cells;
-  std::map<double, std::vector<const WindowCell*>> columns;
-  for (const WindowCell& c : window.cells) {
+  std::map<double, std::vector<const WindowCellFigures*>> columns;
+  for (const WindowCellFigures& c : window.cells) {
     if (!(c.pulseMs > 0 && c.powerDensityWcm2 > 0)) continue;
     double depth = 0;
     if (!c.melts && window.hardening < c.depthReachedMm.size() &&
@@ -342,7 +342,9 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   std::vector<std::vector<double>> boundary;
   for (auto& [pulse, column] : columns) {
     std::sort(column.begin(), column.end(),
-              [](const WindowCell* a, const WindowCell* b) { return a->powerDensityWcm2 < b->powerDensityWcm2; });
+              [](const WindowCellFigures* a, const WindowCellFigures* b) {
+                return a->powerDensityWcm2 < b->powerDensityWcm2;
+              });
     for (std::size_t i = 1; i < column.size(); ++i) {
       double p0 = column[i - 1]->surfacePeakC - window.surfaceLimitC;
       double p1 = column[i]->surfacePeakC - window.surfaceLimitC;

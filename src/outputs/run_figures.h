@@ -53,20 +53,20 @@ struct PointFigures {
 
 // A threshold at one point: the moments its temperature is passed, the time
 // the point stays above it and the cooling rate on the way down.
-struct ThresholdAtPoint {
+struct ThresholdAtPointFigures {
   std::optional<double> heatingTimeMs;
   std::optional<double> coolingTimeMs;
   std::optional<double> timeAboveMs;
   std::optional<double> coolingRateKs;  // negative
 };
 
-struct ThresholdAnswer {
+struct ThresholdFigures {
   std::string name;
   double celsius = 0;
   std::optional<double> depthReachedMm;  // empty when the surface peak stays below it
   // One entry per point, in the order of RunFigures::points; a shorter list
   // leaves the remaining points empty.
-  std::vector<ThresholdAtPoint> points;
+  std::vector<ThresholdAtPointFigures> points;
 };
 
 // The depth down to which the mean cooling rate from 800 °C to 500 °C
@@ -82,8 +82,8 @@ struct Melting {
   std::optional<double> meltedDepthMm;
 };
 
-struct Answers {
-  std::vector<ThresholdAnswer> thresholds;
+struct AnswerFigures {
+  std::vector<ThresholdFigures> thresholds;
   // t8/5 at each point, in the order of RunFigures::points; empty where the
   // peak stays below 800 °C.
   std::vector<std::optional<double>> t85Ms;
@@ -109,7 +109,7 @@ struct RunFigures {
   ProgramInfo program;
   Case inputCase;
   std::vector<PointFigures> points;
-  Answers answers;
+  AnswerFigures answers;
   std::vector<std::string> warnings;
   // Only the plot reads these; when empty it draws the cycles through the
   // points' crossings and the peak profile through the points.
@@ -118,10 +118,11 @@ struct RunFigures {
 };
 
 // Helpers for the entries that are parallel to RunFigures::points.
-inline const ThresholdAtPoint* thresholdAt(const ThresholdAnswer& answer, std::size_t point) {
+inline const ThresholdAtPointFigures* thresholdAt(const ThresholdFigures& answer,
+                                                  std::size_t point) {
   return point < answer.points.size() ? &answer.points[point] : nullptr;
 }
-inline std::optional<double> t85At(const Answers& answers, std::size_t point) {
+inline std::optional<double> t85At(const AnswerFigures& answers, std::size_t point) {
   return point < answers.t85Ms.size() ? answers.t85Ms[point] : std::nullopt;
 }
 

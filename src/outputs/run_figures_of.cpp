@@ -95,7 +95,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
 
   const answers::Answers a = answers::answer(f.inputCase, depthsMm);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
-    ThresholdAnswer out;
+    ThresholdFigures out;
     out.name = t.name;
     out.celsius = t.celsius;
     out.depthReachedMm = t.depthMm;
@@ -113,6 +113,24 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   }
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(language == kRussian ? w.russian() : w.english());
+  }
+  return f;
+}
+
+WindowFigures windowFiguresOf(const solver::Window& w, const std::string& targetName) {
+  WindowFigures f;
+  f.pulsesMs = w.pulsesMs;
+  f.powerDensitiesWcm2 = w.powerDensities;
+  for (std::size_t k = 0; k < w.thresholdNames.size(); ++k) {
+    f.thresholds.push_back({w.thresholdNames[k], w.thresholdC[k]});
+    if (w.thresholdNames[k] == targetName) f.hardening = k;
+  }
+  f.targetCelsius = w.targetCelsius;
+  f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.cells.reserve(w.cells.size());
+  for (const solver::WindowCell& c : w.cells) {
+    f.cells.push_back({c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm,
+                       c.t85AtHardenedMs, c.hardenedDepthMm});
   }
   return f;
 }

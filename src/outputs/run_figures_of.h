@@ -3,11 +3,14 @@
 // answers from the case's exact field, the warnings in the run's language.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "model/calc_state.h"
 #include "outputs/run_figures.h"
+#include "outputs/window_figures.h"
 #include "physics/case.h"
+#include "physics/solver.h"
 
 namespace ph {
 
@@ -22,5 +25,10 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
 // The curves only the plot draws: each point's cycle T(t) and the peak
 // temperature over depth, from the exact field of the record's case.
 void addPlotCurves(RunFigures& figures);
+
+// A process window's cells in the record the window's CSV, heat map and
+// summary take; `targetName` names the hardening threshold, one of the
+// window's thresholds.
+WindowFigures windowFiguresOf(const solver::Window& window, const std::string& targetName);
 
 }  // namespace ph

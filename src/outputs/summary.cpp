@@ -110,12 +110,12 @@ std::string summaryText(const RunFigures& figures, Language language) {
     out += line + "\n";
   }
 
-  const Answers& a = figures.answers;
+  const AnswerFigures& a = figures.answers;
   if (!a.thresholds.empty()) {
     out += "\n" + std::string(x.thresholdsTitle) + "\n";
     std::vector<std::string> labels;
     std::size_t labelWidth = 0;
-    for (const ThresholdAnswer& t : a.thresholds) {
+    for (const ThresholdFigures& t : a.thresholds) {
       labels.push_back(t.name + " (" + celsius(t.celsius) + "):");
       labelWidth = std::max(labelWidth, displayWidth(labels.back()));
     }
@@ -146,6 +146,103 @@ std::string summaryText(const RunFigures& figures, Language language) {
     for (const std::string& w : figures.warnings) out += "  " + w + "\n";
   }
   return out;
+}
+
+namespace {
+
+struct WindowTexts {
+  const char* head;  // the material follows
+  const char* cells;
+  const char* pulses;
+  const char* densities;
+  const char* from;
+  const char* to;
+  const char* ms;
+  const char* wcm2;
+  const char* melt;
+  const char* peakAbove;
+  const char* deepest;
+  const char* without;
+  const char* at;
+  const char* and_;
+  const char* none;
+  const char* noneTail;
+  const char* mm;
+};
+
+const WindowTexts kWindowEnglish{"Process window of",
+                          "cells",
+                          "pulse lengths",
+                          "power densities",
+                          "from",
+                          "to",
+                          "ms",
+                          "W/cm²",
+                          "melt",
+                          "surface peak above",
+                          "the deepest",
+                          "without melting:",
+                          "at",
+                          "and",
+                          "no cell brings",
+                          "below the surface without melting",
+                          "mm"};
+const WindowTexts kWindowRussian{"Окно режимов для",
+                          "ячеек",
+                          "длительностей импульса",
+                          "плотностей мощности",
+                          "от",
+                          "до",
+                          "мс",
+                          "Вт/см²",
+                          "с плавлением",
+                          "пик на поверхности выше",
+                          "наибольшая глубина",
+                          "без плавления:",
+                          "при",
+                          "и",
+                          "ни одна ячейка не доводит",
+                          "до глубины без плавления",
+                          "мм"};
+
+std::string g(double v) {
+  return generalText(v, 6);
+}
+
+}  // namespace
+
+std::string windowSummaryText(const WindowFigures& w, const std::string& material,
+                              Language language) {
+  const WindowTexts& x = language == kRussian ? kWindowRussian : kWindowEnglish;
+  const bool russian = language == kRussian;
+  const std::size_t melting = static_cast<std::size_t>(std::count_if(
+      w.cells.begin(), w.cells.end(), [](const WindowCellFigures& k) { return k.melts; }));
+  const WindowCellFigures* deepest = nullptr;
+  for (const WindowCellFigures& k : w.cells) {
+    if (!k.melts && k.hardenedDepthMm &&
+        (!deepest || *k.hardenedDepthMm > *deepest->hardenedDepthMm))
+      deepest = &k;
+  }
+  const auto count = [&](std::size_t n, const char* what) {
+    return russian ? std::string(what) + " " + std::to_string(n) : std::to_string(n) + " " + what;
+  };
+  const std::string& targetName = w.thresholds.at(w.hardening).name;
+  const std::string target = targetName + " " + g(w.targetCelsius) + " °C";
+  std::string s = std::string(x.head) + " " + material + ": " + count(w.cells.size(), x.cells) +
+                  " (" + count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " +
+                  g(w.pulsesMs.front()) + " " + x.to + " " + g(w.pulsesMs.back()) + " " + x.ms +
+                  " × " + count(w.powerDensitiesWcm2.size(), x.densities) + " " + x.from + " " +
+                  g(w.powerDensitiesWcm2.front()) + " " + x.to + " " + g(w.powerDensitiesWcm2.back()) +
+                  " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove + " " +
+                  g(w.surfaceLimitC) + " °C); ";
+  if (deepest) {
+    s += std::string(x.deepest) + " " + target + " " + x.without + " " +
+         g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +
+         x.ms + " " + x.and_ + " " + g(deepest->powerDensityWcm2) + " " + x.wcm2 + ".\n";
+  } else {
+    s += std::string(x.none) + " " + target + " " + x.noneTail + ".\n";
+  }
+  return s;
 }
 
 }  // namespace ph

@@ -120,6 +120,37 @@ const std::array<EchoStatement, kStatements>& echoStatements() {
 
 }  // namespace
 
+namespace {
+
+// Digit `position` (1-based from the left) of n edited in `width` digits
+// with leading zeros; '*' when n needs more digits.
+char digitOf(int n, int width, int position) {
+  long long limit = 1;
+  for (int k = 0; k < width && limit < 10'000'000'000LL; ++k) limit *= 10;
+  if (position > width || n > limit - 1) return '*';
+  int d = n;
+  for (int k = width; k >= 1; --k) {
+    const int q = d / 10;
+    if (k == position) return static_cast<char>('0' + (d - 10 * q));
+    d = q;
+  }
+  return '*';
+}
+
+}  // namespace
+
+std::string reportDate(const Date& date) {
+  const std::string day = std::to_string(date.day);
+  std::string text = day.size() > 2 ? "ss" : std::string(2 - day.size(), ' ') + day;
+  text += '.';
+  text += digitOf(date.month, 2, 1);
+  text += digitOf(date.month, 2, 2);
+  text += '.';
+  text += digitOf(date.year, 4, 3);
+  text += digitOf(date.year, 4, 4);
+  return text;
+}
+
 void writeEchoStatement(const CalcState& s, RecordDestination& dest, int number,
                         std::string_view date) {
   if (number < 1 || number > kStatements) {

@@ -182,7 +182,7 @@ void ReportFile::fail(const char* what, int err) {
 
 void ReportFile::failWith(const char* what, const std::string& reason) {
   discard();
-  throw RunEnded(1, "pulseheat: cannot " + std::string(what) + " " + path_.string() + ": " + reason);
+  throw RunEnded(ExitStatus::kFile, "pulseheat: cannot " + std::string(what) + " " + path_.string() + ": " + reason);
 }
 
 }  // namespace ph

@@ -48,7 +48,7 @@ void abortRun(Screen& r) {
   // prompt starts on a line of its own and no cell is overwritten.
   r.console.putRecord(" ", false);
   r.console.endRun();
-  throw RunEnded(0, "");
+  throw RunEnded(ExitStatus::kEnd, "");
 }
 
 void streamGoto(Screen& r, Integer row, Integer col) {

@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
+#include "base/date.h"
 #include "terminal/console_driver.h"
 #include "terminal/grid.h"
 
 namespace ph {
-
-struct Date {
-  int year = 1970;
-  int month = 1;
-  int day = 1;
-};
 
 class Platform {
  public:

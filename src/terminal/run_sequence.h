@@ -10,10 +10,6 @@
 
 namespace ph {
 
-// Russian when a line of the file selects it, else English. Throws
-// RunEnded naming the file when it cannot be opened.
-Language chooseLanguage(const std::filesystem::path& dataInp);
-
 // The whole run of a case. Returns normally at its end; an early end
 // (Ctrl+C, an error the user can cause, a signal) arrives as RunEnded. The
 // built-in case runs the original calculation, an entered one the exact one;

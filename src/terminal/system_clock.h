@@ -1,6 +1,6 @@
 // The host's clocks as the program wants them: a monotonic clock in
-// milliseconds for timeouts, PC timer ticks since local midnight, and the
-// local date.
+// milliseconds for timeouts and PC timer ticks since local midnight (the
+// local date is base/date.h's).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,5 @@ class MonotonicClock : public KeyDecoder::Clock {
 std::uint32_t ticksForSecondsOfDay(double seconds);
 // Ticks since local midnight, now.
 std::uint32_t ticksSinceLocalMidnight();
-Date localDate();
 
 }  // namespace ph

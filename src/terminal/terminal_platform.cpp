@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/date.h"
 #include "base/run_ended.h"
 #include "base/signal_watch.h"
 #include "terminal/key_decoder.h"
@@ -93,7 +94,7 @@ timespec msFromNow(std::int64_t ms) {
 }
 
 [[noreturn]] void endBySignal(int sig) {
-  throw RunEnded(128 + sig, "", sig);
+  throw RunEnded::bySignal(sig);
 }
 
 std::int64_t monotonicNs() {
@@ -125,18 +126,18 @@ TerminalPlatform::TerminalPlatform() : impl_(std::make_unique<Impl>()) {
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::open() {
   if (isatty(kIn) == 0 || isatty(kOut) == 0) {
-    throw RunEnded(2, "pulseheat: standard input and output must be a terminal");
+    throw RunEnded(ExitStatus::kTerminal, "pulseheat: standard input and output must be a terminal");
   }
   if (cannotPlaceCursor(std::getenv("TERM"))) {
-    throw RunEnded(2, "pulseheat: the terminal (TERM=dumb) cannot place the cursor; it needs an "
+    throw RunEnded(ExitStatus::kTerminal, "pulseheat: the terminal (TERM=dumb) cannot place the cursor; it needs an "
                       "80 x 25 terminal that can");
   }
   int cols = 0;
   int rows = 0;
   terminalSize(cols, rows);
-  if (tooSmall(cols, rows)) throw RunEnded(2, sizeMessage(cols, rows));
+  if (tooSmall(cols, rows)) throw RunEnded(ExitStatus::kTerminal, sizeMessage(cols, rows));
   if (!terminal_mode::snapshot(kIn)) {
-    throw RunEnded(2, "pulseheat: standard input and output must be a terminal");
+    throw RunEnded(ExitStatus::kTerminal, "pulseheat: standard input and output must be a terminal");
   }
   std::unique_ptr<TerminalPlatform> platform(new TerminalPlatform());
   platform->impl_->outFd = openOutput();
@@ -185,7 +186,7 @@ void TerminalPlatform::reraiseSignal(int sig) {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
-  _exit(128 + sig);
+  _exit(signalExitCode(sig));
 }
 
 void TerminalPlatform::flush() {
@@ -262,7 +263,7 @@ std::uint8_t TerminalPlatform::readKeyByte() {
     const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      throw RunEnded(1, "pulseheat: cannot wait for the keyboard");
+      throw RunEnded(ExitStatus::kFile, "pulseheat: cannot wait for the keyboard");
     }
     if (fds[1].revents != 0) signal_watch::drain();
     if ((fds[0].revents & POLLIN) != 0) {
@@ -396,7 +397,7 @@ void TerminalPlatform::checkSize() {
   terminalSize(cols, rows);
   if (tooSmall(cols, rows)) {
     impl_->tooSmall = true;
-    throw RunEnded(2, sizeMessage(cols, rows));
+    throw RunEnded(ExitStatus::kTerminal, sizeMessage(cols, rows));
   }
 }
 

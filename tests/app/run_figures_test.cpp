@@ -131,7 +131,7 @@ TEST(RunFiguresOf, BuiltInCaseWithAThresholdAnswersFromTheExactField) {
   const RunFigures f = builtInFigures(c);
   ASSERT_EQ(f.points.size(), 16u);
   ASSERT_EQ(f.answers.thresholds.size(), 2u);
-  const ThresholdAnswer& hard = f.answers.thresholds[0];
+  const ThresholdFigures& hard = f.answers.thresholds[0];
   EXPECT_EQ(hard.name, "hard");
   ASSERT_TRUE(hard.depthReachedMm);
   // The root in depth of peak(z) = 800 °C, worked out in 40 digits.
@@ -147,7 +147,7 @@ TEST(RunFiguresOf, BuiltInCaseWithAThresholdAnswersFromTheExactField) {
   for (std::size_t i = 0; i < f.points.size(); ++i) {
     SCOPED_TRACE(i);
     const PointFigures& p = f.points[i];
-    const ThresholdAtPoint& at = hard.points[i];
+    const ThresholdAtPointFigures& at = hard.points[i];
     const bool passes = p.crossings.size() > 6 && p.crossings[6].heatingTimeMs;
     EXPECT_EQ(passes, at.heatingTimeMs.has_value());
     if (!passes) continue;

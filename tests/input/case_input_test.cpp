@@ -406,7 +406,7 @@ TEST_F(CaseFileTest, AFileThatCannotBeReadIsStatusOne) {
       readCaseFile(file);
       ADD_FAILURE() << file;
     } catch (const CaseError& e) {
-      EXPECT_EQ(e.status(), 1);
+      EXPECT_EQ(exitCode(e.status()), 1);
       EXPECT_NE(std::string(e.what()).find("cannot open the case file " + file.string() + ": "),
                 std::string::npos);
     }

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "support/folder_test.h"
@@ -24,12 +26,25 @@ CommandLine parse(std::initializer_list<std::string> args) {
   return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// The exit code the parse ends the run with; none when a mode runs.
+std::optional<int> status(const CommandLine& c) {
+  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  return end ? std::optional<int>(exitCode(end->status)) : std::nullopt;
+}
+std::string text(const CommandLine& c) {
+  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  return end ? end->text : "";
+}
+const SolveMode& solve(const CommandLine& c) {
+  return std::get<SolveMode>(c.mode);
+}
+
 TEST(CommandLine, NoOptionIsTheBuiltInCase) {
   const CommandLine c = parse({});
-  ASSERT_FALSE(c.exitStatus) << c.text;
+  ASSERT_FALSE(status(c)) << text(c);
   EXPECT_TRUE(c.options.theCase.builtIn);
   EXPECT_FALSE(c.options.language);
-  EXPECT_FALSE(c.options.batch);
+  EXPECT_TRUE(std::holds_alternative<TerminalMode>(c.mode));
   EXPECT_TRUE(c.options.theCase.thresholds.empty());
   EXPECT_EQ(c.options.theCase.surfaceMaxCelsius(), 2000);
 }
@@ -47,7 +62,7 @@ TEST(CommandLine, PhysicalOptionsEnterTheCase) {
                                "7860",       "--heat-capacity",
                                "470",        "--conductivity",
                                "45"});
-  ASSERT_FALSE(c.exitStatus) << c.text;
+  ASSERT_FALSE(status(c)) << text(c);
   const Case& k = c.options.theCase;
   EXPECT_FALSE(k.builtIn);
   EXPECT_EQ(k.material, "c45");
@@ -68,7 +83,7 @@ TEST(CommandLine, PhysicalOptionsEnterTheCase) {
 TEST(CommandLine, TheLanguageAloneKeepsTheBuiltInCase) {
   for (const auto& [word, language] : {std::pair{"ru", kRussian}, {"en", kEnglish}}) {
     const CommandLine c = parse({"--lang", word});
-    ASSERT_FALSE(c.exitStatus) << c.text;
+    ASSERT_FALSE(status(c)) << text(c);
     EXPECT_EQ(c.options.language, language);
     EXPECT_TRUE(c.options.theCase.builtIn);
   }
@@ -90,9 +105,9 @@ TEST(CommandLine, TheOptionsOfLaterStepsAreParsed) {
                                "soft=600",
                                "--plot",
                                "cycles.PNG"});
-  ASSERT_FALSE(c.exitStatus) << c.text;
+  ASSERT_FALSE(status(c)) << text(c);
   const Options& o = c.options;
-  EXPECT_TRUE(o.batch);
+  EXPECT_TRUE(std::holds_alternative<BatchMode>(c.mode));
   EXPECT_EQ(o.reportFile, "r.out");
   EXPECT_EQ(o.jsonFile, "-");
   EXPECT_EQ(o.csvFile, "p.csv");
@@ -106,13 +121,12 @@ TEST(CommandLine, TheOptionsOfLaterStepsAreParsed) {
 TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
   const CommandLine p = parse({"--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth",
                                "0.3", "--json", "-", "--report", "r.out"});
-  ASSERT_FALSE(p.exitStatus) << p.text;
-  EXPECT_TRUE(p.options.solve);
-  EXPECT_EQ(p.options.solvePulseMs, 2);
-  EXPECT_FALSE(p.options.solvePowerDensity);
-  EXPECT_EQ(p.options.targetDepthMm, 0.3);
-  EXPECT_EQ(p.options.targetThreshold, "Ac3");  // a steel's default
-  EXPECT_FALSE(p.options.surfaceLimit);         // the material's melting, 1416 °C
+  ASSERT_FALSE(status(p)) << text(p);
+  EXPECT_EQ(solve(p).pulseMs, 2);
+  EXPECT_FALSE(solve(p).powerDensity);
+  EXPECT_EQ(solve(p).targetDepthMm, 0.3);
+  EXPECT_EQ(solve(p).targetThreshold, "Ac3");  // a steel's default
+  EXPECT_FALSE(solve(p).surfaceLimit);         // the material's melting, 1416 °C
   EXPECT_FALSE(p.options.theCase.powerDensity);
 
   // A power density whose surface maximum at the default 1 ms would pass
@@ -120,19 +134,19 @@ TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
   const CommandLine q =
       parse({"--material", "c45", "--solve", "--power-density", "1e6", "--target-depth", "0.1",
              "--target-threshold", "hard", "--threshold", "hard=850", "--surface-limit", "1400"});
-  ASSERT_FALSE(q.exitStatus) << q.text;
-  EXPECT_EQ(q.options.solvePowerDensity, 1e6);
-  EXPECT_FALSE(q.options.solvePulseMs);
+  ASSERT_FALSE(status(q)) << text(q);
+  EXPECT_EQ(solve(q).powerDensity, 1e6);
+  EXPECT_FALSE(solve(q).pulseMs);
   EXPECT_FALSE(q.options.theCase.powerDensity);
-  EXPECT_EQ(q.options.targetThreshold, "hard");
-  EXPECT_EQ(q.options.surfaceLimit, 1400);
+  EXPECT_EQ(solve(q).targetThreshold, "hard");
+  EXPECT_EQ(solve(q).surfaceLimit, 1400);
 
   // The ladder is held below the surface limit, not below the default
   // surface maximum of 2000 °C, which would refuse this first level.
   const CommandLine t = parse({"--material", "tungsten", "--threshold", "hot=3000",
                                "--target-threshold", "hot", "--first-level", "2500", "--level-step",
                                "7", "--solve", "--pulse", "1", "--target-depth", "0.01"});
-  ASSERT_FALSE(t.exitStatus) << t.text;
+  ASSERT_FALSE(status(t)) << text(t);
   EXPECT_EQ(t.options.theCase.firstLevel, 2500);
   EXPECT_FALSE(t.options.theCase.surfaceMax);
 }
@@ -141,22 +155,62 @@ TEST(CommandLine, AWindowTakesBothAxes) {
   const CommandLine c =
       parse({"--material", "42crmo4", "--window-pulse", "0.5:20:5", "--window-power-density",
              "1e3:1e5:7", "--csv", "w.csv", "--plot", "w.svg"});
-  ASSERT_FALSE(c.exitStatus) << c.text;
-  const Options& o = c.options;
-  ASSERT_TRUE(o.windowPulse && o.windowPowerDensity);
-  EXPECT_EQ(o.windowPulse->min, 0.5);
-  EXPECT_EQ(o.windowPulse->max, 20);
-  EXPECT_EQ(o.windowPulse->count, 5);
-  EXPECT_EQ(o.windowPowerDensity->min, 1e3);
-  EXPECT_EQ(o.windowPowerDensity->max, 1e5);
-  EXPECT_EQ(o.windowPowerDensity->count, 7);
-  EXPECT_EQ(o.targetThreshold, "Ac3");
-  EXPECT_FALSE(o.solve);
+  ASSERT_FALSE(status(c)) << text(c);
+  ASSERT_TRUE(std::holds_alternative<WindowMode>(c.mode));
+  const WindowMode& w = std::get<WindowMode>(c.mode);
+  EXPECT_EQ(w.pulse.min, 0.5);
+  EXPECT_EQ(w.pulse.max, 20);
+  EXPECT_EQ(w.pulse.count, 5);
+  EXPECT_EQ(w.powerDensity.min, 1e3);
+  EXPECT_EQ(w.powerDensity.max, 1e5);
+  EXPECT_EQ(w.powerDensity.count, 7);
+  EXPECT_EQ(w.targetThreshold, "Ac3");
+}
+
+// The modes that find the flux check the ladder they run, not the default
+// one: a warm part with its own first level solves, and a window, which
+// runs no ladder, takes any ambient temperature.
+TEST(CommandLine, AModeThatFindsTheFluxChecksOnlyTheLadderItRuns) {
+  const CommandLine s = parse({"--material", "c45", "--ambient", "300", "--first-level", "400",
+                               "--solve", "--pulse", "5", "--target-depth", "0.3",
+                               "--surface-limit", "3000"});
+  ASSERT_FALSE(status(s)) << text(s);
+  EXPECT_EQ(s.options.theCase.ambient, 300);
+  EXPECT_EQ(s.options.theCase.firstLevel, 400);
+  const CommandLine w = parse({"--material", "c45", "--ambient", "300", "--window-pulse",
+                               "1:10:3", "--window-power-density", "1e4:1e5:3"});
+  ASSERT_FALSE(status(w)) << text(w);
+  EXPECT_EQ(w.options.theCase.ambient, 300);
+  // The solve's found case still runs the ladder: its default first level
+  // lies below a warm ambient.
+  const CommandLine refused = parse({"--material", "c45", "--ambient", "300", "--solve",
+                                     "--pulse", "5", "--target-depth", "0.3"});
+  EXPECT_EQ(status(refused), 64);
+  EXPECT_EQ(text(refused),
+            "pulseheat: --ambient: given 300; accepted: an ambient temperature below the first "
+            "level 200 °C\n");
+}
+
+// The flags make one mode: --solve and a window take the place of --batch,
+// which runs without a terminal anyway; --print-case prints whatever the
+// mode, even with outputs that could not run together.
+TEST(CommandLine, TheFlagsMakeOneMode) {
+  EXPECT_TRUE(std::holds_alternative<BatchMode>(parse({"--batch"}).mode));
+  EXPECT_TRUE(std::holds_alternative<SolveMode>(
+      parse({"--material", "c45", "--batch", "--solve", "--pulse", "5", "--target-depth", "0.3"})
+          .mode));
+  EXPECT_TRUE(std::holds_alternative<WindowMode>(
+      parse({"--material", "c45", "--batch", "--window-pulse", "1:10:3", "--window-power-density",
+             "1e4:1e5:3"})
+          .mode));
+  const CommandLine printed = parse({"--json", "-", "--csv", "-", "--print-case"});
+  EXPECT_EQ(status(printed), 0);
+  EXPECT_NE(text(printed).find("material = \"builtin\""), std::string::npos);
 }
 
 TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
   const CommandLine help = parse({"--help"});
-  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(status(help), 0);
   for (const char* option : {"--help",
                              "--version",
                              "--material",
@@ -188,27 +242,27 @@ TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
                              "--surface-limit",
                              "--window-pulse",
                              "--window-power-density"}) {
-    EXPECT_NE(help.text.find(std::string(option) + " "), std::string::npos) << option;
+    EXPECT_NE(text(help).find(std::string(option) + " "), std::string::npos) << option;
   }
-  EXPECT_NE(help.text.find("Exit status"), std::string::npos);
+  EXPECT_NE(text(help).find("Exit status"), std::string::npos);
   // Help wins over a bad value elsewhere on the line.
-  EXPECT_EQ(parse({"--pulse", "x", "-h"}).exitStatus, 0);
+  EXPECT_EQ(status(parse({"--pulse", "x", "-h"})), 0);
 
   const CommandLine version = parse({"--version"});
-  EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.text.rfind("pulseheat ", 0), 0u);
+  EXPECT_EQ(status(version), 0);
+  EXPECT_EQ(text(version).rfind("pulseheat ", 0), 0u);
 
   const CommandLine table = parse({"--list-materials"});
-  EXPECT_EQ(table.exitStatus, 0);
+  EXPECT_EQ(status(table), 0);
   for (const char* name :
        {"builtin", "c45", "42crmo4", "x5crni18-10", "ti6al4v", "al6061", "copper", "tungsten"}) {
-    EXPECT_NE(table.text.find(std::string("\n") + name + " "), std::string::npos) << name;
+    EXPECT_NE(text(table).find(std::string("\n") + name + " "), std::string::npos) << name;
   }
 
   const CommandLine printed = parse({"--material", "copper", "--print-case"});
-  EXPECT_EQ(printed.exitStatus, 0);
-  EXPECT_NE(printed.text.find("material = \"copper\""), std::string::npos);
-  EXPECT_NE(printed.text.find("conductivity = 401.0"), std::string::npos);
+  EXPECT_EQ(status(printed), 0);
+  EXPECT_NE(text(printed).find("material = \"copper\""), std::string::npos);
+  EXPECT_NE(text(printed).find("conductivity = 401.0"), std::string::npos);
 }
 
 TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
@@ -334,6 +388,17 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "1450 °C"},
       {{"--material", "c45", "--target-depth", "0.3"},
        "pulseheat: --target-depth: given \"0.3\" alone; accepted: --target-depth with --solve"},
+      // Outputs that would share standard output, in every mode that writes both.
+      {{"--json", "-", "--csv", "-"},
+       "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
+       "file name for the other"},
+      {{"--batch", "--json", "-", "--csv", "-"},
+       "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
+       "file name for the other"},
+      {{"--material", "c45", "--solve", "--pulse", "5", "--target-depth", "0.3", "--json", "-",
+        "--csv", "-"},
+       "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
+       "file name for the other"},
       {{"--material", "c45", "--surface-limit", "1400"},
        "pulseheat: --surface-limit: given \"1400\" alone; accepted: --surface-limit with --solve "
        "or "
@@ -341,8 +406,8 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
   };
   for (const auto& c : cases) {
     const CommandLine r = parse(c.args);
-    EXPECT_EQ(r.exitStatus, 64) << c.line;
-    EXPECT_EQ(r.text, std::string(c.line) + "\n");
+    EXPECT_EQ(status(r), 64) << c.line;
+    EXPECT_EQ(text(r), std::string(c.line) + "\n");
   }
 }
 
@@ -354,7 +419,7 @@ class CaseFileOption : public support::FolderTest {
 TEST_F(CaseFileOption, TheCommandLineOverridesTheFile) {
   const std::string file = write("material = \"c45\"\npulse = 5\npower-density = 3e4\n");
   const CommandLine c = parse({"--case", file, "--pulse", "2", "--surface-max", "1800"});
-  ASSERT_FALSE(c.exitStatus) << c.text;
+  ASSERT_FALSE(status(c)) << text(c);
   EXPECT_EQ(c.options.theCase.material, "c45");
   EXPECT_EQ(c.options.theCase.pulseMs, 2);
   EXPECT_FALSE(c.options.theCase.powerDensity);
@@ -365,33 +430,33 @@ TEST_F(CaseFileOption, PrintCaseReadsBackToTheSameRun) {
   const CommandLine first =
       parse({"--material", "ti6al4v", "--pulse", "0.3", "--power-density", "123456.789", "--depth",
              "0.05", "--threshold", "beta=995", "--print-case"});
-  ASSERT_EQ(first.exitStatus, 0) << first.text;
-  const std::string file = write(first.text);
+  ASSERT_EQ(status(first), 0) << text(first);
+  const std::string file = write(text(first));
   const CommandLine again = parse({"--case", file, "--print-case"});
-  EXPECT_EQ(again.exitStatus, 0);
-  EXPECT_EQ(again.text, first.text);
+  EXPECT_EQ(status(again), 0);
+  EXPECT_EQ(text(again), text(first));
   const CommandLine run = parse({"--case", file});
-  ASSERT_FALSE(run.exitStatus) << run.text;
+  ASSERT_FALSE(status(run)) << text(run);
   EXPECT_EQ(run.options.theCase.powerDensity, 123456.789);
   EXPECT_FALSE(run.options.theCase.builtIn);
 
   // The built-in case's file reads back to the built-in case.
-  const CommandLine builtIn = parse({"--case", write(parse({"--print-case"}).text)});
-  ASSERT_FALSE(builtIn.exitStatus) << builtIn.text;
+  const CommandLine builtIn = parse({"--case", write(text(parse({"--print-case"})))});
+  ASSERT_FALSE(status(builtIn)) << text(builtIn);
   EXPECT_TRUE(builtIn.options.theCase.builtIn);
 }
 
 TEST_F(CaseFileOption, AFileErrorNamesTheFileAndLine) {
   const std::string file = write("pulse = 5\n\ndepth = -1\n");
   const CommandLine c = parse({"--case", file});
-  EXPECT_EQ(c.exitStatus, 64);
-  EXPECT_EQ(c.text, "pulseheat: " + file +
+  EXPECT_EQ(status(c), 64);
+  EXPECT_EQ(text(c), "pulseheat: " + file +
                         ":3: depth: given -1; accepted: a depth in mm from 0.001 to 100\n");
   // Given again on the command line, the file's bad value is not used.
-  EXPECT_FALSE(parse({"--case", file, "--depth", "1"}).exitStatus);
+  EXPECT_FALSE(status(parse({"--case", file, "--depth", "1"})));
   const CommandLine missing = parse({"--case", (dir_ / "none.toml").string()});
-  EXPECT_EQ(missing.exitStatus, 1);
-  EXPECT_EQ(missing.text, "pulseheat: cannot open the case file " + (dir_ / "none.toml").string() +
+  EXPECT_EQ(status(missing), 1);
+  EXPECT_EQ(text(missing), "pulseheat: cannot open the case file " + (dir_ / "none.toml").string() +
                               ": No such file or directory\n");
 }
 

@@ -137,7 +137,7 @@ TEST(WindowCsv, OneRowPerCellInLongFormat) {
   ASSERT_EQ(rows.size(), 1 + w.cells.size());
   EXPECT_EQ(rows[0], "pulse_ms,power_density_W_cm2,surface_peak_C,melts,Ac1_depth_mm,Ac3_depth_mm,t8_5_ms");
   for (std::size_t i = 0; i < w.cells.size(); ++i) {
-    const WindowCell& cell = w.cells[i];
+    const WindowCellFigures& cell = w.cells[i];
     auto f = fields(rows[i + 1]);
     ASSERT_EQ(f.size(), 7u) << rows[i + 1];
     EXPECT_EQ(number(f[0]), cell.pulseMs);

@@ -50,9 +50,9 @@ inline RunFigures handMadeFigures() {
 
   f.points = {surface, middle, deep};
 
-  ThresholdAnswer ac3{"Ac3", 850, 0.068, {}};
+  ThresholdFigures ac3{"Ac3", 850, 0.068, {}};
   ac3.points = {{0.2, 9.5, 9.3, -8.5e4}, {0.9, 1.6, 0.7, -2.1e5}, {}};
-  ThresholdAnswer melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
+  ThresholdFigures melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
   f.answers.thresholds = {ac3, melt};
   f.answers.t85Ms = {4.5, 2.25, std::nullopt};
   f.answers.criticalCooling = CriticalCooling{600, 0.0625};
@@ -86,12 +86,13 @@ inline WindowFigures handMadeWindow() {
       c.pulseMs = pulse;
       c.powerDensity = density;
       double peak = c.surfaceMaxCelsius();
-      WindowCell cell{pulse, density, peak, peak > 1450, {}, std::nullopt};
+      WindowCellFigures cell{pulse, density, peak, peak > 1450, {}, std::nullopt, std::nullopt};
       // A stand-in for the depth: grows with the surface peak, none below Ac1.
       for (const Threshold& t : w.thresholds) {
         cell.depthReachedMm.push_back(peak > t.celsius ? std::optional((peak - t.celsius) * 1.0e-4 * pulse)
                                                        : std::nullopt);
       }
+      cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
       if (cell.depthReachedMm[1]) cell.t85Ms = 3.0 * pulse;
       w.cells.push_back(cell);
     }

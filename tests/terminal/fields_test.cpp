@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/cp866.h"
+#include "report/echo.h"
 #include "screen_fixture.h"
 
 namespace ph::testing {
@@ -52,6 +53,21 @@ TEST_F(Fields, Examples) {
 TEST_F(Fields, TodayText) {
   platform.setDate({2024, 11, 30});
   EXPECT_EQ(todayText(run), "30.11.24");
+}
+
+// The runs without a terminal write the report head's date without the
+// screen's editor: the same text for every date the editor takes without a
+// complaint, padded days and short years included.
+TEST_F(Fields, TheReportsDateIsTheScreenEditorsDate) {
+  for (int year : {1, 9, 10, 99, 100, 1900, 1996, 1999, 2000, 2009, 2024, 2099, 9999}) {
+    for (int month = 0; month <= 12; ++month) {
+      for (int day : {0, 1, 5, 9, 10, 29, 31, 99, 100}) {
+        ASSERT_EQ(reportDate(Date{year, month, day}), dateText(run, year, month, day))
+            << year << "-" << month << "-" << day;
+      }
+    }
+  }
+  EXPECT_EQ(platform.keysRead(), 0);
 }
 
 // The screen row that holds `text`, or 0.

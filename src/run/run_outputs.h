@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "input/command_line.h"
-#include "model/calc_state.h"
+#include "outputs/run_figures.h"
 
 namespace ph {
-
-// The usage error of outputs that would share standard output, for status
-// 64; none when they do not.
-std::optional<std::string> outputsConflict(const Options& options);
 
 // True when --json or --csv goes to standard output, which the summary then
 // leaves to it.
@@ -29,11 +25,14 @@ bool outputsUseStandardOutput(const Options& options);
 // next output is still tried and the first failure decides the exit.
 void tryOutput(int& status, std::ostream& err, const std::function<void()>& write);
 
-// Writes the outputs of `options` for the calculated `points` of its case:
+// True when the command line asks for --json, --csv or --plot.
+bool outputsAsked(const Options& options);
+
+// Writes the outputs of `options` for the figures of a calculated case:
 // the summary on `out` when `summary` is set, then --json, --csv and --plot.
 // Returns 0, or the status of the first that failed (1 a file or a missing
 // gnuplot, 70 gnuplot failing on the script).
-int writeRunOutputs(const Options& options, const std::vector<CalcState>& points, Language language,
+int writeRunOutputs(const Options& options, RunFigures figures, Language language,
                     std::ostream& out, std::ostream& err, bool summary);
 
 }  // namespace ph

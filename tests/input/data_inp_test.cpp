@@ -5,9 +5,8 @@
 #include <string>
 
 #include "base/run_ended.h"
-#include "model/calc_state.h"
+#include "input/data_inp.h"
 #include "support/folder_test.h"
-#include "terminal/run_sequence.h"
 
 namespace ph {
 namespace {
@@ -16,7 +15,7 @@ namespace fs = std::filesystem;
 
 class LanguageTest : public support::FolderTest {
  protected:
-  Language chooseFrom(const std::string& bytes) { return chooseLanguage(writeFile("data.inp", bytes)); }
+  Language chooseFrom(const std::string& bytes) { return dataInpLanguage(writeFile("data.inp", bytes)); }
 };
 
 TEST_F(LanguageTest, FirstNonBlankCharacterOfALineDecides) {
@@ -70,7 +69,7 @@ TEST_F(LanguageTest, MissingOrUnreadableFileEndsTheRunNamingIt) {
     fs::remove_all(dir_ / "data.inp");
     if (directory) fs::create_directory(dir_ / "data.inp");
     try {
-      chooseLanguage(dir_ / "data.inp");
+      dataInpLanguage(dir_ / "data.inp");
       FAIL() << "no error for " << (directory ? "a directory" : "a missing file");
     } catch (const RunEnded& e) {
       EXPECT_NE(e.status(), 0);

@@ -1,4 +1,4 @@
-#include "app/run_outputs.h"
+#include "run/run_outputs.h"
 
 #include <exception>
 
@@ -6,7 +6,7 @@
 #include "outputs/json_export.h"
 #include "outputs/output_file.h"
 #include "outputs/plot.h"
-#include "outputs/run_figures_of.h"
+#include "outputs/run_figures_of.h"  // addPlotCurves
 #include "outputs/summary.h"
 
 namespace ph {
@@ -19,47 +19,39 @@ bool isStandardOutput(const std::optional<std::string>& file) {
 }  // namespace
 
 void tryOutput(int& status, std::ostream& err, const std::function<void()>& write) {
-  int failed = 0;
+  ExitStatus failed = ExitStatus::kEnd;
   std::string message;
   try {
     write();
     return;
   } catch (const OutputFileError& e) {
-    failed = 1;
+    failed = ExitStatus::kFile;
     message = e.what();
   } catch (const GnuplotMissing& e) {
-    failed = 1;
+    failed = ExitStatus::kFile;
     message = e.what();
   } catch (const PlotFileNameError& e) {
-    failed = 64;
+    failed = ExitStatus::kUsage;
     message = e.what();
   } catch (const GnuplotFailed& e) {
-    failed = 70;
+    failed = ExitStatus::kInternal;
     message = std::string("gnuplot did not draw the plot: ") + e.what();
   }
   err << "pulseheat: " << message << "\n" << std::flush;
-  if (status == 0) status = failed;
+  if (status == exitCode(ExitStatus::kEnd)) status = exitCode(failed);
 }
 
-std::optional<std::string> outputsConflict(const Options& options) {
-  if (isStandardOutput(options.jsonFile) && isStandardOutput(options.csvFile)) {
-    return "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
-           "file name for "
-           "the other";
-  }
-  return std::nullopt;
+bool outputsAsked(const Options& options) {
+  return options.jsonFile || options.csvFile || options.plotFile;
 }
 
 bool outputsUseStandardOutput(const Options& options) {
   return isStandardOutput(options.jsonFile) || isStandardOutput(options.csvFile);
 }
 
-int writeRunOutputs(const Options& options, const std::vector<CalcState>& points, Language language,
+int writeRunOutputs(const Options& options, RunFigures figures, Language language,
                     std::ostream& out, std::ostream& err, bool summary) {
-  const bool any = summary || options.jsonFile || options.csvFile || options.plotFile;
-  if (!any) return 0;
-  RunFigures figures = runFiguresOf(options.theCase, points, language);
-  int status = 0;
+  int status = exitCode(ExitStatus::kEnd);
   if (summary) {
     tryOutput(status, err, [&] { writeOutput("-", summaryText(figures, language), out); });
   }

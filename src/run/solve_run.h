@@ -10,20 +10,20 @@
 #include <ostream>
 #include <string>
 
+#include "base/date.h"
 #include "input/command_line.h"
 #include "physics/solver.h"
-#include "terminal/platform.h"
 
 namespace ph {
 
 // The solver's request for what the options ask.
-solver::SolveRequest solveRequest(const Options& options);
+solver::SolveRequest solveRequest(const Options& options, const SolveMode& mode);
 
 // The lines above the found case's summary: what was solved for, the pulse
 // and power density (which was given, which found), the surface peak and its
 // margin to the limit, and the forward check of the depth.
-std::string solutionText(const Options& options, const solver::SolveResult& result,
-                         Language language);
+std::string solutionText(const Options& options, const SolveMode& mode,
+                         const solver::SolveResult& result, Language language);
 
 // The line on standard error for a target that cannot be met.
 std::string infeasibleText(const solver::SolveResult& result, Language language);
@@ -33,7 +33,7 @@ std::string infeasibleText(const solver::SolveResult& result, Language language)
 // when --json or --csv takes standard output), then the found case's report,
 // summary and outputs. Returns the exit status: 0, 64 a target that cannot
 // be met, else runBatch's.
-int runSolve(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
-             std::ostream& err, std::optional<Date> today = std::nullopt);
+int runSolve(const Options& options, const SolveMode& mode, const std::filesystem::path& workDir,
+             std::ostream& out, std::ostream& err, std::optional<Date> today = std::nullopt);
 
 }  // namespace ph

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/batch_run.h"
 #include "input/command_line.h"
+#include "run/batch_run.h"
 #include "support/folder_test.h"
 
 namespace ph {
@@ -40,9 +40,13 @@ class BatchRun : public support::FolderTest {
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     const CommandLine command = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-    EXPECT_FALSE(command.exitStatus) << command.text;
     out_.str("");
     err_.str("");
+    // A refusal at the parse ends the run there, as main ends it.
+    if (const auto* end = std::get_if<PrintAndExit>(&command.mode)) {
+      err_ << end->text;
+      return exitCode(end->status);
+    }
     return runBatch(command.options, dir_, out_, err_, kRecorded);
   }
   std::string file(const std::string& name) { return readFile(name); }
@@ -133,6 +137,9 @@ TEST_F(BatchRun, FailuresAreNamedAndTheRestIsWritten) {
     const std::string err = err_.str();
     EXPECT_NE(err.find(c.named), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (c.status == 64) {
+      EXPECT_FALSE(fs::exists(dir_ / "data.out"));
+    }
     if (c.status == 1 && std::string(c.how).rfind("report", 0) != 0) {
       EXPECT_EQ(file("data.out"), golden("en_compute.data.out"));
       const bool json = std::string(c.how).rfind("JSON", 0) == 0;

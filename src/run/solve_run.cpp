@@ -1,13 +1,13 @@
-#include "app/solve_run.h"
+#include "run/solve_run.h"
 
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-#include "app/batch_run.h"
-#include "app/run_outputs.h"
 #include "base/number_text.h"
 #include "input/case_input.h"
+#include "run/batch_run.h"
+#include "run/run_outputs.h"
 
 namespace ph {
 
@@ -91,13 +91,9 @@ std::string found(double v) {
   return generalText(v, 9);
 }
 
-std::string targetName(const Options& o) {
-  return o.targetThreshold.value_or("Ac3");
-}
-
-double targetCelsius(const Options& o) {
+double targetCelsius(const Options& o, const SolveMode& m) {
   for (const Threshold& t : o.theCase.thresholds) {
-    if (t.name == targetName(o)) return t.celsius;
+    if (t.name == m.targetThreshold) return t.celsius;
   }
   return 0;
 }
@@ -114,23 +110,24 @@ std::string aligned(const std::vector<std::pair<std::string, std::string>>& rows
 
 }  // namespace
 
-solver::SolveRequest solveRequest(const Options& o) {
+solver::SolveRequest solveRequest(const Options& o, const SolveMode& m) {
   solver::SolveRequest q;
   q.base = o.theCase;
-  q.targetDepthMm = o.targetDepthMm.value_or(0);
-  q.targetCelsius = targetCelsius(o);
-  q.pulseMs = o.solvePulseMs;
-  q.powerDensity = o.solvePowerDensity;
-  q.surfaceLimitC = o.surfaceLimit;
+  q.targetDepthMm = m.targetDepthMm;
+  q.targetCelsius = targetCelsius(o, m);
+  q.pulseMs = m.pulseMs;
+  q.powerDensity = m.powerDensity;
+  q.surfaceLimitC = m.surfaceLimit;
   return q;
 }
 
-std::string solutionText(const Options& o, const solver::SolveResult& r, Language language) {
+std::string solutionText(const Options& o, const SolveMode& m, const solver::SolveResult& r,
+                         Language language) {
   const Texts& x = textsFor(language);
-  const bool pulseGiven = o.solvePulseMs.has_value();
-  const std::string target = targetName(o) + " " + generalText(targetCelsius(o), 6) + " °C";
+  const bool pulseGiven = m.pulseMs.has_value();
+  const std::string target = m.targetThreshold + " " + generalText(targetCelsius(o, m), 6) + " °C";
   std::string s = std::string(pulseGiven ? x.solvedPowerDensity : x.solvedPulse) + " " + target +
-                  " " + x.to + " " + shortestText(*o.targetDepthMm) + " " + x.mm + " (" +
+                  " " + x.to + " " + shortestText(m.targetDepthMm) + " " + x.mm + " (" +
                   o.theCase.material + ")\n";
   std::vector<std::pair<std::string, std::string>> rows;
   rows.emplace_back(x.pulse, (pulseGiven ? shortestText(*r.pulseMs) : found(*r.pulseMs)) + " " +
@@ -140,10 +137,11 @@ std::string solutionText(const Options& o, const solver::SolveResult& r, Languag
                         x.wcm2 + " (" + (pulseGiven ? x.found : x.given) + ")");
   std::string peak = generalText(*r.surfacePeakC, 6) + " °C";
   if (r.marginK && r.surfaceLimitC) {
-    const double m = *r.marginK;
-    peak += ", " + generalText(m < 0 ? -m : m, 4) + " " + (m < 0 ? x.above : x.below) + " " +
+    const double margin = *r.marginK;
+    peak += ", " + generalText(margin < 0 ? -margin : margin, 4) + " " +
+            (margin < 0 ? x.above : x.below) + " " +
             generalText(*r.surfaceLimitC, 6) + " °C (" +
-            (o.surfaceLimit ? std::string(x.surfaceLimit)
+            (m.surfaceLimit ? std::string(x.surfaceLimit)
                             : std::string(x.melting) + " " + o.theCase.material) +
             ")";
   }
@@ -151,7 +149,7 @@ std::string solutionText(const Options& o, const solver::SolveResult& r, Languag
   if (r.checkedDepthMm && r.depthError) {
     char deviation[32];
     std::snprintf(deviation, sizeof deviation, "%.1e", *r.depthError);
-    rows.emplace_back(x.check, targetName(o) + " " + x.reaches + " " +
+    rows.emplace_back(x.check, m.targetThreshold + " " + x.reaches + " " +
                                    generalText(*r.checkedDepthMm, 7) + " " + x.mm + " (" +
                                    x.deviation + " " + deviation + ")");
   }
@@ -163,21 +161,18 @@ std::string infeasibleText(const solver::SolveResult& r, Language language) {
   return "pulseheat: --solve: " + std::string(textsFor(language).noSolution) + ": " + why + "\n";
 }
 
-int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostream& out,
-             std::ostream& err, std::optional<Date> today) {
+int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& workDir,
+             std::ostream& out, std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
-    if (const auto conflict = outputsConflict(o)) {
-      err << *conflict << "\n";
-      return 64;
-    }
-    const Language language = batchLanguage(o, workDir);
-    const solver::SolveResult r = solver::solve(solveRequest(o));
+    const RunSettings settings = runSettings(o, workDir, today);
+    const Language language = settings.language;
+    const solver::SolveResult r = *run(SolveJob{solveRequest(o, m)}, settings).solution;
     if (r.status != solver::SolveStatus::Solved || !r.solved) {
       err << infeasibleText(r, language);
-      return 64;
+      return exitCode(ExitStatus::kUsage);
     }
     // The found figure is held to the range an entered one is.
-    const bool pulseFound = !o.solvePulseMs;
+    const bool pulseFound = !m.pulseMs;
     const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
     const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
     if (!(value >= range.low && value <= range.high)) {
@@ -185,16 +180,14 @@ int runSolve(const Options& o, const std::filesystem::path& workDir, std::ostrea
       err << "pulseheat: --solve: " << (pulseFound ? x.pulseOutside : x.powerDensityOutside) << ": "
           << generalText(value, 6) << " " << (pulseFound ? x.ms : x.wcm2)
           << "; accepted: " << range.accepted << "\n";
-      return 64;
+      return exitCode(ExitStatus::kUsage);
     }
     (outputsUseStandardOutput(o) ? err : out)
-        << solutionText(o, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
-    // The found case runs as if it had been entered.
-    Options forward = o;
-    forward.theCase = *r.solved;
-    forward.solve = false;
-    forward.batch = true;
-    return runBatch(forward, workDir, out, err, today);
+        << solutionText(o, m, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
+    // The found case runs as if it had been entered, with the solve's
+    // outputs.
+    const RunOutput output = run(CaseJob{*r.solved}, settings);
+    return writeRunOutputs(o, *output.figures, language, out, err, !outputsUseStandardOutput(o));
   });
 }
 

@@ -3,7 +3,7 @@
 // independent forward computation meets its target depth, a target that
 // cannot be met says why and its nearest feasible figure is feasible, and
 // every CSV row of a window is a single forward run.
-#include "app/solve_run.h"
+#include "run/solve_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window_run.h"
 #include "base/number_text.h"
 #include "input/command_line.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "run/window_run.h"
 
 namespace ph {
 namespace {
@@ -32,13 +32,14 @@ namespace {
 namespace fs = std::filesystem;
 using LD = long double;
 
-Options optionsOf(std::vector<std::string> args) {
+CommandLine optionsOf(std::vector<std::string> args) {
   args.insert(args.begin(), "pulseheat");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  const CommandLine c = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-  EXPECT_FALSE(c.exitStatus) << c.text;
-  return c.options;
+  CommandLine c = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  EXPECT_FALSE(end) << (end ? end->text : "");
+  return c;
 }
 
 double rel(double got, double want) {
@@ -126,11 +127,11 @@ class SolveRun : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  int solve(const Options& o, std::ostream& out, std::ostream& err) {
-    return runSolve(o, dir_, out, err, Date{2026, 12, 31});
+  int solve(const CommandLine& c, std::ostream& out, std::ostream& err) {
+    return runSolve(c.options, std::get<SolveMode>(c.mode), dir_, out, err, Date{2026, 12, 31});
   }
-  int window(const Options& o, std::ostream& out, std::ostream& err) {
-    return runWindow(o, dir_, out, err);
+  int window(const CommandLine& c, std::ostream& out, std::ostream& err) {
+    return runWindow(c.options, std::get<WindowMode>(c.mode), dir_, out, err);
   }
   fs::path dir_;
 };
@@ -161,16 +162,16 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
     std::vector<std::string> args = t.args;
     const std::string json = (dir_ / "solved.json").string();
     args.insert(args.end(), {"--solve", "--json", json});
-    const Options o = optionsOf(args);
+    const CommandLine o = optionsOf(args);
     std::ostringstream out, err;
     fs::remove(dir_ / "data.out");
     ASSERT_EQ(solve(o, out, err), 0) << err.str();
     EXPECT_EQ(err.str(), "");
     const std::string text = out.str();
     const double pulse = number(text, "pulse length"), density = number(text, "power density");
-    const Case solved = withFlux(o.theCase, pulse, density);
+    const Case solved = withFlux(o.options.theCase, pulse, density);
     double celsius = 0;
-    for (const Threshold& th : o.theCase.thresholds) {
+    for (const Threshold& th : o.options.theCase.thresholds) {
       if (th.name == t.threshold) celsius = th.celsius;
     }
     EXPECT_LT(rel(depthOf(solved, celsius), t.depthMm), 1e-6) << text;
@@ -179,7 +180,7 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
     // the threshold is the target depth.
     const nlohmann::json j = nlohmann::json::parse(std::ifstream(json));
     const Case written =
-        withFlux(o.theCase, j["case"]["pulse_ms"], j["case"]["power_density_W_cm2"]);
+        withFlux(o.options.theCase, j["case"]["pulse_ms"], j["case"]["power_density_W_cm2"]);
     EXPECT_LT(rel(depthOf(written, celsius), t.depthMm), 1e-9);
     bool answered = false;
     for (const auto& a : j["answers"]["thresholds"]) {
@@ -194,7 +195,7 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
     // The printed surface peak and margin are the solved case's, to their digits.
     const double peak = number(text, "surface peak");
     EXPECT_LT(rel(peak, solved.surfaceMaxCelsius()), 1e-5) << text;
-    const double limit = o.surfaceLimit.value_or(o.theCase.melting.value_or(0));
+    const double limit = std::get<SolveMode>(o.mode).surfaceLimit.value_or(o.options.theCase.melting.value_or(0));
     EXPECT_NE(text.find(generalText(limit - solved.surfaceMaxCelsius(), 4) + " K below the limit"),
               std::string::npos)
         << text;
@@ -203,7 +204,7 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
 
 TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
   // 0.3 mm of Ac3 in 42CrMo4 needs a longer pulse than 2 ms without melting.
-  const Options o =
+  const CommandLine o =
       optionsOf({"--material", "42crmo4", "--solve", "--pulse", "2", "--target-depth", "0.3"});
   std::ostringstream out, err;
   EXPECT_EQ(solve(o, out, err), 64);
@@ -223,13 +224,13 @@ TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
   const auto shortest = numberAfter(line, " mm; a pulse of at least ");
   ASSERT_TRUE(limitDensity && deepest && shortest) << line;
   EXPECT_NE(line.find(" ms reaches 0.3 mm"), std::string::npos) << line;
-  const Case& c = o.theCase;
+  const Case& c = o.options.theCase;
   // At the highest power density the surface stays at the limit, and the
   // threshold reaches the depth quoted.
   EXPECT_LT(rel(withFlux(c, 2, *limitDensity).surfaceMaxCelsius(), *c.melting), 1e-5);
   EXPECT_LT(rel(depthOf(withFlux(c, 2, *limitDensity), *c.ac3), *deepest), 1e-5);
   // The shortest pulse quoted, given back (rounded up), is a solution.
-  const Options again = optionsOf({"--material", "42crmo4", "--solve", "--pulse",
+  const CommandLine again = optionsOf({"--material", "42crmo4", "--solve", "--pulse",
                                    generalText(*shortest * 1.0001, 6), "--target-depth", "0.3"});
   std::ostringstream out2, err2;
   EXPECT_EQ(solve(again, out2, err2), 0) << err2.str();
@@ -240,7 +241,7 @@ TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
 
 TEST_F(SolveRun, AFoundFigureOutsideTheAcceptedRangeIsNoSolution) {
   // A melting copper surface 5 mm down at 2 W/cm² would take a month.
-  const Options o =
+  const CommandLine o =
       optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1500",
                  "--solve", "--power-density", "2", "--target-depth", "5"});
   std::ostringstream out, err;
@@ -253,7 +254,7 @@ TEST_F(SolveRun, AFoundFigureOutsideTheAcceptedRangeIsNoSolution) {
 }
 
 TEST_F(SolveRun, RussianTextsSayTheSame) {
-  const Options o = optionsOf(
+  const CommandLine o = optionsOf(
       {"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.2", "--lang", "ru"});
   std::ostringstream out, err;
   ASSERT_EQ(solve(o, out, err), 0);
@@ -263,7 +264,7 @@ TEST_F(SolveRun, RussianTextsSayTheSame) {
       << out.str();
   EXPECT_NE(out.str().find("  длительность импульса  20 мс (задана)\n"), std::string::npos)
       << out.str();
-  const Options bad = optionsOf(
+  const CommandLine bad = optionsOf(
       {"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "2", "--lang", "ru"});
   std::ostringstream out2, err2;
   EXPECT_EQ(solve(bad, out2, err2), 64);
@@ -285,7 +286,7 @@ std::vector<std::string> split(const std::string& line) {
 
 TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   const std::string csv = (dir_ / "w.csv").string();
-  const Options o = optionsOf({"--material", "c45", "--threshold", "hard=850", "--target-threshold",
+  const CommandLine o = optionsOf({"--material", "c45", "--threshold", "hard=850", "--target-threshold",
                                "hard", "--window-pulse", "0.5:200:7", "--window-power-density",
                                "2e3:2e5:6", "--csv", csv});
   std::ostringstream out, err;
@@ -299,7 +300,7 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
       line,
       "pulse_ms,power_density_W_cm2,surface_peak_C,melts,hard_depth_mm,melt_depth_mm,Ac1_depth_mm,"
       "Ac3_depth_mm,t8_5_ms");
-  const Case& base = o.theCase;
+  const Case& base = o.options.theCase;
   int rows = 0, melting = 0;
   double deepest = 0, deepestPulse = 0, deepestDensity = 0;
   std::vector<double> pulses;
@@ -357,7 +358,7 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
 }
 
 TEST_F(SolveRun, WindowTheCsvOnStandardOutputSendsTheLineToStandardError) {
-  const Options o =
+  const CommandLine o =
       optionsOf({"--material", "copper", "--target-threshold", "melt", "--surface-limit", "1000",
                  "--window-pulse", "1:10:2", "--window-power-density", "1e4:1e5:3", "--csv", "-"});
   std::ostringstream out, err;
@@ -372,7 +373,7 @@ TEST_F(SolveRun, WindowTheCsvOnStandardOutputSendsTheLineToStandardError) {
 
 TEST_F(SolveRun, WindowAFileThatCannotBeWrittenEndsWithStatusOne) {
   const std::string csv = (dir_ / "missing" / "w.csv").string();
-  const Options o = optionsOf({"--material", "c45", "--window-pulse", "1:10:2",
+  const CommandLine o = optionsOf({"--material", "c45", "--window-pulse", "1:10:2",
                                "--window-power-density", "1e4:1e5:2", "--csv", csv});
   std::ostringstream out, err;
   EXPECT_EQ(window(o, out, err), 1);
