@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace py = pybind11;
@@ -176,9 +178,10 @@ bool optionChar(char ch) {
 
 }  // namespace
 
-Options optionsOf(Call call, const py::dict& keywords) {
+CommandLine commandOf(Call call, const py::dict& keywords) {
   std::vector<std::string> words{"pulseheat"};
   if (call == Call::Solve) words.emplace_back("--solve");
+  if (call == Call::Run || call == Call::Field) words.emplace_back("--batch");
   std::vector<const Keyword*> seen;
   for (const auto& [key, value] : keywords) {
     if (!PyUnicode_Check(key.ptr())) {
@@ -223,12 +226,14 @@ Options optionsOf(Call call, const py::dict& keywords) {
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
   CommandLine command = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-  if (command.exitStatus) raise(*command.exitStatus, command.text);
-  if (call == Call::Window && !command.options.windowPulse) {
+  if (const auto* end = std::get_if<PrintAndExit>(&command.mode)) {
+    raise(exitCode(end->status), end->text);
+  }
+  if (call == Call::Window && !std::holds_alternative<WindowMode>(command.mode)) {
     throw py::type_error(
         "window() needs window_pulse and window_power_density, each (MIN, MAX, N)");
   }
-  return std::move(command.options);
+  return command;
 }
 
 std::string keywordText(const std::string& message) {
@@ -265,9 +270,10 @@ std::string keywordText(const std::string& message) {
 }
 
 void raise(int status, const std::string& message) {
+  if (status == exitCode(ExitStatus::kEnd)) throw std::logic_error("a refusal with status 0");
   const std::string text = keywordText(message);
-  if (status == 64) throw py::value_error(text);
-  if (status == 1) {
+  if (status == exitCode(ExitStatus::kUsage)) throw py::value_error(text);
+  if (status == exitCode(ExitStatus::kFile)) {
     PyErr_SetString(PyExc_OSError, text.c_str());
     throw py::error_already_set();
   }

@@ -25,11 +25,12 @@ enum class Call {
            // target_threshold, surface_limit
 };
 
-// The options the keywords give. A keyword the call does not take, or a
-// value of a type the keyword cannot have, raises TypeError; what the command
-// line refuses raises the exception of its status (raise below). A value of
-// None is a keyword not given.
-Options optionsOf(Call call, const pybind11::dict& keywords);
+// The options and the mode the keywords give: BatchMode for Run and Field,
+// SolveMode for Solve, WindowMode for Window. A keyword the call does not
+// take, or a value of a type the keyword cannot have, raises TypeError; what
+// the command line refuses raises the exception of its status (raise below).
+// A value of None is a keyword not given.
+CommandLine commandOf(Call call, const pybind11::dict& keywords);
 
 // A command-line message in the keywords' terms: without the program's name
 // in front or the line end, "--power-density" as "power_density", "--solve"

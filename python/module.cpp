@@ -16,20 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
-#include "app/solve_run.h"
-#include "app/window_run.h"
+#include "base/exit_status.h"
 #include "base/number_text.h"
 #include "broadcast_map.h"
 #include "input/case_input.h"
 #include "keywords.h"
 #include "outputs/json_export.h"
-#include "outputs/run_figures_of.h"
 #include "physics/exact_solution.h"
 #include "physics/materials.h"
 #include "physics/solver.h"
 #include "python_values.h"
-#include "report/case_calculation.h"
+#include "run/batch_run.h"
+#include "run/run.h"
+#include "run/solve_run.h"
+#include "run/window_run.h"
 
 namespace py = pybind11;
 
@@ -54,13 +54,17 @@ void outsidePython(const std::function<int(std::ostream& err)>& body) {
   }
 }
 
-// The figures of a case calculated as Compute calculates it (the built-in
-// case by the original table method, an entered one exactly), without a
-// report.
-RunFigures caseFigures(const Case& c, Language language) {
-  CalcState state = caseState(c, language);
-  const std::vector<CalcState> points = calculatePoints(c, state, nullptr);
-  return runFiguresOf(c, points, language);
+// A run in `language` that writes no report (whose date is then unused).
+RunSettings settingsIn(Language language) {
+  RunSettings s;
+  s.language = language;
+  return s;
+}
+
+// The --json document of a case calculated as Compute calculates it (the
+// built-in case by the original table method, an entered one exactly).
+nlohmann::ordered_json caseDocument(const Case& c, Language language) {
+  return runJson(*ph::run(CaseJob{c}, settingsIn(language)).figures);
 }
 
 py::object orNone(const std::optional<double>& v) {
@@ -70,12 +74,12 @@ py::object orNone(const std::optional<double>& v) {
 // ---------------------------------------------------------------------------
 
 py::object run(const py::kwargs& keywords) {
-  const Options o = optionsOf(Call::Run, keywords);
+  const Options o = commandOf(Call::Run, keywords).options;
   const Language language = o.language.value_or(kEnglish);
   nlohmann::ordered_json document;
   outsidePython([&](std::ostream&) {
-    document = runJson(caseFigures(o.theCase, language));
-    return 0;
+    document = caseDocument(o.theCase, language);
+    return exitCode(ExitStatus::kEnd);
   });
   return pythonValue(document);
 }
@@ -127,7 +131,7 @@ using Doubles = py::array_t<double, py::array::forcecast>;
 
 py::object temperature(const py::object& c, const Doubles& depthMm, const Doubles& timeMs,
                        std::optional<unsigned> threads) {
-  const Options o = optionsOf(Call::Field, caseKeywords(c));
+  const Options o = commandOf(Call::Field, caseKeywords(c)).options;
   const CaseField field{exact::HalfSpace(o.theCase)};
   const StridedArray depths = strided(depthMm), times = strided(timeMs);
   const auto shape = broadcastShape(depths.shape, times.shape);
@@ -154,7 +158,7 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
         s.out[i] = field.celsius(z, t);
       }
     });
-    return 0;
+    return exitCode(ExitStatus::kEnd);
   });
   if (negative) {
     throw py::value_error("depth_mm: given " + shortestText(negativeDepth) +
@@ -167,19 +171,21 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
 // ---------------------------------------------------------------------------
 
 py::object solve(const py::kwargs& keywords) {
-  const Options o = optionsOf(Call::Solve, keywords);
+  const CommandLine command = commandOf(Call::Solve, keywords);
+  const Options& o = command.options;
+  const SolveMode& m = std::get<SolveMode>(command.mode);
   const Language language = o.language.value_or(kEnglish);
   solver::SolveResult r;
   nlohmann::ordered_json found;
   outsidePython([&](std::ostream& err) {
-    r = solver::solve(solveRequest(o));
+    r = *ph::run(SolveJob{solveRequest(o, m)}, settingsIn(language)).solution;
     if (r.status != solver::SolveStatus::Solved || !r.solved) {
       err << infeasibleText(r, language);
-      return 64;
+      return exitCode(ExitStatus::kUsage);
     }
     // The found figure is held to the range an entered one is, in the
     // command line's words.
-    const bool pulseFound = !o.solvePulseMs;
+    const bool pulseFound = !m.pulseMs;
     const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
     const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
     if (!(value >= range.low && value <= range.high)) {
@@ -192,21 +198,16 @@ py::object solve(const py::kwargs& keywords) {
           << ": " << generalText(value, 6) << " "
           << (pulseFound ? (ru ? "мс" : "ms") : (ru ? "Вт/см²" : "W/cm²"))
           << "; accepted: " << range.accepted << "\n";
-      return 64;
+      return exitCode(ExitStatus::kUsage);
     }
-    found = runJson(caseFigures(*r.solved, language));
-    return 0;
+    found = caseDocument(*r.solved, language);
+    return exitCode(ExitStatus::kEnd);
   });
-  const std::string target = o.targetThreshold.value_or("Ac3");
-  double targetC = 0;
-  for (const Threshold& t : o.theCase.thresholds) {
-    if (t.name == target) targetC = t.celsius;
-  }
   py::dict d;
-  d["solved_for"] = o.solvePulseMs ? "power_density" : "pulse";
-  d["target_threshold"] = target;
-  d["target_temperature_C"] = targetC;
-  d["target_depth_mm"] = *o.targetDepthMm;
+  d["solved_for"] = m.pulseMs ? "power_density" : "pulse";
+  d["target_threshold"] = m.targetThreshold;
+  d["target_temperature_C"] = solveRequest(o, m).targetCelsius;
+  d["target_depth_mm"] = m.targetDepthMm;
   d["pulse_ms"] = orNone(r.pulseMs);
   d["power_density_W_cm2"] = orNone(r.powerDensity);
   d["surface_peak_C"] = orNone(r.surfacePeakC);
@@ -233,49 +234,52 @@ py::object window(py::kwargs keywords) {
       threads = t.cast<unsigned>();
     }
   }
-  const Options o = optionsOf(Call::Window, keywords);
-  solver::Window w;
+  const CommandLine command = commandOf(Call::Window, keywords);
+  const Options& o = command.options;
+  const WindowMode& m = std::get<WindowMode>(command.mode);
+  WindowFigures w;
   outsidePython([&](std::ostream&) {
-    w = solver::window(windowRequest(o, threads.value_or(0)));
-    return 0;
+    w = *ph::run(WindowJob{windowRequest(o, m, threads.value_or(0)), m.targetThreshold},
+                 settingsIn(kEnglish))
+             .window;
+    return exitCode(ExitStatus::kEnd);
   });
   const py::ssize_t pulses = static_cast<py::ssize_t>(w.pulsesMs.size());
-  const py::ssize_t densities = static_cast<py::ssize_t>(w.powerDensities.size());
+  const py::ssize_t densities = static_cast<py::ssize_t>(w.powerDensitiesWcm2.size());
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  auto grid = [&](const std::function<double(const solver::WindowCell&)>& of) {
+  auto grid = [&](const std::function<double(const WindowCellFigures&)>& of) {
     py::array_t<double> a({pulses, densities});
     double* p = a.mutable_data();
-    for (const solver::WindowCell& cell : w.cells) *p++ = of(cell);
+    for (const WindowCellFigures& cell : w.cells) *p++ = of(cell);
     return a;
   };
   py::array_t<bool> melts({pulses, densities});
-  bool* m = melts.mutable_data();
-  for (const solver::WindowCell& cell : w.cells) *m++ = cell.melts;
+  bool* melt = melts.mutable_data();
+  for (const WindowCellFigures& cell : w.cells) *melt++ = cell.melts;
   py::dict reached;
   py::list thresholds;
-  for (std::size_t k = 0; k < w.thresholdNames.size(); ++k) {
-    reached[py::str(w.thresholdNames[k])] = grid([&](const solver::WindowCell& cell) {
-      return cell.thresholdDepthMm[k].value_or(nan);
+  for (std::size_t k = 0; k < w.thresholds.size(); ++k) {
+    reached[py::str(w.thresholds[k].name)] = grid([&](const WindowCellFigures& cell) {
+      return cell.depthReachedMm[k].value_or(nan);
     });
     py::dict t;
-    t["name"] = w.thresholdNames[k];
-    t["temperature_C"] = w.thresholdC[k];
+    t["name"] = w.thresholds[k].name;
+    t["temperature_C"] = w.thresholds[k].celsius;
     thresholds.append(t);
   }
   py::dict d;
   d["pulse_ms"] = py::array_t<double>(pulses, w.pulsesMs.data());
-  d["power_density_W_cm2"] = py::array_t<double>(densities, w.powerDensities.data());
-  d["surface_peak_C"] = grid([](const solver::WindowCell& cell) { return cell.surfacePeakC; });
+  d["power_density_W_cm2"] = py::array_t<double>(densities, w.powerDensitiesWcm2.data());
+  d["surface_peak_C"] = grid([](const WindowCellFigures& cell) { return cell.surfacePeakC; });
   d["melts"] = melts;
   d["hardened_depth_mm"] = grid(
-      [&](const solver::WindowCell& cell) { return cell.hardenedDepthMm.value_or(nan); });
-  d["t8_5_ms"] = grid(
-      [&](const solver::WindowCell& cell) { return cell.t85AtHardenedMs.value_or(nan); });
+      [&](const WindowCellFigures& cell) { return cell.hardenedDepthMm.value_or(nan); });
+  d["t8_5_ms"] = grid([&](const WindowCellFigures& cell) { return cell.t85Ms.value_or(nan); });
   d["depth_reached_mm"] = reached;
   d["thresholds"] = thresholds;
-  d["target_threshold"] = *o.targetThreshold;
+  d["target_threshold"] = m.targetThreshold;
   d["target_temperature_C"] = w.targetCelsius;
-  d["surface_limit_C"] = orNone(w.surfaceLimitC);
+  d["surface_limit_C"] = w.surfaceLimitC;
   d["threads_used"] = w.threadsUsed;
   return d;
 }

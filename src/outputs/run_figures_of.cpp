@@ -127,6 +127,7 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   }
   f.targetCelsius = w.targetCelsius;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.threadsUsed = w.threadsUsed;
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
     f.cells.push_back({c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm,

@@ -34,6 +34,7 @@ struct WindowFigures {
   std::size_t hardening = 0;  // the threshold whose depth is the hardened depth
   double targetCelsius = 0;  // the hardening threshold's temperature
   double surfaceLimitC = 0;
+  unsigned threadsUsed = 0;  // the threads that computed the cells
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCellFigures> cells;
 };
