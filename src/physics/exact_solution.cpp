@@ -223,9 +223,17 @@ double ierfc(double x) {
   if (x < 3.0) return std::exp(-x * x) / kSqrtPi - x * std::erfc(x);
   // erfc(x) = exp(-x²)/sqrt(pi) / (x + K), K = (1/2)/(x + (2/2)/(x + (3/2)/(x + ...))),
   // so ierfc(x) = exp(-x²)/sqrt(pi) · K/(x + K) with nothing cancelled.
+  const double e = std::exp(-x * x);
+  if (e == 0) return 0;  // beyond x = 27.3; the fraction's divisions would be wasted
+  // The fraction converges the faster the larger x: taken from these depths
+  // it gives the same double as from 60 terms at every x (at least 7 terms
+  // deeper than the last that changes a bit), at a fraction of the cost of
+  // its chain of divisions.
+  const int terms = x < 4.0 ? 60 : x < 5.0 ? 40 : x < 6.0 ? 34 : x < 8.0 ? 29 : x < 12.0 ? 23
+                  : x < 20.0 ? 19 : 16;
   double K = 0;
-  for (int n = 60; n >= 1; --n) K = (0.5 * n) / (x + K);
-  return std::exp(-x * x) / kSqrtPi * K / (x + K);
+  for (int n = terms; n >= 1; --n) K = (0.5 * n) / (x + K);
+  return e / kSqrtPi * K / (x + K);
 }
 
 HalfSpace::HalfSpace(const Case& c)

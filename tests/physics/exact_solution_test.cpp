@@ -48,6 +48,30 @@ TEST(ExactIerfc, MatchesFiftyDigitValuesAcrossTheCancellingRange) {
   for (const Row& r : rows) EXPECT_LT(rel(ierfc(r.x), r.value), 2e-14) << r.x;
 }
 
+// Where the continued fraction is cut shorter for speed it must still give
+// the double that 60 terms give, most of all just above each place the
+// depth changes, where it converges slowest.
+TEST(ExactIerfc, TheFractionCutShortIsTheFullFractionToTheBit) {
+  const auto full = [](double x) {
+    double K = 0;
+    for (int n = 60; n >= 1; --n) K = (0.5 * n) / (x + K);
+    return std::exp(-x * x) / std::sqrt(std::numbers::pi) * K / (x + K);
+  };
+  int checked = 0;
+  for (const double from : {3.0, 4.0, 5.0, 6.0, 8.0, 12.0, 20.0}) {
+    double x = from;
+    for (int i = 0; i < 2000; ++i, x = std::nextafter(x, 99.0)) {
+      ASSERT_EQ(ierfc(x), full(x)) << x;
+      ++checked;
+    }
+  }
+  for (double x = 3.0; x < 30.0; x += 1.0 / 4096) {
+    ASSERT_EQ(ierfc(x), full(x)) << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100000);
+}
+
 TEST(ExactSurface, RiseIsTheSquareRootLawDuringAndAfterThePulse) {
   const Case c = builtInPhysical();
   const HalfSpace h(c);
