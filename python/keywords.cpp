@@ -50,10 +50,11 @@ constexpr Keyword kKeywords[] = {
     {"threshold", Kind::Thresholds, kEvery},
     {"lang", Kind::Text, kRun | kSolve},
     {"target_depth", Kind::Number, kSolve},
-    {"target_threshold", Kind::Text, kSolve | kWindow},
     {"surface_limit", Kind::Number, kSolve | kWindow},
     {"window_pulse", Kind::Grid, kWindow},
     {"window_power_density", Kind::Grid, kWindow},
+    {"target_threshold", Kind::Text, kRun | kSolve | kWindow},
+    {"min_time_above", Kind::Number, kRun | kSolve | kWindow},
 };
 
 unsigned bitOf(Call call) {

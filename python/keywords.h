@@ -18,11 +18,12 @@ namespace ph::python {
 // Which function the keywords are for: each takes the case's keywords and
 // a few of its own.
 enum class Call {
-  Run,     // the case, `case` (a case file), `lang`
+  Run,     // the case, `case` (a case file), `lang`, the hardening criterion
+           // (target_threshold, min_time_above)
   Field,   // the case and `case`
-  Solve,   // Run's and target_depth, target_threshold, surface_limit
+  Solve,   // Run's and target_depth, surface_limit
   Window,  // the case, `case`, window_pulse, window_power_density,
-           // target_threshold, surface_limit
+           // surface_limit, the hardening criterion
 };
 
 // The options and the mode the keywords give: BatchMode for Run and Field,

@@ -63,12 +63,23 @@ RunSettings settingsIn(Language language) {
 
 // The --json document of a case calculated as Compute calculates it (the
 // built-in case by the original table method, an entered one exactly).
-nlohmann::ordered_json caseDocument(const Case& c, Language language) {
-  return runJson(*ph::run(CaseJob{c}, settingsIn(language)).figures);
+nlohmann::ordered_json caseDocument(const CaseJob& job, Language language) {
+  return runJson(*ph::run(job, settingsIn(language)).figures);
 }
 
 py::object orNone(const std::optional<double>& v) {
   return v ? py::object(py::float_(*v)) : py::object(py::none());
+}
+
+// The cooling measure as --json gives it: from min(800 °C, the peak) to
+// 500 °C, its time and mean rate.
+py::object coolingOrNone(const std::optional<answers::CoolingMeasure>& c) {
+  if (!c) return py::none();
+  py::dict d;
+  d["from_C"] = c->fromC;
+  d["time_ms"] = c->seconds * 1e3;
+  d["mean_rate_K_s"] = c->rateKs;
+  return d;
 }
 
 // ---------------------------------------------------------------------------
@@ -78,7 +89,7 @@ py::object run(const py::kwargs& keywords) {
   const Language language = o.language.value_or(kEnglish);
   nlohmann::ordered_json document;
   outsidePython([&](std::ostream&) {
-    document = caseDocument(o.theCase, language);
+    document = caseDocument(CaseJob{o.theCase, o.hardeningThreshold, o.minTimeAboveMs}, language);
     return exitCode(ExitStatus::kEnd);
   });
   return pythonValue(document);
@@ -179,28 +190,11 @@ py::object solve(const py::kwargs& keywords) {
   nlohmann::ordered_json found;
   outsidePython([&](std::ostream& err) {
     r = *ph::run(SolveJob{solveRequest(o, m)}, settingsIn(language)).solution;
-    if (r.status != solver::SolveStatus::Solved || !r.solved) {
-      err << infeasibleText(r, language);
+    if (const std::optional<std::string> refusal = solveRefusal(m, r, language)) {
+      err << *refusal;
       return exitCode(ExitStatus::kUsage);
     }
-    // The found figure is held to the range an entered one is, in the
-    // command line's words.
-    const bool pulseFound = !m.pulseMs;
-    const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
-    const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
-    if (!(value >= range.low && value <= range.high)) {
-      const bool ru = language == kRussian;
-      err << "pulseheat: --solve: "
-          << (pulseFound ? (ru ? "найденная длительность импульса вне допустимого диапазона"
-                               : "the pulse length found lies outside its accepted range")
-                         : (ru ? "найденная плотность мощности вне допустимого диапазона"
-                               : "the power density found lies outside its accepted range"))
-          << ": " << generalText(value, 6) << " "
-          << (pulseFound ? (ru ? "мс" : "ms") : (ru ? "Вт/см²" : "W/cm²"))
-          << "; accepted: " << range.accepted << "\n";
-      return exitCode(ExitStatus::kUsage);
-    }
-    found = caseDocument(*r.solved, language);
+    found = caseDocument(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, language);
     return exitCode(ExitStatus::kEnd);
   });
   py::dict d;
@@ -215,6 +209,10 @@ py::object solve(const py::kwargs& keywords) {
   d["margin_K"] = orNone(r.marginK);
   d["checked_depth_mm"] = orNone(r.checkedDepthMm);
   d["depth_error"] = orNone(r.depthError);
+  d["critical_rate_K_s"] = orNone(o.theCase.criticalCoolingRate);
+  d["min_time_above_ms"] = orNone(o.minTimeAboveMs);
+  d["cooling_at_target"] = coolingOrNone(r.coolingAtTarget);
+  d["time_above_at_target_ms"] = orNone(r.timeAboveAtTargetMs);
   d["run"] = pythonValue(found);
   return d;
 }
@@ -272,13 +270,27 @@ py::object window(py::kwargs keywords) {
   d["power_density_W_cm2"] = py::array_t<double>(densities, w.powerDensitiesWcm2.data());
   d["surface_peak_C"] = grid([](const WindowCellFigures& cell) { return cell.surfacePeakC; });
   d["melts"] = melts;
+  d["melting_margin_K"] = grid(
+      [&](const WindowCellFigures& cell) { return cell.meltingMarginK.value_or(nan); });
   d["hardened_depth_mm"] = grid(
       [&](const WindowCellFigures& cell) { return cell.hardenedDepthMm.value_or(nan); });
+  py::list verdicts;
+  for (const WindowCellFigures& cell : w.cells) verdicts.append(hardeningVerdictName(cell.verdict));
+  d["hardening"] = py::module_::import("numpy").attr("array")(verdicts).attr("reshape")(
+      pulses, densities);
+  d["cooling_from_C"] = grid([&](const WindowCellFigures& cell) {
+    return cell.coolingAtThresholdDepth ? cell.coolingAtThresholdDepth->fromC : nan;
+  });
+  d["mean_cooling_rate_K_s"] = grid([&](const WindowCellFigures& cell) {
+    return cell.coolingAtThresholdDepth ? cell.coolingAtThresholdDepth->rateKs : nan;
+  });
   d["t8_5_ms"] = grid([&](const WindowCellFigures& cell) { return cell.t85Ms.value_or(nan); });
   d["depth_reached_mm"] = reached;
   d["thresholds"] = thresholds;
   d["target_threshold"] = m.targetThreshold;
   d["target_temperature_C"] = w.targetCelsius;
+  d["critical_rate_K_s"] = orNone(w.criticalRateKs);
+  d["min_time_above_ms"] = orNone(w.minTimeAboveMs);
   d["surface_limit_C"] = w.surfaceLimitC;
   d["threads_used"] = w.threadsUsed;
   return d;
@@ -349,6 +361,9 @@ Keywords (None is a keyword not given):
   threshold            "NAME=°C", a list of them, or a dict {NAME: °C}
   case                 a TOML case file; the keywords override its values
   lang                 "en" (the default) or "ru", the warnings' language
+  target_threshold     the threshold the hardened depth is judged by ("Ac3")
+  min_time_above       ms, the least time a point must stay above it to
+                       harden (besides the material's critical cooling rate)
 
 Reads no data.inp and writes no report. The GIL is released while the case is
 calculated. A case file's keys may be given as they are written there
@@ -389,17 +404,23 @@ case's run().
 
 Keywords: run()'s, with exactly one of pulse and power_density (the other is
 found) and no surface_max, and
-  target_depth      mm, the depth to bring the threshold to (required)
+  target_depth      mm, the depth to harden (required): the depth the
+                    threshold reaches, which must also cool at least at the
+                    material's critical rate and, with min_time_above, stay
+                    above the threshold that long
   target_threshold  the name of one of the case's thresholds ("Ac3")
   surface_limit     °C, the surface stays below it (the material's melting)
+  min_time_above    ms, the least time above the threshold at target_depth
 
 Returns a dict: solved_for ("power_density" or "pulse"), target_threshold,
 target_temperature_C, target_depth_mm, pulse_ms, power_density_W_cm2,
 surface_peak_C, surface_limit_C, margin_K (the limit less the surface peak),
-checked_depth_mm and depth_error (the forward check), and run (run()'s
-result for the found case). A target no pulse meets within the limit raises
-ValueError with the command line's line, which gives the nearest feasible
-figures.
+checked_depth_mm and depth_error (the forward check), critical_rate_K_s,
+min_time_above_ms, cooling_at_target (from_C, time_ms, mean_rate_K_s: from
+min(800 °C, the peak) to 500 °C at the target depth), time_above_at_target_ms,
+and run (run()'s result for the found case). A target no pulse meets within
+the limit, or one that cools too slowly, raises ValueError with the command
+line's line, which gives the nearest feasible figures.
 
 >>> s = pulseheat.solve(material="c45", pulse=5, target_depth=0.3)
 >>> s["power_density_W_cm2"]
@@ -415,16 +436,21 @@ Keywords: run()'s case keywords without pulse, power_density and surface_max,
 and
   window_pulse          (MIN, MAX, N) pulse lengths, ms (or "MIN:MAX:N")
   window_power_density  (MIN, MAX, N) power densities, W/cm²
-  target_threshold      the hardening threshold ("Ac3")
   surface_limit         °C, a cell whose surface passes it melts (melting)
+  target_threshold      the hardening threshold ("Ac3")
+  min_time_above        ms, the least time above it to harden
   threads               None or 0 for every core, else that many
 
-Returns a dict of numpy arrays, each grid shaped (pulses, power densities):
-pulse_ms and power_density_W_cm2 (the axes), surface_peak_C, melts (bool),
-hardened_depth_mm (the depth the target threshold reaches; NaN where it does
-not), t8_5_ms (t8/5 there), depth_reached_mm (a dict of one grid per
-threshold), and thresholds, target_threshold, target_temperature_C,
-surface_limit_C, threads_used.
+Returns a dict of numpy arrays, each grid shaped (pulses, power densities),
+as the window's CSV gives its cells: pulse_ms and power_density_W_cm2 (the
+axes), surface_peak_C, melts (bool), melting_margin_K (the limit less the
+surface peak), hardened_depth_mm (NaN where nothing hardens), hardening (str:
+what ends the hardened depth, "threshold_depth", "cooling", "time_above", or
+why there is none), cooling_from_C and mean_cooling_rate_K_s (at the depth
+the target threshold reaches), t8_5_ms (at the hardened depth),
+depth_reached_mm (a dict of one grid per threshold), and thresholds,
+target_threshold, target_temperature_C, critical_rate_K_s,
+min_time_above_ms, surface_limit_C, threads_used.
 
 >>> w = pulseheat.window(material="c45", window_pulse=(1, 100, 40),
 ...                      window_power_density=(1e3, 1e5, 40))

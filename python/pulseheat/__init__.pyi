@@ -24,6 +24,11 @@ class Material(TypedDict):
     critical_cooling_rate_K_s: float | None
     source: str
 
+class Cooling(TypedDict):
+    from_C: float
+    time_ms: float
+    mean_rate_K_s: float
+
 class Solution(TypedDict):
     solved_for: str
     target_threshold: str
@@ -36,6 +41,10 @@ class Solution(TypedDict):
     margin_K: float | None
     checked_depth_mm: float | None
     depth_error: float | None
+    critical_rate_K_s: float | None
+    min_time_above_ms: float | None
+    cooling_at_target: Cooling | None
+    time_above_at_target_ms: float | None
     run: dict[str, Any]
 
 class Window(TypedDict):
@@ -43,13 +52,19 @@ class Window(TypedDict):
     power_density_W_cm2: npt.NDArray[np.float64]
     surface_peak_C: npt.NDArray[np.float64]
     melts: npt.NDArray[np.bool_]
+    melting_margin_K: npt.NDArray[np.float64]
     hardened_depth_mm: npt.NDArray[np.float64]
+    hardening: npt.NDArray[np.str_]
+    cooling_from_C: npt.NDArray[np.float64]
+    mean_cooling_rate_K_s: npt.NDArray[np.float64]
     t8_5_ms: npt.NDArray[np.float64]
     depth_reached_mm: dict[str, npt.NDArray[np.float64]]
     thresholds: list[dict[str, Any]]
     target_threshold: str
     target_temperature_C: float
-    surface_limit_C: float | None
+    critical_rate_K_s: float | None
+    min_time_above_ms: float | None
+    surface_limit_C: float
     threads_used: int
 
 def run(
@@ -70,6 +85,8 @@ def run(
     error: _Number | None = ...,
     threshold: _Thresholds | None = ...,
     lang: str | None = ...,
+    target_threshold: str | None = ...,
+    min_time_above: _Number | None = ...,
 ) -> dict[str, Any]:
     """The case calculated as Compute calculates it; what --json writes, as Python objects."""
 
@@ -100,8 +117,9 @@ def solve(
     threshold: _Thresholds | None = ...,
     lang: str | None = ...,
     target_depth: _Number,
-    target_threshold: str | None = ...,
     surface_limit: _Number | None = ...,
+    target_threshold: str | None = ...,
+    min_time_above: _Number | None = ...,
 ) -> Solution:
     """The pulse or power density (whichever is not given) that brings a threshold to a depth."""
 
@@ -116,8 +134,9 @@ def window(
     threshold: _Thresholds | None = ...,
     window_pulse: _Grid,
     window_power_density: _Grid,
-    target_threshold: str | None = ...,
     surface_limit: _Number | None = ...,
+    target_threshold: str | None = ...,
+    min_time_above: _Number | None = ...,
     threads: int | None = ...,
 ) -> Window:
     """A process window: one 2-D array per answer, shaped (pulses, power densities)."""

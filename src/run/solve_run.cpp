@@ -229,25 +229,27 @@ std::string infeasibleText(const solver::SolveResult& r, Language language) {
          "\n";
 }
 
+std::optional<std::string> solveRefusal(const SolveMode& m, const solver::SolveResult& r,
+                                        Language language) {
+  if (r.status != solver::SolveStatus::Solved || !r.solved) return infeasibleText(r, language);
+  // The found figure is held to the range an entered one is.
+  const bool pulseFound = !m.pulseMs;
+  const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
+  const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
+  if (value >= range.low && value <= range.high) return std::nullopt;
+  const Texts& x = textsFor(language);
+  return "pulseheat: --solve: " + std::string(pulseFound ? x.pulseOutside : x.powerDensityOutside) + ": " +
+         generalText(value, 6) + " " + (pulseFound ? x.ms : x.wcm2) + "; accepted: " + range.accepted + "\n";
+}
+
 int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& workDir,
              std::ostream& out, std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
     const RunSettings settings = runSettings(o, workDir, today);
     const Language language = settings.language;
     const solver::SolveResult r = *run(SolveJob{solveRequest(o, m)}, settings).solution;
-    if (r.status != solver::SolveStatus::Solved || !r.solved) {
-      err << infeasibleText(r, language);
-      return exitCode(ExitStatus::kUsage);
-    }
-    // The found figure is held to the range an entered one is.
-    const bool pulseFound = !m.pulseMs;
-    const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
-    const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
-    if (!(value >= range.low && value <= range.high)) {
-      const Texts& x = textsFor(language);
-      err << "pulseheat: --solve: " << (pulseFound ? x.pulseOutside : x.powerDensityOutside) << ": "
-          << generalText(value, 6) << " " << (pulseFound ? x.ms : x.wcm2)
-          << "; accepted: " << range.accepted << "\n";
+    if (const std::optional<std::string> refusal = solveRefusal(m, r, language)) {
+      err << *refusal;
       return exitCode(ExitStatus::kUsage);
     }
     (outputsUseStandardOutput(o) ? err : out)

@@ -23,6 +23,9 @@ RUN = {
     "threshold without value": dict(threshold=["X="]),
     "language": dict(lang="de"),
     "not finite": dict(density=float("inf")),
+    "unknown hardening threshold": dict(material="c45", target_threshold="Xyz"),
+    "least time above out of range": dict(material="c45", min_time_above=0),
+    "least time above without Ac3": dict(material="copper", min_time_above=1),
 }
 SOLVE = {
     "both pulse and power density": dict(pulse=5, power_density=1e4, target_depth=0.3),
@@ -32,6 +35,9 @@ SOLVE = {
     "surface maximum given": dict(material="c45", pulse=5, target_depth=0.3, surface_max=1400),
     "no Ac3 to default to": dict(material="copper", pulse=5, target_depth=0.1),
     "no melting to default to": dict(pulse=5, target_depth=0.1, threshold="Ac3=800"),
+    "the target depth cools too slowly": dict(material="c45", pulse=2000, target_depth=1.5),
+    "least time above no pulse gives": dict(material="c45", power_density=1e6, target_depth=0.3,
+                                            min_time_above=5000),
 }
 WINDOW = {
     "one axis": dict(material="c45", window_pulse=(1, 100, 5)),
@@ -91,7 +97,7 @@ def test_messages_name_keywords_not_options():
     message = str(refused.value)
     assert message.startswith("surface_max: ") and "power_density" in message
     assert "--" not in message and "pulseheat:" not in message
-    with pytest.raises(ValueError, match=r"\(see materials\(\)\)$"):
+    with pytest.raises(ValueError, match=r"see materials\(\)\)$"):
         pulseheat.run(material="steel")
 
 

@@ -22,6 +22,11 @@ CASES = {
                                        level_step=7.5, error=1e-5),
     "built-in values named: the original method": dict(material="builtin", pulse=1),
     "Russian warnings": dict(material="c45", pulse=5, surface_max=1600, lang="ru"),
+    "hardening by an own threshold, a least time above it": dict(
+        material="42crmo4", pulse=20, surface_max=1450, threshold="HAZ=700",
+        target_threshold="HAZ", min_time_above=3),
+    "a least time above Ac3, Russian": dict(material="c45", pulse=5, power_density=25000,
+                                            min_time_above=0.5, lang="ru"),
 }
 
 

@@ -20,6 +20,7 @@ SOLVES = {
     "pulse for a power density": dict(material="42crmo4", power_density=12000, target_depth=0.2),
     "own threshold, Russian": dict(material="c45", pulse=2, target_depth=0.1,
                                    threshold="HAZ=600", target_threshold="HAZ", lang="ru"),
+    "a least time above": dict(material="c45", pulse=20, target_depth=0.3, min_time_above=2),
 }
 
 
@@ -47,17 +48,27 @@ def test_solve_finds_what_the_command_line_finds(program, case):
     assert s["run"]["case"]["pulse_ms"] == s["pulse_ms"]
     assert s["run"]["case"]["power_density_W_cm2"] == pytest.approx(s["power_density_W_cm2"],
                                                                       rel=1e-15)
-    # The threshold reaches the target depth in the found case's field.
+    # The threshold reaches the target depth in the found case's field; with
+    # a least time above it, it stays above it that long there instead.
     assert s["checked_depth_mm"] == pytest.approx(case["target_depth"], rel=1e-6)
     field = dict({k: v for k, v in case.items() if k not in (
-        "target_depth", "target_threshold", "surface_limit", "lang", "pulse", "power_density")},
-        pulse=s["pulse_ms"], power_density=s["power_density_W_cm2"])
+        "target_depth", "target_threshold", "surface_limit", "lang", "pulse", "power_density",
+        "min_time_above")}, pulse=s["pulse_ms"], power_density=s["power_density_W_cm2"])
+    at_depth = lambda x: pulseheat.temperature(field, case["target_depth"], x)
     t = np.linspace(s["pulse_ms"], 50 * s["pulse_ms"], 2001)
-    coarse = t[pulseheat.temperature(field, case["target_depth"], t).argmax()]
-    best = optimize.minimize_scalar(
-        lambda x: -pulseheat.temperature(field, case["target_depth"], x),
-        bounds=(coarse / 1.05, coarse * 1.05), method="bounded", options={"xatol": 1e-9})
-    assert -best.fun == pytest.approx(s["target_temperature_C"], abs=1e-5)
+    coarse = t[at_depth(t).argmax()]
+    best = optimize.minimize_scalar(lambda x: -at_depth(x), bounds=(coarse / 1.05, coarse * 1.05),
+                                    method="bounded", options={"xatol": 1e-9})
+    if "min_time_above" not in case:
+        assert -best.fun == pytest.approx(s["target_temperature_C"], abs=1e-5)
+    else:
+        assert s["time_above_at_target_ms"] == pytest.approx(case["min_time_above"], rel=1e-9)
+        above = lambda x: at_depth(x) - s["target_temperature_C"]
+        rise = optimize.brentq(above, 1e-6, best.x, xtol=1e-12)
+        fall = optimize.brentq(above, best.x, 50 * s["pulse_ms"], xtol=1e-12)
+        assert fall - rise == pytest.approx(case["min_time_above"], rel=1e-6)
+        assert s["min_time_above_ms"] == case["min_time_above"]
+        assert s["cooling_at_target"]["mean_rate_K_s"] >= s["critical_rate_K_s"]
     assert s["margin_K"] == pytest.approx(s["surface_limit_C"] - s["surface_peak_C"])
 
 
@@ -76,6 +87,8 @@ WINDOWS = {
     "own limit and threshold": dict(material="42crmo4", window_pulse="1:50:5",
                                     window_power_density="2000:80000:4", threshold="HAZ=650",
                                     target_threshold="HAZ", surface_limit=1300),
+    "a least time above": dict(material="c45", window_pulse=(0.2, 50, 6),
+                               window_power_density=(2e3, 1e5, 6), min_time_above=2),
 }
 
 
@@ -92,21 +105,30 @@ def test_window_is_the_command_lines_csv(program, case):
     pulses, densities = w["pulse_ms"], w["power_density_W_cm2"]
     shape = (pulses.size, densities.size)
     assert len(rows) == pulses.size * densities.size
-    for name in ("surface_peak_C", "melts", "hardened_depth_mm", "t8_5_ms"):
-        assert w[name].shape == shape
+    grids = {"surface_peak_C": "surface_peak_C", "melting_margin_K": "melting_margin_K",
+             "hardened_depth_mm": "hardened_depth_mm", "t8_5_ms": "t8_5_ms"}
     target = w["target_threshold"]
+    grids[target + "_depth_cooling_from_C"] = "cooling_from_C"
+    grids[target + "_depth_mean_cooling_rate_K_s"] = "mean_cooling_rate_K_s"
+    for name in [*grids.values(), "melts", "hardening"]:
+        assert w[name].shape == shape
     for k, row in enumerate(rows):
         i, j = divmod(k, densities.size)   # the CSV runs pulse by pulse
         assert float(row["pulse_ms"]) == pulses[i]
         assert float(row["power_density_W_cm2"]) == densities[j]
-        assert float(row["surface_peak_C"]) == w["surface_peak_C"][i, j]
         assert bool(int(row["melts"])) == w["melts"][i, j]
+        assert row["hardening"] == w["hardening"][i, j]
+        for column, name in grids.items():
+            np.testing.assert_equal(number(row[column]), w[name][i, j], err_msg=column)
         for t in w["thresholds"]:
             np.testing.assert_equal(number(row[t["name"] + "_depth_mm"]),
                                     w["depth_reached_mm"][t["name"]][i, j])
-        np.testing.assert_equal(number(row[target + "_depth_mm"]), w["hardened_depth_mm"][i, j])
-        np.testing.assert_equal(number(row["t8_5_ms"]), w["t8_5_ms"][i, j])
     assert w["melts"].any() and not w["melts"].all()
+    # Each way a cell ends is there, and none that cannot be.
+    assert "threshold_not_reached" in w["hardening"]
+    assert set(w["hardening"].flat) <= {"threshold_depth", "cooling", "time_above",
+                                        "threshold_not_reached", "ambient_not_below_500",
+                                        "threshold_not_above_500"}
 
 
 def test_window_axes_are_log_spaced_with_both_ends_and_the_threads_change_nothing():
