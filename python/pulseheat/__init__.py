@@ -6,7 +6,7 @@ cases, answers, solver, process window and temperature field on numpy arrays.
     T = pulseheat.temperature(dict(material="c45", pulse=5, power_density=2e4),
                               depth_mm[:, None], time_ms)
 
-See help(pulseheat.run) and the other functions, and doc/python.md.
+See help(pulseheat.run) and the other functions, and the README's Python section.
 """
 
 from ._core import __version__, materials, run, solve, temperature, window
