@@ -41,6 +41,11 @@ std::optional<std::vector<std::ptrdiff_t>> broadcastShape(const std::vector<std:
   return shape;
 }
 
+bool alongLastAxisOnly(const StridedArray& x, const std::vector<std::ptrdiff_t>& shape) {
+  if (x.shape.empty() || shape.empty() || x.shape.back() != shape.back() || shape.back() < 2) return false;
+  return std::all_of(x.shape.begin(), x.shape.end() - 1, [](std::ptrdiff_t n) { return n == 1; });
+}
+
 unsigned threadsFor(std::size_t elements, unsigned threads) {
   const unsigned asked = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t worth = std::max<std::size_t>(1, elements / kElementsPerThread);

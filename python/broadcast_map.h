@@ -41,6 +41,11 @@ void mapBroadcast(const StridedArray& a, const StridedArray& b,
                   const std::vector<std::ptrdiff_t>& shape, double* out, unsigned threads,
                   const std::function<void(const Stretch&)>& fill);
 
+// Whether `x` varies along the last axis of the broadcast `shape` alone,
+// being broadcast along every other: the place of an element of the result
+// on that axis then says which of x's elements it takes, in every stretch.
+bool alongLastAxisOnly(const StridedArray& x, const std::vector<std::ptrdiff_t>& shape);
+
 // The threads mapBroadcast uses for `elements` with `threads` asked for.
 unsigned threadsFor(std::size_t elements, unsigned threads);
 

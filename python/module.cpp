@@ -104,11 +104,29 @@ py::object run(const py::kwargs& keywords) {
 struct CaseField {
   exact::HalfSpace halfSpace;
 
+  // A time at which the field is the closed form's (not the ambient's or
+  // NaN), s.
+  static std::optional<double> formTime(double timeMs) {
+    const double t = timeMs * 1.0e-3;
+    if (!(t > 0) || std::isinf(t)) return std::nullopt;
+    return t;
+  }
+  std::optional<exact::RiseAtMoment> moment(double timeMs) const {
+    const std::optional<double> t = formTime(timeMs);
+    if (!t) return std::nullopt;
+    return exact::RiseAtMoment(halfSpace, halfSpace.at(*t));
+  }
+  // With `at` the moment of timeMs when it has one (moment(timeMs)); the
+  // same figure as halfSpace.rise would give.
+  double celsius(double depthMm, double timeMs, const exact::RiseAtMoment* at) const {
+    if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
+    if (!at || std::isinf(depthMm)) return halfSpace.ambient();
+    return halfSpace.ambient() + at->rise(depthMm * 1.0e-3);
+  }
   double celsius(double depthMm, double timeMs) const {
     if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
-    const double t = timeMs * 1.0e-3;
-    if (!(t > 0) || std::isinf(t) || std::isinf(depthMm)) return halfSpace.ambient();
-    return halfSpace.ambient() + halfSpace.rise(depthMm * 1.0e-3, halfSpace.at(t));
+    const std::optional<exact::RiseAtMoment> at = moment(timeMs);
+    return celsius(depthMm, timeMs, at ? &*at : nullptr);
   }
 };
 
@@ -155,18 +173,48 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
   double* out = result.mutable_data();
   std::atomic<bool> negative{false};
   std::atomic<double> negativeDepth{0};
+  const auto read = [](const char* p) {
+    double v = 0;
+    std::memcpy(&v, p, sizeof v);  // numpy's arrays may be unaligned
+    return v;
+  };
+  const auto depthAt = [&](const Stretch& s, std::ptrdiff_t i) {
+    const double z = read(s.a + i * s.aStride);
+    if (!(z < 0)) return z;
+    if (!negative.exchange(true)) negativeDepth = z;
+    return std::numeric_limits<double>::quiet_NaN();
+  };
   outsidePython([&](std::ostream&) {
+    std::size_t total = 1;
+    for (const std::ptrdiff_t n : *shape) total *= static_cast<std::size_t>(n);
+    // What depends on the time alone is worked out once per time: for the
+    // times of a stretch that every stretch shares (a row of times against
+    // a column of depths) before the threads start, and for a stretch at
+    // one time (a row of depths) at its start.
+    std::vector<std::optional<exact::RiseAtMoment>> row;
+    if (alongLastAxisOnly(times, *shape) && total >= 2 * static_cast<std::size_t>(shape->back())) {
+      row.reserve(static_cast<std::size_t>(shape->back()));
+      for (std::ptrdiff_t j = 0; j < shape->back(); ++j) {
+        row.push_back(field.moment(read(times.data + j * times.strides.back())));
+      }
+    }
     mapBroadcast(depths, times, *shape, out, threads.value_or(0), [&](const Stretch& s) {
-      for (std::ptrdiff_t i = 0; i < s.n; ++i) {
-        double z = 0, t = 0;
-        std::memcpy(&z, s.a + i * s.aStride, sizeof z);  // numpy's arrays may be unaligned
-        std::memcpy(&t, s.b + i * s.bStride, sizeof t);
-        if (z < 0) {
-          if (!negative.exchange(true)) negativeDepth = z;
-          s.out[i] = std::numeric_limits<double>::quiet_NaN();
-          continue;
+      if (s.bStride == 0) {
+        const double t = read(s.b);
+        const std::optional<exact::RiseAtMoment> at = field.moment(t);
+        for (std::ptrdiff_t i = 0; i < s.n; ++i) {
+          s.out[i] = field.celsius(depthAt(s, i), t, at ? &*at : nullptr);
         }
-        s.out[i] = field.celsius(z, t);
+      } else if (!row.empty()) {
+        const std::ptrdiff_t first = (s.b - times.data) / s.bStride;
+        for (std::ptrdiff_t i = 0; i < s.n; ++i) {
+          const std::optional<exact::RiseAtMoment>& at = row[static_cast<std::size_t>(first + i)];
+          s.out[i] = field.celsius(depthAt(s, i), read(s.b + i * s.bStride), at ? &*at : nullptr);
+        }
+      } else {
+        for (std::ptrdiff_t i = 0; i < s.n; ++i) {
+          s.out[i] = field.celsius(depthAt(s, i), read(s.b + i * s.bStride));
+        }
       }
     });
     return exitCode(ExitStatus::kEnd);

@@ -68,14 +68,23 @@ double integrate(double lo, double hi, const F& f) {
 // The terms of one flux step per unit q0/k, at the time x since it was
 // switched on, with c = z²/(4a).
 
+// The rise's and the rate's terms with their factors that depend on x
+// alone given: RiseAtMoment takes those once for many depths.
+double riseTerm(double rootAx, double c, double x) {  // rootAx = sqrt(a·x)
+  return 2.0 * rootAx * ierfc(std::sqrt(c / x));
+}
+double rateTerm(double rootAOverPiX, double c, double x) {  // rootAOverPiX = sqrt(a/(pi·x))
+  return rootAOverPiX * std::exp(-c / x);
+}
+
 struct Terms {
   double a, c;
 
   double rise(double x) const {  // 2·sqrt(a·x)·ierfc(sqrt(c/x))
-    return x > 0 ? 2.0 * std::sqrt(a * x) * ierfc(std::sqrt(c / x)) : 0.0;
+    return x > 0 ? riseTerm(std::sqrt(a * x), c, x) : 0.0;
   }
   double rate(double x) const {  // d rise / dx
-    return x > 0 ? std::sqrt(a / (kPi * x)) * std::exp(-c / x) : 0.0;
+    return x > 0 ? rateTerm(std::sqrt(a / (kPi * x)), c, x) : 0.0;
   }
   double rateSlope(double x) const {
     return x > 0 ? std::sqrt(a / kPi) * std::exp(-c / x) * (c - 0.5 * x) / (x * x * std::sqrt(x)) : 0.0;
@@ -258,6 +267,43 @@ Moment HalfSpace::at(double seconds) const {
 
 double HalfSpace::rise(double z, Moment m) const {
   return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>({a_, z * z / (4.0 * a_)}, to_, m);
+}
+
+RiseAtMoment::RiseAtMoment(const HalfSpace& h, Moment m)
+    : a_(h.diffusivity()), to_(h.pulse()), scale_(h.flux() / h.conductivity()), m_(m) {
+  // The same steps as stepsTerm<&Terms::rise, &Terms::rate>.
+  later_ = m.afterPulse ? to_ + m.offset : m.offset;
+  if (later_ > 0) rootLater_ = std::sqrt(a_ * later_);
+  if (!m.afterPulse) return;
+  const double s = m.offset;
+  if (s > 0) rootEarlier_ = std::sqrt(a_ * s);
+  if (!(s >= 4.0 * to_)) return;
+  static_assert(sizeof(node_) == sizeof(GaussRule::node));
+  const GaussRule& g = gaussRule();
+  const double lo = s, hi = s + to_;
+  const double mid = 0.5 * (lo + hi);
+  half_ = 0.5 * (hi - lo);
+  quadrature_ = true;
+  for (std::size_t i = 0; i < g.node.size(); ++i) {
+    node_[i] = mid + half_ * g.node[i];
+    nodeRoot_[i] = node_[i] > 0 ? std::sqrt(a_ / (kPi * node_[i])) : 0.0;
+  }
+}
+
+double RiseAtMoment::rise(double z) const {
+  const double c = z * z / (4.0 * a_);
+  if (!m_.afterPulse) return scale_ * (later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0);
+  const double s = m_.offset;
+  if (quadrature_ && c * to_ <= s * s) {
+    const GaussRule& g = gaussRule();
+    double sum = 0;
+    for (std::size_t i = 0; i < g.node.size(); ++i) {
+      sum += g.weight[i] * (node_[i] > 0 ? rateTerm(nodeRoot_[i], c, node_[i]) : 0.0);
+    }
+    return scale_ * (sum * half_);
+  }
+  return scale_ * ((later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0) -
+                   (s > 0 ? riseTerm(rootEarlier_, c, s) : 0.0));
 }
 
 double HalfSpace::rate(double z, Moment m) const {

@@ -99,6 +99,36 @@ TEST(ExactField, RiseAtDepthMatchesThePlainFormulation) {
   EXPECT_LT(to, 1.0000001e-3);
 }
 
+// Every way the rise is formed: the one step during the pulse, the two
+// steps' difference after it, the quadrature long after it, and the moments
+// where the quadrature is close (s = 4·to, c·to = s²); at the surface and at
+// depths down to where the heat does not arrive.
+TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
+  const HalfSpace h(builtInPhysical());
+  const double to = h.pulse(), a = h.diffusivity();
+  std::vector<Moment> moments = {Moment::during(0), Moment::during(1e-12), Moment::during(0.4 * to),
+                                 Moment::during(to), Moment::after(0), Moment::after(1e-9),
+                                 Moment::after(0.5 * to), Moment::after(4 * to),
+                                 Moment::after(std::nextafter(4 * to, 0.0)), Moment::after(30 * to),
+                                 Moment::after(1e4 * to)};
+  std::vector<double> depths = {0, 1e-8, 1e-6};
+  for (double z = 2e-6; z < 5e-3; z *= 1.07) depths.push_back(z);
+  // The depths where c·to = s² for the moments after the pulse.
+  for (const Moment& m : moments) {
+    if (m.afterPulse && m.offset > 0) depths.push_back(std::sqrt(4 * a * m.offset * m.offset / to));
+  }
+  int quadratures = 0;
+  for (const Moment& m : moments) {
+    const RiseAtMoment at(h, m);
+    for (const double z : depths) {
+      ASSERT_EQ(at.rise(z), h.rise(z, m)) << z << (m.afterPulse ? " after " : " during ") << m.offset;
+      const double c = z * z / (4 * a);
+      quadratures += m.afterPulse && m.offset >= 4 * to && c * to <= m.offset * m.offset;
+    }
+  }
+  EXPECT_GT(quadratures, 50);
+}
+
 TEST(ExactField, IsLinearInTheFluxWithTheMomentsUnchanged) {
   Case one = builtInPhysical();
   Case three = one;

@@ -114,6 +114,22 @@ def test_shapes_broadcast_as_numpy_broadcasts(depth_shape, time_shape, shape):
                                atol=1e-11 * SURFACE_RISE)
 
 
+def test_a_map_is_the_same_whichever_way_its_axes_are_laid_out():
+    # A row of times shared by every depth, a row of depths at each time,
+    # and both given in full take different paths to the same figures.
+    depth = np.linspace(0, 1.5, 90)
+    time = np.concatenate([[-1.0, 0.0, np.inf, np.nan], np.linspace(0.01, 60, 150), [PULSE_MS]])
+    by_rows = pulseheat.temperature(CASE, depth[:, None], time)
+    by_columns = pulseheat.temperature(CASE, depth, time[:, None])
+    full = pulseheat.temperature(CASE, *np.meshgrid(depth, time, indexing="ij"))
+    np.testing.assert_array_equal(by_rows, full)
+    np.testing.assert_array_equal(by_columns.T, full)
+    np.testing.assert_array_equal(pulseheat.temperature(CASE, depth[:, None], time[::-1]),
+                                  full[:, ::-1])
+    point = [pulseheat.temperature(CASE, depth[i], time[j]) for i, j in [(0, 4), (45, 100), (89, 5)]]
+    assert point == [full[0, 4], full[45, 100], full[89, 5]]
+
+
 def test_views_lists_and_other_dtypes_are_read_as_they_are():
     base = np.linspace(0, 0.5, 40).reshape(8, 5)
     view = base.T[::2]                     # strided, not contiguous
