@@ -237,8 +237,9 @@ py::object solve(const py::kwargs& keywords) {
   solver::SolveResult r;
   nlohmann::ordered_json found;
   outsidePython([&](std::ostream& err) {
-    r = *ph::run(SolveJob{solveRequest(o, m)}, settingsIn(language)).solution;
-    if (const std::optional<std::string> refusal = solveRefusal(m, r, language)) {
+    const solver::SolveRequest request = solveRequest(o, m);
+    r = *ph::run(SolveJob{request}, settingsIn(language)).solution;
+    if (const std::optional<std::string> refusal = solveRefusal(request, m, r, language)) {
       err << *refusal;
       return exitCode(ExitStatus::kUsage);
     }

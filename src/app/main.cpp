@@ -1,5 +1,7 @@
 // pulseheat: pulsed surface heating of a semi-infinite body, on an 80 x 25
 // colour text screen, with the report data.out.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -21,6 +23,7 @@
 #include "terminal/run_sequence.h"
 #include "terminal/run_state.h"
 #include "terminal/terminal_platform.h"
+#include "texts/catalogue.h"
 
 namespace {
 
@@ -64,7 +67,7 @@ int runOnTerminal(const ph::Options& options) {
       if (!message.empty()) endBeforeMessage(run);
     } catch (const std::exception& e) {
       status = ph::exitCode(ph::ExitStatus::kInternal);
-      message = std::string("pulseheat: internal error: ") + e.what();
+      message = ph::texts::fill(ph::texts::message::kInternal, {{"what", e.what()}});
       endBeforeMessage(run);
     }
     language = run.calcState.language;
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
       return ph::runSolve(options, m, ".", std::cout, std::cerr);
     }
     int operator()(const ph::WindowMode& m) const {
-      return ph::runWindow(options, m, ".", std::cout, std::cerr);
+      return ph::runWindow(options, m, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
   } const mode{options};
   return std::visit(mode, command.mode);

@@ -13,6 +13,7 @@
 
 #include "base/number_text.h"
 #include "model/calc_state.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -73,7 +74,7 @@ std::string tomlFloat(double x) {
 
 [[noreturn]] void refuse(const std::string& where, const std::string& given,
                          const std::string& accepted) {
-  throw CaseError("pulseheat: " + where + ": given " + given + "; accepted: " + accepted);
+  throw CaseError(texts::fill(texts::message::kRefused, {{"where", where}, {"given", given}, {"accepted", accepted}}));
 }
 
 std::string inQuotes(std::string_view text) {

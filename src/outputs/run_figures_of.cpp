@@ -7,6 +7,7 @@
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -154,9 +155,24 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
-    f.warnings.push_back(language == kRussian ? w.russian() : w.english());
+    f.warnings.push_back(texts::warningText(w, language));
   }
   return f;
+}
+
+WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
+  WindowCellFigures cell;
+  cell.pulseMs = c.pulseMs;
+  cell.powerDensityWcm2 = c.powerDensity;
+  cell.surfacePeakC = c.surfacePeakC;
+  cell.melts = c.melts;
+  cell.depthReachedMm = c.thresholdDepthMm;
+  cell.verdict = hardeningVerdictOf(c.verdict);
+  cell.hardenedDepthMm = c.hardenedDepthMm;
+  cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
+  cell.t85Ms = c.t85AtHardenedMs;
+  cell.meltingMarginK = c.meltingMarginK;
+  return cell;
 }
 
 WindowFigures windowFiguresOf(const solver::Window& w, const std::string& targetName) {
@@ -174,18 +190,8 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.threadsUsed = w.threadsUsed;
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
-    WindowCellFigures cell;
-    cell.pulseMs = c.pulseMs;
-    cell.powerDensityWcm2 = c.powerDensity;
-    cell.surfacePeakC = c.surfacePeakC;
-    cell.melts = c.melts;
-    cell.depthReachedMm = c.thresholdDepthMm;
-    cell.verdict = hardeningVerdictOf(c.verdict);
-    cell.hardenedDepthMm = c.hardenedDepthMm;
-    cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
-    cell.t85Ms = c.t85AtHardenedMs;
-    cell.meltingMarginK = c.meltingMarginK;
-    f.cells.push_back(std::move(cell));
+    f.cells.push_back(windowCellFiguresOf(c));
+    f.tally.add(f.cells.back());
   }
   return f;
 }

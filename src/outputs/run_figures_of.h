@@ -1,5 +1,5 @@
 // The figures of a calculated case in the record every output takes
-// (exports/run_figures.h): the points as the calculation left them, the
+// (outputs/run_figures.h): the points as the calculation left them, the
 // answers from the case's exact field, the warnings in the run's language.
 #pragma once
 
@@ -35,6 +35,9 @@ std::optional<CoolingFigures> coolingFiguresOf(const std::optional<answers::Cool
 // The curves only the plot draws: each point's cycle T(t) and the peak
 // temperature over depth, from the exact field of the record's case.
 void addPlotCurves(RunFigures& figures);
+
+// One cell of a process window in the record the outputs take.
+WindowCellFigures windowCellFiguresOf(const solver::WindowCell& cell);
 
 // A process window's cells in the record the window's CSV, heat map and
 // summary take; `targetName` names the hardening threshold, one of the

@@ -106,6 +106,9 @@ struct MeltingAnswer {
   std::optional<double> meltedDepthMm;  // the depth whose peak equals it
 };
 
+// Where a figure leaves what the model covers: a code and the figures it
+// concerns, never a sentence (texts::warningText makes one in either
+// language).
 enum class WarningCode {
   ThresholdNotReached,        // subject, value = threshold °C, other = surface peak °C
   ThresholdNotAboveAmbient,   // subject, value = threshold °C, other = ambient °C
@@ -129,9 +132,6 @@ struct Warning {
   double other = 0;
   double depthMm = 0;
   std::string otherSubject;  // a second threshold's, where it concerns two
-
-  std::string english() const;
-  std::string russian() const;  // UTF-8
 };
 
 struct Answers {

@@ -11,7 +11,9 @@
 // grow with the pulse, and the pulse is a root in log(to).
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,9 @@ enum class SolveStatus {
 };
 
 struct SolveResult {
+  // Why there is no solution, with the figures below (the sentence is the
+  // text catalogue's, texts::solveRefusal).
   SolveStatus status = SolveStatus::BadRequest;
-  std::string reason;         // English, empty when solved
-  std::string reasonRussian;  // UTF-8
   // The solution (also when it passes the limit, so that the caller can
   // show by how much); absent for a bad request.
   std::optional<double> pulseMs;
@@ -79,6 +81,10 @@ struct SolveResult {
   std::optional<double> deepestHardenedPulseMs;
   std::optional<double> hardeningPulseMs;
   std::optional<double> hardeningPowerDensity;  // W/cm²
+  // With a critical rate, past the limit: the cooling measure at the target
+  // depth of the shortest pulse that reaches it within the limit, K/s, the
+  // fastest cooling of all that do (a longer pulse cools it more slowly).
+  std::optional<double> shortestPulseCoolingKs;
   // The base case with the solution's pulse and power density, for the
   // forward answers (when a solution exists).
   std::optional<Case> solved;
@@ -97,11 +103,14 @@ struct WindowRequest {
   int powerDensityCount = 0;
   double targetCelsius = 0;             // the hardening threshold
   std::optional<double> surfaceLimitC;  // default: base.melting; none: no cell melts
-  unsigned threads = 0;                 // 0: every core
+  unsigned threads = 0;                 // 0: every core (at most kMaxThreads)
   // The rest of the hardening criterion (answers::HardeningCriterion).
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
 };
+
+// The most threads a window is computed on.
+inline constexpr unsigned kMaxThreads = 1024;
 
 struct WindowCell {
   int pulseIndex = 0, powerDensityIndex = 0;
@@ -144,6 +153,20 @@ struct Window {
 // Throws std::invalid_argument for a grid that is not 1 ... 10000 values
 // per side of positive, ordered bounds.
 Window window(const WindowRequest& r);
+
+// The window `r` asks for without its cells: the axes, the thresholds, the
+// limit. Throws as window() does.
+Window windowGrid(const WindowRequest& r);
+
+// Computes the cells of `grid` (from windowGrid(r)) and hands them to `take`
+// in the order of Window::cells, a block at a time, on the calling thread,
+// while the other threads go on with the cells after: a window of any size
+// holds only a few blocks at once. The calling thread computes too, so that
+// a process that may start no further thread still gets its window. An
+// exception from a cell or from `take` ends the computation and comes out
+// here. Returns the threads that computed (the caller's among them).
+unsigned streamWindow(const WindowRequest& r, const Window& grid,
+                      const std::function<void(std::span<WindowCell> block)>& take);
 // One cell computed on its own, as the window does.
 WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity);
 

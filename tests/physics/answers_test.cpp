@@ -177,8 +177,9 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   for (const Warning& w : a.warnings) {
     if (w.code != WarningCode::SurfaceMelts) continue;
     warned = true;
-    EXPECT_NE(w.english().find("latent heat"), std::string::npos);
-    EXPECT_NE(w.russian().find("скрытую теплоту"), std::string::npos);
+    EXPECT_EQ(w.value, 1480);
+    EXPECT_EQ(w.other, a.surfacePeakC);
+    EXPECT_EQ(w.depthMm, *a.melting->meltedDepthMm);
   }
   EXPECT_TRUE(warned);
 
@@ -196,11 +197,7 @@ TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
   const Answers a = answer(c);
   const auto has = [&](WarningCode code, const std::string& subject) {
     for (const Warning& w : a.warnings) {
-      if (w.code == code && w.subject == subject) {
-        EXPECT_FALSE(w.english().empty());
-        EXPECT_FALSE(w.russian().empty());
-        return true;
-      }
+      if (w.code == code && w.subject == subject) return true;
     }
     return false;
   };
@@ -265,11 +262,8 @@ TEST(AnswersWarnings, ALadderOutOfOrderNamesBothValues) {
     std::vector<std::string> got;
     for (const Warning& w : answer(c, {0.0}).warnings) {
       if (w.code != WarningCode::ThresholdsOutOfOrder) continue;
-      const std::string text = w.english();
-      got.push_back(text.substr(std::string("threshold ").size(), text.find(':') - std::string("threshold ").size()));
-      EXPECT_NE(w.russian().find(" не выше "), std::string::npos);
-      EXPECT_NE(w.russian().find(generalText(w.value, 6) + " °C"), std::string::npos);
-      EXPECT_NE(w.russian().find(generalText(w.other, 6) + " °C"), std::string::npos);
+      got.push_back(w.subject + " (" + generalText(w.value, 6) + " °C) is not above " + w.otherSubject + " (" +
+                    generalText(w.other, 6) + " °C)");
     }
     EXPECT_EQ(got, row.english);
   }

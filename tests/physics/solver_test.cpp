@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
+#include <stdexcept>
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
@@ -57,13 +59,13 @@ TEST(Solve, FixedPulseOrFixedPowerDensityMeetsTheTargetAndTheyAgree) {
   for (const Target& t : targets) {
     SolveRequest q{t.base, t.depthMm, t.celsius, t.pulseMs, std::nullopt, 1e6, std::nullopt, std::nullopt};
     const SolveResult byPulse = solve(q);
-    ASSERT_EQ(byPulse.status, SolveStatus::Solved) << byPulse.reason;
+    ASSERT_EQ(byPulse.status, SolveStatus::Solved) << static_cast<int>(byPulse.status);
     expectMeets(byPulse, q);
 
     // The power density found, given, brings back the pulse.
     SolveRequest back{t.base, t.depthMm, t.celsius, std::nullopt, *byPulse.powerDensity, 1e6, std::nullopt, std::nullopt};
     const SolveResult byPower = solve(back);
-    ASSERT_EQ(byPower.status, SolveStatus::Solved) << byPower.reason;
+    ASSERT_EQ(byPower.status, SolveStatus::Solved) << static_cast<int>(byPower.status);
     expectMeets(byPower, back);
     EXPECT_LT(rel(*byPower.pulseMs, t.pulseMs), 1e-9) << t.depthMm;
   }
@@ -97,8 +99,6 @@ TEST(Solve, PastTheLimitWithAFixedPulseGivesTheNearestFeasibleFigures) {
   const SolveRequest q{c, 0.3, 780, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};  // melting is the limit
   const SolveResult r = solve(q);
   ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded);
-  EXPECT_FALSE(r.reason.empty());
-  EXPECT_FALSE(r.reasonRussian.empty());
   EXPECT_EQ(*r.surfaceLimitC, 1480);
   EXPECT_LT(*r.marginK, 0);
   EXPECT_LT(rel(*r.marginK, 1480 - *r.surfacePeakC), 1e-13);
@@ -127,7 +127,7 @@ TEST(Solve, PastTheLimitWithAFixedPowerDensityGivesTheLongestPulse) {
   const Case c = titanium();
   const SolveRequest q{c, 0.1, 995, std::nullopt, 5e4, 1400.0, std::nullopt, std::nullopt};
   const SolveResult r = solve(q);
-  ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded) << r.reason;
+  ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded) << static_cast<int>(r.status);
   EXPECT_EQ(*r.surfaceLimitC, 1400);
   expectMeets(r, q);
 
@@ -138,7 +138,7 @@ TEST(Solve, PastTheLimitWithAFixedPowerDensityGivesTheLongestPulse) {
   EXPECT_LT(rel(scannedPeak(longest, *r.deepestDepthMm * 1e-3L), 995), 1e-9);
 
   const SolveResult feasible = solve({c, 0.1, 995, std::nullopt, *r.shortestPulsePowerDensity, 1400.0, std::nullopt, std::nullopt});
-  ASSERT_EQ(feasible.status, SolveStatus::Solved) << feasible.reason;
+  ASSERT_EQ(feasible.status, SolveStatus::Solved) << static_cast<int>(feasible.status);
   EXPECT_LT(rel(*feasible.pulseMs, *r.shortestPulseMs), 1e-9);
   EXPECT_LT(std::fabs(*feasible.marginK), 1e-6);
 }
@@ -151,7 +151,7 @@ TEST(Solve, RequestsThatCannotBeMet) {
   EXPECT_EQ(solve({c, 0.3, 10, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
   const SolveResult above = solve({c, 0.3, 1500, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   EXPECT_EQ(above.status, SolveStatus::ThresholdNotBelowLimit);
-  EXPECT_NE(above.reason.find("1480"), std::string::npos);
+  EXPECT_EQ(above.surfaceLimitC, 1480.0);
   // Without any limit every target is met.
   Case noMelting = c;
   noMelting.melting.reset();
@@ -229,6 +229,53 @@ TEST(Window, T85AtTheHardenedDepthAboveEightHundred) {
     ASSERT_TRUE(cell.t85AtHardenedMs);
     EXPECT_LT(rel(*cell.t85AtHardenedMs, *t * 1e3), 1e-14);
   }
+}
+
+// The streamed window against cells computed one by one: every cell once, in
+// order, in blocks, whatever the threads (more threads than blocks among them).
+TEST(Window, StreamedCellsComeInOrderInBlocksWhateverTheThreads) {
+  const WindowRequest base{steel(), 0.2, 50, 37, 1e3, 1e5, 53, 780, std::nullopt, 0, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(base);
+  ASSERT_TRUE(grid.cells.empty());
+  ASSERT_EQ(grid.pulsesMs.size() * grid.powerDensities.size(), 1961u);
+  for (unsigned threads : {1u, 3u, 15u, 1024u}) {
+    WindowRequest q = base;
+    q.threads = threads;
+    std::size_t seen = 0, blocks = 0;
+    const unsigned used = streamWindow(q, grid, [&](std::span<WindowCell> block) {
+      ASSERT_FALSE(block.empty());
+      ++blocks;
+      for (const WindowCell& cell : block) {
+        const int i = static_cast<int>(seen / 53), j = static_cast<int>(seen % 53);
+        ASSERT_EQ(cell.pulseIndex, i);
+        ASSERT_EQ(cell.powerDensityIndex, j);
+        // A sample of cells against the cell computed on its own.
+        if (seen % 97 == 0) {
+          const WindowCell alone = windowCell(q, grid.pulsesMs[i], grid.powerDensities[j]);
+          EXPECT_EQ(cell.surfacePeakC, alone.surfacePeakC);
+          EXPECT_EQ(cell.thresholdDepthMm, alone.thresholdDepthMm);
+          EXPECT_EQ(cell.hardenedDepthMm, alone.hardenedDepthMm);
+        }
+        ++seen;
+      }
+    });
+    EXPECT_EQ(seen, 1961u) << threads;
+    EXPECT_GT(blocks, 1u) << threads;
+    EXPECT_GE(used, 1u);
+    EXPECT_LE(used, std::min(threads, static_cast<unsigned>(blocks))) << threads;
+  }
+}
+
+TEST(Window, AFailureWhileTakingEndsTheStreamAndComesOut) {
+  WindowRequest q{steel(), 0.2, 50, 40, 1e3, 1e5, 50, 780, std::nullopt, 8, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(q);
+  int calls = 0;
+  EXPECT_THROW(streamWindow(q, grid,
+                            [&](std::span<WindowCell>) {
+                              if (++calls == 2) throw std::runtime_error("disk full");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(Window, RejectsAGridWithoutValues) {
