@@ -38,6 +38,7 @@ constexpr Keyword kKeywords[] = {
     {"density", Kind::Number, kEvery},
     {"heat_capacity", Kind::Number, kEvery},
     {"conductivity", Kind::Number, kEvery},
+    {"boiling", Kind::Number, kEvery},
     {"pulse", Kind::Number, kEvery},
     {"power_density", Kind::Number, kEvery},
     {"surface_max", Kind::Number, kEvery},

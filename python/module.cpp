@@ -286,7 +286,7 @@ py::object window(py::kwargs keywords) {
   const WindowMode& m = std::get<WindowMode>(command.mode);
   WindowFigures w;
   outsidePython([&](std::ostream&) {
-    w = *ph::run(WindowJob{windowRequest(o, m, threads.value_or(0)), m.targetThreshold},
+    w = *ph::run(WindowJob{windowRequest(o, m, threads), m.targetThreshold},
                  settingsIn(kEnglish))
              .window;
     return exitCode(ExitStatus::kEnd);
@@ -355,6 +355,7 @@ py::dict materialPresets() {
     d["heat_capacity_J_kgK"] = m.heatCapacity;
     d["conductivity_W_mK"] = m.conductivity;
     d["melting_C"] = orNone(m.melting);
+    d["boiling_C"] = orNone(m.boiling);
     d["ac1_C"] = orNone(m.ac1);
     d["ac3_C"] = orNone(m.ac3);
     d["critical_cooling_rate_K_s"] = orNone(m.criticalCoolingRate);
@@ -398,6 +399,7 @@ Keywords (None is a keyword not given):
   density              kg/m³, 100 to 30000
   heat_capacity        J/(kg·K), 100 to 5000
   conductivity         W/(m·K), 0.1 to 500
+  boiling              °C, the boiling point a surface peak is warned past
   pulse                pulse length, ms, 0.001 to 10000 (1)
   power_density        absorbed power density, W/cm², 1 to 1e10, or
   surface_max          the surface temperature at the end of the pulse, °C (2000)
@@ -509,7 +511,7 @@ min_time_above_ms, surface_limit_C, threads_used.
 constexpr const char* kMaterialsDoc = R"(materials() -> dict
 
 The material presets by name, "builtin" first, each a dict of density_kg_m3,
-heat_capacity_J_kgK, conductivity_W_mK, melting_C, ac1_C, ac3_C,
+heat_capacity_J_kgK, conductivity_W_mK, melting_C, boiling_C, ac1_C, ac3_C,
 critical_cooling_rate_K_s (None where a material has none) and source.
 )";
 

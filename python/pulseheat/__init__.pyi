@@ -19,6 +19,7 @@ class Material(TypedDict):
     heat_capacity_J_kgK: float
     conductivity_W_mK: float
     melting_C: float | None
+    boiling_C: float | None
     ac1_C: float | None
     ac3_C: float | None
     critical_cooling_rate_K_s: float | None
@@ -74,6 +75,7 @@ def run(
     density: _Number | None = ...,
     heat_capacity: _Number | None = ...,
     conductivity: _Number | None = ...,
+    boiling: _Number | None = ...,
     pulse: _Number | None = ...,
     power_density: _Number | None = ...,
     surface_max: _Number | None = ...,
@@ -106,6 +108,7 @@ def solve(
     density: _Number | None = ...,
     heat_capacity: _Number | None = ...,
     conductivity: _Number | None = ...,
+    boiling: _Number | None = ...,
     pulse: _Number | None = ...,
     power_density: _Number | None = ...,
     ambient: _Number | None = ...,
@@ -130,6 +133,7 @@ def window(
     density: _Number | None = ...,
     heat_capacity: _Number | None = ...,
     conductivity: _Number | None = ...,
+    boiling: _Number | None = ...,
     ambient: _Number | None = ...,
     threshold: _Thresholds | None = ...,
     window_pulse: _Grid,

@@ -27,6 +27,7 @@ CASES = {
         target_threshold="HAZ", min_time_above=3),
     "a least time above Ac3, Russian": dict(material="c45", pulse=5, power_density=25000,
                                             min_time_above=0.5, lang="ru"),
+    "past an own boiling point": dict(material="al6061", pulse=2, surface_max=2400, boiling=2200),
 }
 
 
@@ -108,14 +109,17 @@ def test_materials_are_the_presets_of_list_materials(program):
     presets = pulseheat.materials()
     assert next(iter(presets)) == "builtin"
     table = program.run(["--list-materials"]).stdout.splitlines()
+    head = table[0].split()
+    assert head[:4] == ["name", "density", "heat", "cap."] and "boiling" in head
     rows = {line.split()[0]: line.split()[1:] for line in table[2:] if line and line[0] != " "
-            and len(line.split()) == 8}
+            and len(line.split()) == 9}
     assert set(rows) == set(presets)
     for name, m in presets.items():
-        density, capacity, conductivity, melting, ac1, ac3, rate = rows[name]
+        density, capacity, conductivity, melting, boiling, ac1, ac3, rate = rows[name]
         assert float(density) == m["density_kg_m3"]
         assert float(conductivity) == m["conductivity_W_mK"]
         assert (None if melting == "-" else float(melting)) == m["melting_C"]
+        assert (None if boiling == "-" else float(boiling)) == m["boiling_C"]
         assert (None if ac3 == "-" else float(ac3)) == m["ac3_C"]
         assert (None if rate == "-" else float(rate)) == m["critical_cooling_rate_K_s"]
         assert m["source"]
