@@ -341,6 +341,7 @@ py::object window(py::kwargs keywords) {
   d["critical_rate_K_s"] = orNone(w.criticalRateKs);
   d["min_time_above_ms"] = orNone(w.minTimeAboveMs);
   d["surface_limit_C"] = w.surfaceLimitC;
+  d["boiling_C"] = orNone(w.boilingC);
   d["threads_used"] = w.threadsUsed;
   return d;
 }
@@ -501,7 +502,8 @@ why there is none), cooling_from_C and mean_cooling_rate_K_s (at the depth
 the target threshold reaches), t8_5_ms (at the hardened depth),
 depth_reached_mm (a dict of one grid per threshold), and thresholds,
 target_threshold, target_temperature_C, critical_rate_K_s,
-min_time_above_ms, surface_limit_C, threads_used.
+min_time_above_ms, surface_limit_C, boiling_C (past which a cell's figures
+are not physical; None when the material has none), threads_used.
 
 >>> w = pulseheat.window(material="c45", window_pulse=(1, 100, 40),
 ...                      window_power_density=(1e3, 1e5, 40))

@@ -66,6 +66,7 @@ class Window(TypedDict):
     critical_rate_K_s: float | None
     min_time_above_ms: float | None
     surface_limit_C: float
+    boiling_C: float | None
     threads_used: int
 
 def run(

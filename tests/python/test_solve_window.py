@@ -124,6 +124,9 @@ def test_window_is_the_command_lines_csv(program, case):
             np.testing.assert_equal(number(row[t["name"] + "_depth_mm"]),
                                     w["depth_reached_mm"][t["name"]][i, j])
     assert w["melts"].any() and not w["melts"].all()
+    boils = w["surface_peak_C"] > w["boiling_C"]
+    # The window's line, on stderr beside the CSV, counts them as well.
+    assert (f", {boils.sum()} boil" in done.stderr) == boils.any()
     # Each way a cell ends is there, and none that cannot be.
     assert "threshold_not_reached" in w["hardening"]
     assert set(w["hardening"].flat) <= {"threshold_depth", "cooling", "time_above",
