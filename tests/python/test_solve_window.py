@@ -1,11 +1,13 @@
 """solve() and window() against the program's --solve and process window:
-the found case and its figures, the window's cells from its CSV."""
+the found case and its figures, the window's cells from its CSV; and the
+GIL left free while they and a long run() compute."""
 
 import csv
 import io
 import json
 import math
 import re
+import threading
 
 import numpy as np
 import pytest
@@ -143,3 +145,20 @@ def test_window_axes_are_log_spaced_with_both_ends_and_the_threads_change_nothin
     assert one["threads_used"] == 1
     for name in ("surface_peak_C", "hardened_depth_mm", "t8_5_ms"):
         np.testing.assert_array_equal(one[name], w[name])
+
+
+@pytest.mark.parametrize("call", [
+    lambda: pulseheat.window(material="c45", window_pulse=(0.5, 200, 60),
+                             window_power_density=(1e3, 2e5, 60), threads=1),
+    lambda: pulseheat.run(material="c45", pulse=5, surface_max=1350, level_step=2.32),
+], ids=["window", "run"])
+def test_the_gil_is_free_during_a_long_calculation(call):
+    worker = threading.Thread(target=call)
+    ticks = 0
+    worker.start()
+    while worker.is_alive():
+        ticks += 1
+    worker.join()
+    # Held for the whole call, the GIL would leave this thread a tick or two
+    # of the 5 ms switch interval.
+    assert ticks > 1000
