@@ -522,6 +522,9 @@ critical_cooling_rate_K_s (None where a material has none) and source.
 
 PYBIND11_MODULE(_core, m) {
   namespace p = ph::python;
+  // Each docstring starts with its own signature, the keywords by name.
+  py::options options;
+  options.disable_function_signatures();
   m.doc() = p::kModuleDoc;
   m.attr("__version__") = PULSEHEAT_VERSION;
   m.def("run", &p::run, p::kRunDoc);
