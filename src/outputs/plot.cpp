@@ -328,7 +328,13 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const std::string celsius = generalText(t.celsius, 6);
     std::string text;
     std::string colour = "#404040";
-    if (t.depthReachedMm) {
+    if (t.depthReachedMm && *t.depthReachedMm > xhi) {
+      // Beyond the last point: named, with an arrow to where it lies, and
+      // marked nowhere (gnuplot would draw the mark outside the frame).
+      text = fill(x::kThresholdDepthBeyond,
+                  {{"name", t.name}, {"celsius", celsius}, {"depth", label(*t.depthReachedMm, 4)}});
+      colour = "#c00000";
+    } else if (t.depthReachedMm) {
       const std::string d = num(*t.depthReachedMm);
       text = fill(x::kThresholdDepth, {{"name", t.name}, {"celsius", celsius}, {"depth", label(*t.depthReachedMm, 4)}});
       colour = "#c00000";
@@ -449,6 +455,20 @@ void appendColour(std::string& s, unsigned rgb, unsigned char alpha) {
 
 constexpr unsigned kMeltColour = 0xd7301f;
 constexpr unsigned kNotReachedColour = 0xcfcfcf;
+// Reached and not hardened: apart from the depth's yellows, greens and blues.
+constexpr unsigned kTooSlowColour = 0xc2a5cf;
+constexpr unsigned kTooShortColour = 0xfdb863;
+constexpr unsigned kNotApplicableColour = 0x8c8c8c;
+
+unsigned notHardenedColour(NotHardened why) {
+  switch (why) {
+    case NotHardened::kCoolsTooSlowly: return kTooSlowColour;
+    case NotHardened::kTooShortAbove: return kTooShortColour;
+    case NotHardened::kNotApplicable: return kNotApplicableColour;
+    case NotHardened::kNo: break;
+  }
+  return kNotReachedColour;
+}
 constexpr const char* kBoundaryColour = "#67000d";
 
 std::string hex(unsigned rgb) {
@@ -586,7 +606,16 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
 
   std::string title = map.program.name.empty() ? std::string() : map.program.name + " — ";
   if (!map.material.empty()) title += map.material + ": ";
-  if (shown) title += fill(x::kWindowTitle, {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}});
+  if (shown && (map.criticalRateKs || map.minTimeAboveMs)) {
+    // The depth is the criterion's, which the title states in full.
+    std::string criterion;
+    if (map.criticalRateKs) criterion += fill(x::kCriticalRate, {{"rate", generalText(*map.criticalRateKs, 6)}});
+    if (map.minTimeAboveMs) criterion += fill(x::kLeastTimeAbove, {{"ms", generalText(*map.minTimeAboveMs, 6)}});
+    title += fill(x::kHardenedTitle,
+                  {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}, {"criterion", criterion}});
+  } else if (shown) {
+    title += fill(x::kWindowTitle, {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}});
+  }
   s += "set title " + q(title) + "\n";
   s += "set xlabel " + q(x::kPulseAxis, language) + "\nset ylabel " + q(x::kPowerDensityAxis, language) + "\n";
   // gnuplot sets the scale's name close to its tick labels, over a
@@ -624,11 +653,19 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   const Between reachMargin(map, [&](std::size_t k) { return map.surfacePeakC[k] - threshold; });
   const Between depthBetween(map, [&](std::size_t k) { return static_cast<double>(map.depthMm[k]); });
   const auto depth = [&](double gx, double gy) { return std::max(0.0, depthBetween(gx, gy)); };
+  const auto whyNot = [&](std::size_t k) {
+    return k < map.notHardened.size() ? map.notHardened[k] : NotHardened::kNo;
+  };
+  // Above 0.5 between cells: mostly among cells that harden nothing.
+  const Between unhardenedShare(map, [&](std::size_t k) { return whyNot(k) != NotHardened::kNo ? 1.0 : 0.0; });
   std::size_t melting = 0, unreached = 0;
+  std::map<NotHardened, std::size_t> unhardened;
   double top = 0;
   for (std::size_t k = 0; k < nx * ny; ++k) {
     if (map.melts[k]) {
       ++melting;
+    } else if (whyNot(k) != NotHardened::kNo) {
+      ++unhardened[whyNot(k)];
     } else if (!(map.depthMm[k] > 0)) {
       ++unreached;
     } else {
@@ -666,6 +703,20 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   if (unreached && shown) {
     plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" + hex(kNotReachedColour) +
              "' title " + q(fill(x::kNotReached, {{"name", shown->name}}));
+  }
+  for (const auto& [why, cells] : unhardened) {
+    if (!shown) break;
+    std::string text;
+    if (why == NotHardened::kCoolsTooSlowly) {
+      text = fill(x::kReachedCoolingSlower,
+                  {{"name", shown->name}, {"rate", generalText(map.criticalRateKs.value_or(0), 6)}});
+    } else if (why == NotHardened::kTooShortAbove) {
+      text = fill(x::kReachedTooShort, {{"name", shown->name}, {"ms", generalText(map.minTimeAboveMs.value_or(0), 6)}});
+    } else {
+      text = fill(x::kReachedNotApplicable, {{"name", shown->name}});
+    }
+    plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" +
+             hex(notHardenedColour(why)) + "' title " + q(text);
   }
   const std::vector<double> levels = niceLevels(top, 6);
   std::vector<std::vector<Polyline>> uvLines;  // in fractions of the frame, for the labels
@@ -705,9 +756,9 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
          " center front boxed font ',10' textcolor rgb '#202020'\n";
   }
 
-  // One raster of the depth, x fastest, with the cells that melt or that
-  // the threshold does not reach left out (not a number), and one raster of
-  // those colours over it. On a small grid a cell has `repeat` pixels a
+  // One raster of the depth, x fastest, with the cells that melt, that the
+  // threshold does not reach or that harden nothing left out (not a
+  // number), and one raster of their colours over it. On a small grid a cell has `repeat` pixels a
   // side, the figures between cells bilinear, so that the regions' edges
   // follow the lines drawn over them rather than the cells' steps.
   const std::size_t width = nx * repeat, height = ny * repeat;
@@ -729,21 +780,46 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   for (std::size_t py = 0; py < height; ++py) {
     const double gy = grid(py, height, ny);
     for (std::size_t px = 0; px < width; ++px) {
-      bool melts = false, reached = true;
+      // The pixel's own colour, or none for the depth's.
+      std::optional<unsigned> colour;
       float value = 0;
       if (repeat == 1) {
         const std::size_t k = map.at(px, py);
-        melts = map.melts[k] != 0;
-        reached = map.depthMm[k] > 0;
         value = map.depthMm[k];
+        if (map.melts[k]) {
+          colour = kMeltColour;
+        } else if (whyNot(k) != NotHardened::kNo) {
+          colour = notHardenedColour(whyNot(k));
+        } else if (!(value > 0)) {
+          colour = kNotReachedColour;
+        }
       } else {
         const double gx = grid(px, width, nx);
-        melts = meltMargin(gx, gy) > 0;
-        reached = reachMargin(gx, gy) >= 0;
         value = static_cast<float>(depth(gx, gy));
+        if (meltMargin(gx, gy) > 0) {
+          colour = kMeltColour;
+        } else if (reachMargin(gx, gy) < 0) {
+          colour = kNotReachedColour;
+        } else if (unhardenedShare(gx, gy) > 0.5) {
+          // Why, from the nearest of the cell's corners that hardens nothing.
+          NotHardened why = NotHardened::kNo;
+          double closest = 2;
+          for (const double cx : {std::floor(gx), std::floor(gx) + 1}) {
+            for (const double cy : {std::floor(gy), std::floor(gy) + 1}) {
+              const auto i = static_cast<std::size_t>(std::clamp(cx, 0.0, static_cast<double>(nx - 1)));
+              const auto j = static_cast<std::size_t>(std::clamp(cy, 0.0, static_cast<double>(ny - 1)));
+              const double d = std::hypot(cx - gx, cy - gy);
+              if (whyNot(map.at(i, j)) != NotHardened::kNo && d < closest) {
+                closest = d;
+                why = whyNot(map.at(i, j));
+              }
+            }
+          }
+          if (why != NotHardened::kNo) colour = notHardenedColour(why);
+        }
       }
-      appendFloat(pixels, melts || !reached ? none : value);
-      appendColour(masks, melts ? kMeltColour : kNotReachedColour, melts || !reached ? 255 : 0);
+      appendFloat(pixels, colour ? none : value);
+      appendColour(masks, colour.value_or(kNotReachedColour), colour ? 255 : 0);
     }
   }
   s += pixels;

@@ -104,6 +104,13 @@ std::string summaryText(const RunFigures& figures, Language language) {
                      {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
          "\n\n";
 
+  // A point that crosses no level is marked after its number: "*", or
+  // "**" when data.out does not list it either.
+  const auto mark = [](const PointFigures& p) {
+    return std::string(p.crossesLevels ? "" : p.inReport ? "*" : "**");
+  };
+  std::size_t markWidth = 0;
+  for (const PointFigures& p : figures.points) markWidth = std::max(markWidth, mark(p).size());
   // The cooling measure of the hardening criterion, where it judges cooling.
   const bool coolingColumn = figures.answers.hardening && figures.answers.hardening->criticalRateKs;
   std::vector<std::vector<std::string>> table;
@@ -112,7 +119,8 @@ std::string summaryText(const RunFigures& figures, Language language) {
   if (coolingColumn) table.back().emplace_back(x::kCoolingColumn.of(language));
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
-    table.push_back({std::to_string(p.j), generalText(p.depthMm, 4), fixedText(p.maxTemperatureC, 1),
+    table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth), generalText(p.depthMm, 4),
+                     fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
     if (coolingColumn) {
@@ -128,6 +136,10 @@ std::string summaryText(const RunFigures& figures, Language language) {
     std::string line;
     for (std::size_t k = 0; k < row.size(); ++k) line += (k ? "  " : "") + padLeft(row[k], widths[k]);
     out += line + "\n";
+  }
+  if (markWidth > 0) {
+    out += texts::fill(x::kCrossesNoLevel, language, {{"level", generalText(c.firstLevel, 6)}}) + "\n";
+    if (markWidth > 1) out += std::string(x::kNotInReport.of(language)) + "\n";
   }
 
   const AnswerFigures& a = figures.answers;
@@ -186,6 +198,13 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                                {"powerDensityMax", g(w.powerDensitiesWcm2.back())},
                                {"melting", std::to_string(tally.melting)},
                                {"limit", g(w.surfaceLimitC)}});
+  // Past the boiling point a cell's temperatures are not physical (the
+  // model has no evaporation): how many, where the material has one.
+  if (tally.boilingC) {
+    s += texts::fill(x::kBoiling, language,
+                     {{"boiling", std::to_string(tally.boiling)}, {"boilingC", g(*tally.boilingC)}});
+  }
+  s += "; ";
   if (tally.deepestMm) {
     s += texts::fill(x::kDeepest, language,
                      {{"target", target},

@@ -278,6 +278,13 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     r.melting = m;
   }
 
+  // The hottest temperature of the case is its surface peak; past the
+  // boiling point the field, without evaporation, is not physical.
+  if (c.boiling && r.surfacePeakC > *c.boiling) {
+    const auto z = depthReached(h, *c.boiling);
+    r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
+  }
+
   if (const auto z = depthReached(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());

@@ -119,6 +119,7 @@ enum class WarningCode {
   SurfaceSlowerThanCritical,  // value = critical rate K/s, other = the surface's mean rate K/s, depth = from °C
   SurfaceTooBrieflyAbove,     // subject, value = minimum ms, other = the surface's time above ms
   ThresholdsOutOfOrder,       // subject at value °C should lie above otherSubject at other °C
+  SurfaceBoils,               // value = boiling °C, other = surface peak °C, depth = the depth it reaches
 };
 
 struct Warning {

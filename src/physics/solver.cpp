@@ -392,6 +392,7 @@ Window windowGrid(const WindowRequest& q) {
   w.criticalRateKs = q.criticalRateKs;
   w.minTimeAboveMs = q.minTimeAboveMs;
   w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
+  w.boilingC = q.base.boiling;
   return w;
 }
 

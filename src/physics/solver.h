@@ -141,6 +141,9 @@ struct Window {
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
   std::optional<double> surfaceLimitC;
+  // The base's boiling point, past which a cell's peak is not physical (the
+  // field has no evaporation); none when its material has none.
+  std::optional<double> boilingC;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCell> cells;
   unsigned threadsUsed = 0;

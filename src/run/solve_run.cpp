@@ -6,6 +6,7 @@
 
 #include "base/number_text.h"
 #include "input/case_input.h"
+#include "outputs/output_file.h"
 #include "run/batch_run.h"
 #include "run/run_outputs.h"
 #include "texts/catalogue.h"
@@ -154,8 +155,12 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
           << "\n";
       return exitCode(ExitStatus::kUsage);
     }
-    (outputsUseStandardOutput(o) ? err : out)
-        << solutionText(o, m, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
+    int status = exitCode(ExitStatus::kEnd);
+    tryOutput(status, err, [&] {
+      writeOutput("-", solutionText(o, m, r, language) + (outputsUseStandardOutput(o) ? "" : "\n"),
+                  outputsUseStandardOutput(o) ? err : out);
+    });
+    if (status != exitCode(ExitStatus::kEnd)) return status;
     // The found case runs as if it had been entered, with the solve's
     // outputs.
     const RunOutput output = run(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, settings);

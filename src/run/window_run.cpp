@@ -5,6 +5,7 @@
 
 #include "input/data_inp.h"
 #include "outputs/csv_export.h"
+#include "outputs/output_file.h"
 #include "outputs/plot.h"
 #include "outputs/summary.h"
 #include "outputs/window_figures.h"
@@ -97,13 +98,18 @@ int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path
     }
     line.clear();
 
-    (o.csvFile == "-" ? err : out) << windowSummaryText(figures, o.theCase.material, language);
+    // The line is the run's answer: lost to a full disk or a closed
+    // standard output, the run failed.
+    int status = exitCode(ExitStatus::kEnd);
+    tryOutput(status, err, [&] {
+      writeOutput("-", windowSummaryText(figures, o.theCase.material, language),
+                  o.csvFile == "-" ? err : out);
+    });
     // A window has no summary to carry them: the ladder's warnings go to
     // standard error, the run going on.
     for (const answers::Warning& warning : answers::ladderWarnings(o.theCase)) {
       err << texts::fill(texts::message::kWarning, {{"warning", texts::warningText(warning, language)}}) << "\n";
     }
-    int status = exitCode(ExitStatus::kEnd);
     if (csvFailure) tryOutput(status, err, [&] { std::rethrow_exception(csvFailure); });
     if (map) {
       line.step(std::string(p::kDrawingPlot.of(language)));

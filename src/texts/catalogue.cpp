@@ -57,9 +57,9 @@ constexpr WarningRow kWarningRows[] = {
       "не учитывает скрытую теплоту плавления, поэтому температуры выше неё и глубина расплава — лишь оценки"}},
     {WarningCode::BelowFirstLevel,
      {"below {depth} mm the peak temperature stays under the first level {value} °C: the points from there down "
-      "to {other} mm cross no level",
+      "to {other} mm cross no level; their peaks, rates and gradients are given all the same",
       "глубже {depth} мм максимальная температура ниже первого уровня {value} °C: точки оттуда до {other} мм не "
-      "пересекают ни одного уровня"}},
+      "пересекают ни одного уровня; их максимумы, скорости и градиенты всё же даны"}},
     {WarningCode::BelowThreshold,
      {"below {depth} mm the peak temperature stays under threshold {subject} ({value} °C): the points from there "
       "down to {other} mm do not reach it",
@@ -70,6 +70,11 @@ constexpr WarningRow kWarningRows[] = {
       "each point's peak down to 500 °C",
       "ни одна точка не нагревается выше 800 °C (максимум на поверхности {other} °C): t8/5 не определено; "
       "охлаждение оценивается от максимума каждой точки до 500 °C"}},
+    {WarningCode::SurfaceBoils,
+     {"the surface peak {other} °C passes the boiling point {value} °C down to {depth} mm; the model has no "
+      "evaporation, so the temperatures above it are not physical",
+      "максимум на поверхности {other} °C выше температуры кипения {value} °C до глубины {depth} мм; модель не "
+      "учитывает испарения, поэтому температуры выше неё не физичны"}},
     {WarningCode::SurfaceSlowerThanCritical,
      {"the surface cools from {depth} °C to 500 °C at {other} K/s on average, slower than the critical rate "
       "{value} K/s: no depth hardens",

@@ -80,6 +80,28 @@ inline constexpr Text kMelts{"Melting at {melting} °C: the surface melts",
 inline constexpr Text kDoesNotMelt{"Melting at {melting} °C: the surface does not melt",
                                    "Плавление при {melting} °C: поверхность не плавится"};
 inline constexpr Text kWarnings{"Warnings:", "Предупреждения:"};
+// The table's legend of the points that cross no level (marked * after
+// their number) and of those data.out does not list either (**).
+inline constexpr Text kCrossesNoLevel{"*  crosses no level: its peak stays below the first level {level} °C",
+                                      "*  не пересекает ни одного уровня: её максимум ниже первого уровня {level} °C"};
+inline constexpr Text kNotInReport{"** the same, and not in data.out, whose table ends at the first such point",
+                                   "** то же, и её нет в data.out, чья таблица кончается на первой такой точке"};
+// The built-in set's two known deviations of the original method, with
+// their size against the exact field of the set's own flux.
+inline constexpr Text kBuiltInSurface{
+    "the built-in set: its surface table, by the original method, peaks at {peak} °C, while its power density "
+    "heats the surface to {stated} °C: {low} K ({share} of the rise) low; the method takes the rise as Tmax - To, "
+    "and data.out shows it so",
+    "встроенный набор: таблица поверхности по исходному методу достигает {peak} °C, тогда как его плотность "
+    "мощности нагревает поверхность до {stated} °C: на {low} К ({share} подъёма) ниже; метод принимает подъём за "
+    "Tmax − To, так и в data.out"};
+inline constexpr Text kBuiltInRates{
+    "the built-in set: at {depth} µm its strongest heating and cooling by the original method, {given} K/s, are "
+    "{off} below the exact {exact} K/s: that point's time scale lies far below its searches' resolution, and "
+    "these figures are not physical",
+    "встроенный набор: в точке {depth} мкм наибольшие скорости нагрева и охлаждения по исходному методу, {given} "
+    "К/с, на {off} ниже точных {exact} К/с: масштаб времени этой точки далеко ниже разрешения его поисков, и эти "
+    "значения не физичны"};
 
 // The hardening criterion, a line of the parts it has, then its answer.
 // {name}: the threshold's name and temperature (kHardeningThreshold).
@@ -128,10 +150,13 @@ namespace window {
 inline constexpr Text kGrid{
     "Process window of {material}: {cells} cells ({pulses} pulse lengths from {pulseMin} to {pulseMax} ms × "
     "{powerDensities} power densities from {powerDensityMin} to {powerDensityMax} W/cm²), {melting} melt "
-    "(surface peak above {limit} °C); ",
+    "(surface peak above {limit} °C)",
     "Окно режимов для {material}: ячеек {cells} (длительностей импульса {pulses} от {pulseMin} до {pulseMax} мс × "
     "плотностей мощности {powerDensities} от {powerDensityMin} до {powerDensityMax} Вт/см²), с плавлением "
-    "{melting} (пик на поверхности выше {limit} °C); "};
+    "{melting} (пик на поверхности выше {limit} °C)"};
+// Where the material has a boiling point: the cells past it.
+inline constexpr Text kBoiling{", {boiling} boil (surface peak above {boilingC} °C)",
+                               ", с кипением {boiling} (пик на поверхности выше {boilingC} °C)"};
 inline constexpr Text kDeepest{
     "the deepest hardened depth without melting ({target}): {depth} mm at {pulse} ms and {powerDensity} W/cm².",
     "наибольшая глубина закалки без плавления ({target}): {depth} мм при {pulse} мс и {powerDensity} Вт/см²."};
@@ -224,17 +249,33 @@ inline constexpr Text kDepthAxis{"depth z, mm", "глубина z, мм"};
 inline constexpr Text kPeakAxis{"peak temperature, °C", "максимальная температура, °C"};
 inline constexpr Text kThresholdDepth{"{name} {celsius} °C: z = {depth} mm", "{name} {celsius} °C: z = {depth} мм"};
 inline constexpr Text kThresholdNotReached{"{name} {celsius} °C: not reached", "{name} {celsius} °C: не достигается"};
+// Reached below the last point: the arrow points to where it lies.
+inline constexpr Text kThresholdDepthBeyond{"{name} {celsius} °C: z = {depth} mm →",
+                                            "{name} {celsius} °C: z = {depth} мм →"};
 inline constexpr Text kPeak{"peak temperature", "максимальная температура"};
 inline constexpr Text kPoints{"points", "точки"};
 // The window's map; the title follows the program's name and the material.
 inline constexpr Text kWindowTitle{"depth reached by {name} ({celsius} °C)",
                                    "глубина, до которой доходит {name} ({celsius} °C)"};
+// ... when the material's critical cooling rate or a least time above joins
+// the threshold: {criterion} is kCriticalRate, kLeastTimeAbove or both.
+inline constexpr Text kHardenedTitle{"hardened depth ({name} {celsius} °C{criterion})",
+                                     "глубина закалки ({name} {celsius} °C{criterion})"};
+inline constexpr Text kCriticalRate{", cooling at least {rate} K/s", ", охлаждение не медленнее {rate} К/с"};
+inline constexpr Text kLeastTimeAbove{", at least {ms} ms above it", ", не меньше {ms} мс выше порога"};
 inline constexpr Text kPulseAxis{"pulse length, ms", "длительность импульса, мс"};
 inline constexpr Text kPowerDensityAxis{"absorbed power density, W/cm²", "поглощённая плотность мощности, Вт/см²"};
 inline constexpr Text kDepthScale{"depth, mm", "глубина, мм"};
 inline constexpr Text kMeltingCells{"surface melts (> {limit} °C)", "поверхность плавится (> {limit} °C)"};
 inline constexpr Text kMeltingBoundary{"melting boundary", "граница плавления"};
 inline constexpr Text kNotReached{"{name} not reached", "{name} не достигается"};
+// The cells that reach the threshold and harden nothing, by the reason.
+inline constexpr Text kReachedCoolingSlower{"{name} reached, cooling below {rate} K/s",
+                                            "{name} достигается, охлаждение медленнее {rate} К/с"};
+inline constexpr Text kReachedTooShort{"{name} reached, under {ms} ms above it",
+                                       "{name} достигается, меньше {ms} мс выше порога"};
+inline constexpr Text kReachedNotApplicable{"{name} reached, the criterion does not apply",
+                                            "{name} достигается, критерий неприменим"};
 inline constexpr Text kDepthLines{"lines of constant depth", "линии равной глубины"};
 inline constexpr Text kDepthLevel{"{depth} mm", "{depth} мм"};
 }  // namespace plot

@@ -5,6 +5,7 @@
 // for t8/5.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -187,6 +188,34 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   const Answers cold = answer(c);
   EXPECT_FALSE(cold.melting->melts);
   EXPECT_FALSE(cold.melting->meltedDepthMm);
+}
+
+// Past the boiling point the field, without evaporation, is not physical:
+// 3298 °C at the surface of a stainless steel whose iron boils at 2861 °C.
+// The warning gives the depth the boiling point reaches, the independent
+// scan's straddle, and there is none below it.
+TEST(AnswersBoiling, ASurfacePastTheBoilingPointIsWarnedOfWithItsDepth) {
+  Case c;
+  c.material = "x5crni18-10";
+  c.density = 7900, c.heatCapacity = 500, c.conductivity = 15;
+  c.surfaceMax = 3298;
+  c.boiling = 2861;
+  c.builtIn = false;
+  const Answers hot = answer(c);
+  const auto boils = std::find_if(hot.warnings.begin(), hot.warnings.end(),
+                                  [](const Warning& w) { return w.code == WarningCode::SurfaceBoils; });
+  ASSERT_NE(boils, hot.warnings.end());
+  expectDepthOf(c, 2861, boils->depthMm);
+  // Its figures; the sentences are the catalogue's.
+  EXPECT_EQ(boils->value, 2861);
+  EXPECT_NEAR(boils->other, 3298, 1e-9);
+
+  for (const std::optional<double> boiling : {std::optional<double>(3300), std::optional<double>()}) {
+    c.boiling = boiling;
+    const Answers a = answer(c);
+    EXPECT_TRUE(std::none_of(a.warnings.begin(), a.warnings.end(),
+                             [](const Warning& w) { return w.code == WarningCode::SurfaceBoils; }));
+  }
 }
 
 TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {

@@ -45,6 +45,7 @@ const std::vector<WarningFigures>& everyWarning() {
       {WarningCode::BelowFirstLevel, false, true, true, true, false},
       {WarningCode::BelowThreshold, true, true, true, true, false},
       {WarningCode::NoPointPasses800, false, false, true, false, false},
+      {WarningCode::SurfaceBoils, false, true, true, true, false},
       {WarningCode::SurfaceSlowerThanCritical, false, true, true, true, false},
       {WarningCode::SurfaceTooBrieflyAbove, true, true, true, false, false},
       {WarningCode::ThresholdsOutOfOrder, true, true, true, false, true},
