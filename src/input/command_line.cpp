@@ -558,13 +558,12 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   requireSurfaceLimit(t, c);
   m.surfaceLimit = t.surfaceLimit;
   // The found case's surface peak stays below the limit: a ladder that the
-  // table holds below the limit, it holds below the peak.
-  CaseInput in = stage.input;
-  in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit",
-                                s.value("surface-limit").text};
-  opt.theCase = makeCase(in);
-  opt.theCase.surfaceMax.reset();
-  opt.theCase.builtIn = false;
+  // table holds below the limit, it holds below the peak. The case has
+  // neither flux: the solve finds it.
+  opt.theCase = makeMaterialCase(stage.input);
+  checkLadderBelow(stage.input, opt.theCase,
+                   Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit",
+                                 s.value("surface-limit").text});
   return m;
 }
 
