@@ -189,10 +189,13 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
     for (const std::ptrdiff_t n : *shape) total *= static_cast<std::size_t>(n);
     // What depends on the time alone is worked out once per time: for the
     // times of a stretch that every stretch shares (a row of times against
-    // a column of depths) before the threads start, and for a stretch at
-    // one time (a row of depths) at its start.
+    // a column of depths) before the threads start, when that serial share
+    // is small against the threads' work, and for a stretch at one time (a
+    // row of depths) at its start.
     std::vector<std::optional<exact::RiseAtMoment>> row;
-    if (alongLastAxisOnly(times, *shape) && total >= 2 * static_cast<std::size_t>(shape->back())) {
+    const std::size_t rowLength = shape->empty() ? 0 : static_cast<std::size_t>(shape->back());
+    if (alongLastAxisOnly(times, *shape) &&
+        8 * rowLength * threadsFor(total, threads.value_or(0)) <= total) {
       row.reserve(static_cast<std::size_t>(shape->back()));
       for (std::ptrdiff_t j = 0; j < shape->back(); ++j) {
         row.push_back(field.moment(read(times.data + j * times.strides.back())));
