@@ -6,12 +6,16 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +275,60 @@ py::object solve(const py::kwargs& keywords) {
 
 // ---------------------------------------------------------------------------
 
+// A vector's elements as a numpy array of `shape` that owns them, without a
+// copy.
+template <typename T>
+py::array adopt(std::vector<T>&& values, const std::vector<py::ssize_t>& shape) {
+  auto* owned = new std::vector<T>(std::move(values));
+  const py::capsule free(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  return py::array_t<T>(shape, owned->data(), free);
+}
+
+// What ends a cell's hardened depth, or why it has none: window()'s
+// "hardening" grid names them in this order.
+constexpr std::array<HardeningVerdictFigures, 6> kVerdicts = {
+    HardeningVerdictFigures::ByThreshold,        HardeningVerdictFigures::ByCooling,
+    HardeningVerdictFigures::ByTimeAbove,        HardeningVerdictFigures::NotReached,
+    HardeningVerdictFigures::AmbientNotBelow500, HardeningVerdictFigures::ThresholdNotAbove500};
+
+// A window's answers, one grid each, filled from its cells as they stream
+// (no Python object is touched, so without the GIL); NaN where a cell has
+// none. A verdict is its place in window()'s list of names.
+struct WindowGrids {
+  std::size_t cells = 0;
+  std::vector<double> surfacePeak, meltingMargin, hardened, coolingFrom, coolingRate, t85;
+  std::vector<std::vector<double>> reached;
+  std::vector<std::uint8_t> melts, verdict;
+
+  void size(std::size_t n, std::size_t thresholds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    cells = n;
+    for (auto* v : {&surfacePeak, &meltingMargin, &hardened, &coolingFrom, &coolingRate, &t85}) {
+      v->assign(n, nan);
+    }
+    reached.assign(thresholds, std::vector<double>(n, nan));
+    melts.assign(n, 0);
+    verdict.assign(n, 0);
+  }
+  void put(std::size_t i, const WindowCellFigures& c) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    surfacePeak[i] = c.surfacePeakC;
+    melts[i] = c.melts ? 1 : 0;
+    meltingMargin[i] = c.meltingMarginK.value_or(nan);
+    hardened[i] = c.hardenedDepthMm.value_or(nan);
+    if (c.coolingAtThresholdDepth) {
+      coolingFrom[i] = c.coolingAtThresholdDepth->fromC;
+      coolingRate[i] = c.coolingAtThresholdDepth->rateKs;
+    }
+    t85[i] = c.t85Ms.value_or(nan);
+    for (std::size_t k = 0; k < reached.size() && k < c.depthReachedMm.size(); ++k) {
+      reached[k][i] = c.depthReachedMm[k].value_or(nan);
+    }
+    verdict[i] = static_cast<std::uint8_t>(
+        std::find(kVerdicts.begin(), kVerdicts.end(), c.verdict) - kVerdicts.begin());
+  }
+};
+
 py::object window(py::kwargs keywords) {
   std::optional<unsigned> threads;
   if (keywords.contains("threads")) {
@@ -287,56 +345,47 @@ py::object window(py::kwargs keywords) {
   const CommandLine command = commandOf(Call::Window, keywords);
   const Options& o = command.options;
   const WindowMode& m = std::get<WindowMode>(command.mode);
+  // The cells go straight into the grids as they stream, a few blocks at a
+  // time: a large window is never held as its cells' records as well.
+  WindowGrids g;
   WindowFigures w;
   outsidePython([&](std::ostream&) {
-    w = *ph::run(WindowJob{windowRequest(o, m, threads), m.targetThreshold},
-                 settingsIn(kEnglish))
+    const auto take = [&](const WindowFigures& record, std::size_t first,
+                          std::span<const WindowCellFigures> block) {
+      if (g.cells == 0) g.size(record.pulsesMs.size() * record.powerDensitiesWcm2.size(),
+                               record.thresholds.size());
+      for (std::size_t k = 0; k < block.size(); ++k) g.put(first + k, block[k]);
+    };
+    w = *ph::run(WindowJob{windowRequest(o, m, threads), m.targetThreshold}, settingsIn(kEnglish),
+                 take)
              .window;
     return exitCode(ExitStatus::kEnd);
   });
-  const py::ssize_t pulses = static_cast<py::ssize_t>(w.pulsesMs.size());
-  const py::ssize_t densities = static_cast<py::ssize_t>(w.powerDensitiesWcm2.size());
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  auto grid = [&](const std::function<double(const WindowCellFigures&)>& of) {
-    py::array_t<double> a({pulses, densities});
-    double* p = a.mutable_data();
-    for (const WindowCellFigures& cell : w.cells) *p++ = of(cell);
-    return a;
-  };
-  py::array_t<bool> melts({pulses, densities});
-  bool* melt = melts.mutable_data();
-  for (const WindowCellFigures& cell : w.cells) *melt++ = cell.melts;
+  const std::vector<py::ssize_t> shape = {static_cast<py::ssize_t>(w.pulsesMs.size()),
+                                          static_cast<py::ssize_t>(w.powerDensitiesWcm2.size())};
   py::dict reached;
   py::list thresholds;
   for (std::size_t k = 0; k < w.thresholds.size(); ++k) {
-    reached[py::str(w.thresholds[k].name)] = grid([&](const WindowCellFigures& cell) {
-      return cell.depthReachedMm[k].value_or(nan);
-    });
+    reached[py::str(w.thresholds[k].name)] = adopt(std::move(g.reached[k]), shape);
     py::dict t;
     t["name"] = w.thresholds[k].name;
     t["temperature_C"] = w.thresholds[k].celsius;
     thresholds.append(t);
   }
+  py::list names;
+  for (const HardeningVerdictFigures v : kVerdicts) names.append(hardeningVerdictName(v));
+  const py::module_ numpy = py::module_::import("numpy");
   py::dict d;
-  d["pulse_ms"] = py::array_t<double>(pulses, w.pulsesMs.data());
-  d["power_density_W_cm2"] = py::array_t<double>(densities, w.powerDensitiesWcm2.data());
-  d["surface_peak_C"] = grid([](const WindowCellFigures& cell) { return cell.surfacePeakC; });
-  d["melts"] = melts;
-  d["melting_margin_K"] = grid(
-      [&](const WindowCellFigures& cell) { return cell.meltingMarginK.value_or(nan); });
-  d["hardened_depth_mm"] = grid(
-      [&](const WindowCellFigures& cell) { return cell.hardenedDepthMm.value_or(nan); });
-  py::list verdicts;
-  for (const WindowCellFigures& cell : w.cells) verdicts.append(hardeningVerdictName(cell.verdict));
-  d["hardening"] = py::module_::import("numpy").attr("array")(verdicts).attr("reshape")(
-      pulses, densities);
-  d["cooling_from_C"] = grid([&](const WindowCellFigures& cell) {
-    return cell.coolingAtThresholdDepth ? cell.coolingAtThresholdDepth->fromC : nan;
-  });
-  d["mean_cooling_rate_K_s"] = grid([&](const WindowCellFigures& cell) {
-    return cell.coolingAtThresholdDepth ? cell.coolingAtThresholdDepth->rateKs : nan;
-  });
-  d["t8_5_ms"] = grid([&](const WindowCellFigures& cell) { return cell.t85Ms.value_or(nan); });
+  d["pulse_ms"] = py::array_t<double>(shape[0], w.pulsesMs.data());
+  d["power_density_W_cm2"] = py::array_t<double>(shape[1], w.powerDensitiesWcm2.data());
+  d["surface_peak_C"] = adopt(std::move(g.surfacePeak), shape);
+  d["melts"] = adopt(std::move(g.melts), shape).attr("astype")(numpy.attr("bool_"));
+  d["melting_margin_K"] = adopt(std::move(g.meltingMargin), shape);
+  d["hardened_depth_mm"] = adopt(std::move(g.hardened), shape);
+  d["hardening"] = numpy.attr("array")(names)[adopt(std::move(g.verdict), shape)];
+  d["cooling_from_C"] = adopt(std::move(g.coolingFrom), shape);
+  d["mean_cooling_rate_K_s"] = adopt(std::move(g.coolingRate), shape);
+  d["t8_5_ms"] = adopt(std::move(g.t85), shape);
   d["depth_reached_mm"] = reached;
   d["thresholds"] = thresholds;
   d["target_threshold"] = m.targetThreshold;
