@@ -14,6 +14,7 @@
 #include "run/batch_run.h"
 #include "run/run_outputs.h"
 #include "run/solve_run.h"
+#include "run/sweep_run.h"
 #include "run/window_run.h"
 #include "terminal/keyboard.h"
 #include "terminal/primitives.h"
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
     }
     int operator()(const ph::WindowMode& m) const {
       return ph::runWindow(options, m, ".", std::cout, std::cerr);
+    }
+    int operator()(const ph::SweepMode& m) const {
+      return ph::runSweep(options, m, ".", std::cout, std::cerr);
     }
   } const mode{options};
   return std::visit(mode, command.mode);

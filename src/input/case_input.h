@@ -31,6 +31,14 @@ class CaseError : public std::runtime_error {
   ExitStatus status_;
 };
 
+// A surface maximum at or below the first level: the ladder has no level
+// to cross. A single run refuses such a case; a sweep answers it (nothing
+// reached) instead.
+class SurfaceBelowFirstLevel : public CaseError {
+ public:
+  using CaseError::CaseError;
+};
+
 // The table as --list-materials prints it, with the sources below.
 std::string materialTable();
 

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <vector>
 
+#include "base/number_text.h"
 #include "input/case_input.h"
+#include "input/cases_file.h"
 
 namespace ph {
 namespace {
@@ -42,10 +44,39 @@ PrintAndExit usage(const std::string& line) {
 struct ValueOption {
   const char* name;  // the long name without the dashes
   std::string text;
-  CLI::Option* option = nullptr;
+  bool isGiven = false;
 
-  bool given() const { return option->count() > 0; }
+  bool given() const { return isGiven; }
   std::string where() const { return std::string("--") + name; }
+};
+
+// What the command line gave, every value still text: the first stage's
+// result, and what each row of a sweep lays its cells over.
+struct Parsed {
+  std::vector<ValueOption> values = {
+      {"case", {}},          {"material", {}},     {"density", {}},
+      {"heat-capacity", {}}, {"conductivity", {}}, {"pulse", {}},
+      {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
+      {"first-level", {}},   {"level-step", {}},   {"depth", {}},
+      {"points", {}},        {"error", {}},        {"lang", {}},
+      {"report", {}},        {"json", {}},         {"csv", {}},
+      {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
+      {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"min-time-above", {}}, {"depths", {}},      {"cases", {}},
+  };
+  std::vector<std::string> thresholds;
+  bool printCase = false;
+  bool batch = false;
+  bool solve = false;
+  bool noReport = false;
+
+  const ValueOption& value(std::string_view name) const {
+    return *std::find_if(values.begin(), values.end(), [&](const ValueOption& v) { return v.name == name; });
+  }
+  ValueOption& value(std::string_view name) {
+    return const_cast<ValueOption&>(static_cast<const Parsed&>(*this).value(name));
+  }
+  bool window() const { return value("window-pulse").given() || value("window-power-density").given(); }
 };
 
 std::string helpFooter() {
@@ -85,39 +116,14 @@ class Syntax {
   // --list-materials; none when the parse goes on.
   std::optional<PrintAndExit> read(int argc, const char* const* argv);
 
-  const ValueOption& value(const char* name) const {
-    return *std::find_if(values_.begin(), values_.end(),
-                         [&](const ValueOption& v) { return v.name == std::string(name); });
-  }
-  const std::vector<std::string>& thresholdTexts() const { return thresholdTexts_; }
-  bool printCase() const { return printCase_; }
-  bool batch() const { return batch_; }
-  bool solve() const { return solve_; }
-  bool window() const { return value("window-pulse").given() || value("window-power-density").given(); }
+  const Parsed& parsed() const { return p_; }
 
  private:
-  ValueOption& value(const char* name) {
-    return const_cast<ValueOption&>(static_cast<const Syntax&>(*this).value(name));
-  }
-
   CLI::App app_;
   bool version_ = false;
   bool listMaterials_ = false;
-  bool printCase_ = false;
-  bool batch_ = false;
-  bool solve_ = false;
-  std::vector<std::string> thresholdTexts_;
-  std::vector<ValueOption> values_ = {
-      {"case", {}},          {"material", {}},     {"density", {}},
-      {"heat-capacity", {}}, {"conductivity", {}}, {"pulse", {}},
-      {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
-      {"first-level", {}},   {"level-step", {}},   {"depth", {}},
-      {"points", {}},        {"error", {}},        {"lang", {}},
-      {"report", {}},        {"json", {}},         {"csv", {}},
-      {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
-      {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
-      {"min-time-above", {}},
-  };
+  Parsed p_;
+  std::vector<std::pair<ValueOption*, CLI::Option*>> bound_;
 };
 
 Syntax::Syntax()
@@ -141,14 +147,13 @@ Syntax::Syntax()
   app.add_flag("--version", version_, "print the version and exit")->group(printGroup);
   app.add_flag("--list-materials", listMaterials_, "print the material presets and exit")
       ->group(printGroup);
-  app.add_flag("--print-case", printCase_, "print the case as a case file and exit")
+  app.add_flag("--print-case", p_.printCase, "print the case as a case file and exit")
       ->group(printGroup);
 
   auto add = [&](const std::string& group, const char* name, const char* type,
                  const std::string& help) {
-    ValueOption& v = value(name);
-    v.option =
-        app.add_option(std::string("--") + name, v.text, help)->type_name(type)->group(group);
+    ValueOption& v = p_.value(name);
+    bound_.emplace_back(&v, app.add_option(std::string("--") + name, v.text, help)->type_name(type)->group(group));
   };
   // Each description fits the 80 columns beside the 34 of the option.
   add(caseGroup, "case", "FILE", "read the case from a TOML case file");
@@ -166,17 +171,20 @@ Syntax::Syntax()
   add(caseGroup, "points", "N", "points with the surface, 3 to 16 (16)");
   add(caseGroup, "error", "REL", "searches' relative error, 1e-5 to 1e-2 (1e-4)");
   add(runGroup, "lang", "en|ru", "language; data.inp is then not needed");
-  app.add_option("--threshold", thresholdTexts_, "a temperature to answer for, repeatable")
+  app.add_option("--threshold", p_.thresholds, "a temperature to answer for, repeatable")
       ->type_name("NAME=C")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->group(caseGroup);
-  app.add_flag("--batch", batch_, "compute without a terminal, a summary")->group(runGroup);
+  app.add_flag("--batch", p_.batch, "compute without a terminal, a summary")->group(runGroup);
   add(runGroup, "report", "FILE", "the report file (data.out)");
   add(runGroup, "json", "FILE|-", "the results as JSON (- standard output)");
   add(runGroup, "csv", "FILE|-", "one CSV row per point");
   add(runGroup, "plot", "FILE", "the cycles and peaks, .svg or .png");
-  app.add_flag("--solve", solve_, "find the --pulse or --power-density not given")
+  app.add_flag("--no-report", p_.noReport, "write no report (no data.out)")->group(runGroup);
+  add(runGroup, "depths", "MM,MM,...", "the depths of the summary and outputs");
+  add(runGroup, "cases", "FILE.csv", "a sweep: one case per row (no terminal)");
+  app.add_flag("--solve", p_.solve, "find the --pulse or --power-density not given")
       ->group(solveGroup);
   add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
@@ -202,6 +210,7 @@ std::optional<PrintAndExit> Syntax::read(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     return usage("pulseheat: " + oneLine(e.what()) + "; accepted: the options of pulseheat --help");
   }
+  for (auto& [v, o] : bound_) v->isGiven = o->count() > 0;
   const std::vector<std::string> extras = app_.remaining();
   if (!extras.empty()) {
     const std::string& first = extras.front();
@@ -229,7 +238,7 @@ struct CaseStage {
   std::optional<double> solvePowerDensity;
 };
 
-CaseStage caseStage(const Syntax& s) {
+CaseStage caseStage(const Parsed& s, bool sweepRow) {
   CaseInput cl;
   if (s.value("material").given())
     cl.material = Given<std::string>{s.value("material").text, "--material"};
@@ -245,13 +254,13 @@ CaseStage caseStage(const Syntax& s) {
     refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
            "either --power-density or --surface-max, not both");
   }
-  for (const std::string& t : s.thresholdTexts())
+  for (const std::string& t : s.thresholds)
     cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
 
   CaseStage out;
   out.input = s.value("case").given() ? overlay(readCaseFile(s.value("case").text), cl) : cl;
   CaseInput& in = out.input;
-  if (s.solve()) {
+  if (s.solve) {
     if (s.window()) {
       refuse("--solve", "with a process window",
              "either --solve or --window-pulse and --window-power-density");
@@ -281,7 +290,7 @@ CaseStage caseStage(const Syntax& s) {
       }
     }
   }
-  if (s.solve() || s.window()) {
+  if (s.solve || s.window()) {
     in.pulse.reset();
     in.powerDensity.reset();
     in.surfaceMax.reset();
@@ -292,8 +301,16 @@ CaseStage caseStage(const Syntax& s) {
     bare.firstLevel.reset();
     bare.levelStep.reset();
     out.theCase = makeMaterialCase(bare);
-  } else {
+  } else if (!sweepRow) {
     out.theCase = makeCase(in);
+  } else {
+    try {
+      out.theCase = makeCase(in);
+    } catch (const SurfaceBelowFirstLevel&) {
+      // Answered, not refused: the case without its ladder, which no level
+      // of reaches.
+      out.theCase = makeMaterialCase(in);
+    }
   }
   return out;
 }
@@ -330,8 +347,46 @@ bool isStandardOutput(const std::optional<std::string>& file) {
   return file && *file == "-";
 }
 
-// The third stage's part for every mode: the language and the files.
-void checkRunOptions(const Syntax& s, Options& opt) {
+std::string trimmedItem(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+constexpr std::size_t kMostDepths = 1000;
+
+// --depths MM,MM,...: rising depths from the surface (0) down to 100 mm.
+std::vector<double> parseDepths(const ValueOption& v) {
+  const std::string accepted = "depths in mm from 0 to 100, separated by commas, rising, without repeats, 1 to " +
+                               std::to_string(kMostDepths) + " of them";
+  std::vector<double> depths;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t comma = v.text.find(',', at);
+    const std::string item = trimmedItem(v.text.substr(at, comma == std::string::npos ? comma : comma - at));
+    double d = 0;
+    try {
+      d = parseNumber(item, "depth", v.where());
+    } catch (const CaseError&) {
+      refuse(v.where(), inQuotes(item) + (depths.empty() && comma == std::string::npos ? "" : " in the list"),
+             accepted);
+    }
+    if (!(d >= 0 && d <= 100)) refuse(v.where(), item, accepted);
+    if (!depths.empty() && !(d > depths.back())) {
+      refuse(v.where(), item + " after " + shortestText(depths.back()), accepted);
+    }
+    depths.push_back(d + 0.0);  // -0 is the surface
+    if (depths.size() > kMostDepths) refuse(v.where(), "more than " + std::to_string(kMostDepths) + " depths", accepted);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return depths;
+}
+
+// The third stage's part for every mode: the language, the files, the
+// depths of the outputs and whether a report is written.
+void checkRunOptions(const Parsed& s, Options& opt) {
   if (s.value("lang").given()) {
     const std::string& l = s.value("lang").text;
     if (l != "en" && l != "ru") refuse("--lang", inQuotes(l), "en or ru");
@@ -358,6 +413,11 @@ void checkRunOptions(const Syntax& s, Options& opt) {
     if (ext != ".svg" && ext != ".png")
       refuse("--plot", inQuotes(*opt.plotFile), "a file name ending in .svg or .png");
   }
+  if (s.value("depths").given()) opt.depthsMm = parseDepths(s.value("depths"));
+  if (s.noReport && s.value("report").given()) {
+    refuse("--no-report", "with --report " + inQuotes(s.value("report").text), "either --report FILE or --no-report");
+  }
+  opt.noReport = s.noReport;
 }
 
 // What --solve and a window share of the third stage, as the options give
@@ -371,7 +431,7 @@ struct Targets {
   std::optional<LogGrid> powerDensity;
 };
 
-Targets targetsOf(const Syntax& s, const Case& c) {
+Targets targetsOf(const Parsed& s, const Case& c) {
   Targets t;
   if (const ValueOption& v = s.value("min-time-above"); v.given()) {
     const char* accepted = "a time in ms from 0.001 to 100000";
@@ -453,7 +513,7 @@ void requireSurfaceLimit(const Targets& t, const Case& c) {
 // --solve or a window use, the ones they need and what each defaults to;
 // an option that would be ignored is refused. A solve's case gets its
 // ladder checked below the surface limit here.
-RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
+RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
   const ValueOption& depth = s.value("target-depth");
@@ -466,7 +526,7 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
                 " has no Ac3, the default",
             names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
   }
-  if (!s.solve() && !t.pulse) {
+  if (!s.solve && !t.pulse) {
     // Without --solve or a window --target-threshold names the threshold the
     // hardened depth is judged by.
     opt.hardeningThreshold = t.threshold;
@@ -479,7 +539,15 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
                    : v.where() + " with --solve or --window-pulse and --window-power-density");
       }
     }
-    if (s.batch()) return BatchMode{};
+    if (s.batch) return BatchMode{};
+    for (const char* name : {"depths", "no-report"}) {
+      if (name == std::string("depths") ? s.value(name).given() : s.noReport) {
+        refuse(std::string("--") + name,
+               name == std::string("depths") ? inQuotes(s.value(name).text) + " with the terminal" : "with the terminal",
+               std::string("--") + name + " with --batch, --solve or --cases; on the terminal Compute and Trace " +
+                   "write data.out with the case's own points");
+      }
+    }
     return TerminalMode{};
   }
   if (t.pulse) {
@@ -487,12 +555,15 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
       refuse("--target-depth", inQuotes(depth.text) + " with a process window",
              "--target-depth with --solve; a window gives the depths of all its cells");
     }
-    for (const char* name : {"json", "report"}) {
+    for (const char* name : {"json", "report", "depths"}) {
       const ValueOption& v = s.value(name);
       if (v.given()) {
         refuse(v.where(), inQuotes(v.text) + " with a process window",
                "--csv FILE|- and --plot FILE for a window's cells");
       }
+    }
+    if (s.noReport) {
+      refuse("--no-report", "with a process window", "--no-report with --batch, --solve or --cases; a window writes no report");
     }
     WindowMode w;
     w.pulse = *t.pulse;
@@ -519,37 +590,126 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   // table holds below the limit, it holds below the peak.
   CaseInput in = stage.input;
   in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit"};
+  // The found case's points reach past the target, to half as deep again,
+  // unless its depth is given.
+  if (!in.depth) {
+    in.depth = Given<double>{std::min(1.5 * m.targetDepthMm, valueRange("depth").high), "--target-depth"};
+  }
   opt.theCase = makeCase(in);
   opt.theCase.surfaceMax.reset();
   opt.theCase.builtIn = false;
   return m;
 }
 
-CommandLine parse(int argc, const char* const* argv) {
-  Syntax syntax;
-  if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
+[[noreturn]] void refuseBothOnStandardOutput() {
+  throw CaseError(
+      "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a file name for the "
+      "other");
+}
+
+// The second and third stages, for the command line or for one row of a
+// sweep.
+CommandLine parseStages(const Parsed& p, bool sweepRow) {
   CommandLine result;
-  try {
-    const CaseStage stage = caseStage(syntax);
-    result.options.theCase = stage.theCase;
-    checkRunOptions(syntax, result.options);
-    result.mode = modeOf(syntax, stage, result.options);
-  } catch (const CaseError& e) {
-    return CommandLine{PrintAndExit{e.status(), std::string(e.what()) + "\n"}, {}};
-  }
-  if (syntax.printCase()) {
+  const CaseStage stage = caseStage(p, sweepRow);
+  result.options.theCase = stage.theCase;
+  checkRunOptions(p, result.options);
+  result.mode = modeOf(p, stage, result.options);
+  if (p.printCase) {
     return CommandLine{PrintAndExit{ExitStatus::kEnd, caseFileText(result.options.theCase)}, {}};
   }
   // A window writes no JSON (refused above) and takes standard output for
   // its CSV alone.
   const Options& o = result.options;
-  if (isStandardOutput(o.jsonFile) && isStandardOutput(o.csvFile)) {
-    return CommandLine{
-        usage("pulseheat: --csv: given - with --json -; accepted: standard output for one of "
-              "them, a file name for the other"),
-        {}};
-  }
+  if (isStandardOutput(o.jsonFile) && isStandardOutput(o.csvFile)) refuseBothOnStandardOutput();
   return result;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+  std::string s;
+  for (const std::string& t : items) s += (s.empty() ? "" : separator) + t;
+  return s;
+}
+
+// A sweep: the run's own options checked once, then each row as the
+// command line with the row's cells over it.
+CommandLine sweepOf(const Parsed& p) {
+  if (p.window()) {
+    refuse("--cases", "with a process window", "either --cases or --window-pulse and --window-power-density");
+  }
+  for (const char* name : {"report", "plot"}) {
+    const ValueOption& v = p.value(name);
+    if (v.given()) {
+      refuse(v.where(), inQuotes(v.text) + " with --cases",
+             "--csv FILE|- and --json FILE|- for a sweep's rows; a sweep writes no report and no plot");
+    }
+  }
+  if (p.printCase) refuse("--print-case", "with --cases", "--print-case for one case, without --cases");
+  CommandLine result;
+  checkRunOptions(p, result.options);
+  if (isStandardOutput(result.options.jsonFile) && isStandardOutput(result.options.csvFile)) {
+    refuseBothOnStandardOutput();
+  }
+  const CasesTable table = readCasesFile(p.value("cases").text);
+  SweepMode m;
+  m.file = table.name;
+  m.columns = table.columns;
+  m.solve = p.solve;
+  m.rows.reserve(table.rows.size());
+  for (const CasesTable::Row& row : table.rows) {
+    Parsed r = p;
+    for (const char* name : {"cases", "json", "csv", "lang"}) r.value(name).isGiven = false;
+    r.noReport = false;
+    r.batch = true;
+    SweepRow out;
+    out.line = row.line;
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+      const std::string& column = table.columns[k];
+      const std::string& cell = row.cells[k];
+      if (column == "threshold") {
+        std::size_t at = 0;
+        while (at <= cell.size() && !cell.empty()) {
+          const std::size_t semicolon = cell.find(';', at);
+          const std::string item =
+              trimmedItem(cell.substr(at, semicolon == std::string::npos ? semicolon : semicolon - at));
+          if (!item.empty()) r.thresholds.push_back(item);
+          if (semicolon == std::string::npos) break;
+          at = semicolon + 1;
+        }
+        out.cells.push_back(cell.empty() ? joined(p.thresholds, ";") : cell);
+        continue;
+      }
+      ValueOption& v = r.value(column);
+      if (!cell.empty()) {
+        v.text = cell;
+        v.isGiven = true;
+      }
+      out.cells.push_back(cell.empty() && p.value(column).given() ? p.value(column).text : cell);
+    }
+    try {
+      CommandLine c = parseStages(r, true);
+      out.options = std::move(c.options);
+      if (const auto* solve = std::get_if<SolveMode>(&c.mode)) out.solve = *solve;
+    } catch (const CaseError& e) {
+      std::string why = e.what();
+      if (why.rfind("pulseheat: ", 0) == 0) why.erase(0, 11);
+      out.refusal = why;
+    }
+    m.rows.push_back(std::move(out));
+  }
+  result.mode = std::move(m);
+  return result;
+}
+
+CommandLine parse(int argc, const char* const* argv) {
+  Syntax syntax;
+  if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
+  try {
+    if (syntax.parsed().value("cases").given()) return sweepOf(syntax.parsed());
+    return parseStages(syntax.parsed(), false);
+  } catch (const CaseError& e) {
+    return CommandLine{PrintAndExit{e.status(), std::string(e.what()) + "\n"}, {}};
+  }
 }
 
 }  // namespace

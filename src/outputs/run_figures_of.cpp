@@ -109,9 +109,55 @@ HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& a) {
   return h;
 }
 
+ProgramInfo programInfo() {
+  ProgramInfo p;
+  p.version = PULSEHEAT_VERSION;
+  return p;
+}
+
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language) {
   return runFiguresOf(c, points, language, answers::hardeningCriterion(c));
 }
+
+namespace {
+
+// A point at depth z from the exact field in double precision, its
+// crossings listed for `levels` (the surface's, the hottest).
+PointFigures exactPointFigures(const exact::PointResult& p, int j, double depthMm,
+                               const std::vector<double>& levels) {
+  PointFigures f;
+  f.j = j;
+  f.depthMm = depthMm;
+  f.maxTemperatureC = p.peak.celsius;
+  f.timeOfMaxMs = p.peak.seconds * 1e3;
+  // As the report's surface section: no rate or gradient extremes there.
+  if (p.depth > 0) {
+    f.maxHeatingRate = Extreme{p.maxHeating.rate, p.maxHeating.seconds * 1e3, p.maxHeating.celsius};
+    if (p.maxCooling) {
+      f.maxCoolingRate = Extreme{p.maxCooling->rate, p.maxCooling->seconds * 1e3, p.maxCooling->celsius};
+    }
+    f.steepestGradient =
+        Extreme{p.steepestGradient.gradient, p.steepestGradient.seconds * 1e3, p.steepestGradient.celsius};
+  }
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    LevelCrossingFigures c;
+    c.levelC = levels[k];
+    if (k < p.levels.size()) {
+      const exact::LevelCrossing& x = p.levels[k];
+      c.heatingTimeMs = x.heating.seconds * 1e3;
+      c.coolingTimeMs = x.cooling.seconds * 1e3;
+      c.heatingRateKs = x.heating.rate;
+      c.coolingRateKs = x.cooling.rate;
+      c.heatingGradientKm = x.heating.gradient;
+      c.coolingGradientKm = x.cooling.gradient;
+      c.timeAboveMs = x.secondsAbove * 1e3;
+    }
+    f.crossings.push_back(c);
+  }
+  return f;
+}
+
+}  // namespace
 
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
                         const std::optional<answers::HardeningCriterion>& criterion) {
@@ -131,7 +177,33 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.points.push_back(pointFigures(s, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
+  addAnswers(f, depthsMm, language, criterion);
+  return f;
+}
 
+RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion) {
+  RunFigures f;
+  f.program.version = PULSEHEAT_VERSION;
+  f.inputCase = computedCase(c);
+  f.depthsMm = depthsMm;
+  const exact::HalfSpace h(f.inputCase);
+  // The ladder's levels below the surface peak; none when the surface stays
+  // below the first level.
+  std::vector<double> levels;
+  for (const exact::LevelCrossing& x : exact::pointAt(h, c.firstLevel, c.levelStep, 0.0).levels) {
+    levels.push_back(x.level);
+  }
+  for (std::size_t i = 0; i < depthsMm.size(); ++i) {
+    const exact::PointResult p = exact::pointAt(h, c.firstLevel, c.levelStep, depthsMm[i] * 1e-3);
+    f.points.push_back(exactPointFigures(p, static_cast<int>(i) + 1, depthsMm[i], levels));
+  }
+  addAnswers(f, depthsMm, language, criterion);
+  return f;
+}
+
+void addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language language,
+                const std::optional<answers::HardeningCriterion>& criterion) {
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
@@ -156,7 +228,6 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(language == kRussian ? w.russian() : w.english());
   }
-  return f;
 }
 
 WindowFigures windowFiguresOf(const solver::Window& w, const std::string& targetName) {
@@ -198,8 +269,10 @@ void addPlotCurves(RunFigures& f) {
   // reaches lies on it to the width of a line.
   constexpr int kDepths = 201;
   f.peakProfile = {};
+  // Down to the last point, wherever the points came from.
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
   for (int i = 0; i < kDepths; ++i) {
-    const double mm = c.depthMm * i / (kDepths - 1);
+    const double mm = last * i / (kDepths - 1);
     f.peakProfile.depthMm.push_back(mm);
     f.peakProfile.peakC.push_back(c.ambient + h.peakRise(mm * 1.0e-3));
   }

@@ -179,7 +179,17 @@ std::string summaryText(const RunFigures& figures, Language language) {
          x.ms + ", " + x.powerDensity + " " + generalText(c.flux() * 1.0e-4, 6) + " " + x.wcm2 + ", " +
          x.surfacePeak + " " + celsius(c.surfaceMaxCelsius()) + ", " + x.ambient + " " + celsius(c.ambient) + "\n";
   out += "a = " + generalText(c.diffusivity(), 6) + " " + x.m2s + ", q0 = " + generalText(c.flux(), 6) + " " + x.wm2 +
-         "\n\n";
+         "\n";
+  if (const auto& d = figures.depthsMm; d && !d->empty()) {
+    const std::string n = std::to_string(d->size());
+    out += language == Language::kRussian
+               ? "глубины: " + n + " из --depths, от " + shortestText(d->front()) + " до " + shortestText(d->back()) +
+                     " мм; в отчёте - точки расчёта до " + shortestText(c.depthMm) + " мм\n"
+               : "depths: the " + n + " of --depths, from " + shortestText(d->front()) + " to " +
+                     shortestText(d->back()) + " mm; the report keeps the case's own points down to " +
+                     shortestText(c.depthMm) + " mm\n";
+  }
+  out += "\n";
 
   // The cooling measure of the hardening criterion, where it judges cooling.
   const bool coolingColumn = figures.answers.hardening && figures.answers.hardening->criticalRateKs;
@@ -188,7 +198,9 @@ std::string summaryText(const RunFigures& figures, Language language) {
   if (coolingColumn) table.back().push_back(x.coolingColumn);
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
-    table.push_back({std::to_string(p.j), generalText(p.depthMm, 4), fixedText(p.maxTemperatureC, 1),
+    // Depths of the user's choosing as given; the case's own to 4 digits.
+    table.push_back({std::to_string(p.j), figures.depthsMm ? shortestText(p.depthMm) : generalText(p.depthMm, 4),
+                     fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
     if (coolingColumn) {
@@ -341,6 +353,27 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
     s += std::string(x.none) + " " + x.noneTail + " (" + target + ").\n";
   }
   return s;
+}
+
+std::string sweepSummaryText(const SweepFigures& sweep, Language language) {
+  const bool russian = language == kRussian;
+  const std::size_t refused = sweep.refused();
+  std::string lines;
+  std::size_t listed = 0;
+  for (const SweepRowFigures& r : sweep.rows) {
+    if (!r.refusal) continue;
+    if (listed == 10) {
+      lines += ", …";
+      break;
+    }
+    lines += (listed++ ? ", " : "") + std::to_string(r.line);
+  }
+  const std::string n = std::to_string(sweep.rows.size()), ok = std::to_string(sweep.rows.size() - refused),
+                    no = std::to_string(refused);
+  std::string s = russian ? "Расчёт по " + sweep.file + ": случаев " + n + ", с ответом " + ok + ", отказано " + no
+                          : "Sweep of " + sweep.file + ": " + n + " cases, " + ok + " answered, " + no + " refused";
+  if (refused) s += russian ? " (строки " + lines + ")" : " (lines " + lines + ")";
+  return s + ".\n";
 }
 
 }  // namespace ph

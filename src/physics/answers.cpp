@@ -290,6 +290,8 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     if (last > *r.firstLevelDepthMm) {
       r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
     }
+  } else if (!(r.surfacePeakC > c.firstLevel)) {
+    r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
   }
   return r;
 }
@@ -310,6 +312,9 @@ std::string Warning::english() const {
     case WarningCode::BelowFirstLevel:
       return "below " + num(depthMm) + " mm the peak temperature stays under the first level " + num(value) +
              " °C: the points from there down to " + num(other) + " mm cross no level";
+    case WarningCode::SurfaceBelowFirstLevel:
+      return "the surface peaks at " + num(other) + " °C, not above the first level " + num(value) +
+             " °C: no point crosses a level of the ladder";
     case WarningCode::BelowThreshold:
       return "below " + num(depthMm) + " mm the peak temperature stays under threshold " + subject + " (" +
              num(value) + " °C): the points from there down to " + num(other) + " mm do not reach it";
@@ -345,6 +350,9 @@ std::string Warning::russian() const {
     case WarningCode::BelowFirstLevel:
       return "глубже " + num(depthMm) + " мм максимальная температура ниже первого уровня " + num(value) +
              " °C: точки оттуда до " + num(other) + " мм не пересекают ни одного уровня";
+    case WarningCode::SurfaceBelowFirstLevel:
+      return "максимум на поверхности " + num(other) + " °C не выше первого уровня " + num(value) +
+             " °C: ни одна точка не пересекает уровней";
     case WarningCode::BelowThreshold:
       return "глубже " + num(depthMm) + " мм максимальная температура ниже порога " + subject + " (" + num(value) +
              " °C): точки оттуда до " + num(other) + " мм его не достигают";

@@ -229,6 +229,18 @@ std::string infeasibleText(const solver::SolveResult& r, Language language) {
          "\n";
 }
 
+std::optional<std::string> foundOutsideRange(const SolveMode& m, const solver::SolveResult& r,
+                                             Language language) {
+  // The found figure is held to the range an entered one is.
+  const bool pulseFound = !m.pulseMs;
+  const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
+  const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
+  if (value >= range.low && value <= range.high) return std::nullopt;
+  const Texts& x = textsFor(language);
+  return "--solve: " + std::string(pulseFound ? x.pulseOutside : x.powerDensityOutside) + ": " +
+         generalText(value, 6) + " " + (pulseFound ? x.ms : x.wcm2) + "; accepted: " + range.accepted;
+}
+
 int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& workDir,
              std::ostream& out, std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
@@ -239,22 +251,15 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
       err << infeasibleText(r, language);
       return exitCode(ExitStatus::kUsage);
     }
-    // The found figure is held to the range an entered one is.
-    const bool pulseFound = !m.pulseMs;
-    const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
-    const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
-    if (!(value >= range.low && value <= range.high)) {
-      const Texts& x = textsFor(language);
-      err << "pulseheat: --solve: " << (pulseFound ? x.pulseOutside : x.powerDensityOutside) << ": "
-          << generalText(value, 6) << " " << (pulseFound ? x.ms : x.wcm2)
-          << "; accepted: " << range.accepted << "\n";
+    if (const auto outside = foundOutsideRange(m, r, language)) {
+      err << "pulseheat: " << *outside << "\n";
       return exitCode(ExitStatus::kUsage);
     }
     (outputsUseStandardOutput(o) ? err : out)
         << solutionText(o, m, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
     // The found case runs as if it had been entered, with the solve's
     // outputs.
-    const RunOutput output = run(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, settings);
+    const RunOutput output = run(caseJob(o, *r.solved), settings);
     return writeRunOutputs(o, *output.figures, language, out, err, !outputsUseStandardOutput(o));
   });
 }
