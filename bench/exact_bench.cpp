@@ -20,6 +20,7 @@
 #include "run/solve_run.h"
 #include "run/window_run.h"
 #include "support/cases.h"
+#include "support/command_line.h"
 
 namespace ph {
 namespace {
@@ -59,9 +60,8 @@ void BM_SolveForThePulse(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveForThePulse)->Unit(benchmark::kMicrosecond);
 
-CommandLine commandLine(std::vector<const char*> args) {
-  args.insert(args.begin(), "pulseheat");
-  return parseCommandLine(static_cast<int>(args.size()), args.data());
+CommandLine commandLine(std::vector<std::string> words) {
+  return support::parseWords(std::move(words));
 }
 const SolveMode& solveMode(const CommandLine& c) {
   return std::get<SolveMode>(c.mode);

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "base/number_text.h"
@@ -62,7 +64,8 @@ struct Parsed {
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
-      {"min-time-above", {}}, {"depths", {}},      {"cases", {}},
+      {"threads", {}},       {"min-time-above", {}}, {"depths", {}},
+      {"cases", {}},
   };
   std::vector<std::string> thresholds;
   bool printCase = false;
@@ -78,6 +81,21 @@ struct Parsed {
   }
   bool window() const { return value("window-pulse").given() || value("window-power-density").given(); }
 };
+
+// A whole number, digits only (an optional '+'): "2.0" or "1e3" threads is
+// a slip, not a request.
+unsigned parseThreads(const ValueOption& o) {
+  std::string_view digits = o.text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 1 ||
+      n > kMaxThreads) {
+    refuse(o.where(), inQuotes(o.text),
+           "a whole number of threads from 1 to " + std::to_string(kMaxThreads));
+  }
+  return static_cast<unsigned>(n);
+}
 
 std::string helpFooter() {
   return "Values in parentheses are the defaults; temperatures in C, a level step in K.\n\n" +
@@ -95,7 +113,9 @@ std::string helpFooter() {
          "surface below --surface-limit, and hardens it (cooling, --min-time-above),\n"
          "then runs the found case as --batch does. A process window computes every\n"
          "pulse by power density of the grid (N values each, log-spaced, both ends\n"
-         "included) for --csv and --plot.\n"
+         "included) for --csv and --plot, on --threads threads (as many as the machine\n"
+         "has cores unless given); a run that takes longer than a second shows its\n"
+         "progress on standard error if that is a terminal.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
@@ -190,6 +210,7 @@ Syntax::Syntax()
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
   add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
+  add(solveGroup, "threads", "N", "threads a window runs on, 1 to 1024 (cores)");
   add(hardeningGroup, "target-threshold", "NAME", "the threshold that hardens (Ac3)");
   add(hardeningGroup, "min-time-above", "MS", "and the least time above it to harden");
 }
@@ -516,6 +537,14 @@ void requireSurfaceLimit(const Targets& t, const Case& c) {
 RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
+  std::optional<unsigned> threads;
+  if (const ValueOption& v = s.value("threads"); v.given()) {
+    threads = parseThreads(v);
+    if (!t.pulse) {
+      refuse(v.where(), inQuotes(v.text) + " alone",
+             "--threads with --window-pulse and --window-power-density, or with --cases");
+    }
+  }
   const ValueOption& depth = s.value("target-depth");
   opt.minTimeAboveMs = t.minTimeAboveMs;
   if (t.minTimeAboveMs && !t.threshold &&
@@ -572,6 +601,7 @@ RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
     opt.hardeningThreshold = w.targetThreshold;
     requireSurfaceLimit(t, c);
     w.surfaceLimit = t.surfaceLimit;
+    w.threads = threads;
     return w;
   }
   if (!t.depthMm) {
@@ -655,10 +685,11 @@ CommandLine sweepOf(const Parsed& p) {
   m.file = table.name;
   m.columns = table.columns;
   m.solve = p.solve;
+  if (p.value("threads").given()) m.threads = parseThreads(p.value("threads"));
   m.rows.reserve(table.rows.size());
   for (const CasesTable::Row& row : table.rows) {
     Parsed r = p;
-    for (const char* name : {"cases", "json", "csv", "lang"}) r.value(name).isGiven = false;
+    for (const char* name : {"cases", "json", "csv", "lang", "threads"}) r.value(name).isGiven = false;
     r.noReport = false;
     r.batch = true;
     SweepRow out;

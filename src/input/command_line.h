@@ -65,7 +65,11 @@ struct WindowMode {
   LogGrid powerDensity;  // W/cm²
   std::string targetThreshold;          // a name of the case's thresholds (Ac3 unless given)
   std::optional<double> surfaceLimit;  // °C; else the material's melting
+  std::optional<unsigned> threads;     // --threads, 1 to kMaxThreads; else every core
 };
+
+// The most --threads accepts.
+inline constexpr unsigned kMaxThreads = 1024;
 
 // --cases FILE.csv: one case per row, the command line's options the
 // defaults of every row, each row checked as a command line of its own
@@ -85,6 +89,7 @@ struct SweepMode {
   std::string file;
   std::vector<std::string> columns;  // the header's option names
   bool solve = false;
+  std::optional<unsigned> threads;  // --threads; else every core
   std::vector<SweepRow> rows;
 };
 

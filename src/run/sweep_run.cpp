@@ -91,7 +91,7 @@ int runSweep(const Options& o, const SweepMode& m, const std::filesystem::path& 
              std::ostream& err) {
   return statusOfRun(err, [&] {
     const Language language = runLanguage(o.language, workDir);
-    const SweepFigures sweep = sweepFigures(m, language);
+    const SweepFigures sweep = sweepFigures(m, language, m.threads.value_or(0));
     // The CSV is the sweep's answer: on standard output unless a file or
     // only the JSON is asked for.
     const std::optional<std::string> csv = o.csvFile ? o.csvFile : o.jsonFile ? std::nullopt

@@ -14,50 +14,17 @@
 #include "base/number_text.h"
 #include "physics/answers.h"
 #include "support/cases.h"
+#include "support/oracles.h"
 
 namespace ph::answers {
 namespace {
 
-using LD = long double;
-
 using support::builtInPhysical;
 using support::c45Hardening;
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
-
-// The peak temperature at depth z by brute force: the textbook rise
-// 2·(q0/k)·sqrt(a·t)·ierfc(z/(2·sqrt(a·t))) minus the same at t - to, in
-// extended precision, scanned on a log grid of the time since the pulse and
-// refined by golden sections.
-LD stepRise(const Case& c, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD a = c.diffusivity(), u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(std::numbers::pi_v<LD>) - u * std::erfc(u);
-  return 2 * (LD)c.flux() / c.conductivity * std::sqrt(a * x) * i;
-}
-LD scannedPeak(const Case& c, LD z) {
-  const LD to = c.pulseSeconds();
-  const auto f = [&](LD logS) {
-    const LD s = std::exp(logS);
-    return stepRise(c, z, to + s) - stepRise(c, z, s);
-  };
-  const LD c0 = z * z / (4 * (LD)c.diffusivity());
-  LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L); u += 0.01L) {
-    const LD v = f(u);
-    if (v > best) {
-      best = v;
-      at = u;
-    }
-  }
-  LD lo = at - 0.01L, hi = at + 0.01L;
-  const LD g = (std::sqrt(5.0L) - 1) / 2;
-  for (int i = 0; i < 100; ++i) {
-    const LD x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    (f(x1) > f(x2) ? hi : lo) = f(x1) > f(x2) ? x2 : x1;
-  }
-  return c.ambient + f(0.5L * (lo + hi));
-}
+using support::LD;
+using support::rel;
+using support::scannedPeak;
+using support::stepRise;
 
 // The depth found lies between two depths 1e-7 apart whose scanned peaks
 // straddle the threshold.

@@ -7,16 +7,20 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
+#include <stdexcept>
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/solver.h"
 #include "support/cases.h"
+#include "support/oracles.h"
 
 namespace ph::solver {
 namespace {
 
-using LD = long double;
+using support::rel;
+using support::scannedPeak;
 
 Case steel() { return support::c45(); }
 
@@ -30,43 +34,6 @@ Case titanium() {
   c.melting = 1604;
   c.thresholds = {{"beta", 995}};
   return c;
-}
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
-
-// The peak at depth z of a case by brute force, textbook form in extended
-// precision (see the answers tests).
-LD stepRise(const Case& c, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD a = c.diffusivity(), u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(std::numbers::pi_v<LD>) - u * std::erfc(u);
-  return 2 * (LD)c.flux() / c.conductivity * std::sqrt(a * x) * i;
-}
-double scannedPeak(const Case& c, LD z) {
-  const LD to = c.pulseSeconds(), c0 = z * z / (4 * (LD)c.diffusivity());
-  const auto f = [&](LD u) {
-    const LD s = std::exp(u);
-    return stepRise(c, z, to + s) - stepRise(c, z, s);
-  };
-  LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L + c0 * 10); u += 0.01L) {
-    const LD v = f(u);
-    if (v > best) {
-      best = v;
-      at = u;
-    }
-  }
-  LD lo = at - 0.01L, hi = at + 0.01L;
-  const LD g = (std::sqrt(5.0L) - 1) / 2;
-  for (int i = 0; i < 100; ++i) {
-    const LD x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    if (f(x1) > f(x2)) {
-      hi = x2;
-    } else {
-      lo = x1;
-    }
-  }
-  return (double)(c.ambient + f(0.5L * (lo + hi)));
 }
 
 // A solution meets its target when the scanned peak at the target depth is
@@ -264,6 +231,53 @@ TEST(Window, T85AtTheHardenedDepthAboveEightHundred) {
     ASSERT_TRUE(cell.t85AtHardenedMs);
     EXPECT_LT(rel(*cell.t85AtHardenedMs, *t * 1e3), 1e-14);
   }
+}
+
+// The streamed window against cells computed one by one: every cell once, in
+// order, in blocks, whatever the threads (more threads than blocks among them).
+TEST(Window, StreamedCellsComeInOrderInBlocksWhateverTheThreads) {
+  const WindowRequest base{steel(), 0.2, 50, 37, 1e3, 1e5, 53, 780, std::nullopt, 0, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(base);
+  ASSERT_TRUE(grid.cells.empty());
+  ASSERT_EQ(grid.pulsesMs.size() * grid.powerDensities.size(), 1961u);
+  for (unsigned threads : {1u, 3u, 15u, 1024u}) {
+    WindowRequest q = base;
+    q.threads = threads;
+    std::size_t seen = 0, blocks = 0;
+    const unsigned used = streamWindow(q, grid, [&](std::span<WindowCell> block) {
+      ASSERT_FALSE(block.empty());
+      ++blocks;
+      for (const WindowCell& cell : block) {
+        const int i = static_cast<int>(seen / 53), j = static_cast<int>(seen % 53);
+        ASSERT_EQ(cell.pulseIndex, i);
+        ASSERT_EQ(cell.powerDensityIndex, j);
+        // A sample of cells against the cell computed on its own.
+        if (seen % 97 == 0) {
+          const WindowCell alone = windowCell(q, grid.pulsesMs[i], grid.powerDensities[j]);
+          EXPECT_EQ(cell.surfacePeakC, alone.surfacePeakC);
+          EXPECT_EQ(cell.thresholdDepthMm, alone.thresholdDepthMm);
+          EXPECT_EQ(cell.hardenedDepthMm, alone.hardenedDepthMm);
+        }
+        ++seen;
+      }
+    });
+    EXPECT_EQ(seen, 1961u) << threads;
+    EXPECT_GT(blocks, 1u) << threads;
+    EXPECT_GE(used, 1u);
+    EXPECT_LE(used, std::min(threads, static_cast<unsigned>(blocks))) << threads;
+  }
+}
+
+TEST(Window, AFailureWhileTakingEndsTheStreamAndComesOut) {
+  WindowRequest q{steel(), 0.2, 50, 40, 1e3, 1e5, 50, 780, std::nullopt, 8, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(q);
+  int calls = 0;
+  EXPECT_THROW(streamWindow(q, grid,
+                            [&](std::span<WindowCell>) {
+                              if (++calls == 2) throw std::runtime_error("disk full");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(Window, RejectsAGridWithoutValues) {

@@ -26,65 +26,21 @@
 #include "physics/exact_solution.h"
 #include "outputs/run_figures_of.h"
 #include "run/window_run.h"
+#include "support/command_line.h"
+#include "support/oracles.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
-using LD = long double;
+using support::rel;
+using support::scannedDepthOf;
 
 CommandLine optionsOf(std::vector<std::string> args) {
-  args.insert(args.begin(), "pulseheat");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  CommandLine c = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  CommandLine c = support::parseWords(std::move(args));
+  const PrintAndExit* end = support::endOf(c);
   EXPECT_FALSE(end) << (end ? end->text : "");
   return c;
-}
-
-double rel(double got, double want) {
-  return std::fabs(got - want) / std::fabs(want);
-}
-
-// The textbook rise under a step of flux, in extended precision, and its
-// peak at depth z under the pulse scanned on a log time axis and refined by
-// golden section: nothing of the program's own field.
-LD stepRise(const Case& c, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD a = c.diffusivity(), u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(std::numbers::pi_v<LD>) - u * std::erfc(u);
-  return 2 * (LD)c.flux() / c.conductivity * std::sqrt(a * x) * i;
-}
-LD peakAt(const Case& c, LD z) {
-  const LD to = c.pulseSeconds(), c0 = z * z / (4 * (LD)c.diffusivity());
-  const auto f = [&](LD u) {
-    return stepRise(c, z, to + std::exp(u)) - stepRise(c, z, std::exp(u));
-  };
-  LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L + c0 * 10);
-       u += 0.02L) {
-    if (const LD v = f(u); v > best) {
-      best = v;
-      at = u;
-    }
-  }
-  LD lo = at - 0.02L, hi = at + 0.02L;
-  const LD g = (std::sqrt(5.0L) - 1) / 2;
-  for (int i = 0; i < 80; ++i) {
-    const LD x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    (f(x1) > f(x2) ? hi : lo) = f(x1) > f(x2) ? x2 : x1;
-  }
-  return c.ambient + f(0.5L * (lo + hi));
-}
-// The depth (mm) whose peak is `celsius`, by bisection in log depth.
-double depthOf(const Case& c, double celsius) {
-  LD lo = std::log(1e-9L), hi = std::log(1.0L);
-  for (int i = 0; i < 60; ++i) {
-    const LD mid = 0.5L * (lo + hi);
-    (peakAt(c, std::exp(mid)) > celsius ? lo : hi) = mid;
-  }
-  return (double)(std::exp(0.5L * (lo + hi)) * 1e3L);
 }
 
 Case withFlux(Case c, double pulseMs, double powerDensity) {
@@ -175,14 +131,14 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
     for (const Threshold& th : o.options.theCase.thresholds) {
       if (th.name == t.threshold) celsius = th.celsius;
     }
-    EXPECT_LT(rel(depthOf(solved, celsius), t.depthMm), 1e-6) << text;
+    EXPECT_LT(rel(scannedDepthOf(solved, celsius), t.depthMm), 1e-6) << text;
 
     // The JSON holds the found case in full precision, and its answer for
     // the threshold is the target depth.
     const nlohmann::json j = nlohmann::json::parse(std::ifstream(json));
     const Case written =
         withFlux(o.options.theCase, j["case"]["pulse_ms"], j["case"]["power_density_W_cm2"]);
-    EXPECT_LT(rel(depthOf(written, celsius), t.depthMm), 1e-9);
+    EXPECT_LT(rel(scannedDepthOf(written, celsius), t.depthMm), 1e-9);
     bool answered = false;
     for (const auto& a : j["answers"]["thresholds"]) {
       if (a["name"] != t.threshold) continue;
@@ -229,7 +185,7 @@ TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
   // At the highest power density the surface stays at the limit, and the
   // threshold reaches the depth quoted.
   EXPECT_LT(rel(withFlux(c, 2, *limitDensity).surfaceMaxCelsius(), *c.melting), 1e-5);
-  EXPECT_LT(rel(depthOf(withFlux(c, 2, *limitDensity), *c.ac3), *deepest), 1e-5);
+  EXPECT_LT(rel(scannedDepthOf(withFlux(c, 2, *limitDensity), *c.ac3), *deepest), 1e-5);
   // The shortest pulse quoted, given back (rounded up), is a solution.
   const CommandLine again = optionsOf({"--material", "42crmo4", "--solve", "--pulse",
                                    generalText(*shortest * 1.0001, 6), "--target-depth", "0.3"});
