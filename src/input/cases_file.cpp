@@ -123,7 +123,7 @@ CasesTable readCasesText(std::string_view text, const std::string& name) {
     if (!nextRecord(text, at, line, fields, name)) break;
     if (blankRecord(fields)) continue;
     if (fields.size() != t.columns.size()) {
-      malformed(name, rowLine, std::to_string(fields.size()) + " cells",
+      malformed(name, rowLine, std::to_string(fields.size()) + (fields.size() == 1 ? " cell" : " cells"),
                 "one cell per column of the header (" + std::to_string(t.columns.size()) + "), empty for none");
     }
     if (t.rows.size() == kMostRows) {
