@@ -365,7 +365,10 @@ std::string sweepSummaryText(const SweepFigures& sweep, Language language) {
                     no = std::to_string(refused);
   std::string s = russian ? "Расчёт по " + sweep.file + ": случаев " + n + ", с ответом " + ok + ", отказано " + no
                           : "Sweep of " + sweep.file + ": " + n + " cases, " + ok + " answered, " + no + " refused";
-  if (refused) s += russian ? " (строки " + lines + ")" : " (lines " + lines + ")";
+  if (refused) {
+    s += russian ? (refused == 1 ? " (строка " : " (строки ") + lines + ")"
+                 : (refused == 1 ? " (line " : " (lines ") + lines + ")";
+  }
   return s + ".\n";
 }
 
