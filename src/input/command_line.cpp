@@ -116,12 +116,18 @@ std::string helpFooter() {
          "included) for --csv and --plot, on --threads threads (as many as the machine\n"
          "has cores unless given); a run that takes longer than a second shows its\n"
          "progress on standard error if that is a terminal.\n"
+         "\n--depths lists the depths of the summary, JSON, CSV and plot (the report keeps\n"
+         "the case's own points). --cases FILE.csv runs one case per row, a header of\n"
+         "long options without the dashes, the command line's options the defaults and\n"
+         "';' between a threshold cell's values; one CSV row per case (--json: an array),\n"
+         "a refused row with its reason while the others go on.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
          "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value, or\n"
-         "a --solve target no pulse meets within the surface limit or hardens; 70 an\n"
-         "internal fault; 128+n ended by signal n.\n";
+         "a --solve target no pulse meets within the surface limit or hardens, or a\n"
+         "--cases row refused (after all rows); 70 an internal fault; 128+n ended by\n"
+         "signal n.\n";
 }
 
 // The first stage: the options as CLI11 reads them, every value still
