@@ -13,6 +13,7 @@
 #include "base/run_ended.h"
 #include "input/command_line.h"
 #include "outputs/run_figures_of.h"
+#include "physics/answers.h"
 #include "run/batch_run.h"
 #include "run/run_outputs.h"
 #include "run/solve_run.h"
@@ -85,7 +86,9 @@ int runOnTerminal(const ph::Options& options) {
   }
   // The outputs of a calculation that ran to its end, below the screen.
   if (status == 0 && record.completed && ph::outputsAsked(options)) {
-    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language),
+    const auto criterion =
+        ph::answers::hardeningCriterion(options.theCase, options.hardeningThreshold, options.minTimeAboveMs);
+    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language, criterion),
                                  language, std::cout, std::cerr, false);
   }
   return status;
