@@ -1,5 +1,5 @@
 // The figures of a calculated case in the record every output takes
-// (exports/run_figures.h): the points as the calculation left them, the
+// (outputs/run_figures.h): the points as the calculation left them, the
 // answers from the case's exact field, the warnings in the run's language.
 #pragma once
 
@@ -38,9 +38,9 @@ RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Lang
                         const std::optional<answers::HardeningCriterion>& criterion);
 
 // The answers, the warnings among them, at `depthsMm` (the points'), from
-// the exact field of the record's case.
-void addAnswers(RunFigures& figures, const std::vector<double>& depthsMm, Language language,
-                const std::optional<answers::HardeningCriterion>& criterion);
+// the exact field of the record's case; returns its surface peak, °C.
+double addAnswers(RunFigures& figures, const std::vector<double>& depthsMm, Language language,
+                  const std::optional<answers::HardeningCriterion>& criterion);
 
 // The answers' hardening in the outputs' record.
 HardeningVerdictFigures hardeningVerdictOf(answers::HardeningVerdict verdict);

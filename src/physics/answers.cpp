@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "base/number_text.h"
 
 namespace ph::answers {
 
@@ -15,11 +14,6 @@ namespace {
 
 constexpr double kUpper = 800.0;  // °C, t8/5 starts here
 constexpr double kLower = 500.0;  // °C, and ends here
-
-// Six significant digits, as a message gives a figure.
-std::string num(double v) {
-  return generalText(v, 6);
-}
 
 }  // namespace
 
@@ -284,6 +278,13 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     r.melting = m;
   }
 
+  // The hottest temperature of the case is its surface peak; past the
+  // boiling point the field, without evaporation, is not physical.
+  if (c.boiling && r.surfacePeakC > *c.boiling) {
+    const auto z = depthReached(h, *c.boiling);
+    r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
+  }
+
   if (const auto z = depthReached(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
@@ -294,82 +295,6 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
   }
   return r;
-}
-
-std::string Warning::english() const {
-  switch (code) {
-    case WarningCode::ThresholdNotReached:
-      return "threshold " + subject + " (" + num(value) + " °C) is not reached: the surface peaks at " +
-             num(other) + " °C";
-    case WarningCode::ThresholdNotAboveAmbient:
-      return "threshold " + subject + " (" + num(value) + " °C) is not above the ambient temperature " +
-             num(other) + " °C, so it has no depth";
-    case WarningCode::SurfaceMelts:
-      return "the surface peak " + num(other) + " °C exceeds the melting temperature " + num(value) +
-             " °C down to " + num(depthMm) +
-             " mm; the model ignores the latent heat of melting, so the temperatures above it and the "
-             "melted depth are estimates only";
-    case WarningCode::BelowFirstLevel:
-      return "below " + num(depthMm) + " mm the peak temperature stays under the first level " + num(value) +
-             " °C: the points from there down to " + num(other) + " mm cross no level";
-    case WarningCode::SurfaceBelowFirstLevel:
-      return "the surface peaks at " + num(other) + " °C, not above the first level " + num(value) +
-             " °C: no point crosses a level of the ladder";
-    case WarningCode::BelowThreshold:
-      return "below " + num(depthMm) + " mm the peak temperature stays under threshold " + subject + " (" +
-             num(value) + " °C): the points from there down to " + num(other) + " mm do not reach it";
-    case WarningCode::NoPointPasses800:
-      return "no point passes 800 °C (the surface peaks at " + num(other) +
-             " °C): there is no t8/5; the cooling is measured from each point's peak down to 500 °C";
-    case WarningCode::SurfaceSlowerThanCritical:
-      return "the surface cools from " + num(depthMm) + " °C to 500 °C at " + num(other) +
-             " K/s on average, slower than the critical rate " + num(value) + " K/s: no depth hardens";
-    case WarningCode::SurfaceTooBrieflyAbove:
-      return "the surface stays above threshold " + subject + " for " + num(other) + " ms, less than the " +
-             num(value) + " ms asked for: no depth hardens";
-    case WarningCode::ThresholdsOutOfOrder:
-      return "threshold " + subject + " (" + num(value) + " °C) is not above " + otherSubject + " (" + num(other) +
-             " °C): a steel's Ac1, Ac3 and melting temperature rise in that order; check the values";
-  }
-  return {};
-}
-
-std::string Warning::russian() const {
-  switch (code) {
-    case WarningCode::ThresholdNotReached:
-      return "порог " + subject + " (" + num(value) + " °C) не достигается: максимум на поверхности " +
-             num(other) + " °C";
-    case WarningCode::ThresholdNotAboveAmbient:
-      return "порог " + subject + " (" + num(value) + " °C) не выше начальной температуры " + num(other) +
-             " °C, глубина для него не определена";
-    case WarningCode::SurfaceMelts:
-      return "максимум на поверхности " + num(other) + " °C выше температуры плавления " + num(value) +
-             " °C до глубины " + num(depthMm) +
-             " мм; модель не учитывает скрытую теплоту плавления, поэтому температуры выше неё и глубина "
-             "расплава — лишь оценки";
-    case WarningCode::BelowFirstLevel:
-      return "глубже " + num(depthMm) + " мм максимальная температура ниже первого уровня " + num(value) +
-             " °C: точки оттуда до " + num(other) + " мм не пересекают ни одного уровня";
-    case WarningCode::SurfaceBelowFirstLevel:
-      return "максимум на поверхности " + num(other) + " °C не выше первого уровня " + num(value) +
-             " °C: ни одна точка не пересекает уровней";
-    case WarningCode::BelowThreshold:
-      return "глубже " + num(depthMm) + " мм максимальная температура ниже порога " + subject + " (" + num(value) +
-             " °C): точки оттуда до " + num(other) + " мм его не достигают";
-    case WarningCode::NoPointPasses800:
-      return "ни одна точка не нагревается выше 800 °C (максимум на поверхности " + num(other) +
-             " °C): t8/5 не определено; охлаждение оценивается от максимума каждой точки до 500 °C";
-    case WarningCode::SurfaceSlowerThanCritical:
-      return "поверхность охлаждается от " + num(depthMm) + " °C до 500 °C в среднем со скоростью " + num(other) +
-             " K/с, медленнее критической " + num(value) + " K/с: закалки нет ни на какой глубине";
-    case WarningCode::SurfaceTooBrieflyAbove:
-      return "поверхность находится выше порога " + subject + " " + num(other) + " мс, меньше заданных " +
-             num(value) + " мс: закалки нет ни на какой глубине";
-    case WarningCode::ThresholdsOutOfOrder:
-      return "порог " + subject + " (" + num(value) + " °C) не выше " + otherSubject + " (" + num(other) +
-             " °C): у стали Ac1, Ac3 и температура плавления идут по возрастанию; проверьте значения";
-  }
-  return {};
 }
 
 }  // namespace ph::answers

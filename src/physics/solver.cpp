@@ -11,7 +11,6 @@
 #include <system_error>
 #include <thread>
 
-#include "base/number_text.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 
@@ -21,11 +20,6 @@ using answers::depthReached;
 using exact::HalfSpace;
 
 namespace {
-
-// Six significant digits, as a message gives a figure.
-std::string num(double v) {
-  return generalText(v, 6);
-}
 
 // The surface rise at the end of the pulse per unit flux, K per W/m².
 double risePerFlux(const Case& c, double pulseSeconds) {
@@ -42,12 +36,6 @@ Case withPulse(Case c, double pulseMs, double powerDensity) {
   c.powerDensity = powerDensity;
   c.surfaceMax.reset();
   return c;
-}
-
-void fail(SolveResult& r, SolveStatus status, std::string en, std::string ru) {
-  r.status = status;
-  r.reason = std::move(en);
-  r.reasonRussian = std::move(ru);
 }
 
 // With the surface held at the limit the depth a threshold reaches grows as
@@ -189,9 +177,6 @@ void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, d
   const double riseK = q.targetCelsius - c.ambient;
   const bool pulseGiven = q.pulseMs.has_value();
   const double crit = *q.criticalRateKs;
-  const std::string depth = num(q.targetDepthMm);
-  const std::string from = r.coolingAtTarget ? num(r.coolingAtTarget->fromC) : num(q.targetCelsius);
-  const std::string rate = num(r.coolingAtTarget ? r.coolingAtTarget->rateKs : 0.0);
 
   // Below the first value the surface does not reach the threshold; above
   // the last the target depth cools too slowly or the surface passes the limit.
@@ -253,59 +238,7 @@ void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, d
     r.hardeningPowerDensity = hardening->flux * 1e-4;
   }
 
-  std::string en, ru;
-  if (pulseGiven) {
-    en = "with a " + num(*q.pulseMs) + " ms pulse the power density that brings the threshold to " + depth +
-         " mm (" + num(*r.powerDensity) + " W/cm²) cools that depth from " + from + " °C to 500 °C at " + rate +
-         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
-    ru = "при импульсе " + num(*q.pulseMs) + " мс плотность мощности, доводящая порог до " + depth + " мм (" +
-         num(*r.powerDensity) + " Вт/см²), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " +
-         rate + " К/с, медленнее критической " + num(crit) + " К/с; ";
-    if (r.deepestHardenedMm) {
-      en += "with this pulse the deepest hardened depth is " + num(*r.deepestHardenedMm) + " mm (at " +
-            num(*r.deepestHardenedPowerDensity) + " W/cm²); ";
-      ru += "при этом импульсе наибольшая глубина закалки " + num(*r.deepestHardenedMm) + " мм (при " +
-            num(*r.deepestHardenedPowerDensity) + " Вт/см²); ";
-    } else {
-      en += "with this pulse nothing hardens; ";
-      ru += "при этом импульсе закалки нет; ";
-    }
-    if (r.hardeningPulseMs) {
-      en += "a pulse of at most " + num(*r.hardeningPulseMs) + " ms (" + num(*r.hardeningPowerDensity) +
-            " W/cm²) hardens " + depth + " mm";
-      ru += "глубину " + depth + " мм закаляет импульс не длиннее " + num(*r.hardeningPulseMs) + " мс (" +
-            num(*r.hardeningPowerDensity) + " Вт/см²)";
-    } else {
-      en += "no pulse hardens " + depth + " mm within the surface limit";
-      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни один импульс";
-    }
-  } else {
-    en = "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + depth + " mm (" +
-         num(*r.pulseMs) + " ms) cools that depth from " + from + " °C to 500 °C at " + rate +
-         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
-    ru = "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + depth + " мм (" +
-         num(*r.pulseMs) + " мс), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " + rate +
-         " К/с, медленнее критической " + num(crit) + " К/с; ";
-    if (r.deepestHardenedMm) {
-      en += "at this power density the deepest hardened depth is " + num(*r.deepestHardenedMm) +
-            " mm (with a " + num(*r.deepestHardenedPulseMs) + " ms pulse); ";
-      ru += "при этой плотности мощности наибольшая глубина закалки " + num(*r.deepestHardenedMm) +
-            " мм (при импульсе " + num(*r.deepestHardenedPulseMs) + " мс); ";
-    } else {
-      en += "at this power density nothing hardens; ";
-      ru += "при этой плотности мощности закалки нет; ";
-    }
-    if (r.hardeningPulseMs) {
-      en += "at least " + num(*r.hardeningPowerDensity) + " W/cm² (a pulse of " + num(*r.hardeningPulseMs) +
-            " ms) hardens " + depth + " mm";
-      ru += "глубину " + depth + " мм закаляет плотность мощности не менее " + num(*r.hardeningPowerDensity) +
-            " Вт/см² (импульс " + num(*r.hardeningPulseMs) + " мс)";
-    } else {
-      en += "no power density hardens " + depth + " mm within the surface limit";
-      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни одна плотность мощности";
-    }
-  }
-  fail(r, SolveStatus::CoolsTooSlowly, en, ru);
+  r.status = SolveStatus::CoolsTooSlowly;
 }
 
 }  // namespace
@@ -325,18 +258,13 @@ SolveResult solve(const SolveRequest& q) {
   const double z = q.targetDepthMm * 1e-3;
   const double riseK = q.targetCelsius - c.ambient;
   if (q.pulseMs.has_value() == q.powerDensity.has_value()) {
-    fail(r, SolveStatus::BadRequest, "give exactly one of the pulse length and the power density",
-         "задайте либо длительность импульса, либо плотность мощности");
+    r.status = SolveStatus::BadRequest;
     return r;
   }
   if (!(z > 0) || !std::isfinite(z) || !(riseK > 0) || !std::isfinite(riseK) ||
       (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
       (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
-    fail(r, SolveStatus::BadRequest,
-         "the target depth, the pulse or power density must be positive and the threshold above the ambient "
-         "temperature",
-         "глубина, длительность импульса или плотность мощности должны быть положительными, а порог — выше "
-         "начальной температуры");
+    r.status = SolveStatus::BadRequest;
     return r;
   }
   r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
@@ -344,11 +272,7 @@ SolveResult solve(const SolveRequest& q) {
   const double limitRiseK = limited ? *r.surfaceLimitC - c.ambient : 0.0;
   const double* limitRise = limited ? &limitRiseK : nullptr;
   if (limitRise && !(riseK < *limitRise)) {
-    fail(r, SolveStatus::ThresholdNotBelowLimit,
-         "the threshold " + num(q.targetCelsius) + " °C is not below the surface limit " + num(*r.surfaceLimitC) +
-             " °C: the surface would pass the limit before any depth reached the threshold",
-         "порог " + num(q.targetCelsius) + " °C не ниже предела для поверхности " + num(*r.surfaceLimitC) +
-             " °C: поверхность превысит предел раньше, чем какая-либо глубина достигнет порога");
+    r.status = SolveStatus::ThresholdNotBelowLimit;
     return r;
   }
 
@@ -394,16 +318,7 @@ SolveResult solve(const SolveRequest& q) {
     const double deepest = *depthReached(halfSpace(c, limitFlux, pulseS), q.targetCelsius);
     r.deepestDepthMm = deepest * 1e3;
     shortestPulse(r, c, pulseS, deepest, z, *limitRise);
-    fail(r, SolveStatus::SurfaceLimitExceeded,
-         "with a " + num(*q.pulseMs) + " ms pulse the surface reaches " + num(*r.surfacePeakC) +
-             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (at most " +
-             num(*r.limitPowerDensity) + " W/cm²) the threshold reaches " + num(*r.deepestDepthMm) +
-             " mm; a pulse of at least " + num(*r.shortestPulseMs) + " ms reaches " + num(q.targetDepthMm) + " mm",
-         "при импульсе " + num(*q.pulseMs) + " мс поверхность нагревается до " + num(*r.surfacePeakC) +
-             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (не более " +
-             num(*r.limitPowerDensity) + " Вт/см²) порог достигает " + num(*r.deepestDepthMm) +
-             " мм; глубины " + num(q.targetDepthMm) + " мм достигает импульс не короче " +
-             num(*r.shortestPulseMs) + " мс");
+    r.status = SolveStatus::SurfaceLimitExceeded;
   } else {
     const double ratio = *limitRise / (flux * risePerFlux(c, 1.0));
     const double limitPulse = ratio * ratio;  // the surface rise grows as sqrt(to)
@@ -411,19 +326,7 @@ SolveResult solve(const SolveRequest& q) {
     const double deepest = *depthReached(halfSpace(c, flux, limitPulse), q.targetCelsius);
     r.deepestDepthMm = deepest * 1e3;
     shortestPulse(r, c, limitPulse, deepest, z, *limitRise);
-    fail(r, SolveStatus::SurfaceLimitExceeded,
-         "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + num(q.targetDepthMm) +
-             " mm (" + num(*r.pulseMs) + " ms) heats the surface to " + num(*r.surfacePeakC) +
-             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (pulses up to " +
-             num(*r.limitPulseMs) + " ms) the threshold reaches " + num(*r.deepestDepthMm) + " mm; " +
-             num(q.targetDepthMm) + " mm needs at most " + num(*r.shortestPulsePowerDensity) +
-             " W/cm² with a pulse of " + num(*r.shortestPulseMs) + " ms",
-         "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + num(q.targetDepthMm) +
-             " мм (" + num(*r.pulseMs) + " мс), нагревает поверхность до " + num(*r.surfacePeakC) +
-             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (импульсы до " +
-             num(*r.limitPulseMs) + " мс) порог достигает " + num(*r.deepestDepthMm) + " мм; для " +
-             num(q.targetDepthMm) + " мм нужно не более " + num(*r.shortestPulsePowerDensity) +
-             " Вт/см² при импульсе " + num(*r.shortestPulseMs) + " мс");
+    r.status = SolveStatus::SurfaceLimitExceeded;
   }
   // The shortest pulse that reaches the depth within the limit cools it the
   // fastest of all that do (a longer one, or a lower power density, cools
@@ -431,14 +334,7 @@ SolveResult solve(const SolveRequest& q) {
   // the depth.
   if (q.criticalRateKs) {
     const Pulse shortest{*r.shortestPulseMs * 1e-3, *r.shortestPulsePowerDensity * 1e4};
-    const double rate = coolingRateAt(c, shortest, z);
-    if (rate < *q.criticalRateKs) {
-      r.reason += "; that pulse cools " + num(q.targetDepthMm) + " mm at " + num(rate) +
-                  " K/s, slower than the critical rate " + num(*q.criticalRateKs) + " K/s, so no pulse hardens it within the limit";
-      r.reasonRussian += "; этот импульс охлаждает глубину " + num(q.targetDepthMm) + " мм со скоростью " + num(rate) +
-                         " К/с, медленнее критической " + num(*q.criticalRateKs) +
-                         " К/с, так что в пределах допустимого её не закаляет ни один импульс";
-    }
+    r.shortestPulseCoolingKs = coolingRateAt(c, shortest, z);
   }
   return r;
 }
@@ -496,6 +392,7 @@ Window windowGrid(const WindowRequest& q) {
   w.criticalRateKs = q.criticalRateKs;
   w.minTimeAboveMs = q.minTimeAboveMs;
   w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
+  w.boilingC = q.base.boiling;
   return w;
 }
 

@@ -21,6 +21,13 @@
 namespace ph {
 namespace {
 
+// A run's one line as a row's reason: its own, without the program's name.
+std::string withoutProgramName(std::string line) {
+  if (line.rfind("pulseheat: ", 0) == 0) line.erase(0, 11);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
 SweepRowFigures rowFigures(const SweepRow& row, Language language) {
   SweepRowFigures f;
   f.line = row.line;
@@ -35,17 +42,15 @@ SweepRowFigures rowFigures(const SweepRow& row, Language language) {
     if (row.solve) {
       const SolveMode& m = *row.solve;
       f.solve = SweepSolveFigures{m.pulseMs.has_value(), m.targetDepthMm, m.targetThreshold, std::nullopt};
-      const solver::SolveResult r = *run(SolveJob{solveRequest(row.options, m)}, settings).solution;
+      const solver::SolveRequest request = solveRequest(row.options, m);
+      const solver::SolveResult r = *run(SolveJob{request}, settings).solution;
       f.solve->result = r;
       if (r.status != solver::SolveStatus::Solved || !r.solved) {
-        std::string why = infeasibleText(r, language);
-        if (why.rfind("pulseheat: ", 0) == 0) why.erase(0, 11);
-        while (!why.empty() && why.back() == '\n') why.pop_back();
-        f.refusal = why;
+        f.refusal = withoutProgramName(infeasibleText(request, r, language));
         return f;
       }
       if (const auto outside = foundOutsideRange(m, r, language)) {
-        f.refusal = *outside;
+        f.refusal = withoutProgramName(*outside);
         return f;
       }
       f.figures = run(caseJob(row.options, *r.solved), settings).figures;

@@ -10,6 +10,7 @@ import io
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -118,9 +119,10 @@ class Sweep(unittest.TestCase):
                                             "6000", "--depths", depths, "--json", "r.json", "--csv", "r.csv",
                                             "--plot", "r.png")
         self.assertEqual((status, err), (0, ""))
-        table = [l for l in out.splitlines() if l[:4].strip().isdigit()]
+        # A point's number is followed by * where it crosses no level.
+        table = [l for l in out.splitlines() if re.match(r"\s*\d+\**\s", l)]
         self.assertEqual(len(table), 200)
-        self.assertEqual(table[-1].split()[:2], ["200", "0.995"])
+        self.assertEqual(table[-1].split()[:2], ["200**", "0.995"])
         self.assertIn("depths: the 200 of --depths, from 0 to 0.995 mm; the report keeps the case's own points "
                       "down to 0.33 mm\n", out)
         with open(os.path.join(self.dir, "r.json")) as f:
@@ -140,7 +142,7 @@ class Sweep(unittest.TestCase):
         status, out, err = self.run_program("--material", "42crmo4", "--solve", "--power-density", "5000",
                                             "--target-depth", "0.3", "--no-report")
         self.assertEqual((status, err), (0, ""))
-        table = [l for l in out.splitlines() if l[:3].strip().isdigit() and "mm" not in l]
+        table = [l for l in out.splitlines() if re.match(r"\s*\d+\**\s", l) and "mm" not in l]
         self.assertEqual(table[-1].split()[:2], ["16", "0.45"])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "data.out")))
 

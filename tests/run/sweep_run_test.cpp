@@ -115,7 +115,7 @@ TEST_F(SweepRun, EachRowIsTheSingleRunOfItsCaseInTheFilesOrderOnAnyThreads) {
     EXPECT_EQ(runJsonText(*row.figures), runJsonText(want));
   }
   EXPECT_EQ(*one.rows[2].refusal, "--pulse: given 0; accepted: a pulse length in ms from 0.001 to 10000");
-  EXPECT_EQ(one.rows[5].refusal->rfind("--power-density: given 2e+05 (a surface maximum of", 0), 0u);
+  EXPECT_EQ(one.rows[5].refusal->rfind("--power-density: given 2e5 (a surface maximum of", 0), 0u);
 }
 
 TEST_F(SweepRun, TheCsvHasTheCaseColumnsFirstAndEveryRowTheStatusIsLeftForLast) {
