@@ -19,7 +19,8 @@ constexpr std::size_t kMostRows = 100000;
 constexpr const char* kColumns[] = {
     "case",          "material",       "density",          "heat-capacity",    "conductivity",
     "pulse",         "power-density",  "surface-max",      "ambient",          "first-level",
-    "level-step",    "depth",          "points",           "error",            "threshold",
+    "level-step",    "depth",          "points",           "error",            "boiling",
+    "threshold",
     "depths",        "target-depth",   "target-threshold", "surface-limit",    "min-time-above",
 };
 
