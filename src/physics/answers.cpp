@@ -4,11 +4,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "physics/roots.h"
 
 namespace ph::answers {
 
 using exact::HalfSpace;
 using exact::Moment;
+namespace roots = ph::physics::roots;
 
 namespace {
 
@@ -22,25 +24,23 @@ std::optional<double> depthReached(const HalfSpace& h, double celsius) {
   if (!(target > 0) || !(target < h.surfaceRise())) return std::nullopt;
   // The peak falls with depth; by the envelope rule its slope in z is the
   // gradient at the moment of the peak, which makes Newton steps cheap.
-  double lo = 0, hi = 2.0 * std::sqrt(h.diffusivity() * h.pulse());
-  for (int i = 0; !(h.peakRise(hi) < target); ++i) {
-    if (i == 2000) throw std::domain_error("no depth found below a threshold's reach");
-    lo = hi;
-    hi *= 2.0;
-  }
-  double z = 0.5 * (lo + hi);
-  for (int it = 0; it < 100; ++it) {
+  const double first = 2.0 * std::sqrt(h.diffusivity() * h.pulse());
+  const auto below = roots::scaleUntil(first, 2.0, [&](double z) { return h.peakRise(z) < target; }, 2000);
+  if (!below) throw std::domain_error("no depth found below a threshold's reach");
+  const double hi = *below, lo = hi == first ? 0.0 : 0.5 * hi;
+  const auto fdf = [&](double z) {
     const Moment m = h.peakMoment(z);
-    const double f = h.rise(z, m) - target;
-    if (f == 0) return z;
-    (f > 0 ? lo : hi) = z;
-    double next = z - f / h.gradient(z, m);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    const double step = std::fabs(next - z);
-    z = next;
-    if (step <= 2e-15 * z || hi - lo <= 2e-15 * hi) break;
+    return roots::Slope{h.rise(z, m) - target, h.gradient(z, m)};
+  };
+  // The peak above the target at lo, below it at hi.
+  roots::SafeNewton s(fdf, lo, hi, 1.0, -1.0, roots::midpoint(lo, hi), roots::SafeNewton::Guard::kBracket);
+  // Stopped on the step, or on the bracket as it was before the step.
+  for (int it = 0; it < 100 && s.value() != 0; ++it) {
+    const double upper = s.upper(), width = upper - s.lower();
+    s.step(fdf);
+    if (std::fabs(s.lastStep()) <= 2e-15 * s.root() || width <= 2e-15 * upper) break;
   }
-  return z;
+  return s.root();
 }
 
 std::optional<double> coolingTime85(const HalfSpace& h, double z) {

@@ -5,19 +5,23 @@
 #include <condition_variable>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/roots.h"
 
 namespace ph::solver {
 
 using answers::depthReached;
 using exact::HalfSpace;
+namespace roots = ph::physics::roots;
 
 namespace {
 
@@ -54,38 +58,33 @@ double fluxToReach(const Case& c, double z, double riseK, double pulseS) {
   return riseK / halfSpace(c, 1.0, pulseS).peakRise(z);
 }
 
+// The final bracket [log x, log x'] of a bisection in log x to the last
+// bits between lo, where `below` holds, and hi, where it does not.
+template <typename F>
+std::pair<double, double> logBisection(double lo, double hi, const F& below) {
+  const auto side = [&](double u) { return below(std::exp(u)) ? -1.0 : 1.0; };
+  roots::Bisection s(std::log(lo), std::log(hi), -1.0, 1.0);
+  for (int i = 0; i < 200 && !s.done(roots::Tolerance{0, 0}); ++i) s.step(side);
+  return {s.lower(), s.upper()};
+}
+
 // The pulse that does so with the flux fixed. Both the surface peak and the
 // reach grow with the pulse; below the pulse whose surface rise is the
 // threshold's, no depth reaches it.
 double pulseToReach(const Case& c, double z, double riseK, double flux) {
   const auto peakAt = [&](double to) { return halfSpace(c, flux, to).peakRise(z); };
-  double lo = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
-  double hi = 4.0 * lo;
-  for (int i = 0; !(peakAt(hi) > riseK); ++i) {
-    if (i == 2000) throw std::domain_error("no pulse found that brings the threshold to the depth");
-    lo = hi;
-    hi *= 4.0;
-  }
-  double ulo = std::log(lo), uhi = std::log(hi);
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (ulo + uhi);
-    if (mid <= ulo || mid >= uhi) break;
-    (peakAt(std::exp(mid)) < riseK ? ulo : uhi) = mid;
-  }
-  return std::exp(0.5 * (ulo + uhi));
+  const double shortest = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
+  const auto reaches = roots::scaleUntil(4.0 * shortest, 4.0, [&](double to) { return peakAt(to) > riseK; }, 2000);
+  if (!reaches) throw std::domain_error("no pulse found that brings the threshold to the depth");
+  const auto [ulo, uhi] = logBisection(0.25 * *reaches, *reaches, [&](double to) { return peakAt(to) < riseK; });
+  return std::exp(roots::midpoint(ulo, uhi));
 }
 
 // The boundary in log x between lo, where `holds` is false, and hi, where it
 // is true, to the last bits.
 template <typename F>
 double logBoundary(double lo, double hi, const F& holds) {
-  double ulo = std::log(lo), uhi = std::log(hi);
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (ulo + uhi);
-    if (mid <= ulo || mid >= uhi) break;
-    (holds(std::exp(mid)) ? uhi : ulo) = mid;
-  }
-  return std::exp(uhi);
+  return std::exp(logBisection(lo, hi, [&](double x) { return !holds(x); }).second);
 }
 
 // A pulse length with its flux.
@@ -112,13 +111,10 @@ Pulse meet(const SolveRequest& q, double z, std::optional<double> pulseS, std::o
     const HalfSpace h = pulseS ? halfSpace(c, x, p.seconds) : halfSpace(c, p.flux, x);
     return answers::timeAbove(h, z, q.targetCelsius) >= least;
   };
-  double lo = pulseS ? p.flux : p.seconds, hi = lo;
-  for (int i = 0; !heldWith(hi); ++i) {
-    if (i == 2000) throw std::domain_error("no pulse found that holds the threshold long enough");
-    lo = hi;
-    hi *= 2.0;
-  }
-  (pulseS ? p.flux : p.seconds) = logBoundary(lo, hi, heldWith);
+  const double from = pulseS ? p.flux : p.seconds;
+  const auto held = roots::scaleUntil(from, 2.0, heldWith, 2000);
+  if (!held) throw std::domain_error("no pulse found that holds the threshold long enough");
+  (pulseS ? p.flux : p.seconds) = logBoundary(*held == from ? from : 0.5 * *held, *held, heldWith);
   return p;
 }
 
@@ -213,25 +209,22 @@ void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, d
   std::optional<Pulse> hardening;
   if (pulseGiven) {
     const auto fast = [&](double to) { return fastAt(meet(q, z, to, std::nullopt)); };
-    double hi = found.seconds, lo = hi / 2;
     // Down to the shortest pulse a case accepts, 1 µs.
-    for (; lo >= 1e-6 && !fast(lo); lo /= 2) hi = lo;
+    const double lo =
+        roots::scaleUntil(found.seconds / 2, 0.5, [&](double to) { return !(to >= 1e-6) || fast(to); }, 2000)
+            .value_or(0.0);
     if (lo >= 1e-6) {
       // The pulse at the boundary, on the side that still hardens.
-      double ulo = std::log(lo), uhi = std::log(hi);
-      for (int i = 0; i < 200; ++i) {
-        const double mid = 0.5 * (ulo + uhi);
-        if (mid <= ulo || mid >= uhi) break;
-        (fast(std::exp(mid)) ? ulo : uhi) = mid;
-      }
+      const double ulo = logBisection(lo, 2 * lo, fast).first;
       hardening = meet(q, z, std::exp(ulo), std::nullopt);
     }
   } else {
     const auto fast = [&](double flux) { return fastAt(meet(q, z, std::nullopt, flux)); };
-    double lo = found.flux, hi = 2 * lo;
     // Up to the highest power density a case accepts, 1e10 W/cm².
-    for (; hi <= 1e14 && !fast(hi); hi *= 2) lo = hi;
-    if (hi <= 1e14) hardening = meet(q, z, std::nullopt, logBoundary(lo, hi, fast));
+    const double hi =
+        roots::scaleUntil(2 * found.flux, 2.0, [&](double flux) { return !(flux <= 1e14) || fast(flux); }, 2000)
+            .value_or(std::numeric_limits<double>::infinity());
+    if (hi <= 1e14) hardening = meet(q, z, std::nullopt, logBoundary(hi / 2, hi, fast));
   }
   if (hardening && (!limitRise || surfaceRiseOf(*hardening) <= *limitRise)) {
     r.hardeningPulseMs = hardening->seconds * 1e3;
