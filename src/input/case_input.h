@@ -130,6 +130,12 @@ Case makeCase(const CaseInput& input);
 // its own. Case::builtIn is false.
 Case makeMaterialCase(const CaseInput& input);
 
+// The relations makeCase checks against the surface maximum, for a case of
+// makeMaterialCase whose surface a solve holds below `top` °C, given where
+// and as `top` says: ambient < first level < top, and the levels below it
+// within the table. A relation that fails is a CaseError as makeCase's.
+void checkLadderBelow(const CaseInput& input, const Case& c, const Given<double>& top);
+
 // The case as a case file: every key, units in comments; reading it back
 // gives the same case.
 std::string caseFileText(const Case& c);

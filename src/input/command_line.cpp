@@ -635,19 +635,18 @@ RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   requireSurfaceLimit(t, c);
   m.surfaceLimit = t.surfaceLimit;
   // The found case's surface peak stays below the limit: a ladder that the
-  // table holds below the limit, it holds below the peak.
+  // table holds below the limit, it holds below the peak. The case has
+  // neither flux: the solve finds it. Its points reach past the target, to
+  // half as deep again, unless its depth is given.
   CaseInput in = stage.input;
-  in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit",
-                                s.value("surface-limit").text};
-  // The found case's points reach past the target, to half as deep again,
-  // unless its depth is given.
   if (!in.depth) {
     const double depth = std::min(1.5 * m.targetDepthMm, valueRange("depth").high);
     in.depth = Given<double>{depth, "--target-depth", shortestText(depth)};
   }
-  opt.theCase = makeCase(in);
-  opt.theCase.surfaceMax.reset();
-  opt.theCase.builtIn = false;
+  opt.theCase = makeMaterialCase(in);
+  checkLadderBelow(in, opt.theCase,
+                   Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit",
+                                 s.value("surface-limit").text});
   return m;
 }
 

@@ -1,14 +1,17 @@
 // The user-facing texts of both languages, units included: the summary of a
 // run, the process window's line, the solve's lines and refusals, the plots'
-// titles and labels, the warnings, and the lines a run ends with on an error.
-// Each text is one row with its English and its Russian form (UTF-8). A text
-// with figures in it is a format whose {name}s the caller fills with the
-// figures already as text, so that each language puts them where its grammar
-// wants them and the caller keeps the digits it prints them to.
+// titles and labels, the progress line, the warnings, and the forms of the
+// lines on standard error. Each text is one row with its English and its
+// Russian form (UTF-8). A text with figures in it is a format whose {name}s
+// the caller fills with the figures already as text, so that each language
+// puts them where its grammar wants them and the caller keeps the digits it
+// prints them to.
 //
-// The physics hands back codes and figures; the sentences are made here.
-// The screens' and data.out's lines are not here: they are the design's
-// layouts, in CP866, with the code that writes them (terminal/, report/).
+// The physics hands back codes and figures; the sentences are made here:
+// the warnings' table and the solve's refusals are in catalogue.cpp, behind
+// warningText and solveRefusal. The screens' and data.out's lines are not
+// here: they are the design's layouts, in CP866, with the code that writes
+// them (terminal/, report/).
 #pragma once
 
 #include <initializer_list>
