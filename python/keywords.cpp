@@ -19,6 +19,7 @@ enum class Kind {
   Thresholds,  // "NAME=°C", a list of them, or a dict NAME -> °C
   Path,        // a str or an os.PathLike
   Grid,        // "MIN:MAX:N" or (MIN, MAX, N)
+  Numbers,     // "A,B,..." or a sequence (a numpy array too) of numbers
 };
 
 constexpr unsigned kRun = 1, kField = 2, kSolve = 4, kWindow = 8;
@@ -50,6 +51,7 @@ constexpr Keyword kKeywords[] = {
     {"error", Kind::Number, kEvery},
     {"threshold", Kind::Thresholds, kEvery},
     {"lang", Kind::Text, kRun | kSolve},
+    {"depths", Kind::Numbers, kRun | kSolve},
     {"target_depth", Kind::Number, kSolve},
     {"surface_limit", Kind::Number, kSolve | kWindow},
     {"window_pulse", Kind::Grid, kWindow},
@@ -139,6 +141,18 @@ std::string gridWord(const std::string& keyword, py::handle v) {
          numberWord(keyword, items[2]);
 }
 
+std::string numbersWord(const std::string& keyword, py::handle v) {
+  if (PyUnicode_Check(v.ptr())) return v.cast<std::string>();
+  if (PyBytes_Check(v.ptr()) || !PySequence_Check(v.ptr())) {
+    wrongType(keyword, v, "\"A,B,...\" or a sequence of numbers");
+  }
+  std::string s;
+  for (const py::handle item : py::reinterpret_borrow<py::sequence>(v)) {
+    s += (s.empty() ? "" : ",") + numberWord(keyword, item);
+  }
+  return s;
+}
+
 std::vector<std::string> thresholdWords(const std::string& keyword, py::handle v) {
   const char* accepted = "\"NAME=°C\", a list of them, or a dict of NAME: °C";
   std::vector<std::string> words;
@@ -223,6 +237,9 @@ CommandLine commandOf(Call call, const py::dict& keywords) {
       case Kind::Grid:
         words.push_back(option + "=" + gridWord(name, value));
         break;
+      case Kind::Numbers:
+        words.push_back(option + "=" + numbersWord(name, value));
+        break;
     }
   }
   std::vector<const char*> argv;
@@ -260,6 +277,13 @@ std::string keywordText(const std::string& message) {
     std::string name(in.substr(i + 2, end - i - 2));
     if (name == "solve") {
       out += "solve()";
+    } else if (name == "help") {
+      // "see pulseheat --help": the module's own help
+      constexpr std::string_view before = "pulseheat ";
+      if (out.size() >= before.size() && out.compare(out.size() - before.size(), before.size(), before) == 0) {
+        out.erase(out.size() - before.size());
+      }
+      out += "help(pulseheat)";
     } else if (name == "list-materials") {
       out += "materials()";
     } else {

@@ -35,7 +35,8 @@ CommandLine commandOf(Call call, const pybind11::dict& keywords);
 
 // A command-line message in the keywords' terms: without the program's name
 // in front or the line end, "--power-density" as "power_density", "--solve"
-// as "solve()", quoted values left as they are.
+// as "solve()", "pulseheat --help" as "help(pulseheat)", quoted values left
+// as they are.
 std::string keywordText(const std::string& message);
 
 // Raises the Python exception of a command-line exit status with the message

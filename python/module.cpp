@@ -93,7 +93,7 @@ py::object run(const py::kwargs& keywords) {
   const Language language = o.language.value_or(kEnglish);
   nlohmann::ordered_json document;
   outsidePython([&](std::ostream&) {
-    document = caseDocument(CaseJob{o.theCase, o.hardeningThreshold, o.minTimeAboveMs}, language);
+    document = caseDocument(caseJob(o, o.theCase), language);
     return exitCode(ExitStatus::kEnd);
   });
   return pythonValue(document);
@@ -246,11 +246,15 @@ py::object solve(const py::kwargs& keywords) {
   outsidePython([&](std::ostream& err) {
     const solver::SolveRequest request = solveRequest(o, m);
     r = *ph::run(SolveJob{request}, settingsIn(language)).solution;
-    if (const std::optional<std::string> refusal = solveRefusal(request, m, r, language)) {
-      err << *refusal;
+    if (r.status != solver::SolveStatus::Solved || !r.solved) {
+      err << infeasibleText(request, r, language);
       return exitCode(ExitStatus::kUsage);
     }
-    found = caseDocument(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, language);
+    if (const std::optional<std::string> outside = foundOutsideRange(m, r, language)) {
+      err << *outside << "\n";
+      return exitCode(ExitStatus::kUsage);
+    }
+    found = caseDocument(caseJob(o, *r.solved), language);
     return exitCode(ExitStatus::kEnd);
   });
   py::dict d;
@@ -465,6 +469,8 @@ Keywords (None is a keyword not given):
   threshold            "NAME=°C", a list of them, or a dict {NAME: °C}
   case                 a TOML case file; the keywords override its values
   lang                 "en" (the default) or "ru", the warnings' language
+  depths               mm, the depths of the points instead of depth and
+                       points: "A,B,..." or a sequence, rising from 0 to 100
   target_threshold     the threshold the hardened depth is judged by ("Ac3")
   min_time_above       ms, the least time a point must stay above it to
                        harden (besides the material's critical cooling rate)

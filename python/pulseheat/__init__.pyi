@@ -88,6 +88,7 @@ def run(
     error: _Number | None = ...,
     threshold: _Thresholds | None = ...,
     lang: str | None = ...,
+    depths: str | Sequence[_Number] | npt.NDArray[np.float64] | None = ...,
     target_threshold: str | None = ...,
     min_time_above: _Number | None = ...,
 ) -> dict[str, Any]:
@@ -120,6 +121,7 @@ def solve(
     error: _Number | None = ...,
     threshold: _Thresholds | None = ...,
     lang: str | None = ...,
+    depths: str | Sequence[_Number] | npt.NDArray[np.float64] | None = ...,
     target_depth: _Number,
     surface_limit: _Number | None = ...,
     target_threshold: str | None = ...,

@@ -132,19 +132,17 @@ std::string infeasibleText(const solver::SolveRequest& q, const solver::SolveRes
          "\n";
 }
 
-std::optional<std::string> solveRefusal(const solver::SolveRequest& request, const SolveMode& m,
-                                        const solver::SolveResult& r, Language language) {
-  if (r.status != solver::SolveStatus::Solved || !r.solved) return infeasibleText(request, r, language);
+std::optional<std::string> foundOutsideRange(const SolveMode& m, const solver::SolveResult& r,
+                                             Language language) {
   // The found figure is held to the range an entered one is.
   const bool pulseFound = !m.pulseMs;
   const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
   const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
   if (value >= range.low && value <= range.high) return std::nullopt;
-  return (pulseFound ? texts::fill(texts::solve::kPulseOutside, language,
-                                   {{"pulse", generalText(value, 6)}, {"accepted", range.accepted}})
-                     : texts::fill(texts::solve::kPowerDensityOutside, language,
-                                   {{"powerDensity", generalText(value, 6)}, {"accepted", range.accepted}})) +
-         "\n";
+  return pulseFound ? texts::fill(texts::solve::kPulseOutside, language,
+                                  {{"pulse", generalText(value, 6)}, {"accepted", range.accepted}})
+                    : texts::fill(texts::solve::kPowerDensityOutside, language,
+                                  {{"powerDensity", generalText(value, 6)}, {"accepted", range.accepted}});
 }
 
 int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& workDir,
@@ -154,8 +152,12 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
     const Language language = settings.language;
     const solver::SolveRequest request = solveRequest(o, m);
     const solver::SolveResult r = *run(SolveJob{request}, settings).solution;
-    if (const std::optional<std::string> refusal = solveRefusal(request, m, r, language)) {
-      err << *refusal;
+    if (r.status != solver::SolveStatus::Solved || !r.solved) {
+      err << infeasibleText(request, r, language);
+      return exitCode(ExitStatus::kUsage);
+    }
+    if (const auto outside = foundOutsideRange(m, r, language)) {
+      err << *outside << "\n";
       return exitCode(ExitStatus::kUsage);
     }
     int status = exitCode(ExitStatus::kEnd);
@@ -166,7 +168,7 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
     if (status != exitCode(ExitStatus::kEnd)) return status;
     // The found case runs as if it had been entered, with the solve's
     // outputs.
-    const RunOutput output = run(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, settings);
+    const RunOutput output = run(caseJob(o, *r.solved), settings);
     return writeRunOutputs(o, *output.figures, language, out, err, !outputsUseStandardOutput(o));
   });
 }

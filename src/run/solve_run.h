@@ -29,11 +29,10 @@ std::string solutionText(const Options& options, const SolveMode& mode,
 std::string infeasibleText(const solver::SolveRequest& request, const solver::SolveResult& result,
                            Language language);
 
-// The line on standard error for a solve whose found case is not run (exit
-// status 64): a target that cannot be met, or a found pulse length or power
-// density outside the range an entered one is held to; none when it is run.
-std::optional<std::string> solveRefusal(const solver::SolveRequest& request, const SolveMode& mode,
-                                        const solver::SolveResult& result, Language language);
+// The line for a solution whose found pulse or power density lies outside
+// the range an entered one is held to; none when it lies inside.
+std::optional<std::string> foundOutsideRange(const SolveMode& mode, const solver::SolveResult& result,
+                                             Language language);
 
 // The whole run, as runBatch runs a case (`workDir` holds data.inp and the
 // report; `today` is the report head's date): the solution on `out` (on `err`

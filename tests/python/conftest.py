@@ -57,8 +57,10 @@ def program(binary, tmp_path):
 def as_keywords(message):
     """The command line's message as the module words it: without the
     program's name, "--power-density" as "power_density", "--solve" as
-    "solve()", "--list-materials" as "materials()"."""
+    "solve()", "--list-materials" as "materials()", "pulseheat --help" as
+    "help(pulseheat)"."""
     message = re.sub(r"^pulseheat: ", "", message)
+    message = re.sub(r"(?<![\w-])(pulseheat )?--help\b", "help(pulseheat)", message)
     names = {"solve": "solve()", "list-materials": "materials()"}
     return re.sub(r"(?<![\w-])--([a-z][a-z0-9-]*)",
                   lambda m: names.get(m.group(1), m.group(1).replace("-", "_")), message)
@@ -75,6 +77,8 @@ def options(**case):
             texts = [f"{k}={v!r}" for k, v in items] if items is not None else \
                 [value] if isinstance(value, str) else list(value)
             args += [f"{option}={t}" for t in texts]
+        elif key == "depths" and not isinstance(value, str):
+            args.append(f"{option}={','.join(repr(v) for v in value)}")
         elif isinstance(value, tuple):
             args.append(f"{option}={':'.join(repr(v) for v in value)}")
         else:

@@ -26,6 +26,9 @@ RUN = {
     "unknown hardening threshold": dict(material="c45", target_threshold="Xyz"),
     "least time above out of range": dict(material="c45", min_time_above=0),
     "least time above without Ac3": dict(material="copper", min_time_above=1),
+    "depths not rising": dict(material="c45", depths=[0.2, 0.1]),
+    "depths beyond 100 mm": dict(material="c45", depths="0,150"),
+    "no depths": dict(material="c45", depths=[]),
 }
 SOLVE = {
     "both pulse and power density": dict(pulse=5, power_density=1e4, target_depth=0.3),
@@ -119,6 +122,10 @@ TYPE_ERRORS = {
     "threads below 0": (pulseheat.window, dict(window_pulse=(1, 100, 3),
                                                window_power_density=(1e3, 1e5, 3), threads=-1),
                         r"threads: given -1"),
+    "depths as one number": (pulseheat.run, dict(depths=0.5), r"^depths: given 0.5 \(float\)"),
+    "depths with a window": (pulseheat.window, dict(window_pulse=(1, 100, 3),
+                                                    window_power_density=(1e3, 1e5, 3), depths=[0.1]),
+                             r"unexpected keyword argument 'depths'"),
     "a key twice": (pulseheat.run, {"heat_capacity": 480, "heat-capacity": 480},
                     r"heat_capacity given twice"),
 }

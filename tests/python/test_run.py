@@ -28,6 +28,7 @@ CASES = {
     "a least time above Ac3, Russian": dict(material="c45", pulse=5, power_density=25000,
                                             min_time_above=0.5, lang="ru"),
     "past an own boiling point": dict(material="al6061", pulse=2, surface_max=2400, boiling=2200),
+    "chosen depths": dict(material="c45", pulse=5, surface_max=1400, depths=[0, 0.05, 0.2, 0.5]),
 }
 
 
@@ -68,6 +69,14 @@ def test_thresholds_as_a_list_a_dict_or_one_string_are_the_same_case():
 def test_none_is_a_keyword_not_given():
     assert pulseheat.run(material="c45", pulse=5, power_density=None, surface_max=1400) == \
         pulseheat.run(material="c45", pulse=5, surface_max=1400)
+
+
+def test_depths_as_text_a_list_or_an_array_are_the_same_case():
+    np = pytest.importorskip("numpy")
+    by_text = pulseheat.run(material="c45", pulse=5, depths="0,0.1,0.25")
+    assert by_text == pulseheat.run(material="c45", pulse=5, depths=(0, 0.1, 0.25))
+    assert by_text == pulseheat.run(material="c45", pulse=5, depths=np.array([0, 0.1, 0.25]))
+    assert [p["depth_mm"] for p in by_text["points"]] == [0, 0.1, 0.25]
 
 
 def test_numpy_scalars_are_numbers():

@@ -23,6 +23,8 @@ SOLVES = {
     "own threshold, Russian": dict(material="c45", pulse=2, target_depth=0.1,
                                    threshold="HAZ=600", target_threshold="HAZ", lang="ru"),
     "a least time above": dict(material="c45", pulse=20, target_depth=0.3, min_time_above=2),
+    "the found case at chosen depths": dict(material="42crmo4", pulse=20, target_depth=0.25,
+                                            depths=[0, 0.1, 0.25, 0.4]),
 }
 
 
@@ -55,7 +57,7 @@ def test_solve_finds_what_the_command_line_finds(program, case):
     assert s["checked_depth_mm"] == pytest.approx(case["target_depth"], rel=1e-6)
     field = dict({k: v for k, v in case.items() if k not in (
         "target_depth", "target_threshold", "surface_limit", "lang", "pulse", "power_density",
-        "min_time_above")}, pulse=s["pulse_ms"], power_density=s["power_density_W_cm2"])
+        "depths", "min_time_above")}, pulse=s["pulse_ms"], power_density=s["power_density_W_cm2"])
     at_depth = lambda x: pulseheat.temperature(field, case["target_depth"], x)
     t = np.linspace(s["pulse_ms"], 50 * s["pulse_ms"], 2001)
     coarse = t[at_depth(t).argmax()]
