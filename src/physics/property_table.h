@@ -134,14 +134,18 @@ class ThermalCurves {
   double temperature(double enthalpy) const;
 
   // Everything a solver needs of one node from its enthalpy. `hint` is the
-  // node's last interval, to start the search from (any value is safe).
+  // node's last interval, to start the search from, and `guess` a
+  // temperature to start the inversion from (any values are safe);
+  // `resolution` (K) how exactly the temperature is wanted (0: to
+  // round-off).
   struct NodeState {
     double celsius;
     double kirchhoff;     // Φ(T), W/m
     double conductivity;  // k(T)
     double dTdH;          // 1/capacity, 0 inside an isothermal jump
   };
-  NodeState state(double enthalpy, int& hint) const;
+  NodeState state(double enthalpy, int& hint, double guess, double resolution = 0) const;
+  NodeState state(double enthalpy, int& hint) const { return state(enthalpy, hint, kNoGuess); }
 
   // True when H and Φ are linear in T everywhere (constant ρ, c, k and no
   // latent heat).
@@ -167,7 +171,9 @@ class ThermalCurves {
   double pieceEnthalpy(const Piece& p, double x) const {
     return p.h0 + x * (p.c0 + x * (p.c1 / 2 + x * p.c2 / 3));
   }
-  double solveInPiece(const Piece& p, double enthalpy) const;
+  // x in the piece and 1/(dH/dT) there.
+  std::pair<double, double> solveInPiece(const Piece& p, double enthalpy, double guess, double resolution) const;
+  static constexpr double kNoGuess = 1e300;
 
   std::vector<double> grid_;            // °C, ascending
   std::vector<double> jumpBelow_;       // H just below each grid point
