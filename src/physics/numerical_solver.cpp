@@ -419,7 +419,9 @@ class LevelRun {
     // One Newton step from the node's last state is the inversion's guess;
     // a ten-billionth of the rise is far below anything the steps resolve.
     const double guess = T_[i] + (H - stateH_[i]) * dTdH_[i];
+    const int piece = hint_[i];
     const auto st = s_.curves.state(H, hint_[i], guess, inversionResolution_);
+    if (hint_[i] != piece && !s_.curves.smoothBetween(piece, hint_[i])) crossed_ = true;
     stateH_[i] = H;
     T_[i] = st.celsius;
     phi_[i] = st.kirchhoff;
@@ -495,7 +497,11 @@ class LevelRun {
     for (std::size_t i = n_; i-- > 0;) {
       x = y_[i] - cp_[i] * x;
       U[i] += x;
-      if (measure) largest = std::max(largest, std::abs(x) * weight_[i]);
+      if (measure) {
+        largest = std::max(largest, std::abs(x) * weight_[i]);
+        if (!s_.curves.holds(U[i], hint_[i]) && !s_.curves.smoothBetween(hint_[i], s_.curves.locate(U[i], hint_[i])))
+          crossed_ = true;
+      }
     }
     return measure ? largest : 0;
   }
@@ -522,12 +528,14 @@ class LevelRun {
     // Newton converges quadratically here: the second update is about
     // κ·(first update)². With κ known from earlier stages, a first update
     // whose successor is predicted far below the tolerance ends the stage;
-    // every eighth stage confirms and refreshes κ. Latent heat's kinks in
-    // T(H) spoil the prediction, so there every stage iterates to the end.
+    // every eighth stage confirms and refreshes κ. A node whose state moved
+    // to another piece of T(H) (a table point, a latent range's end) met a
+    // kink that spoils the prediction, so then the stage iterates on.
     const double goal = 1e-3 * s_.controlTolerance;
     double previous = 0;
-    const bool predict = s_.smooth && kappa_ > 0 && (++stages_ % 8 != 0);
+    const bool predict = kappa_ > 0 && (++stages_ % 8 != 0);
     for (int iteration = 0; iteration < 12; ++iteration) {
+      crossed_ = false;
       const double largest = newton(fraction, dh, U, true);
       if (!std::isfinite(largest)) return false;
       if (iteration == 1 && previous > 0) {
@@ -535,7 +543,7 @@ class LevelRun {
         kappa_ = std::max(k, 0.5 * kappa_);
       }
       if (largest <= goal) return true;
-      if (iteration == 0 && predict && 10 * kappa_ * largest * largest <= goal) return true;
+      if (iteration == 0 && predict && !crossed_ && 10 * kappa_ * largest * largest <= goal) return true;
       previous = largest;
     }
     return false;
@@ -699,6 +707,7 @@ class LevelRun {
   bool restarted_ = true;
   double lastStep_ = 0, stepLength_ = 0;
   double kappa_ = 0;  // Newton's second update over the first squared, weighted
+  bool crossed_ = false;  // a node's state changed piece in the last Newton iteration
   int stages_ = 0;
   std::vector<Stencil> stencils_;
   std::vector<std::size_t> sampled_;  // the nodes the samples and the losses read
@@ -889,9 +898,9 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   auto knob = [](const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; };
   s.map.c = knob("PH_C", 0.1) / resolution;
   s.map.m = knob("PH_M", 2);
-  s.map.delta = s.heatedLength;
-  s.controlTolerance = knob("PH_TAU", 0.3) * c.tolerance / (resolution * resolution);
-  s.floorFraction = 1e-2;
+  s.map.delta = knob("PH_DS", 0.3) * s.heatedLength;
+  s.controlTolerance = knob("PH_TAU", 10) * c.tolerance / (resolution * resolution);
+  s.floorFraction = knob("PH_FLOOR", 1e-2);
   const double hs = s.map.c * s.map.delta;
   s.startStep = 0.05 * hs * hs / aHigh;
 
@@ -914,7 +923,11 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   }
   s.capSeconds = std::max(s.capSeconds, c.history.duration());
   s.pieces.back().end = s.capSeconds;
-  s.map.D = std::max(knob("PH_DD", 1.5) * deepest, knob("PH_DI", 6) * s.heatedLength);
+  // The mesh follows the spreading heat in proportion until the surface's
+  // rise has fallen to about 5 % of its peak (a half-space's
+  // E/(C·sqrt(π·a·t)) law), and stretches fast beyond.
+  const double fivePercent = std::pow(energy / (s.referenceCapacity * 0.05 * s.riseScale), 2) / (std::numbers::pi * a0);
+  s.map.D = std::max({knob("PH_DD", 1.5) * deepest, 6 * s.heatedLength, knob("PH_DI", 4) * std::sqrt(aHigh * fivePercent)});
   s.extent = c.thickness ? *c.thickness : deepest + 10 * std::sqrt(aHigh * s.capSeconds);
   s.map.extent = s.extent;
   const double cells = s.map.cellsTo(s.extent);

@@ -242,6 +242,22 @@ ThermalCurves::ThermalCurves(const ThermalMaterial& m) {
     bounds_.push_back(jumpAbove_[j]);
   }
 
+  // A grid point is a kink of T(H) where the capacity steps (a latent
+  // range's end) or H jumps.
+  roughBelow_.assign(bounds_.size() + 1, 0);
+  int rough = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const Piece& below = pieces_[j];
+    const Piece& above = pieces_[j + 1];
+    const double x = j == 0 ? 0 : below.width;
+    const double left = below.c0 + x * (below.c1 + x * below.c2);
+    const bool kink = jumpAbove_[j] > jumpBelow_[j] || std::abs(left - above.c0) > 1e-9 * std::max(left, above.c0);
+    roughBelow_[2 * j] = rough;
+    if (kink) ++rough;
+    roughBelow_[2 * j + 1] = rough;
+  }
+  roughBelow_[2 * n] = rough;
+
   lowDiffusivity_ = inf;
   highDiffusivity_ = 0;
   auto diffusivity = [&](double t) {
@@ -325,24 +341,18 @@ double ThermalCurves::temperature(double enthalpy) const {
   return state(enthalpy, hint, kNoGuess).celsius;
 }
 
+int ThermalCurves::locate(double enthalpy, int hint) const {
+  if (holds(enthalpy, hint)) return hint;
+  if (holds(enthalpy, hint + 1)) return hint + 1;
+  if (holds(enthalpy, hint - 1)) return hint - 1;
+  return static_cast<int>(std::lower_bound(bounds_.begin(), bounds_.end(), enthalpy) - bounds_.begin());
+}
+
 ThermalCurves::NodeState ThermalCurves::state(double enthalpy, int& hint, double guess, double resolution) const {
   // Positions: piece 0, jump at grid 0, piece 1, ..., piece n. bounds_[p] is
   // the upper end of position p (the last piece has none); a position holds
   // H when bounds_[p-1] < H <= bounds_[p].
-  const int last = static_cast<int>(bounds_.size());
-  auto holds = [&](int p) {
-    return p >= 0 && p <= last && (p == 0 || enthalpy > bounds_[p - 1]) && (p == last || enthalpy <= bounds_[p]);
-  };
-  int pos = hint;
-  if (!holds(pos)) {
-    if (holds(pos + 1)) {
-      ++pos;
-    } else if (holds(pos - 1)) {
-      --pos;
-    } else {
-      pos = static_cast<int>(std::lower_bound(bounds_.begin(), bounds_.end(), enthalpy) - bounds_.begin());
-    }
-  }
+  const int pos = locate(enthalpy, hint);
   hint = pos;
   if (pos % 2 == 1) {  // inside an isothermal jump
     const double t = grid_[pos / 2];

@@ -147,6 +147,20 @@ class ThermalCurves {
   NodeState state(double enthalpy, int& hint, double guess, double resolution = 0) const;
   NodeState state(double enthalpy, int& hint) const { return state(enthalpy, hint, kNoGuess); }
 
+  // The position of an enthalpy on the curve (a piece between grid points
+  // or an isothermal jump), found from `hint`; the values `state` keeps in
+  // its hint.
+  bool holds(double enthalpy, int position) const {
+    const int last = static_cast<int>(bounds_.size());
+    return position >= 0 && position <= last && (position == 0 || enthalpy > bounds_[position - 1]) &&
+           (position == last || enthalpy <= bounds_[position]);
+  }
+  int locate(double enthalpy, int hint) const;
+  // True when T(H) has no kink between two positions: the capacity is
+  // continuous across every grid point between them (table points are
+  // such; the ends of a latent range and isothermal jumps are not).
+  bool smoothBetween(int a, int b) const { return roughBelow_[a] == roughBelow_[b]; }
+
   // True when H and Φ are linear in T everywhere (constant ρ, c, k and no
   // latent heat).
   bool linear() const { return linear_; }
@@ -180,6 +194,7 @@ class ThermalCurves {
   std::vector<double> jumpAbove_;       // H just above each grid point
   std::vector<Piece> pieces_;           // grid_.size() + 1
   std::vector<double> bounds_;          // the upper H of each piece and jump, in order
+  std::vector<int> roughBelow_;         // per position, the kinks of T(H) below it
   double lowDiffusivity_ = 0, highDiffusivity_ = 0;
   bool linear_ = false;
 };
