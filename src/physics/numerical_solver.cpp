@@ -1,8 +1,6 @@
 #include "physics/numerical_solver.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -220,7 +218,6 @@ struct Setup {
   double referenceCapacity = 0;  // J/(m³·K) at the initial temperature
   double initialEnthalpy = 0;
   bool linear = false;
-  bool smooth = true;
   explicit Setup(const NumericalCase& cs) : c(&cs), curves(cs.material) {}
 };
 
@@ -388,6 +385,7 @@ class LevelRun {
     for (std::size_t i = 0; i < n_; ++i) p[i] = trackNodes_ ? peaks_[i].peak().second : H_[i];
     return p;
   }
+  double largestRise() const { return largestRise_; }
   // The rise the fields tend to: a plate without losses keeps its energy.
   double limitRise() const {
     if (!s_.plate || s_.c->material.losses.any()) return 0;
@@ -875,10 +873,12 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   s.pieces = piecesOf(c.history);
   s.plate = c.thickness;
   s.linear = s.curves.linear() && c.material.losses.emissivity == 0;
-  s.smooth = c.material.constantProperties() ||
-             (!(c.material.melting && c.material.melting->joulesPerKg > 0) &&
-              std::none_of(c.material.transformations.begin(), c.material.transformations.end(),
-                           [](const TransformationHeat& t) { return t.joulesPerKg > 0; }));
+  // Where latent or transformation heat starts: a run whose surface gets
+  // there has a kink in T(H) inside the body and converges at first order.
+  double kinkFrom = kInf;
+  if (c.material.melting && c.material.melting->joulesPerKg > 0) kinkFrom = c.material.melting->solidus;
+  for (const auto& t : c.material.transformations)
+    if (t.joulesPerKg > 0) kinkFrom = std::min(kinkFrom, t.from);
   s.initialEnthalpy = s.curves.enthalpy(c.initial);
   s.referenceCapacity = s.curves.capacity(c.initial);
 
@@ -894,13 +894,17 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   s.riseScale = 2 * peakFlux * std::sqrt(a0 * c.history.duration() / std::numbers::pi) /
                 s.curves.conductivity(c.initial);
 
+  // Level 0's mesh and step control, balanced on constant-property cases
+  // so that level 1 meets 1e-4 on the peaks with the time and space errors
+  // of about equal size: cells of 3 % of the diffusion length at the
+  // surface; a local error of 10x the tolerance per step, counted against
+  // each node's rise but at least 1 % of the largest.
   const double resolution = options.resolution;
-  auto knob = [](const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; };
-  s.map.c = knob("PH_C", 0.1) / resolution;
-  s.map.m = knob("PH_M", 2);
-  s.map.delta = knob("PH_DS", 0.3) * s.heatedLength;
-  s.controlTolerance = knob("PH_TAU", 10) * c.tolerance / (resolution * resolution);
-  s.floorFraction = knob("PH_FLOOR", 1e-2);
+  s.map.c = 0.1 / resolution;
+  s.map.m = 2;
+  s.map.delta = 0.3 * s.heatedLength;
+  s.controlTolerance = 10 * c.tolerance / (resolution * resolution);
+  s.floorFraction = 1e-2;
   const double hs = s.map.c * s.map.delta;
   s.startStep = 0.05 * hs * hs / aHigh;
 
@@ -927,7 +931,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   // rise has fallen to about 5 % of its peak (a half-space's
   // E/(C·sqrt(π·a·t)) law), and stretches fast beyond.
   const double fivePercent = std::pow(energy / (s.referenceCapacity * 0.05 * s.riseScale), 2) / (std::numbers::pi * a0);
-  s.map.D = std::max({knob("PH_DD", 1.5) * deepest, 6 * s.heatedLength, knob("PH_DI", 4) * std::sqrt(aHigh * fivePercent)});
+  s.map.D = std::max({1.5 * deepest, 6 * s.heatedLength, 4 * std::sqrt(aHigh * fivePercent)});
   s.extent = c.thickness ? *c.thickness : deepest + 10 * std::sqrt(aHigh * s.capSeconds);
   s.map.extent = s.extent;
   const double cells = s.map.cellsTo(s.extent);
@@ -935,23 +939,22 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   s.map.scale = cells / s.map.cells0;
 
   // The levels: the adaptive one, then halvings until the estimate holds.
-  const double p = s.smooth ? 2 : 1;
-  const double divisor = std::pow(2.0, p) - 1;
-  std::vector<std::unique_ptr<LevelRun>> runs;
-  std::vector<LevelFigures> figures;
-  runs.push_back(std::make_unique<LevelRun>(s, options.firstLevel));
-  runs.back()->runAdaptive();
-  figures.push_back(figuresOf(s, *runs.back()));
+  // Only the first (whose steps the others split) and the last two are kept.
+  auto first = std::make_unique<LevelRun>(s, options.firstLevel);
+  first->runAdaptive();
+  std::unique_ptr<LevelRun> finest;
+  LevelFigures coarse = figuresOf(s, *first), fine;
   NumericalSolution out;
-  out.order = p;
   const int wantedLevels = std::max(options.levels, 2);
   for (int level = options.firstLevel + 1;; ++level) {
     auto run = std::make_unique<LevelRun>(s, level);
-    run->runReplay(runs.front()->marks(), 1 << (level - options.firstLevel));
-    runs.push_back(std::move(run));
-    figures.push_back(figuresOf(s, *runs.back()));
-    const LevelFigures& fine = figures.back();
-    const LevelFigures& coarse = figures[figures.size() - 2];
+    run->runReplay(first->marks(), 1 << (level - options.firstLevel));
+    if (finest) coarse = std::move(fine);
+    fine = figuresOf(s, *run);
+    finest = std::move(run);
+    const double p = finest->largestRise() + c.initial >= kinkFrom ? 1 : 2;
+    const double divisor = std::pow(2.0, p) - 1;
+    out.order = p;
 
     double largest = 0;
     for (const auto& pk : fine.peaks) largest = std::max(largest, pk.second);
@@ -990,17 +993,16 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     out.estimatedError = worst;
     out.converged = worst <= c.tolerance;
     out.level = level;
-    const int done = static_cast<int>(runs.size());
+    const int done = level - options.firstLevel + 1;
     if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= options.lastLevel)) break;
   }
 
-  const LevelRun& finest = *runs.back();
-  out.nodes = static_cast<int>(finest.mesh().z.size());
-  out.steps = finest.steps();
+  out.nodes = static_cast<int>(finest->mesh().z.size());
+  out.steps = finest->steps();
   out.extent = s.extent;
-  out.endSeconds = finest.endSeconds();
-  out.limit = finest.limitRise();
-  out.energy = {finest.absorbed(), finest.stored(), finest.lost()};
+  out.endSeconds = finest->endSeconds();
+  out.limit = finest->limitRise();
+  out.energy = {finest->absorbed(), finest->stored(), finest->lost()};
 
   std::vector<double> breakpoints = c.history.times();
   double plateTime = 0;
@@ -1009,7 +1011,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     const double a = s.curves.conductivity(tEnd) / s.curves.capacity(tEnd);
     plateTime = *c.thickness * *c.thickness / (std::numbers::pi * std::numbers::pi * a);
   }
-  std::shared_ptr<const Trace> trace = finest.trace();
+  std::shared_ptr<const Trace> trace = finest->trace();
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
     out.depths[d].field = std::make_shared<NumericalPointField>(
         trace, d, c.initial, breakpoints, out.limit, std::max(out.depths[d].relativeError, 1e-15), plateTime);
