@@ -836,12 +836,35 @@ LevelFigures figuresOf(const Setup& s, const LevelRun& run) {
     auto p = peakOf(tr, d);
     f.peaks.push_back({p.first, p.second - c.initial});
   }
-  const auto peak = run.peakEnthalpy();
+  // The peak temperature of each node is that of its peak enthalpy (T(H)
+  // rises with H). Its profile is smooth where the peak enthalpy's is not:
+  // the flux k·dT/dz is continuous across a solidus or a table point, so
+  // T is C¹ in depth there while H has a kink, and the crossings are sought
+  // in the temperatures.
+  const auto peakH = run.peakEnthalpy();
+  std::vector<double> peakT(peakH.size());
+  for (std::size_t i = 0; i < peakH.size(); ++i) peakT[i] = s.curves.temperature(peakH[i]);
   const auto& z = run.mesh().z;
-  for (double t : c.thresholds) f.thresholds.push_back(reach(z, peak, s.curves.enthalpy(t)));
+  for (double t : c.thresholds) f.thresholds.push_back(reach(z, peakT, t));
   if (c.material.melting && c.material.melting->joulesPerKg > 0) {
-    f.melted = reach(z, peak, s.curves.enthalpyAbove(c.material.melting->liquidus));
-    f.mushy = reach(z, peak, s.curves.enthalpy(c.material.melting->solidus));
+    const LatentHeat& m = *c.material.melting;
+    if (m.liquidus > m.solidus) {
+      f.melted = reach(z, peakT, m.liquidus);
+      f.mushy = reach(z, peakT, m.solidus);
+    } else {
+      // Melting at one temperature: the peak temperatures stand at the
+      // melting point over the nodes that melted only in part, so the
+      // front is the liquid's volume instead, each node's largest liquid
+      // fraction times its cell. The melt runs from the surface down and
+      // the deepest front comes before any of it freezes again, so the sum
+      // is the front at its deepest.
+      const double below = s.curves.enthalpy(m.solidus), above = s.curves.enthalpyAbove(m.liquidus);
+      const auto& volume = run.mesh().volume;
+      double liquid = 0;
+      for (std::size_t i = 0; i < peakH.size(); ++i)
+        liquid += volume[i] * std::clamp((peakH[i] - below) / (above - below), 0.0, 1.0);
+      if (liquid > 0) f.melted = f.mushy = liquid;
+    }
   }
   return f;
 }

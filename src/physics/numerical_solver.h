@@ -104,7 +104,8 @@ struct NumericalSolution {
   std::vector<DepthResult> depths;  // as asked
   std::vector<ThresholdDepth> thresholds;
   // With latent heat: the deepest reach of the liquidus (fully melted) and
-  // of the solidus (melting begun).
+  // of the solidus (melting begun). For a pure metal (solidus = liquidus)
+  // both are the deepest front: the melted volume per unit of surface.
   std::optional<ThresholdDepth> melted;
   std::optional<ThresholdDepth> mushy;
   EnergyBalance energy;  // of the reported level, at the end of the run

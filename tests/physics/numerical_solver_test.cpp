@@ -303,8 +303,11 @@ TEST(NumericalSolver, MeltingFrontMatchesAnExplicitEnthalpySolutionAndKeepsTheEn
   ASSERT_TRUE(s.mushy && s.mushy->depth);
   const double melted = s.melted->depth->value, mushy = s.mushy->depth->value;
 
-  // The reference on two meshes; its own error is their difference (second
-  // order: a third of it), so the comparison allows both.
+  // The reference on two meshes. Its front wobbles as it crosses cells, so
+  // its error is not quite its meshes' difference: the comparison allows
+  // that difference thrice, the solver's stated error twice and 2e-4 of the
+  // depth (where a profile interpolated across the enthalpy's kinks at the
+  // solidus and liquidus would be off by 1e-3 and more).
   const ExplicitMelt ref{k, rho * c, rho * L, 1400, 1550, 20, nc.flux, 1e-3, 1.4e-3};
   const double depth = 0.3e-3;
   double refMelted[2], refMushy[2];
@@ -317,8 +320,8 @@ TEST(NumericalSolver, MeltingFrontMatchesAnExplicitEnthalpySolutionAndKeepsTheEn
   const double refError = std::max(std::abs(refMelted[1] - refMelted[0]), std::abs(refMushy[1] - refMushy[0]));
   EXPECT_GT(melted, 5e-6);
   EXPECT_GT(mushy, melted + 2e-6);
-  EXPECT_NEAR(melted, refMelted[1], refError + 2 * s.melted->depth->error + 1e-3 * melted);
-  EXPECT_NEAR(mushy, refMushy[1], refError + 2 * s.mushy->depth->error + 1e-3 * mushy);
+  EXPECT_NEAR(melted, refMelted[1], 3 * refError + 2 * s.melted->depth->error + 2e-4 * melted);
+  EXPECT_NEAR(mushy, refMushy[1], 3 * refError + 2 * s.mushy->depth->error + 2e-4 * mushy);
 
   // Absorbed = stored (losses none here): the scheme conserves energy to
   // the Newton tolerance.
