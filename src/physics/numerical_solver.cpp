@@ -774,6 +774,89 @@ class NumericalPointField final : public PointField {
   double limit_, precision_, plateTime_;
 };
 
+// The cycle of one depth on its samples: each interval between two samples
+// is the field's cubic, so its extreme rates are those of a quadratic and
+// its crossings roots of a cubic on a stretch where it is monotone.
+void cycleOf(const Trace& tr, std::size_t d, const PointField& field, const std::vector<double>& levels,
+             double initial, DepthResult& out) {
+  const auto& s = tr.depths[d];
+  const auto& t = tr.t;
+  out.fastestHeating = {t.front(), s.rate.front()};
+  out.fastestCooling = {t.front(), s.rate.front()};
+  std::vector<LevelCrossings> crossings(levels.size());
+  for (std::size_t l = 0; l < levels.size(); ++l) crossings[l].celsius = levels[l];
+  auto noteRate = [&](double at, double rate) {
+    if (rate > out.fastestHeating.value) out.fastestHeating = {at, rate};
+    if (rate < out.fastestCooling.value) out.fastestCooling = {at, rate};
+  };
+  auto cross = [&](LevelCrossings& c, double at, bool up) { (up ? c.up : c.down).push_back(at); };
+  for (std::size_t j = 0; j + 1 < t.size(); ++j) {
+    if (!(t[j + 1] > t[j])) continue;
+    const Hermite h{t[j], t[j + 1], s.T[j], s.T[j + 1], s.rate[j], s.rate[j + 1]};
+    const double dt = t[j + 1] - t[j];
+    noteRate(t[j], s.rate[j]);
+    noteRate(t[j + 1], s.rate[j + 1]);
+    // slope·dt = A s² + B s + C in s = (t - t0)/dt.
+    const double A = 6 * s.T[j] + 3 * dt * s.rate[j] - 6 * s.T[j + 1] + 3 * dt * s.rate[j + 1];
+    const double B = -6 * s.T[j] - 4 * dt * s.rate[j] + 6 * s.T[j + 1] - 2 * dt * s.rate[j + 1];
+    const double C = dt * s.rate[j];
+    if (A != 0) {
+      const double vertex = -B / (2 * A);
+      if (vertex > 0 && vertex < 1) noteRate(t[j] + vertex * dt, h.slope(t[j] + vertex * dt));
+    }
+    // The stretches where the cubic is monotone: split at its extrema.
+    double cuts[4] = {0, 1, 1, 1};
+    int count = 1;
+    if (A != 0) {
+      const double disc = B * B - 4 * A * C;
+      if (disc > 0) {
+        const double q = -0.5 * (B + std::copysign(std::sqrt(disc), B));
+        for (double r : {q / A, q != 0 ? C / q : -1.0})
+          if (r > 0 && r < 1) cuts[count++] = r;
+      }
+    } else if (B != 0 && -C / B > 0 && -C / B < 1) {
+      cuts[count++] = -C / B;
+    }
+    cuts[count++] = 1;
+    std::sort(cuts, cuts + count);
+    for (int k = 0; k + 1 < count; ++k) {
+      const double a = t[j] + cuts[k] * dt, b = t[j] + cuts[k + 1] * dt;
+      if (!(b > a)) continue;
+      const double ya = h.value(a) - initial, yb = h.value(b) - initial;
+      for (std::size_t l = 0; l < levels.size(); ++l) {
+        const double level = levels[l] - initial;
+        // A crossing is a move from below to at-or-above, or back.
+        if ((ya < level) == (yb < level)) continue;
+        double lo = a, hi = b;
+        for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
+          const double mid = 0.5 * (lo + hi);
+          ((h.value(mid) - initial < level) == (ya < level) ? lo : hi) = mid;
+        }
+        cross(crossings[l], 0.5 * (lo + hi), ya < level);
+      }
+    }
+  }
+  // After the samples the field relaxes monotonically to its limit.
+  const double tl = t.back(), yl = s.T.back() - initial, limit = field.limit();
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    const double level = levels[l] - initial;
+    if ((yl < level) == (limit < level) || limit == level) continue;
+    double lo = tl, hi = 2 * tl;
+    while ((field.rise(hi) < level) == (yl < level) && hi < 1e12 * tl) hi = tl + 2 * (hi - tl);
+    for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      ((field.rise(mid) < level) == (yl < level) ? lo : hi) = mid;
+    }
+    cross(crossings[l], 0.5 * (lo + hi), yl < level);
+  }
+  for (auto& c : crossings) {
+    c.endsAbove = c.up.size() > c.down.size();
+    for (std::size_t i = 0; i < c.down.size() && i < c.up.size(); ++i) c.secondsAbove += c.down[i] - c.up[i];
+    if (c.endsAbove) c.secondsAbove += std::max(0.0, tl - c.up.back());
+  }
+  out.crossings = std::move(crossings);
+}
+
 // The peak (time, value) of one depth's samples.
 std::pair<double, double> peakOf(const Trace& tr, std::size_t d) {
   const auto& s = tr.depths[d];
@@ -1038,6 +1121,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
     out.depths[d].field = std::make_shared<NumericalPointField>(
         trace, d, c.initial, breakpoints, out.limit, std::max(out.depths[d].relativeError, 1e-15), plateTime);
+    cycleOf(*trace, d, *out.depths[d].field, c.levels, c.initial, out.depths[d]);
   }
   return out;
 }

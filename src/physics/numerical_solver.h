@@ -48,6 +48,7 @@ struct NumericalCase {
   std::optional<double> thickness;
   std::vector<double> depths;      // m, where the fields are wanted
   std::vector<double> thresholds;  // °C, whose depth of reach is wanted
+  std::vector<double> levels;      // °C, whose crossings at each depth are wanted
   double tolerance = 1e-4;         // relative, of the peak rises and threshold depths
   // After the history the run goes on until every depth's rise is within
   // this many kelvin of the field's limit (default: 1 % of the largest
@@ -73,6 +74,22 @@ struct Estimated {
   double error = 0;
 };
 
+// A moment of a depth's cycle and the value there.
+struct Extreme {
+  double seconds = 0;
+  double value = 0;
+};
+
+// Every crossing of one level at one depth, in time order: a level may be
+// crossed several times under a train or a shaped pulse.
+struct LevelCrossings {
+  double celsius = 0;
+  std::vector<double> up, down;  // s
+  double secondsAbove = 0;       // the total time above, to the end of the run
+  // A plate whose limit lies above the level stays above it for ever.
+  bool endsAbove = false;
+};
+
 struct DepthResult {
   double depth = 0;  // m
   std::shared_ptr<const PointField> field;
@@ -81,6 +98,13 @@ struct DepthResult {
   // The peak rise's estimated error relative to the rise (the rise taken as
   // at least 1 % of the largest one).
   double relativeError = 0;
+  // Of the reported level's field (the interpolant between its samples),
+  // without an estimate of their own: the rates are differences of the
+  // fluxes, about 1e-3 exact when the peaks meet 1e-4; a crossing is as
+  // exact as the temperature over the rate there.
+  Extreme fastestHeating;  // K/s, the largest dT/dt
+  Extreme fastestCooling;  // K/s, the most negative dT/dt
+  std::vector<LevelCrossings> crossings;  // per NumericalCase::levels
 };
 
 struct ThresholdDepth {

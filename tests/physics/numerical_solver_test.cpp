@@ -169,6 +169,84 @@ TEST(NumericalSolver, ConstantPropertiesGiveTheExactFieldToTheStatedTolerance) {
   }
 }
 
+// The rate of the half-space's rise at depth z, t after a unit flux step.
+double stepRate(double k, double a, double z, double t) {
+  if (t <= 0) return 0;
+  return std::sqrt(a / (kPi * t)) * std::exp(-z * z / (4 * a * t)) / k;
+}
+
+// A root of f on [lo, hi] (a sign change) by bisection.
+double bisect(const std::function<double(double)>& f, double lo, double hi) {
+  const bool below = f(lo) < 0;
+  for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    ((f(mid) < 0) == below ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+TEST(NumericalSolver, CrossingsAndRatesOfATrainMatchTheClosedForm) {
+  const double k = 42, rho = 7800, c = 470, a = k / (rho * c);
+  NumericalCase nc;
+  nc.material = ThermalMaterial::constant(k, c, rho);
+  nc.history = PowerHistory::rectangle(1e-3).train(3, 3e-3);
+  nc.flux = 1e8;
+  nc.depths = {20e-6, 60e-6};
+  nc.levels = {200, 400, 600};
+  const auto s = solveNumerically(nc);
+  ASSERT_TRUE(s.converged);
+  const Exact exact{k, a, nc.flux, nc.history, std::nullopt};
+  auto rate = [&](double z, double t) {
+    double r = 0;
+    for (const auto& st : nc.history.steps()) r += st.jump * stepRate(k, a, z, t - st.seconds);
+    return nc.flux * r;
+  };
+  for (std::size_t d = 0; d < nc.depths.size(); ++d) {
+    const double z = nc.depths[d];
+    SCOPED_TRACE(z);
+    const auto& r = s.depths[d];
+    const double peak = r.peakRise.value;
+    // The exact crossings: sign changes on a fine scan, refined.
+    for (std::size_t l = 0; l < nc.levels.size(); ++l) {
+      const double level = nc.levels[l] - nc.initial;
+      auto f = [&](double t) { return exact.rise(z, t) - level; };
+      std::vector<double> up, down;
+      const int n = 40000;
+      const double end = 20e-3;
+      for (int i = 0; i < n; ++i) {
+        const double lo = end * i / n, hi = end * (i + 1) / n;
+        if ((f(lo) < 0) != (f(hi) < 0)) (f(lo) < 0 ? up : down).push_back(bisect(f, lo, hi));
+      }
+      const auto& got = r.crossings[l];
+      EXPECT_EQ(got.celsius, nc.levels[l]);
+      ASSERT_EQ(got.up.size(), up.size()) << "level " << nc.levels[l];
+      ASSERT_EQ(got.down.size(), down.size()) << "level " << nc.levels[l];
+      double above = 0;
+      for (std::size_t i = 0; i < up.size(); ++i) {
+        // A temperature within the tolerance of the rise moves a crossing by
+        // that over the rate there.
+        const double slackUp = 2 * nc.tolerance * peak / std::abs(rate(z, up[i])) + 1e-9;
+        const double slackDown = 2 * nc.tolerance * peak / std::abs(rate(z, down[i])) + 1e-9;
+        EXPECT_NEAR(got.up[i], up[i], slackUp) << "level " << nc.levels[l];
+        EXPECT_NEAR(got.down[i], down[i], slackDown) << "level " << nc.levels[l];
+        above += down[i] - up[i];
+      }
+      EXPECT_NEAR(got.secondsAbove, above, 1e-3 * above + 1e-9);
+      EXPECT_FALSE(got.endsAbove);
+    }
+    // The fastest heating and cooling: the rate's extremes, found on a scan
+    // of the closed form and refined by golden sections. Rates lie outside
+    // the tolerance's promise (a difference of the fluxes, one order less
+    // exact than the temperatures on the same mesh): a few 1e-3.
+    const double lo = 1e-7;
+    const auto heating = maximum([&](double t) { return rate(z, t); }, lo, 20e-3, 40000);
+    const auto cooling = maximum([&](double t) { return -rate(z, t); }, lo, 20e-3, 40000);
+    EXPECT_NEAR(r.fastestHeating.value, heating.second, 3e-3 * heating.second);
+    EXPECT_NEAR(r.fastestCooling.value, -cooling.second, 3e-3 * cooling.second);
+    EXPECT_NEAR(r.fastestCooling.seconds, cooling.first, 2e-3 * cooling.first);
+  }
+}
+
 // k and ρc both proportional to 1 + β(T - T0): the Kirchhoff potential
 // u = (T - T0) + β(T - T0)²/2 obeys the constant-property equation with the
 // same flux, so T - T0 = (√(1 + 2βθ) - 1)/β with θ the constant-property
