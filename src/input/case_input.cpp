@@ -91,7 +91,7 @@ std::string inQuotes(std::string_view text) {
 std::string materialNames() {
   std::string s = "one of";
   for (const Material& m : materials()) s += (&m == &materials().front() ? " " : ", ") + m.name;
-  return s + " (see --list-materials)";
+  return s + " (either case; see --list-materials)";
 }
 
 bool validThresholdName(std::string_view name) {

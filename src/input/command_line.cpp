@@ -54,17 +54,23 @@ std::string helpFooter() {
          "\nOptions on the command line override the case file's values. A case whose\n"
          "values all equal the built-in set's runs as it always has; any other case is\n"
          "computed exactly.\n"
+         "\nThe hardened depth is the deepest point that passes --target-threshold and,\n"
+         "for a steel with a critical cooling rate, cools at least that fast: the mean\n"
+         "rate from min(800 C, the point's peak) down to 500 C. --min-time-above adds a\n"
+         "least time above the threshold. A threshold without a critical rate is judged\n"
+         "by its depth alone.\n"
          "\n--solve finds the power density for a given --pulse, or the pulse for a given\n"
          "--power-density, that brings --target-threshold to --target-depth with the\n"
-         "surface below --surface-limit, then runs the found case as --batch does. A\n"
-         "process window computes every pulse by power density of the grid (N values\n"
-         "each, log-spaced, both ends included) for --csv and --plot.\n"
+         "surface below --surface-limit, and hardens it (cooling, --min-time-above),\n"
+         "then runs the found case as --batch does. A process window computes every\n"
+         "pulse by power density of the grid (N values each, log-spaced, both ends\n"
+         "included) for --csv and --plot.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
          "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value, or\n"
-         "a --solve target no pulse meets within the surface limit; 70 an internal\n"
-         "fault; 128+n ended by signal n.\n";
+         "a --solve target no pulse meets within the surface limit or hardens; 70 an\n"
+         "internal fault; 128+n ended by signal n.\n";
 }
 
 // The first stage: the options as CLI11 reads them, every value still
@@ -110,6 +116,7 @@ class Syntax {
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"min-time-above", {}},
   };
 };
 
@@ -128,6 +135,7 @@ Syntax::Syntax()
   const std::string printGroup = "Print and exit";
   const std::string caseGroup = "The case";
   const std::string runGroup = "The run";
+  const std::string hardeningGroup = "Hardening";
   const std::string solveGroup = "Finding the pulse (no terminal needed)";
   app.set_help_flag("-h,--help", "print this help and exit")->group(printGroup);
   app.add_flag("--version", version_, "print the version and exit")->group(printGroup);
@@ -171,10 +179,11 @@ Syntax::Syntax()
   app.add_flag("--solve", solve_, "find the --pulse or --power-density not given")
       ->group(solveGroup);
   add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
-  add(solveGroup, "target-threshold", "NAME", "that threshold, one of the case's (Ac3)");
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
   add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
+  add(hardeningGroup, "target-threshold", "NAME", "the threshold that hardens (Ac3)");
+  add(hardeningGroup, "min-time-above", "MS", "and the least time above it to harden");
 }
 
 std::optional<PrintAndExit> Syntax::read(int argc, const char* const* argv) {
@@ -354,6 +363,7 @@ void checkRunOptions(const Syntax& s, Options& opt) {
 // What --solve and a window share of the third stage, as the options give
 // them; the checks of what each lacks follow in modeOf.
 struct Targets {
+  std::optional<double> minTimeAboveMs;
   std::optional<double> depthMm;
   std::optional<std::string> threshold;
   std::optional<double> surfaceLimit;
@@ -363,6 +373,17 @@ struct Targets {
 
 Targets targetsOf(const Syntax& s, const Case& c) {
   Targets t;
+  if (const ValueOption& v = s.value("min-time-above"); v.given()) {
+    const char* accepted = "a time in ms from 0.001 to 100000";
+    double ms = 0;
+    try {
+      ms = parseNumber(v.text, "pulse", v.where());
+    } catch (const CaseError&) {
+      refuse(v.where(), inQuotes(v.text), accepted);
+    }
+    if (!(ms >= 0.001 && ms <= 100000)) refuse(v.where(), v.text, accepted);
+    t.minTimeAboveMs = ms;
+  }
   if (const ValueOption& v = s.value("target-depth"); v.given()) {
     const double d = parseNumber(v.text, "depth", v.where());
     const ValueRange& r = valueRange("depth");
@@ -436,8 +457,20 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
   const ValueOption& depth = s.value("target-depth");
+  opt.minTimeAboveMs = t.minTimeAboveMs;
+  if (t.minTimeAboveMs && !t.threshold &&
+      std::none_of(c.thresholds.begin(), c.thresholds.end(), [](const Threshold& k) { return k.name == "Ac3"; })) {
+    const std::string names = thresholdNames(c);
+    missing("--target-threshold",
+            "--min-time-above needs the hardening threshold and the material " + c.material +
+                " has no Ac3, the default",
+            names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
+  }
   if (!s.solve() && !t.pulse) {
-    for (const char* name : {"target-depth", "target-threshold", "surface-limit"}) {
+    // Without --solve or a window --target-threshold names the threshold the
+    // hardened depth is judged by.
+    opt.hardeningThreshold = t.threshold;
+    for (const char* name : {"target-depth", "surface-limit"}) {
       const ValueOption& v = s.value(name);
       if (v.given()) {
         refuse(v.where(), inQuotes(v.text) + " alone",
@@ -465,6 +498,7 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
     w.pulse = *t.pulse;
     w.powerDensity = *t.powerDensity;
     w.targetThreshold = targetThreshold(t, c);
+    opt.hardeningThreshold = w.targetThreshold;
     requireSurfaceLimit(t, c);
     w.surfaceLimit = t.surfaceLimit;
     return w;
@@ -478,6 +512,7 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   m.powerDensity = stage.solvePowerDensity;
   m.targetDepthMm = *t.depthMm;
   m.targetThreshold = targetThreshold(t, c);
+  opt.hardeningThreshold = m.targetThreshold;
   requireSurfaceLimit(t, c);
   m.surfaceLimit = t.surfaceLimit;
   // The found case's surface peak stays below the limit: a ladder that the

@@ -31,6 +31,11 @@ struct Options {
   std::optional<std::string> jsonFile;    // "-" for standard output
   std::optional<std::string> csvFile;     // "-" for standard output
   std::optional<std::string> plotFile;    // .svg or .png
+  // The hardening criterion's: the threshold (a name of the case's; --solve
+  // and a window keep theirs in the mode, and without one the answers take
+  // Ac3) and the least time a point must stay above it, ms.
+  std::optional<std::string> hardeningThreshold;
+  std::optional<double> minTimeAboveMs;
 };
 
 // The interactive program on the terminal.

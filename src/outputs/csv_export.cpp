@@ -70,6 +70,8 @@ std::string runCsvText(const RunFigures& figures) {
     }
   }
   rows.add("t8_5_ms");
+  rows.add("cooling_from_C");
+  rows.add("mean_cooling_rate_K_s");
   rows.end();
 
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
@@ -91,6 +93,9 @@ std::string runCsvText(const RunFigures& figures) {
       rows.add(at->coolingRateKs);
     }
     rows.add(t85At(figures.answers, i));
+    const auto cooling = coolingAt(figures.answers, i);
+    rows.add(cooling ? std::optional(cooling->fromC) : std::nullopt);
+    rows.add(cooling ? std::optional(cooling->rateKs) : std::nullopt);
     rows.end();
   }
   return rows.text();
@@ -98,8 +103,15 @@ std::string runCsvText(const RunFigures& figures) {
 
 std::string windowCsvText(const WindowFigures& window) {
   Rows rows;
-  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts"}) rows.add(name);
+  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melting_margin_K"})
+    rows.add(name);
   for (const Threshold& t : window.thresholds) rows.add(field(t.name + "_depth_mm"));
+  const std::string target =
+      window.hardening < window.thresholds.size() ? window.thresholds[window.hardening].name : "threshold";
+  rows.add("hardened_depth_mm");
+  rows.add("hardening");
+  rows.add(field(target + "_depth_cooling_from_C"));
+  rows.add(field(target + "_depth_mean_cooling_rate_K_s"));
   rows.add("t8_5_ms");
   rows.end();
 
@@ -108,9 +120,15 @@ std::string windowCsvText(const WindowFigures& window) {
     rows.add(cell.powerDensityWcm2);
     rows.add(cell.surfacePeakC);
     rows.add(cell.melts ? "1" : "0");
+    rows.add(cell.meltingMarginK);
     for (std::size_t k = 0; k < window.thresholds.size(); ++k) {
       rows.add(k < cell.depthReachedMm.size() ? cell.depthReachedMm[k] : std::nullopt);
     }
+    rows.add(cell.hardenedDepthMm);
+    rows.add(hardeningVerdictName(cell.verdict));
+    const auto& cooling = cell.coolingAtThresholdDepth;
+    rows.add(cooling ? std::optional(cooling->fromC) : std::nullopt);
+    rows.add(cooling ? std::optional(cooling->rateKs) : std::nullopt);
     rows.add(cell.t85Ms);
     rows.end();
   }

@@ -73,6 +73,28 @@ Json pointJson(const PointFigures& p) {
   return j;
 }
 
+Json rateOrNull(const std::optional<CoolingFigures>& c) {
+  return c ? Json(c->rateKs) : Json(nullptr);
+}
+
+Json hardeningJson(const HardeningFigures& h) {
+  return Json{{"threshold", h.threshold},
+              {"threshold_C", h.thresholdC},
+              {"criterion",
+               Json{{"cooling_measure", "mean cooling rate from min(800 °C, peak) to 500 °C"},
+                    {"critical_rate_K_s", orNull(h.criticalRateKs)},
+                    {"min_time_above_ms", orNull(h.minTimeAboveMs)}}},
+              {"applicable", h.applicable()},
+              {"verdict", hardeningVerdictName(h.verdict)},
+              {"hardened_depth_mm", orNull(h.hardenedDepthMm)},
+              {"threshold_depth_mm", orNull(h.thresholdDepthMm)},
+              {"cooling_from_C", h.atHardenedDepth ? Json(h.atHardenedDepth->fromC) : Json(nullptr)},
+              {"mean_cooling_rate_K_s", rateOrNull(h.atHardenedDepth)},
+              {"threshold_depth_mean_cooling_rate_K_s", rateOrNull(h.atThresholdDepth)},
+              {"surface_mean_cooling_rate_K_s", rateOrNull(h.atSurface)},
+              {"surface_time_above_ms", orNull(h.surfaceTimeAboveMs)}};
+}
+
 Json answersJson(const RunFigures& f) {
   const AnswerFigures& a = f.answers;
   Json j;
@@ -98,12 +120,16 @@ Json answersJson(const RunFigures& f) {
     t85.push_back(Json{{"j", f.points[i].j}, {"t8_5_ms", orNull(t85At(a, i))}});
   }
   j["t8_5"] = t85;
-  if (a.criticalCooling) {
-    j["critical_cooling"] = Json{{"rate_K_s", a.criticalCooling->rateKs},
-                                 {"depth_mm", orNull(a.criticalCooling->depthMm)}};
-  } else {
-    j["critical_cooling"] = nullptr;
+  Json cooling = Json::array();
+  for (std::size_t i = 0; i < f.points.size(); ++i) {
+    const auto c = coolingAt(a, i);
+    cooling.push_back(Json{{"j", f.points[i].j},
+                           {"from_C", c ? Json(c->fromC) : Json(nullptr)},
+                           {"time_ms", c ? Json(c->timeMs) : Json(nullptr)},
+                           {"mean_rate_K_s", rateOrNull(c)}});
   }
+  j["cooling_to_500"] = cooling;
+  j["hardening"] = a.hardening ? hardeningJson(*a.hardening) : Json(nullptr);
   if (a.melting) {
     j["melting"] = Json{{"temperature_C", a.melting->meltingC},
                         {"melts", a.melting->melts},

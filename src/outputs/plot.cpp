@@ -316,7 +316,8 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   auto pulseEdges = logCellEdges(pulses);
   auto densityEdges = logCellEdges(densities);
 
-  // A threshold not reached at all leaves no hardened layer: depth 0. Where
+  // Nothing hardened (the threshold not reached, or cooling too slowly even
+  // at the surface) is depth 0. Where
   // the surface melts, the depth a threshold reaches means little and grows
   // without bound with the flux; coloured, it would stretch the scale over
   // the cells that matter, so those cells show only their melting mark.
@@ -325,10 +326,7 @@ std::string windowPlotScript(const WindowFigures& window, Language language, Plo
   for (const WindowCellFigures& c : window.cells) {
     if (!(c.pulseMs > 0 && c.powerDensityWcm2 > 0)) continue;
     double depth = 0;
-    if (!c.melts && window.hardening < c.depthReachedMm.size() &&
-        c.depthReachedMm[window.hardening]) {
-      depth = *c.depthReachedMm[window.hardening];
-    }
+    if (!c.melts && c.hardenedDepthMm) depth = *c.hardenedDepthMm;
     auto [xlo, xhi] = pulseEdges[c.pulseMs];
     auto [ylo, yhi] = densityEdges[c.powerDensityWcm2];
     cells.push_back({c.pulseMs, c.powerDensityWcm2, xlo, xhi, ylo, yhi, depth, c.melts ? 1.0 : 0.0});

@@ -69,11 +69,50 @@ struct ThresholdFigures {
   std::vector<ThresholdAtPointFigures> points;
 };
 
-// The depth down to which the mean cooling rate from 800 °C to 500 °C
-// exceeds a steel's critical cooling rate.
-struct CriticalCooling {
+// The mean cooling rate from min(800 °C, the peak) down to 500 °C: the
+// measure the presets' critical cooling rates are given in, defined wherever
+// the peak passes 500 °C (300 K / t8/5 where t8/5 exists).
+struct CoolingFigures {
+  double fromC = 0;
+  double timeMs = 0;
   double rateKs = 0;
-  std::optional<double> depthMm;  // empty when no depth cools fast enough
+};
+
+enum class HardeningVerdictFigures {
+  ByThreshold,  // the cooling (and time above) suffice wherever the threshold is reached
+  ByCooling,    // the cooling ends the hardened depth (none: not even the surface cools fast enough)
+  ByTimeAbove,  // the time above the threshold ends it (none: not even at the surface)
+  // The criterion is not applicable:
+  NotReached,            // the surface peak does not pass the threshold
+  AmbientNotBelow500,    // the ambient is at or above 500 °C: nothing cools to 500 °C
+  ThresholdNotAbove500,  // the threshold is not above 500 °C, where the cooling measure ends
+};
+
+// The verdict as the JSON and CSV name it: threshold_depth, cooling,
+// time_above, threshold_not_reached, ambient_not_below_500,
+// threshold_not_above_500.
+const char* hardeningVerdictName(HardeningVerdictFigures verdict);
+
+// The hardened depth: the deepest point that passes the threshold, cools at
+// least at the critical rate (when the material has one) and stays above the
+// threshold at least the minimum time (when one is given).
+struct HardeningFigures {
+  std::string threshold;
+  double thresholdC = 0;
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
+  HardeningVerdictFigures verdict = HardeningVerdictFigures::NotReached;
+  std::optional<double> hardenedDepthMm;
+  std::optional<double> thresholdDepthMm;
+  std::optional<CoolingFigures> atHardenedDepth;
+  std::optional<CoolingFigures> atThresholdDepth;
+  std::optional<CoolingFigures> atSurface;
+  std::optional<double> surfaceTimeAboveMs;
+
+  bool applicable() const {
+    return verdict == HardeningVerdictFigures::ByThreshold || verdict == HardeningVerdictFigures::ByCooling ||
+           verdict == HardeningVerdictFigures::ByTimeAbove;
+  }
 };
 
 struct Melting {
@@ -87,7 +126,10 @@ struct AnswerFigures {
   // t8/5 at each point, in the order of RunFigures::points; empty where the
   // peak stays below 800 °C.
   std::vector<std::optional<double>> t85Ms;
-  std::optional<CriticalCooling> criticalCooling;  // for a preset with a critical rate
+  // The cooling measure at each point, in the same order; empty where the
+  // peak stays at or below 500 °C.
+  std::vector<std::optional<CoolingFigures>> coolingTo500;
+  std::optional<HardeningFigures> hardening;  // when the case has a hardening threshold
   std::optional<Melting> melting;                  // when a melting temperature is known
 };
 
@@ -124,6 +166,9 @@ inline const ThresholdAtPointFigures* thresholdAt(const ThresholdFigures& answer
 }
 inline std::optional<double> t85At(const AnswerFigures& answers, std::size_t point) {
   return point < answers.t85Ms.size() ? answers.t85Ms[point] : std::nullopt;
+}
+inline std::optional<CoolingFigures> coolingAt(const AnswerFigures& answers, std::size_t point) {
+  return point < answers.coolingTo500.size() ? answers.coolingTo500[point] : std::nullopt;
 }
 
 }  // namespace ph

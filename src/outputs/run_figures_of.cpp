@@ -75,7 +75,46 @@ Case computedCase(const Case& c) {
 
 }  // namespace
 
+std::optional<CoolingFigures> coolingFiguresOf(const std::optional<answers::CoolingMeasure>& m) {
+  if (!m) return std::nullopt;
+  return CoolingFigures{m->fromC, m->seconds * 1e3, m->rateKs};
+}
+
+HardeningVerdictFigures hardeningVerdictOf(answers::HardeningVerdict v) {
+  using V = answers::HardeningVerdict;
+  switch (v) {
+    case V::ByThreshold: return HardeningVerdictFigures::ByThreshold;
+    case V::ByCooling: return HardeningVerdictFigures::ByCooling;
+    case V::ByTimeAbove: return HardeningVerdictFigures::ByTimeAbove;
+    case V::NotReached: return HardeningVerdictFigures::NotReached;
+    case V::AmbientNotBelow500: return HardeningVerdictFigures::AmbientNotBelow500;
+    case V::ThresholdNotAbove500: return HardeningVerdictFigures::ThresholdNotAbove500;
+  }
+  return HardeningVerdictFigures::NotReached;
+}
+
+HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& a) {
+  HardeningFigures h;
+  h.threshold = a.criterion.threshold;
+  h.thresholdC = a.criterion.thresholdC;
+  h.criticalRateKs = a.criterion.criticalRateKs;
+  h.minTimeAboveMs = a.criterion.minTimeAboveMs;
+  h.verdict = hardeningVerdictOf(a.verdict);
+  h.hardenedDepthMm = a.depthMm;
+  h.thresholdDepthMm = a.thresholdDepthMm;
+  h.atHardenedDepth = coolingFiguresOf(a.atDepth);
+  h.atThresholdDepth = coolingFiguresOf(a.atThresholdDepth);
+  h.atSurface = coolingFiguresOf(a.atSurface);
+  h.surfaceTimeAboveMs = a.surfaceTimeAboveMs;
+  return h;
+}
+
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language) {
+  return runFiguresOf(c, points, language, answers::hardeningCriterion(c));
+}
+
+RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion) {
   RunFigures f;
   f.program.version = PULSEHEAT_VERSION;
   f.inputCase = computedCase(c);
@@ -93,7 +132,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     depthsMm.push_back(f.points.back().depthMm);
   }
 
-  const answers::Answers a = answers::answer(f.inputCase, depthsMm);
+  const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
     out.name = t.name;
@@ -104,10 +143,13 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     }
     f.answers.thresholds.push_back(std::move(out));
   }
-  for (const answers::CoolingTimeAtPoint& x : a.coolingTimes) f.answers.t85Ms.push_back(x.t85Ms);
-  if (a.criticalCoolingRateKs) {
-    f.answers.criticalCooling = CriticalCooling{*a.criticalCoolingRateKs, a.criticalRateDepthMm};
+  for (const answers::CoolingTimeAtPoint& x : a.coolingTimes) {
+    f.answers.t85Ms.push_back(x.t85Ms);
+    f.answers.coolingTo500.push_back(
+        x.coolingRateKs ? std::optional(CoolingFigures{*x.coolingFromC, *x.coolingMs, *x.coolingRateKs})
+                        : std::nullopt);
   }
+  if (a.hardening) f.answers.hardening = hardeningFiguresOf(*a.hardening);
   if (a.melting) {
     f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
   }
@@ -126,11 +168,23 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
     if (w.thresholdNames[k] == targetName) f.hardening = k;
   }
   f.targetCelsius = w.targetCelsius;
+  f.criticalRateKs = w.criticalRateKs;
+  f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
-    f.cells.push_back({c.pulseMs, c.powerDensity, c.surfacePeakC, c.melts, c.thresholdDepthMm,
-                       c.t85AtHardenedMs, c.hardenedDepthMm});
+    WindowCellFigures cell;
+    cell.pulseMs = c.pulseMs;
+    cell.powerDensityWcm2 = c.powerDensity;
+    cell.surfacePeakC = c.surfacePeakC;
+    cell.melts = c.melts;
+    cell.depthReachedMm = c.thresholdDepthMm;
+    cell.verdict = hardeningVerdictOf(c.verdict);
+    cell.hardenedDepthMm = c.hardenedDepthMm;
+    cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
+    cell.t85Ms = c.t85AtHardenedMs;
+    cell.meltingMarginK = c.meltingMarginK;
+    f.cells.push_back(std::move(cell));
   }
   return f;
 }

@@ -10,6 +10,7 @@
 #include "outputs/run_figures.h"
 #include "outputs/window_figures.h"
 #include "physics/case.h"
+#include "physics/answers.h"
 #include "physics/solver.h"
 
 namespace ph {
@@ -20,7 +21,16 @@ namespace ph {
 // it never reaches is empty. The surface has no rate or gradient extremes:
 // its report lists none, the true ones being unbounded or spread over the
 // whole pulse.
+// The hardening answer is the case's default criterion's (Ac3, the
+// material's critical rate) unless one is given; none gives no answer.
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language);
+RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion);
+
+// The answers' hardening in the outputs' record.
+HardeningVerdictFigures hardeningVerdictOf(answers::HardeningVerdict verdict);
+HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& answer);
+std::optional<CoolingFigures> coolingFiguresOf(const std::optional<answers::CoolingMeasure>& measure);
 
 // The curves only the plot draws: each point's cycle T(t) and the peak
 // temperature over depth, from the exact field of the record's case.

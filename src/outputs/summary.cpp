@@ -24,10 +24,7 @@ struct Texts {
   const char* thresholdsTitle;
   const char* mm;
   const char* notReached;
-  const char* criticalCooling;
-  const char* ks;
-  const char* exceededDownTo;
-  const char* neverExceeded;
+  const char* coolingColumn;
   const char* meltingAt;
   const char* meltsDownTo;
   const char* melts;
@@ -40,7 +37,7 @@ const Texts kEnglishTexts{
     {"j", "depth, mm", "Tmax, °C", "t(Tmax), ms", "max heating, K/s", "max cooling, K/s", "max gradient, K/m",
      "t8/5, ms"},
     "Depth each threshold reaches:", "mm", "not reached",
-    "Critical cooling rate", "K/s", "exceeded down to", "not exceeded at any depth",
+    "cooling to 500 °C, K/s",
     "Melting at", "the surface melts down to", "the surface melts", "the surface does not melt",
     "Warnings:"};
 
@@ -49,7 +46,7 @@ const Texts kRussianTexts{
     {"j", "глубина, мм", "Tmax, °C", "t(Tmax), мс", "нагрев макс, К/с", "охлаждение макс, К/с",
      "градиент макс, К/м", "t8/5, мс"},
     "Глубина, до которой доходит порог:", "мм", "не достигается",
-    "Критическая скорость охлаждения", "К/с", "превышена до глубины", "не превышена ни на какой глубине",
+    "охлаждение до 500 °C, К/с",
     "Плавление при", "поверхность плавится до глубины", "поверхность плавится", "поверхность не плавится",
     "Предупреждения:"};
 
@@ -77,6 +74,98 @@ std::string celsius(double value) {
   return generalText(value, 6) + " °C";
 }
 
+std::string g6(double value) {
+  return generalText(value, 6);
+}
+
+// The hardening criterion and its answer, two lines.
+std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double ambientC, Language language) {
+  const bool ru = language == Language::kRussian;
+  const std::string name = h.threshold + " (" + celsius(h.thresholdC) + ")";
+  std::string head = ru ? "Закалка по порогу " + name : "Hardening by " + name;
+  if (!h.criticalRateKs && !h.minTimeAboveMs) {
+    head += ru ? ", только по глубине порога" : ", judged by its depth alone";
+  }
+  if (h.criticalRateKs) {
+    head += ru ? ", охлаждение не медленнее " + g6(*h.criticalRateKs) +
+                     " К/с (средняя скорость от min(800 °C, максимума) до 500 °C)"
+               : ", cooling at least " + g6(*h.criticalRateKs) +
+                     " K/s (the mean rate from min(800 °C, peak) to 500 °C)";
+  }
+  if (h.minTimeAboveMs) {
+    head += ru ? ", не меньше " + g6(*h.minTimeAboveMs) + " мс выше " + h.threshold
+               : ", at least " + g6(*h.minTimeAboveMs) + " ms above " + h.threshold;
+  }
+  head += ":\n  ";
+  const auto mm = [&](const std::optional<double>& v) { return g6(v.value_or(0)) + (ru ? " мм" : " mm"); };
+  const auto ks = [&](const std::optional<CoolingFigures>& c) {
+    return g6(c ? c->rateKs : 0) + (ru ? " К/с" : " K/s");
+  };
+  std::string verdict;
+  switch (h.verdict) {
+    case HardeningVerdictFigures::ByThreshold:
+      verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ", до которой доходит " + h.threshold
+                   : "hardened depth " + mm(h.hardenedDepthMm) + ", the depth " + h.threshold + " reaches";
+      if (h.criticalRateKs || h.minTimeAboveMs) {
+        verdict += ru ? ": критерий выполнен везде, где порог достигнут"
+                      : ": the criterion holds wherever it is reached";
+      }
+      if (h.criticalRateKs && h.atThresholdDepth) {
+        verdict += ru ? " (охлаждение там " + ks(h.atThresholdDepth) + ")"
+                      : " (cooling there at " + ks(h.atThresholdDepth) + ")";
+      }
+      break;
+    case HardeningVerdictFigures::ByCooling:
+      if (h.hardenedDepthMm) {
+        verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ": глубже охлаждение медленнее " +
+                           g6(*h.criticalRateKs) + " К/с (" + h.threshold + " доходит до " +
+                           mm(h.thresholdDepthMm) + ", охлаждение там " + ks(h.atThresholdDepth) + ")"
+                     : "hardened depth " + mm(h.hardenedDepthMm) + ": below it the cooling is slower than " +
+                           g6(*h.criticalRateKs) + " K/s (" + h.threshold + " reaches " + mm(h.thresholdDepthMm) +
+                           ", cooling there at " + ks(h.atThresholdDepth) + ")";
+      } else {
+        verdict = ru ? "закалки нет: поверхность охлаждается со скоростью " + ks(h.atSurface) + ", медленнее " +
+                           g6(*h.criticalRateKs) + " К/с"
+                     : "nothing hardens: the surface cools at " + ks(h.atSurface) + ", slower than " +
+                           g6(*h.criticalRateKs) + " K/s";
+      }
+      break;
+    case HardeningVerdictFigures::ByTimeAbove:
+      if (h.hardenedDepthMm) {
+        verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ": глубже время выше " + h.threshold +
+                           " меньше " + g6(*h.minTimeAboveMs) + " мс (" + h.threshold + " доходит до " +
+                           mm(h.thresholdDepthMm) + ")"
+                     : "hardened depth " + mm(h.hardenedDepthMm) + ": below it the time above " + h.threshold +
+                           " is shorter than " + g6(*h.minTimeAboveMs) + " ms (" + h.threshold + " reaches " +
+                           mm(h.thresholdDepthMm) + ")";
+      } else {
+        verdict = ru ? "закалки нет: поверхность находится выше " + h.threshold + " " +
+                           g6(h.surfaceTimeAboveMs.value_or(0)) + " мс, меньше " + g6(*h.minTimeAboveMs) + " мс"
+                     : "nothing hardens: the surface stays above " + h.threshold + " for " +
+                           g6(h.surfaceTimeAboveMs.value_or(0)) + " ms, less than " + g6(*h.minTimeAboveMs) +
+                           " ms";
+      }
+      break;
+    case HardeningVerdictFigures::NotReached:
+      verdict = ru ? "неприменимо: порог " + name + " не достигается (максимум на поверхности " +
+                         celsius(surfacePeakC) + ")"
+                   : "not applicable: " + name + " is not reached (the surface peaks at " + celsius(surfacePeakC) +
+                         ")";
+      break;
+    case HardeningVerdictFigures::AmbientNotBelow500:
+      verdict = ru ? "неприменимо: начальная температура " + celsius(ambientC) +
+                         " не ниже 500 °C, ни одна точка не охлаждается до 500 °C"
+                   : "not applicable: the ambient " + celsius(ambientC) +
+                         " is not below 500 °C, so no point cools to 500 °C";
+      break;
+    case HardeningVerdictFigures::ThresholdNotAbove500:
+      verdict = ru ? "неприменимо: порог " + name + " не выше 500 °C, где кончается мера охлаждения"
+                   : "not applicable: " + name + " is not above 500 °C, where the cooling measure ends";
+      break;
+  }
+  return head + verdict + "\n";
+}
+
 }  // namespace
 
 std::string summaryText(const RunFigures& figures, Language language) {
@@ -92,15 +181,22 @@ std::string summaryText(const RunFigures& figures, Language language) {
   out += "a = " + generalText(c.diffusivity(), 6) + " " + x.m2s + ", q0 = " + generalText(c.flux(), 6) + " " + x.wm2 +
          "\n\n";
 
+  // The cooling measure of the hardening criterion, where it judges cooling.
+  const bool coolingColumn = figures.answers.hardening && figures.answers.hardening->criticalRateKs;
   std::vector<std::vector<std::string>> table;
   table.emplace_back(x.columns.begin(), x.columns.end());
+  if (coolingColumn) table.back().push_back(x.coolingColumn);
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
     table.push_back({std::to_string(p.j), generalText(p.depthMm, 4), fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
+    if (coolingColumn) {
+      const auto c = coolingAt(figures.answers, i);
+      table.back().push_back(c ? generalText(c->rateKs, 4) : std::string(kMissing));
+    }
   }
-  std::vector<std::size_t> widths(x.columns.size(), 0);
+  std::vector<std::size_t> widths(table.front().size(), 0);
   for (const auto& row : table) {
     for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], displayWidth(row[k]));
   }
@@ -125,14 +221,8 @@ std::string summaryText(const RunFigures& figures, Language language) {
              (depth ? generalText(*depth, 6) + " " + x.mm : std::string(x.notReached)) + "\n";
     }
   }
-  if (a.criticalCooling || a.melting) out += "\n";
-  if (a.criticalCooling) {
-    const auto& cc = *a.criticalCooling;
-    out += std::string(x.criticalCooling) + " " + generalText(cc.rateKs, 6) + " " + x.ks + ": " +
-           (cc.depthMm ? std::string(x.exceededDownTo) + " " + generalText(*cc.depthMm, 6) + " " + x.mm
-                       : std::string(x.neverExceeded)) +
-           "\n";
-  }
+  if (a.hardening || a.melting) out += "\n";
+  if (a.hardening) out += hardeningText(*a.hardening, c.surfaceMaxCelsius(), c.ambient, language);
   if (a.melting) {
     const auto& m = *a.melting;
     std::string verdict = !m.melts            ? x.doesNotMelt
@@ -180,12 +270,12 @@ const WindowTexts kWindowEnglish{"Process window of",
                           "W/cm²",
                           "melt",
                           "surface peak above",
-                          "the deepest",
-                          "without melting:",
+                          "the deepest hardened depth",
+                          "without melting",
                           "at",
                           "and",
-                          "no cell brings",
-                          "below the surface without melting",
+                          "no cell hardens",
+                          "without melting",
                           "mm"};
 const WindowTexts kWindowRussian{"Окно режимов для",
                           "ячеек",
@@ -197,12 +287,12 @@ const WindowTexts kWindowRussian{"Окно режимов для",
                           "Вт/см²",
                           "с плавлением",
                           "пик на поверхности выше",
-                          "наибольшая глубина",
-                          "без плавления:",
+                          "наибольшая глубина закалки",
+                          "без плавления",
                           "при",
                           "и",
-                          "ни одна ячейка не доводит",
-                          "до глубины без плавления",
+                          "ни одна ячейка не даёт закалки",
+                          "без плавления",
                           "мм"};
 
 std::string g(double v) {
@@ -227,7 +317,15 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
     return russian ? std::string(what) + " " + std::to_string(n) : std::to_string(n) + " " + what;
   };
   const std::string& targetName = w.thresholds.at(w.hardening).name;
-  const std::string target = targetName + " " + g(w.targetCelsius) + " °C";
+  std::string target = targetName + " " + g(w.targetCelsius) + " °C";
+  if (w.criticalRateKs) {
+    target += (russian ? ", охлаждение не медленнее " : ", cooling at least ") + g(*w.criticalRateKs) +
+              (russian ? " К/с" : " K/s");
+  }
+  if (w.minTimeAboveMs) {
+    target += (russian ? ", не меньше " : ", at least ") + g(*w.minTimeAboveMs) +
+              (russian ? " мс выше порога" : " ms above it");
+  }
   std::string s = std::string(x.head) + " " + material + ": " + count(w.cells.size(), x.cells) +
                   " (" + count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " +
                   g(w.pulsesMs.front()) + " " + x.to + " " + g(w.pulsesMs.back()) + " " + x.ms +
@@ -236,11 +334,11 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                   " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove + " " +
                   g(w.surfaceLimitC) + " °C); ";
   if (deepest) {
-    s += std::string(x.deepest) + " " + target + " " + x.without + " " +
+    s += std::string(x.deepest) + " " + x.without + " (" + target + "): " +
          g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +
          x.ms + " " + x.and_ + " " + g(deepest->powerDensityWcm2) + " " + x.wcm2 + ".\n";
   } else {
-    s += std::string(x.none) + " " + target + " " + x.noneTail + ".\n";
+    s += std::string(x.none) + " " + x.noneTail + " (" + target + ").\n";
   }
   return s;
 }

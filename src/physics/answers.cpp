@@ -21,17 +21,6 @@ std::string num(double v) {
   return generalText(v, 6);
 }
 
-// Bisection of a sign change of f on [lo, hi], to the last bits of z.
-template <typename F>
-double bisect(double lo, double hi, const F& positive) {
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    if (mid <= lo || mid >= hi) break;
-    (positive(mid) ? lo : hi) = mid;
-  }
-  return 0.5 * (lo + hi);
-}
-
 }  // namespace
 
 std::optional<double> depthReached(const HalfSpace& h, double celsius) {
@@ -68,26 +57,126 @@ std::optional<double> coolingTime85(const HalfSpace& h, double z) {
   return h.between(*upper, *lower);
 }
 
-std::optional<double> criticalRateDepth(const HalfSpace& h, double rate, bool* limited) {
-  if (limited) *limited = false;
-  const auto deepest = depthReached(h, kUpper);
-  if (!deepest) return std::nullopt;
-  const auto fast = [&](double z) {
-    const auto t = coolingTime85(h, z);
-    return t && (kUpper - kLower) / *t > rate;
-  };
-  if (!fast(0.0)) return std::nullopt;
-  // Cooling slows with depth; a scan guards the bisection against a second
-  // change of sign all the same.
-  constexpr int kSteps = 32;
-  double previous = 0;
-  for (int i = 1; i <= kSteps; ++i) {
-    const double z = i < kSteps ? *deepest * i / kSteps : *deepest * (1 - 1e-9);
-    if (!fast(z)) return bisect(previous, z, fast);
-    previous = z;
+std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) {
+  const Moment peak = h.peakMoment(z);
+  const double peakRise = h.rise(z, peak);
+  const double lowerK = kLower - h.ambient(), upperK = kUpper - h.ambient();
+  if (!(lowerK > 0) || !(peakRise > lowerK)) return std::nullopt;
+  Moment from = peak;
+  double fromC = h.ambient() + peakRise;
+  if (peakRise > upperK) {
+    if (const auto up = h.coolingCrossing(z, upperK, peak)) {
+      from = *up;
+      fromC = kUpper;
+    }
   }
-  if (limited) *limited = true;
-  return *deepest;
+  const auto down = h.coolingCrossing(z, lowerK, peak);
+  if (!down) return std::nullopt;
+  const double seconds = h.between(from, *down);
+  if (!(seconds > 0)) return std::nullopt;
+  return CoolingMeasure{fromC, seconds, (fromC - kLower) / seconds};
+}
+
+double timeAbove(const HalfSpace& h, double z, double celsius) {
+  const Moment peak = h.peakMoment(z);
+  const double riseK = celsius - h.ambient();
+  const auto up = h.heatingCrossing(z, riseK, peak);
+  const auto down = h.coolingCrossing(z, riseK, peak);
+  return up && down ? h.between(*up, *down) : 0.0;
+}
+
+std::vector<Warning> ladderWarnings(const Case& c) {
+  std::vector<Warning> out;
+  const std::pair<const char*, const std::optional<double>*> ladder[] = {
+      {"Ac1", &c.ac1}, {"Ac3", &c.ac3}, {"melt", &c.melting}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = i + 1; j < 3; ++j) {
+      const auto& lower = *ladder[i].second;
+      const auto& upper = *ladder[j].second;
+      if (lower && upper && !(*lower < *upper)) {
+        out.push_back({WarningCode::ThresholdsOutOfOrder, ladder[j].first, *upper, *lower, 0, ladder[i].first});
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<HardeningCriterion> hardeningCriterion(const Case& c, const std::optional<std::string>& name,
+                                                     std::optional<double> minTimeAboveMs) {
+  const std::string wanted = name.value_or("Ac3");
+  for (const Threshold& t : c.thresholds) {
+    if (t.name == wanted) return HardeningCriterion{t.name, t.celsius, c.criticalCoolingRate, minTimeAboveMs};
+  }
+  return std::nullopt;
+}
+
+HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
+  return harden(h, k, depthReached(h, k.thresholdC));
+}
+
+HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::optional<double> reach) {
+  HardeningAnswer r;
+  r.criterion = k;
+  r.atSurface = coolingMeasure(h, 0.0);
+  if (reach) r.thresholdDepthMm = *reach * 1e3;
+  if (k.criticalRateKs && !(h.ambient() < kLower)) {
+    r.verdict = HardeningVerdict::AmbientNotBelow500;
+    return r;
+  }
+  if (k.criticalRateKs && !(k.thresholdC > kLower)) {
+    r.verdict = HardeningVerdict::ThresholdNotAbove500;
+    return r;
+  }
+  if (!reach) {
+    r.verdict = HardeningVerdict::NotReached;
+    return r;
+  }
+  r.surfaceTimeAboveMs = timeAbove(h, 0.0, k.thresholdC) * 1e3;
+  r.atThresholdDepth = coolingMeasure(h, *reach);
+
+  const auto coolsFast = [&](double z) {
+    if (!k.criticalRateKs) return true;
+    const auto m = coolingMeasure(h, z);
+    return m && m->rateKs >= *k.criticalRateKs;
+  };
+  const auto longEnough = [&](double z) {
+    return !k.minTimeAboveMs || timeAbove(h, z, k.thresholdC) * 1e3 >= *k.minTimeAboveMs;
+  };
+  const auto passes = [&](double z) { return coolsFast(z) && longEnough(z); };
+  const auto found = [&](double z, HardeningVerdict v) {
+    r.depthMm = z * 1e3;
+    r.atDepth = coolingMeasure(h, z);
+    r.verdict = v;
+  };
+
+  if (passes(*reach)) {
+    found(*reach, HardeningVerdict::ByThreshold);
+    return r;
+  }
+  if (!passes(0.0)) {
+    r.verdict = coolsFast(0.0) ? HardeningVerdict::ByTimeAbove : HardeningVerdict::ByCooling;
+    return r;
+  }
+  // Cooling slows and the time above shortens with depth, so the points that
+  // pass lie above one root; the scan from the threshold's depth upwards
+  // brackets its deepest one all the same, should either turn back.
+  constexpr int kSteps = 32;
+  double lo = 0.0, hi = *reach;
+  for (int i = kSteps - 1; i >= 1; --i) {
+    const double z = *reach * i / kSteps;
+    if (passes(z)) {
+      lo = z;
+      break;
+    }
+    hi = z;
+  }
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid <= lo || mid >= hi) break;
+    (passes(mid) ? lo : hi) = mid;
+  }
+  found(lo, coolsFast(hi) ? HardeningVerdict::ByTimeAbove : HardeningVerdict::ByCooling);
+  return r;
 }
 
 Answers answer(const Case& c) {
@@ -97,9 +186,15 @@ Answers answer(const Case& c) {
 }
 
 Answers answer(const Case& c, const std::vector<double>& depthsMm) {
+  return answer(c, depthsMm, hardeningCriterion(c));
+}
+
+Answers answer(const Case& c, const std::vector<double>& depthsMm,
+               const std::optional<HardeningCriterion>& criterion) {
   const HalfSpace h(c);
   Answers r;
   r.surfacePeakC = c.ambient + h.surfaceRise();
+  r.warnings = ladderWarnings(c);
 
   struct Point {
     double z;
@@ -153,19 +248,28 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm) {
       x.t85Ms = *t * 1e3;
       x.meanCoolingRateKs = (kUpper - kLower) / *t;
     }
+    if (const auto m = coolingMeasure(h, p.z)) {
+      x.coolingFromC = m->fromC;
+      x.coolingMs = m->seconds * 1e3;
+      x.coolingRateKs = m->rateKs;
+    }
     r.coolingTimes.push_back(x);
   }
 
-  if (c.criticalCoolingRate) {
-    r.criticalCoolingRateKs = *c.criticalCoolingRate;
-    if (!(r.surfacePeakC > kUpper)) {
+  if (criterion) {
+    HardeningAnswer hd = harden(h, *criterion);
+    if (criterion->criticalRateKs && !(r.surfacePeakC > kUpper)) {
       r.warnings.push_back({WarningCode::NoPointPasses800, "", 0, r.surfacePeakC, 0});
-    } else if (const auto z = criticalRateDepth(h, *c.criticalCoolingRate, &r.criticalRateDepthIs800Depth)) {
-      r.criticalRateDepthMm = *z * 1e3;
-    } else if (const auto t = coolingTime85(h, 0.0)) {
-      r.warnings.push_back(
-          {WarningCode::SurfaceSlowerThanCritical, "", *c.criticalCoolingRate, (kUpper - kLower) / *t, 0});
     }
+    if (hd.verdict == HardeningVerdict::ByCooling && !hd.depthMm && hd.atSurface) {
+      r.warnings.push_back({WarningCode::SurfaceSlowerThanCritical, "", *criterion->criticalRateKs,
+                            hd.atSurface->rateKs, hd.atSurface->fromC});
+    }
+    if (hd.verdict == HardeningVerdict::ByTimeAbove && !hd.depthMm && hd.surfaceTimeAboveMs) {
+      r.warnings.push_back({WarningCode::SurfaceTooBrieflyAbove, criterion->threshold,
+                            *criterion->minTimeAboveMs, *hd.surfaceTimeAboveMs, 0});
+    }
+    r.hardening = std::move(hd);
   }
 
   if (c.melting) {
@@ -211,10 +315,16 @@ std::string Warning::english() const {
              num(value) + " °C): the points from there down to " + num(other) + " mm do not reach it";
     case WarningCode::NoPointPasses800:
       return "no point passes 800 °C (the surface peaks at " + num(other) +
-             " °C): there is no t8/5 and no depth for the critical cooling rate";
+             " °C): there is no t8/5; the cooling is measured from each point's peak down to 500 °C";
     case WarningCode::SurfaceSlowerThanCritical:
-      return "the surface cools from 800 °C to 500 °C at " + num(other) +
-             " K/s on average, slower than the critical rate " + num(value) + " K/s: no depth cools fast enough";
+      return "the surface cools from " + num(depthMm) + " °C to 500 °C at " + num(other) +
+             " K/s on average, slower than the critical rate " + num(value) + " K/s: no depth hardens";
+    case WarningCode::SurfaceTooBrieflyAbove:
+      return "the surface stays above threshold " + subject + " for " + num(other) + " ms, less than the " +
+             num(value) + " ms asked for: no depth hardens";
+    case WarningCode::ThresholdsOutOfOrder:
+      return "threshold " + subject + " (" + num(value) + " °C) is not above " + otherSubject + " (" + num(other) +
+             " °C): a steel's Ac1, Ac3 and melting temperature rise in that order; check the values";
   }
   return {};
 }
@@ -240,10 +350,16 @@ std::string Warning::russian() const {
              " °C): точки оттуда до " + num(other) + " мм его не достигают";
     case WarningCode::NoPointPasses800:
       return "ни одна точка не нагревается выше 800 °C (максимум на поверхности " + num(other) +
-             " °C): t8/5 и глубина по критической скорости охлаждения не определены";
+             " °C): t8/5 не определено; охлаждение оценивается от максимума каждой точки до 500 °C";
     case WarningCode::SurfaceSlowerThanCritical:
-      return "поверхность охлаждается от 800 °C до 500 °C в среднем со скоростью " + num(other) +
-             " K/с, медленнее критической " + num(value) + " K/с: нет глубины, охлаждающейся достаточно быстро";
+      return "поверхность охлаждается от " + num(depthMm) + " °C до 500 °C в среднем со скоростью " + num(other) +
+             " K/с, медленнее критической " + num(value) + " K/с: закалки нет ни на какой глубине";
+    case WarningCode::SurfaceTooBrieflyAbove:
+      return "поверхность находится выше порога " + subject + " " + num(other) + " мс, меньше заданных " +
+             num(value) + " мс: закалки нет ни на какой глубине";
+    case WarningCode::ThresholdsOutOfOrder:
+      return "порог " + subject + " (" + num(value) + " °C) не выше " + otherSubject + " (" + num(other) +
+             " °C): у стали Ac1, Ac3 и температура плавления идут по возрастанию; проверьте значения";
   }
   return {};
 }

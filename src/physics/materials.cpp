@@ -1,5 +1,7 @@
 #include "physics/materials.h"
 
+#include <algorithm>
+
 namespace ph {
 namespace {
 
@@ -39,8 +41,12 @@ const std::vector<Material>& materials() {
 }
 
 const Material* findMaterial(std::string_view name) {
+  // The handbooks write C45, 42CrMo4, Ti6Al4V; the table's names are lower
+  // case, and an ASCII letter of either case finds them.
+  const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+  const auto same = [&](char a, char b) { return lower(a) == lower(b); };
   for (const Material& m : kMaterials) {
-    if (m.name == name) return &m;
+    if (std::equal(m.name.begin(), m.name.end(), name.begin(), name.end(), same)) return &m;
   }
   return nullptr;
 }

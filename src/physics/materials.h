@@ -26,7 +26,7 @@ struct Material {
 
 // The preset table, `builtin` first.
 const std::vector<Material>& materials();
-// The preset of that name; nullptr for none.
+// The preset of that name, its letters in either case; nullptr for none.
 const Material* findMaterial(std::string_view name);
 
 }  // namespace ph

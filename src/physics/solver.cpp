@@ -55,6 +55,254 @@ void shortestPulse(SolveResult& r, const Case& c, double pulseS, double deepestM
   r.shortestPulsePowerDensity = limitRiseK / risePerFlux(c, to) * 1e-4;
 }
 
+// The flux that brings the peak at depth z to riseK with the pulse fixed:
+// the rise is linear in q0, so the rise per unit flux fixes it.
+double fluxToReach(const Case& c, double z, double riseK, double pulseS) {
+  return riseK / halfSpace(c, 1.0, pulseS).peakRise(z);
+}
+
+// The pulse that does so with the flux fixed. Both the surface peak and the
+// reach grow with the pulse; below the pulse whose surface rise is the
+// threshold's, no depth reaches it.
+double pulseToReach(const Case& c, double z, double riseK, double flux) {
+  const auto peakAt = [&](double to) { return halfSpace(c, flux, to).peakRise(z); };
+  double lo = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
+  double hi = 4.0 * lo;
+  for (int i = 0; !(peakAt(hi) > riseK); ++i) {
+    if (i == 2000) throw std::domain_error("no pulse found that brings the threshold to the depth");
+    lo = hi;
+    hi *= 4.0;
+  }
+  double ulo = std::log(lo), uhi = std::log(hi);
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (ulo + uhi);
+    if (mid <= ulo || mid >= uhi) break;
+    (peakAt(std::exp(mid)) < riseK ? ulo : uhi) = mid;
+  }
+  return std::exp(0.5 * (ulo + uhi));
+}
+
+// The boundary in log x between lo, where `holds` is false, and hi, where it
+// is true, to the last bits.
+template <typename F>
+double logBoundary(double lo, double hi, const F& holds) {
+  double ulo = std::log(lo), uhi = std::log(hi);
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (ulo + uhi);
+    if (mid <= ulo || mid >= uhi) break;
+    (holds(std::exp(mid)) ? uhi : ulo) = mid;
+  }
+  return std::exp(uhi);
+}
+
+// A pulse length with its flux.
+struct Pulse {
+  double seconds = 0;
+  double flux = 0;  // W/m²
+};
+
+// The pulse of the given length, or at the given flux, that meets the
+// target at depth z: the threshold reached and, with a least time above it,
+// held that long. The time above grows with both the flux and the pulse.
+Pulse meet(const SolveRequest& q, double z, std::optional<double> pulseS, std::optional<double> flux) {
+  const Case& c = q.base;
+  const double riseK = q.targetCelsius - c.ambient;
+  Pulse p;
+  if (pulseS) {
+    p = {*pulseS, fluxToReach(c, z, riseK, *pulseS)};
+  } else {
+    p = {pulseToReach(c, z, riseK, *flux), *flux};
+  }
+  if (!q.minTimeAboveMs) return p;
+  const double least = *q.minTimeAboveMs * 1e-3;
+  const auto heldWith = [&](double x) {
+    const HalfSpace h = pulseS ? halfSpace(c, x, p.seconds) : halfSpace(c, p.flux, x);
+    return answers::timeAbove(h, z, q.targetCelsius) >= least;
+  };
+  double lo = pulseS ? p.flux : p.seconds, hi = lo;
+  for (int i = 0; !heldWith(hi); ++i) {
+    if (i == 2000) throw std::domain_error("no pulse found that holds the threshold long enough");
+    lo = hi;
+    hi *= 2.0;
+  }
+  (pulseS ? p.flux : p.seconds) = logBoundary(lo, hi, heldWith);
+  return p;
+}
+
+// The cooling measure at depth z, 0 where it does not exist.
+double coolingRateAt(const Case& c, const Pulse& p, double z) {
+  const auto m = answers::coolingMeasure(halfSpace(c, p.flux, p.seconds), z);
+  return m ? m->rateKs : 0.0;
+}
+
+// The largest hardened depth (m) over x in [lo, hi], log-spaced, x the flux
+// (the pulse fixed) or the pulse (the flux fixed): it grows with x while the
+// threshold's reach ends it and shrinks once the cooling does, so a scan
+// finds its hump and golden sections refine it.
+std::pair<double, double> deepestHardened(const SolveRequest& q, const Pulse& fixed, bool pulseFixed, double lo,
+                                          double hi) {
+  const answers::HardeningCriterion k{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs};
+  const auto depthAt = [&](double u) {
+    const double x = std::exp(u);
+    const HalfSpace h = pulseFixed ? halfSpace(q.base, x, fixed.seconds) : halfSpace(q.base, fixed.flux, x);
+    return answers::harden(h, k).depthMm.value_or(0.0) * 1e-3;
+  };
+  constexpr int kSteps = 32;
+  const double ulo = std::log(lo), uhi = std::log(hi);
+  int best = 0;
+  double bestDepth = -1;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double d = depthAt(ulo + (uhi - ulo) * i / kSteps);
+    if (d > bestDepth) {
+      bestDepth = d;
+      best = i;
+    }
+  }
+  double a = ulo + (uhi - ulo) * std::max(best - 1, 0) / kSteps;
+  double b = ulo + (uhi - ulo) * std::min(best + 1, kSteps) / kSteps;
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  for (int i = 0; i < 80 && b - a > 1e-13 * std::max(1.0, std::fabs(a)); ++i) {
+    const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    if (depthAt(x1) > depthAt(x2)) {
+      b = x2;
+    } else {
+      a = x1;
+    }
+  }
+  const double u = 0.5 * (a + b);
+  const double d = depthAt(u);
+  if (d >= bestDepth) return {d, std::exp(u)};
+  return {bestDepth, std::exp(ulo + (uhi - ulo) * best / kSteps)};
+}
+
+// The solution cools too slowly at the target depth: the deepest hardened
+// depth with the given pulse or power density within the limit, and the
+// pulse or power density that hardens the target depth. A shorter pulse, or
+// a higher power density, meets the target with a faster cooling.
+void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, double z, const double* limitRise) {
+  const Case& c = q.base;
+  const double riseK = q.targetCelsius - c.ambient;
+  const bool pulseGiven = q.pulseMs.has_value();
+  const double crit = *q.criticalRateKs;
+  const std::string depth = num(q.targetDepthMm);
+  const std::string from = r.coolingAtTarget ? num(r.coolingAtTarget->fromC) : num(q.targetCelsius);
+  const std::string rate = num(r.coolingAtTarget ? r.coolingAtTarget->rateKs : 0.0);
+
+  // Below the first value the surface does not reach the threshold; above
+  // the last the target depth cools too slowly or the surface passes the limit.
+  const auto surfaceRiseOf = [&](const Pulse& p) { return p.flux * risePerFlux(c, p.seconds); };
+  if (pulseGiven) {
+    double hi = found.flux;
+    if (limitRise) hi = std::min(hi, *limitRise / risePerFlux(c, found.seconds));
+    const double lo = riseK / risePerFlux(c, found.seconds) * (1 + 1e-9);
+    if (hi > lo) {
+      const auto [d, flux] = deepestHardened(q, found, true, lo, hi);
+      if (d > 0) {
+        r.deepestHardenedMm = d * 1e3;
+        r.deepestHardenedPowerDensity = flux * 1e-4;
+      }
+    }
+  } else {
+    double hi = found.seconds;
+    if (limitRise) {
+      const double ratio = *limitRise / (found.flux * risePerFlux(c, 1.0));
+      hi = std::min(hi, ratio * ratio);
+    }
+    const double ratio = riseK / (found.flux * risePerFlux(c, 1.0));
+    const double lo = ratio * ratio * (1 + 1e-9);
+    if (hi > lo) {
+      const auto [d, pulse] = deepestHardened(q, found, false, lo, hi);
+      if (d > 0) {
+        r.deepestHardenedMm = d * 1e3;
+        r.deepestHardenedPulseMs = pulse * 1e3;
+      }
+    }
+  }
+
+  const auto fastAt = [&](const Pulse& p) { return coolingRateAt(c, p, z) >= crit; };
+  std::optional<Pulse> hardening;
+  if (pulseGiven) {
+    const auto fast = [&](double to) { return fastAt(meet(q, z, to, std::nullopt)); };
+    double hi = found.seconds, lo = hi / 2;
+    // Down to the shortest pulse a case accepts, 1 µs.
+    for (; lo >= 1e-6 && !fast(lo); lo /= 2) hi = lo;
+    if (lo >= 1e-6) {
+      // The pulse at the boundary, on the side that still hardens.
+      double ulo = std::log(lo), uhi = std::log(hi);
+      for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (ulo + uhi);
+        if (mid <= ulo || mid >= uhi) break;
+        (fast(std::exp(mid)) ? ulo : uhi) = mid;
+      }
+      hardening = meet(q, z, std::exp(ulo), std::nullopt);
+    }
+  } else {
+    const auto fast = [&](double flux) { return fastAt(meet(q, z, std::nullopt, flux)); };
+    double lo = found.flux, hi = 2 * lo;
+    // Up to the highest power density a case accepts, 1e10 W/cm².
+    for (; hi <= 1e14 && !fast(hi); hi *= 2) lo = hi;
+    if (hi <= 1e14) hardening = meet(q, z, std::nullopt, logBoundary(lo, hi, fast));
+  }
+  if (hardening && (!limitRise || surfaceRiseOf(*hardening) <= *limitRise)) {
+    r.hardeningPulseMs = hardening->seconds * 1e3;
+    r.hardeningPowerDensity = hardening->flux * 1e-4;
+  }
+
+  std::string en, ru;
+  if (pulseGiven) {
+    en = "with a " + num(*q.pulseMs) + " ms pulse the power density that brings the threshold to " + depth +
+         " mm (" + num(*r.powerDensity) + " W/cm²) cools that depth from " + from + " °C to 500 °C at " + rate +
+         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
+    ru = "при импульсе " + num(*q.pulseMs) + " мс плотность мощности, доводящая порог до " + depth + " мм (" +
+         num(*r.powerDensity) + " Вт/см²), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " +
+         rate + " К/с, медленнее критической " + num(crit) + " К/с; ";
+    if (r.deepestHardenedMm) {
+      en += "with this pulse the deepest hardened depth is " + num(*r.deepestHardenedMm) + " mm (at " +
+            num(*r.deepestHardenedPowerDensity) + " W/cm²); ";
+      ru += "при этом импульсе наибольшая глубина закалки " + num(*r.deepestHardenedMm) + " мм (при " +
+            num(*r.deepestHardenedPowerDensity) + " Вт/см²); ";
+    } else {
+      en += "with this pulse nothing hardens; ";
+      ru += "при этом импульсе закалки нет; ";
+    }
+    if (r.hardeningPulseMs) {
+      en += "a pulse of at most " + num(*r.hardeningPulseMs) + " ms (" + num(*r.hardeningPowerDensity) +
+            " W/cm²) hardens " + depth + " mm";
+      ru += "глубину " + depth + " мм закаляет импульс не длиннее " + num(*r.hardeningPulseMs) + " мс (" +
+            num(*r.hardeningPowerDensity) + " Вт/см²)";
+    } else {
+      en += "no pulse hardens " + depth + " mm within the surface limit";
+      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни один импульс";
+    }
+  } else {
+    en = "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + depth + " mm (" +
+         num(*r.pulseMs) + " ms) cools that depth from " + from + " °C to 500 °C at " + rate +
+         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
+    ru = "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + depth + " мм (" +
+         num(*r.pulseMs) + " мс), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " + rate +
+         " К/с, медленнее критической " + num(crit) + " К/с; ";
+    if (r.deepestHardenedMm) {
+      en += "at this power density the deepest hardened depth is " + num(*r.deepestHardenedMm) +
+            " mm (with a " + num(*r.deepestHardenedPulseMs) + " ms pulse); ";
+      ru += "при этой плотности мощности наибольшая глубина закалки " + num(*r.deepestHardenedMm) +
+            " мм (при импульсе " + num(*r.deepestHardenedPulseMs) + " мс); ";
+    } else {
+      en += "at this power density nothing hardens; ";
+      ru += "при этой плотности мощности закалки нет; ";
+    }
+    if (r.hardeningPulseMs) {
+      en += "at least " + num(*r.hardeningPowerDensity) + " W/cm² (a pulse of " + num(*r.hardeningPulseMs) +
+            " ms) hardens " + depth + " mm";
+      ru += "глубину " + depth + " мм закаляет плотность мощности не менее " + num(*r.hardeningPowerDensity) +
+            " Вт/см² (импульс " + num(*r.hardeningPulseMs) + " мс)";
+    } else {
+      en += "no power density hardens " + depth + " mm within the surface limit";
+      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни одна плотность мощности";
+    }
+  }
+  fail(r, SolveStatus::CoolsTooSlowly, en, ru);
+}
+
 }  // namespace
 
 std::vector<double> logSpaced(double lo, double hi, int n) {
@@ -99,47 +347,38 @@ SolveResult solve(const SolveRequest& q) {
     return r;
   }
 
-  double pulseS, flux;
-  if (q.pulseMs) {
-    pulseS = *q.pulseMs * 1e-3;
-    // Linear in q0: the rise per unit flux at the target depth fixes it.
-    flux = riseK / halfSpace(c, 1.0, pulseS).peakRise(z);
-  } else {
-    flux = *q.powerDensity * 1e4;
-    // Both the surface peak and the reach grow with the pulse. Below the
-    // pulse whose surface rise is the threshold's, no depth reaches it.
-    const auto peakAt = [&](double to) { return halfSpace(c, flux, to).peakRise(z); };
-    double lo = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
-    double hi = 4.0 * lo;
-    for (int i = 0; !(peakAt(hi) > riseK); ++i) {
-      if (i == 2000) throw std::domain_error("no pulse found that brings the threshold to the depth");
-      lo = hi;
-      hi *= 4.0;
-    }
-    double ulo = std::log(lo), uhi = std::log(hi);
-    for (int i = 0; i < 200; ++i) {
-      const double mid = 0.5 * (ulo + uhi);
-      if (mid <= ulo || mid >= uhi) break;
-      (peakAt(std::exp(mid)) < riseK ? ulo : uhi) = mid;
-    }
-    pulseS = std::exp(0.5 * (ulo + uhi));
-  }
+  const Pulse found = meet(q, z, q.pulseMs ? std::optional(*q.pulseMs * 1e-3) : std::nullopt,
+                           q.powerDensity ? std::optional(*q.powerDensity * 1e4) : std::nullopt);
+  const double pulseS = found.seconds, flux = found.flux;
   r.pulseMs = pulseS * 1e3;
   r.powerDensity = flux * 1e-4;
   const double surfaceRise = flux * risePerFlux(c, pulseS);
   r.surfacePeakC = c.ambient + surfaceRise;
   r.solved = withPulse(c, *r.pulseMs, *r.powerDensity);
-  if (const auto reach = depthReached(HalfSpace(*r.solved), q.targetCelsius)) {
-    r.checkedDepthMm = *reach * 1e3;
-    r.depthError = std::fabs(*reach - z) / z;
+  const HalfSpace solvedField(*r.solved);
+  const answers::HardeningCriterion criterion{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs};
+  // The forward check is of the hardened depth, which is the threshold's
+  // reach when there is nothing more to the criterion.
+  std::optional<double> checked = depthReached(solvedField, q.targetCelsius);
+  if (q.criticalRateKs || q.minTimeAboveMs) {
+    const auto mm = answers::harden(solvedField, criterion).depthMm;
+    checked = mm ? std::optional(*mm * 1e-3) : std::nullopt;
   }
-  if (!limitRise) {
-    r.status = SolveStatus::Solved;
-    return r;
+  if (checked) {
+    r.checkedDepthMm = *checked * 1e3;
+    r.depthError = std::fabs(*checked - z) / z;
   }
-  r.marginK = *limitRise - surfaceRise;
-  if (!(*r.marginK < 0)) {
-    r.status = SolveStatus::Solved;
+  r.coolingAtTarget = answers::coolingMeasure(solvedField, z);
+  r.timeAboveAtTargetMs = answers::timeAbove(solvedField, z, q.targetCelsius) * 1e3;
+  const bool coolsFast =
+      !q.criticalRateKs || (r.coolingAtTarget && r.coolingAtTarget->rateKs >= *q.criticalRateKs);
+  if (limitRise) r.marginK = *limitRise - surfaceRise;
+  if (!limitRise || !(*r.marginK < 0)) {
+    if (coolsFast) {
+      r.status = SolveStatus::Solved;
+    } else {
+      coolsTooSlowly(r, q, found, z, limitRise);
+    }
     return r;
   }
 
@@ -181,6 +420,21 @@ SolveResult solve(const SolveRequest& q) {
              num(q.targetDepthMm) + " мм нужно не более " + num(*r.shortestPulsePowerDensity) +
              " Вт/см² при импульсе " + num(*r.shortestPulseMs) + " мс");
   }
+  // The shortest pulse that reaches the depth within the limit cools it the
+  // fastest of all that do (a longer one, or a lower power density, cools
+  // more slowly): when even it is too slow, nothing within the limit hardens
+  // the depth.
+  if (q.criticalRateKs) {
+    const Pulse shortest{*r.shortestPulseMs * 1e-3, *r.shortestPulsePowerDensity * 1e4};
+    const double rate = coolingRateAt(c, shortest, z);
+    if (rate < *q.criticalRateKs) {
+      r.reason += "; that pulse cools " + num(q.targetDepthMm) + " mm at " + num(rate) +
+                  " K/s, slower than the critical rate " + num(*q.criticalRateKs) + " K/s, so no pulse hardens it within the limit";
+      r.reasonRussian += "; этот импульс охлаждает глубину " + num(q.targetDepthMm) + " мм со скоростью " + num(rate) +
+                         " К/с, медленнее критической " + num(*q.criticalRateKs) +
+                         " К/с, так что в пределах допустимого её не закаляет ни один импульс";
+    }
+  }
   return r;
 }
 
@@ -193,6 +447,7 @@ WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensit
   cell.powerDensity = powerDensity;
   cell.surfacePeakC = c.ambient + h.surfaceRise();
   cell.melts = limit && cell.surfacePeakC > *limit;
+  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
   std::optional<double> target;
   bool targetFound = false;
   for (const Threshold& t : c.thresholds) {
@@ -204,9 +459,14 @@ WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensit
     }
   }
   if (!targetFound) target = depthReached(h, q.targetCelsius);
-  if (const auto z = target) {
-    cell.hardenedDepthMm = *z * 1e3;
-    if (const auto t = answers::coolingTime85(h, *z)) cell.t85AtHardenedMs = *t * 1e3;
+  const answers::HardeningAnswer a =
+      answers::harden(h, {"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
+  cell.verdict = a.verdict;
+  cell.hardenedDepthMm = a.depthMm;
+  cell.targetDepthMm = a.thresholdDepthMm;
+  cell.coolingAtTargetDepth = a.atThresholdDepth;
+  if (a.depthMm) {
+    if (const auto t = answers::coolingTime85(h, *a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
   }
   return cell;
 }
@@ -228,6 +488,8 @@ Window window(const WindowRequest& q) {
     w.thresholdC.push_back(t.celsius);
   }
   w.targetCelsius = q.targetCelsius;
+  w.criticalRateKs = q.criticalRateKs;
+  w.minTimeAboveMs = q.minTimeAboveMs;
   w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
   const std::size_t M = w.powerDensities.size(), total = w.pulsesMs.size() * M;
   w.cells.resize(total);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "physics/case.h"
+#include "physics/answers.h"
 
 namespace ph::solver {
 
@@ -26,12 +27,18 @@ struct SolveRequest {
   std::optional<double> pulseMs;         // exactly one of these two is given,
   std::optional<double> powerDensity;    // W/cm², absorbed; the other is found
   std::optional<double> surfaceLimitC;   // default: base.melting; none: no limit
+  // The rest of the hardening criterion (answers::HardeningCriterion): the
+  // target depth is then the hardened depth, which must also cool at least
+  // at the critical rate and stay above the threshold at least the time.
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
 };
 
 enum class SolveStatus {
   Solved,
   SurfaceLimitExceeded,   // the solution exists but the surface passes the limit
   ThresholdNotBelowLimit, // the threshold is not below the surface limit: no pulse reaches any depth
+  CoolsTooSlowly,         // the solution exists within the limit but cools too slowly at the target depth
   BadRequest,             // not exactly one of pulse and power density, or a value out of its range
 };
 
@@ -46,16 +53,32 @@ struct SolveResult {
   std::optional<double> surfacePeakC;
   std::optional<double> surfaceLimitC;
   std::optional<double> marginK;       // limit - surface peak; negative when passed
-  // The forward exact computation of the solution: the depth the threshold
-  // reaches, mm, and its relative deviation from the target.
+  // The forward exact computation of the solution: the hardened depth (the
+  // depth the threshold reaches when there is nothing else to the
+  // criterion), mm, and its relative deviation from the target.
   std::optional<double> checkedDepthMm;
   std::optional<double> depthError;
+  // The cooling measure at the target depth of the solution, and its time
+  // above the threshold there, ms.
+  std::optional<answers::CoolingMeasure> coolingAtTarget;
+  std::optional<double> timeAboveAtTargetMs;
   // The nearest feasible figures when the limit is passed:
   std::optional<double> deepestDepthMm;       // the deepest reach within the limit with the given pulse or power density
   std::optional<double> limitPulseMs;         // for a given power density: the longest pulse within the limit
   std::optional<double> limitPowerDensity;    // for a given pulse: the highest power density within the limit, W/cm²
   std::optional<double> shortestPulseMs;      // the shortest pulse that reaches the depth within the limit
   std::optional<double> shortestPulsePowerDensity;  // ... and its power density (the surface at the limit), W/cm²
+  // ... and when the cooling is too slow: the deepest hardened depth with
+  // the given pulse or power density within the limit, the power density or
+  // pulse that gives it, and the longest pulse (for a given pulse) or the
+  // lowest power density (for a given power density) that hardens the
+  // target depth, with the other figure; none when nothing within the limit
+  // does.
+  std::optional<double> deepestHardenedMm;
+  std::optional<double> deepestHardenedPowerDensity;  // W/cm²
+  std::optional<double> deepestHardenedPulseMs;
+  std::optional<double> hardeningPulseMs;
+  std::optional<double> hardeningPowerDensity;  // W/cm²
   // The base case with the solution's pulse and power density, for the
   // forward answers (when a solution exists).
   std::optional<Case> solved;
@@ -75,6 +98,9 @@ struct WindowRequest {
   double targetCelsius = 0;             // the hardening threshold
   std::optional<double> surfaceLimitC;  // default: base.melting; none: no cell melts
   unsigned threads = 0;                 // 0: every core
+  // The rest of the hardening criterion (answers::HardeningCriterion).
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
 };
 
 struct WindowCell {
@@ -84,8 +110,17 @@ struct WindowCell {
   double surfacePeakC = 0;
   bool melts = false;       // the surface peak passes the limit
   std::vector<std::optional<double>> thresholdDepthMm;  // per threshold of the request, in its order
-  std::optional<double> hardenedDepthMm;                // the depth the target threshold reaches
-  std::optional<double> t85AtHardenedMs;                // t8/5 there (only when the target exceeds 800 °C)
+  // The hardening criterion's answer: its verdict, the hardened depth (none
+  // where nothing hardens or it is not applicable), the depth the target
+  // threshold reaches and the cooling measure there, t8/5 at the hardened
+  // depth (where its peak passes 800 °C), and the surface limit less the
+  // surface peak, K (negative when it melts).
+  answers::HardeningVerdict verdict = answers::HardeningVerdict::NotReached;
+  std::optional<double> hardenedDepthMm;
+  std::optional<double> targetDepthMm;
+  std::optional<answers::CoolingMeasure> coolingAtTargetDepth;
+  std::optional<double> t85AtHardenedMs;
+  std::optional<double> meltingMarginK;
 };
 
 struct Window {
@@ -94,6 +129,8 @@ struct Window {
   std::vector<std::string> thresholdNames;
   std::vector<double> thresholdC;
   double targetCelsius = 0;
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
   std::optional<double> surfaceLimitC;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCell> cells;

@@ -34,7 +34,7 @@ int runBatch(const Options& options, const std::filesystem::path& workDir, std::
              std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
     const RunSettings settings = runSettings(options, workDir, today);
-    const RunOutput output = run(CaseJob{options.theCase}, settings);
+    const RunOutput output = run(CaseJob{options.theCase, options.hardeningThreshold, options.minTimeAboveMs}, settings);
     return writeRunOutputs(options, *output.figures, settings.language, out, err,
                            !outputsUseStandardOutput(options));
   });

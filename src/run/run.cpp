@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "outputs/run_figures_of.h"
+#include "physics/answers.h"
 #include "report/case_calculation.h"
 #include "report/echo.h"
 #include "report/report_file.h"
@@ -10,7 +11,8 @@
 namespace ph {
 namespace {
 
-RunOutput runCase(const Case& c, const RunSettings& s) {
+RunOutput runCase(const CaseJob& job, const RunSettings& s) {
+  const Case& c = job.theCase;
   CalcState state = caseState(c, s.language);
   std::vector<CalcState> points;
   if (s.report) {
@@ -23,14 +25,16 @@ RunOutput runCase(const Case& c, const RunSettings& s) {
     points = calculatePoints(c, state, nullptr);
   }
   RunOutput out;
-  out.figures = runFiguresOf(c, points, s.language);
+  out.figures = runFiguresOf(
+      c, points, s.language,
+      answers::hardeningCriterion(c, job.hardeningThreshold, job.minTimeAboveMs));
   return out;
 }
 
 }  // namespace
 
 RunOutput run(const Job& job, const RunSettings& settings) {
-  if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(j->theCase, settings);
+  if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(*j, settings);
   RunOutput out;
   if (const auto* j = std::get_if<SolveJob>(&job)) {
     out.solution = solver::solve(j->request);

@@ -22,6 +22,11 @@ namespace ph {
 // original table method, an entered one exactly.
 struct CaseJob {
   Case theCase;
+  // The hardening criterion the answers judge by: the threshold's name
+  // (none: Ac3) with the material's critical rate and the least time above
+  // it.
+  std::optional<std::string> hardeningThreshold = std::nullopt;
+  std::optional<double> minTimeAboveMs = std::nullopt;
 };
 
 // The search for the pulse length or power density that brings a threshold

@@ -35,6 +35,19 @@ struct Texts {
   const char* noSolution;
   const char* pulseOutside;
   const char* powerDensityOutside;
+  const char* noHardening;     // the line's head when the cooling is too slow
+  const char* keeps;           // the headline with a least time above: "... that" "keeps"
+  const char* above_;          // ... "above"
+  const char* for_;            // ... "for"
+  const char* cooling;         // the row's label
+  const char* criticalOf;      // "the critical rate of"
+  const char* timeAbove;       // the row's label
+  const char* atLeast;         // "at least"
+  const char* hardenedDepth;   // the check of a criterion with cooling or a time
+  const char* at;
+  const char* from;
+  const char* to500;
+  const char* ks;
 };
 
 const Texts kEnglishTexts{"Solved for the power density that brings",
@@ -57,7 +70,20 @@ const Texts kEnglishTexts{"Solved for the power density that brings",
                           "relative deviation from the target",
                           "no solution within the surface limit",
                           "the pulse length found lies outside its accepted range",
-                          "the power density found lies outside its accepted range"};
+                          "the power density found lies outside its accepted range",
+                          "the target depth does not harden",
+                          "keeps",
+                          "above",
+                          "for",
+                          "cooling",
+                          "the critical rate of",
+                          "time above",
+                          "at least",
+                          "hardened depth",
+                          "at",
+                          "from",
+                          "to 500 °C",
+                          "K/s"};
 const Texts kRussianTexts{"Найдена плотность мощности, при которой",
                           "Найдена длительность импульса, при которой",
                           "достигает",
@@ -78,7 +104,20 @@ const Texts kRussianTexts{"Найдена плотность мощности, �
                           "относительное отклонение от цели",
                           "нет решения в пределах допустимого для поверхности",
                           "найденная длительность импульса вне допустимого диапазона",
-                          "найденная плотность мощности вне допустимого диапазона"};
+                          "найденная плотность мощности вне допустимого диапазона",
+                          "целевая глубина не закаливается",
+                          "глубина",
+                          "находится выше",
+                          "в течение",
+                          "охлаждение",
+                          "критическая скорость",
+                          "время выше порога",
+                          "не меньше",
+                          "глубина закалки",
+                          "на глубине",
+                          "от",
+                          "до 500 °C",
+                          "К/с"};
 
 const Texts& textsFor(Language language) {
   return language == kRussian ? kRussianTexts : kEnglishTexts;
@@ -118,6 +157,8 @@ solver::SolveRequest solveRequest(const Options& o, const SolveMode& m) {
   q.pulseMs = m.pulseMs;
   q.powerDensity = m.powerDensity;
   q.surfaceLimitC = m.surfaceLimit;
+  q.criticalRateKs = o.theCase.criticalCoolingRate;
+  q.minTimeAboveMs = o.minTimeAboveMs;
   return q;
 }
 
@@ -126,9 +167,21 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
   const Texts& x = textsFor(language);
   const bool pulseGiven = m.pulseMs.has_value();
   const std::string target = m.targetThreshold + " " + generalText(targetCelsius(o, m), 6) + " °C";
-  std::string s = std::string(pulseGiven ? x.solvedPowerDensity : x.solvedPulse) + " " + target +
-                  " " + x.to + " " + shortestText(m.targetDepthMm) + " " + x.mm + " (" +
-                  o.theCase.material + ")\n";
+  const bool russian = language == kRussian;
+  const std::string depth = shortestText(m.targetDepthMm) + " " + x.mm;
+  std::string s;
+  if (!o.minTimeAboveMs) {
+    s = std::string(pulseGiven ? x.solvedPowerDensity : x.solvedPulse) + " " + target + " " + x.to + " " +
+        depth + " (" + o.theCase.material + ")\n";
+  } else {
+    // "... that keeps 0.3 mm above Ac3 790 °C for 5 ms"; in Russian "...,
+    // при которой глубина 0.3 мм находится выше Ac3 790 °C в течение 5 мс".
+    const std::string held = std::string(x.keeps) + " " + depth + " " + x.above_ + " " + target + " " + x.for_ +
+                             " " + generalText(*o.minTimeAboveMs, 6) + " " + x.ms;
+    std::string head = pulseGiven ? x.solvedPowerDensity : x.solvedPulse;
+    if (!russian) head = head.substr(0, head.rfind(' '));  // "... that brings" less "brings"
+    s = head + " " + held + " (" + o.theCase.material + ")\n";
+  }
   std::vector<std::pair<std::string, std::string>> rows;
   rows.emplace_back(x.pulse, (pulseGiven ? shortestText(*r.pulseMs) : found(*r.pulseMs)) + " " +
                                  x.ms + " (" + (pulseGiven ? x.given : x.found) + ")");
@@ -146,19 +199,34 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
             ")";
   }
   rows.emplace_back(x.surfacePeak, peak);
+  if (o.theCase.criticalCoolingRate && r.coolingAtTarget) {
+    rows.emplace_back(x.cooling, generalText(r.coolingAtTarget->rateKs, 6) + " " + x.ks + " " + x.at + " " +
+                                     depth + " " + x.from + " " + generalText(r.coolingAtTarget->fromC, 6) +
+                                     " °C " + x.to500 + ", " + x.atLeast + " " +
+                                     generalText(*o.theCase.criticalCoolingRate, 6) + " " + x.ks + " (" +
+                                     x.criticalOf + " " + o.theCase.material + ")");
+  }
+  if (o.minTimeAboveMs && r.timeAboveAtTargetMs) {
+    rows.emplace_back(x.timeAbove, generalText(*r.timeAboveAtTargetMs, 6) + " " + x.ms + " " + x.at + " " + depth +
+                                       ", " + x.atLeast + " " + generalText(*o.minTimeAboveMs, 6) + " " + x.ms);
+  }
   if (r.checkedDepthMm && r.depthError) {
     char deviation[32];
     std::snprintf(deviation, sizeof deviation, "%.1e", *r.depthError);
-    rows.emplace_back(x.check, m.targetThreshold + " " + x.reaches + " " +
-                                   generalText(*r.checkedDepthMm, 7) + " " + x.mm + " (" +
-                                   x.deviation + " " + deviation + ")");
+    const bool criterion = o.theCase.criticalCoolingRate || o.minTimeAboveMs;
+    rows.emplace_back(x.check, (criterion ? std::string(x.hardenedDepth) : m.targetThreshold + " " + x.reaches) +
+                                   " " + generalText(*r.checkedDepthMm, 7) + " " + x.mm + " (" + x.deviation +
+                                   " " + deviation + ")");
   }
   return s + aligned(rows);
 }
 
 std::string infeasibleText(const solver::SolveResult& r, Language language) {
   const std::string& why = language == kRussian ? r.reasonRussian : r.reason;
-  return "pulseheat: --solve: " + std::string(textsFor(language).noSolution) + ": " + why + "\n";
+  const Texts& x = textsFor(language);
+  return "pulseheat: --solve: " +
+         std::string(r.status == solver::SolveStatus::CoolsTooSlowly ? x.noHardening : x.noSolution) + ": " + why +
+         "\n";
 }
 
 int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& workDir,
@@ -186,7 +254,7 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
         << solutionText(o, m, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
     // The found case runs as if it had been entered, with the solve's
     // outputs.
-    const RunOutput output = run(CaseJob{*r.solved}, settings);
+    const RunOutput output = run(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, settings);
     return writeRunOutputs(o, *output.figures, language, out, err, !outputsUseStandardOutput(o));
   });
 }

@@ -3,6 +3,7 @@
 #include "input/data_inp.h"
 #include "outputs/csv_export.h"
 #include "outputs/plot.h"
+#include "physics/answers.h"
 #include "outputs/summary.h"
 #include "run/batch_run.h"
 #include "run/run.h"
@@ -23,6 +24,8 @@ solver::WindowRequest windowRequest(const Options& o, const WindowMode& m, unsig
     if (t.name == m.targetThreshold) q.targetCelsius = t.celsius;
   }
   q.surfaceLimitC = m.surfaceLimit;
+  q.criticalRateKs = o.theCase.criticalCoolingRate;
+  q.minTimeAboveMs = o.minTimeAboveMs;
   q.threads = threads;
   return q;
 }
@@ -36,6 +39,12 @@ int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path
     const WindowFigures figures =
         *run(WindowJob{windowRequest(o, m), m.targetThreshold}, settings).window;
     (o.csvFile == "-" ? err : out) << windowSummaryText(figures, o.theCase.material, language);
+    // A window has no summary to carry them: the ladder's warnings go to
+    // standard error, the run going on.
+    for (const answers::Warning& warning : answers::ladderWarnings(o.theCase)) {
+      err << "pulseheat: warning: " << (language == kRussian ? warning.russian() : warning.english())
+          << "\n";
+    }
     int status = exitCode(ExitStatus::kEnd);
     if (o.csvFile) tryOutput(status, err, [&] { writeWindowCsv(*o.csvFile, figures, out); });
     if (o.plotFile) tryOutput(status, err, [&] { plotWindow(*o.plotFile, figures, language); });

@@ -113,7 +113,7 @@ TEST(RunFiguresOf, RowsBecomeLevelsWithEmptyFiguresWhereAPointHasNone) {
   // No thresholds asked for, no preset: no threshold answers, no critical
   // cooling, no melting; t8/5 empty where the peak stays below 800 °C.
   EXPECT_TRUE(f.answers.thresholds.empty());
-  EXPECT_FALSE(f.answers.criticalCooling);
+  EXPECT_FALSE(f.answers.hardening);
   EXPECT_FALSE(f.answers.melting);
   ASSERT_EQ(f.answers.t85Ms.size(), 3u);
   EXPECT_EQ(f.program.name, "pulseheat");

@@ -82,6 +82,24 @@ TEST(Presets, BuiltinIsTheBuiltInSetsMaterial) {
   EXPECT_FALSE(b->melting);
 }
 
+TEST(Presets, NamesAreFoundInEitherCaseAndTheCaseCarriesTheTables) {
+  // As the handbooks write them, and as nobody writes them.
+  for (const char* name : {"C45", "42CrMo4", "X5CrNi18-10", "Ti6Al4V", "AL6061", "Copper", "TUNGSTEN", "BuiltIn"}) {
+    const Material* m = findMaterial(name);
+    ASSERT_NE(m, nullptr) << name;
+    CaseInput in;
+    in.material = Given<std::string>{name, "--material"};
+    const Case c = makeCase(in);
+    EXPECT_EQ(c.material, m->name) << name;  // the table's own spelling, as --print-case writes it
+    EXPECT_EQ(c.criticalCoolingRate, m->criticalCoolingRate) << name;
+  }
+  // Letters only: the same name with another character is another name.
+  EXPECT_EQ(findMaterial("c 45"), nullptr);
+  EXPECT_EQ(findMaterial("c45 "), nullptr);
+  EXPECT_EQ(findMaterial("c4"), nullptr);
+  EXPECT_EQ(findMaterial("42CRMO4X"), nullptr);
+}
+
 TEST(MakeCase, TheUsersThresholdsComeFirstAndReplaceTheMaterialsOfTheirName) {
   CaseInput in;
   in.material = Given<std::string>{"c45", "--material"};
@@ -231,7 +249,7 @@ TEST(MakeCase, EachBadValueNamesWhereItWasGivenAndWhatIsAccepted) {
        }),
        "pulseheat: a.toml:1: material: given \"Steel\"; accepted: one of builtin, c45, 42crmo4, "
        "x5crni18-10, "
-       "ti6al4v, al6061, copper, tungsten (see --list-materials)"},
+       "ti6al4v, al6061, copper, tungsten (either case; see --list-materials)"},
       {with([](CaseInput& i) {
          i.powerDensity = opt(1e5, "a.toml:1: power-density");
          i.surfaceMax = opt(1500, "a.toml:2: surface-max");
@@ -323,6 +341,7 @@ TEST_F(CaseFileTest, KeysAreTheLongOptions) {
                                   "conductivity = 45\n"
                                   "threshold = [\"hard=850\", \"soft=600\"]\n")));
   EXPECT_EQ(c.material, "c45");
+  EXPECT_EQ(makeCase(readCaseFile(write("material = \"C45\"\n"))).material, "c45");
   EXPECT_EQ(c.pulseMs, 5);
   EXPECT_EQ(c.powerDensity, 2.5e4);
   EXPECT_FALSE(c.surfaceMax);
@@ -370,7 +389,7 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
       {"material = 45\n",
        "pulseheat: job.toml:1: material: given 45; accepted: one of builtin, c45, 42crmo4, "
        "x5crni18-10, ti6al4v, "
-       "al6061, copper, tungsten (see --list-materials)"},
+       "al6061, copper, tungsten (either case; see --list-materials)"},
       {"threshold = \"hard=850\"\n",
        "pulseheat: job.toml:1: threshold: given the string \"hard=850\"; accepted: an array of "
        "\"NAME=°C\" "

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/folder_test.h"
 
 namespace ph {
@@ -19,20 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandLine parse(std::initializer_list<std::string> args) {
-  std::vector<std::string> words = {"pulseheat"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  return support::parseWords(args);
 }
 
 // The exit code the parse ends the run with; none when a mode runs.
 std::optional<int> status(const CommandLine& c) {
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  const PrintAndExit* end = support::endOf(c);
   return end ? std::optional<int>(exitCode(end->status)) : std::nullopt;
 }
 std::string text(const CommandLine& c) {
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  const PrintAndExit* end = support::endOf(c);
   return end ? end->text : "";
 }
 const SolveMode& solve(const CommandLine& c) {
@@ -128,6 +125,15 @@ TEST(CommandLine, SolveTakesTheGivenHalfOfTheFluxAndLeavesTheCaseWithout) {
   EXPECT_EQ(solve(p).targetThreshold, "Ac3");  // a steel's default
   EXPECT_FALSE(solve(p).surfaceLimit);         // the material's melting, 1416 °C
   EXPECT_FALSE(p.options.theCase.powerDensity);
+
+  // Without --solve the threshold and the least time above it judge the
+  // hardened depth of the case as given.
+  const CommandLine b = parse({"--material", "al6061", "--threshold", "soften=300", "--target-threshold",
+                               "soften", "--min-time-above", "2.5", "--pulse", "20"});
+  ASSERT_FALSE(status(b)) << text(b);
+  EXPECT_EQ(b.options.hardeningThreshold, "soften");
+  EXPECT_EQ(b.options.minTimeAboveMs, 2.5);
+  EXPECT_EQ(b.options.theCase.pulseMs, 20);
 
   // A power density whose surface maximum at the default 1 ms would pass
   // 10000 °C is not refused: the pulse is what --solve finds.
@@ -284,10 +290,10 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "pulseheat: --pulse: given -1; accepted: a pulse length in ms from 0.001 to 10000"},
       {{"--points", "16.5"},
        "pulseheat: --points: given \"16.5\"; accepted: a whole number from 3 to 16"},
-      {{"--material", "C45"},
-       "pulseheat: --material: given \"C45\"; accepted: one of builtin, c45, 42crmo4, x5crni18-10, "
+      {{"--material", "C-45"},
+       "pulseheat: --material: given \"C-45\"; accepted: one of builtin, c45, 42crmo4, x5crni18-10, "
        "ti6al4v, "
-       "al6061, copper, tungsten (see --list-materials)"},
+       "al6061, copper, tungsten (either case; see --list-materials)"},
       {{"--power-density", "1e5", "--surface-max", "1500"},
        "pulseheat: --surface-max: given \"1500\" with --power-density; accepted: either "
        "--power-density or "
@@ -313,6 +319,13 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "pulseheat: --target-threshold: given \"Ac3\"; accepted: the name of a --threshold (this "
        "material has none "
        "of its own)"},
+      {{"--material", "c45", "--min-time-above", "0"},
+       "pulseheat: --min-time-above: given 0; accepted: a time in ms from 0.001 to 100000"},
+      {{"--material", "c45", "--min-time-above", "5ms"},
+       "pulseheat: --min-time-above: given \"5ms\"; accepted: a time in ms from 0.001 to 100000"},
+      {{"--material", "copper", "--min-time-above", "5"},
+       "pulseheat: --target-threshold: not given, --min-time-above needs the hardening threshold "
+       "and the material copper has no Ac3, the default; accepted: one of the thresholds melt"},
       {{"--ambient", "100", "--surface-limit", "90"},
        "pulseheat: --surface-limit: given 90; accepted: a temperature in °C above the ambient 100 "
        "°C and at most "

@@ -55,7 +55,20 @@ inline RunFigures handMadeFigures() {
   ThresholdFigures melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
   f.answers.thresholds = {ac3, melt};
   f.answers.t85Ms = {4.5, 2.25, std::nullopt};
-  f.answers.criticalCooling = CriticalCooling{600, 0.0625};
+  f.answers.coolingTo500 = {CoolingFigures{800, 4.5, 300.0 / 4.5e-3}, CoolingFigures{800, 2.25, 300.0 / 2.25e-3},
+                            std::nullopt};
+  HardeningFigures h;
+  h.threshold = "Ac3";
+  h.thresholdC = 850;
+  h.criticalRateKs = 600;
+  h.verdict = HardeningVerdictFigures::ByCooling;
+  h.hardenedDepthMm = 0.0625;
+  h.thresholdDepthMm = 0.068;
+  h.atHardenedDepth = CoolingFigures{800, 500, 600};
+  h.atThresholdDepth = CoolingFigures{800, 600, 500};
+  h.atSurface = CoolingFigures{800, 4.5, 300.0 / 4.5e-3};
+  h.surfaceTimeAboveMs = 9.3;
+  f.answers.hardening = h;
   f.answers.melting = Melting{2500, false, std::nullopt};
   return f;
 }
@@ -86,14 +99,23 @@ inline WindowFigures handMadeWindow() {
       c.pulseMs = pulse;
       c.powerDensity = density;
       double peak = c.surfaceMaxCelsius();
-      WindowCellFigures cell{pulse, density, peak, peak > 1450, {}, std::nullopt, std::nullopt};
+      WindowCellFigures cell;
+      cell.pulseMs = pulse;
+      cell.powerDensityWcm2 = density;
+      cell.surfacePeakC = peak;
+      cell.melts = peak > 1450;
+      cell.meltingMarginK = 1450 - peak;
       // A stand-in for the depth: grows with the surface peak, none below Ac1.
       for (const Threshold& t : w.thresholds) {
         cell.depthReachedMm.push_back(peak > t.celsius ? std::optional((peak - t.celsius) * 1.0e-4 * pulse)
                                                        : std::nullopt);
       }
-      cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
-      if (cell.depthReachedMm[1]) cell.t85Ms = 3.0 * pulse;
+      if (cell.depthReachedMm[w.hardening]) {
+        cell.t85Ms = 3.0 * pulse;
+        cell.verdict = HardeningVerdictFigures::ByThreshold;
+        cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
+        cell.coolingAtThresholdDepth = CoolingFigures{800, 3.0 * pulse, 100.0 / pulse};
+      }
       w.cells.push_back(cell);
     }
   }

@@ -25,16 +25,22 @@ TEST(Summary, EnglishLayoutOfAHandMadeRun) {
       "20 °C\n"
       "a = 4.28205e-06 m²/s, q0 = 4.47817e+08 W/m²\n"
       "\n"
-      "j  depth, mm  Tmax, °C  t(Tmax), ms  max heating, K/s  max cooling, K/s  max gradient, K/m  t8/5, ms\n"
-      "1          0    2000.0            1                 -                 -                  -       4.5\n"
-      "2       0.05     900.3         1.25           2.5e+06         -1.75e+05            9.5e+06      2.25\n"
-      "3        0.1     450.5          2.5             9e+05            -6e+04              3e+06         -\n"
+      "j  depth, mm  Tmax, °C  t(Tmax), ms  max heating, K/s  max cooling, K/s  max gradient, K/m  t8/5, ms  "
+      "cooling to 500 °C, K/s\n"
+      "1          0    2000.0            1                 -                 -                  -       4.5  "
+      "             6.667e+04\n"
+      "2       0.05     900.3         1.25           2.5e+06         -1.75e+05            9.5e+06      2.25  "
+      "             1.333e+05\n"
+      "3        0.1     450.5          2.5             9e+05            -6e+04              3e+06         -  "
+      "                     -\n"
       "\n"
       "Depth each threshold reaches:\n"
       "  Ac3 (850 °C):   0.068 mm\n"
       "  melt (2500 °C): not reached\n"
       "\n"
-      "Critical cooling rate 600 K/s: exceeded down to 0.0625 mm\n"
+      "Hardening by Ac3 (850 °C), cooling at least 600 K/s (the mean rate from min(800 °C, peak) to 500 °C):\n"
+      "  hardened depth 0.0625 mm: below it the cooling is slower than 600 K/s (Ac3 reaches 0.068 mm, cooling there "
+      "at 500 K/s)\n"
       "Melting at 1450 °C: the surface melts down to 0.0125 mm\n"
       "\n"
       "Warnings:\n"
@@ -44,19 +50,25 @@ TEST(Summary, EnglishLayoutOfAHandMadeRun) {
 
 TEST(Summary, RussianTextsInAlignedColumns) {
   RunFigures f = test::handMadeFigures();
-  f.answers.criticalCooling->depthMm.reset();
+  f.answers.hardening->hardenedDepthMm.reset();
+  f.answers.hardening->atSurface = CoolingFigures{800, 1000, 300};
+  f.answers.hardening->minTimeAboveMs = 2.5;
   std::string text = summaryText(f, Language::kRussian);
   auto rows = endedLines(text);
   ASSERT_GE(rows.size(), 7u);
   EXPECT_EQ(rows[3],
             "j  глубина, мм  Tmax, °C  t(Tmax), мс  нагрев макс, К/с  охлаждение макс, К/с  градиент макс, К/м  "
-            "t8/5, мс");
+            "t8/5, мс  охлаждение до 500 °C, К/с");
   // Every row of the table ends in the same column, counted in characters.
   for (int r = 4; r <= 6; ++r) EXPECT_EQ(displayWidth(rows[r]), displayWidth(rows[3])) << rows[r];
-  EXPECT_EQ(rows[4].substr(rows[4].size() - 3), "4.5");
+  EXPECT_EQ(rows[4].substr(rows[4].size() - 9), "6.667e+04");
   EXPECT_NE(text.find("Глубина, до которой доходит порог:\n  Ac3 (850 °C):   0.068 мм\n  melt (2500 °C): не достигается\n"),
             std::string::npos);
-  EXPECT_NE(text.find("Критическая скорость охлаждения 600 К/с: не превышена ни на какой глубине\n"), std::string::npos);
+  EXPECT_NE(text.find("Закалка по порогу Ac3 (850 °C), охлаждение не медленнее 600 К/с (средняя скорость от "
+                      "min(800 °C, максимума) до 500 °C), не меньше 2.5 мс выше Ac3:\n"
+                      "  закалки нет: поверхность охлаждается со скоростью 300 К/с, медленнее 600 К/с\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("Плавление при 2500 °C: поверхность не плавится\n"), std::string::npos);
   EXPECT_EQ(text.find("Предупреждения"), std::string::npos);
 }

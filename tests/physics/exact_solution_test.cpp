@@ -11,30 +11,22 @@
 
 #include "physics/exact_solution.h"
 #include "support/cases.h"
+#include "support/oracles.h"
 
 namespace ph::exact {
 namespace {
 
-using LD = long double;
+using support::LD;
 const LD kPiL = std::numbers::pi_v<long double>;
 
 using support::builtInPhysical;
-
-// The rise of one flux step switched on x seconds ago, the plain textbook
-// form 2·(q0/k)·sqrt(a·x)·ierfc(z/(2·sqrt(a·x))) in extended precision.
-LD stepRise(LD q0, LD k, LD a, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(kPiL) - u * std::erfc(u);
-  return 2 * q0 / k * std::sqrt(a * x) * i;
-}
+using support::rel;
+using support::stepRise;
 
 LD plainRise(const HalfSpace& h, LD z, LD t) {
   return stepRise(h.flux(), h.conductivity(), h.diffusivity(), z, t) -
          stepRise(h.flux(), h.conductivity(), h.diffusivity(), z, t - h.pulse());
 }
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
 
 TEST(ExactIerfc, MatchesFiftyDigitValuesAcrossTheCancellingRange) {
   struct Row {

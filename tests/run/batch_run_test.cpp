@@ -12,6 +12,8 @@
 
 #include "input/command_line.h"
 #include "run/batch_run.h"
+#include "support/command_line.h"
+#include "support/files.h"
 #include "support/folder_test.h"
 
 namespace ph {
@@ -22,28 +24,15 @@ namespace fs = std::filesystem;
 // The date of the recorded runs.
 constexpr Date kRecorded{1996, 3, 5};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string golden(const std::string& name) {
-  return readFile(fs::path(PULSEHEAT_SOURCE_DIR) / "tests/golden/data" / name);
-}
-
 class BatchRun : public support::FolderTest {
  protected:
   int run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"pulseheat", "--batch"});
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const CommandLine command = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    args.insert(args.begin(), "--batch");
+    const CommandLine command = support::parseWords(args);
     out_.str("");
     err_.str("");
     // A refusal at the parse ends the run there, as main ends it.
-    if (const auto* end = std::get_if<PrintAndExit>(&command.mode)) {
+    if (const PrintAndExit* end = support::endOf(command)) {
       err_ << end->text;
       return exitCode(end->status);
     }
@@ -75,7 +64,7 @@ TEST_F(BatchRun, ReportIsTheInteractiveComputesInEachWayOfChoosingTheLanguage) {
     fs::remove(dir_ / "data.out");
     if (c.dataInp) write("data.inp", c.dataInp);
     ASSERT_EQ(run(c.args), 0) << err_.str();
-    EXPECT_EQ(file("data.out"), golden(c.report));
+    EXPECT_EQ(file("data.out"), support::recorded(c.report));
     EXPECT_EQ(err_.str(), "");
     EXPECT_NE(out_.str().find(c.summaryWord), std::string::npos) << out_.str();
   }
@@ -83,7 +72,7 @@ TEST_F(BatchRun, ReportIsTheInteractiveComputesInEachWayOfChoosingTheLanguage) {
 
 TEST_F(BatchRun, ReportGoesWhereReportSays) {
   ASSERT_EQ(run({"--report", "other.out"}), 0) << err_.str();
-  EXPECT_EQ(file("other.out"), golden("en_compute.data.out"));
+  EXPECT_EQ(file("other.out"), support::recorded("en_compute.data.out"));
   EXPECT_FALSE(fs::exists(dir_ / "data.out"));
 }
 
@@ -111,7 +100,7 @@ TEST_F(BatchRun, JsonToStandardOutputTakesThePlaceOfTheSummary) {
   EXPECT_EQ(j["points"].size(), 16u);
   const double depth = j["answers"]["thresholds"][0]["depth_reached_mm"];
   EXPECT_NEAR(depth, 0.068240226623970959, 0.068240226623970959 * 1e-6);
-  EXPECT_EQ(file("data.out"), golden("en_compute.data.out"));
+  EXPECT_EQ(file("data.out"), support::recorded("en_compute.data.out"));
 }
 
 TEST_F(BatchRun, FailuresAreNamedAndTheRestIsWritten) {
@@ -141,7 +130,7 @@ TEST_F(BatchRun, FailuresAreNamedAndTheRestIsWritten) {
       EXPECT_FALSE(fs::exists(dir_ / "data.out"));
     }
     if (c.status == 1 && std::string(c.how).rfind("report", 0) != 0) {
-      EXPECT_EQ(file("data.out"), golden("en_compute.data.out"));
+      EXPECT_EQ(file("data.out"), support::recorded("en_compute.data.out"));
       const bool json = std::string(c.how).rfind("JSON", 0) == 0;
       EXPECT_TRUE(fs::exists(dir_ / (json ? "r.csv" : "r.json")));
     }

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "run/run.h"
+#include "support/files.h"
 #include "support/folder_test.h"
 
 namespace ph {
@@ -17,20 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string golden(const std::string& name) {
-  std::ifstream in(fs::path(PULSEHEAT_SOURCE_DIR) / "tests/golden/data" / name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class RunEntry : public support::FolderTest {};
 
 TEST_F(RunEntry, TheBuiltInCaseWritesTheRecordedReportInEitherLanguage) {
   for (const auto& [language, recorded] :
        {std::pair{kEnglish, "en_compute.data.out"}, std::pair{kRussian, "ru_compute.data.out"}}) {
     const RunOutput out = run(CaseJob{Case{}}, {language, Date{1996, 3, 5}, dir_ / "report.out"});
-    EXPECT_EQ(readFile("report.out"), golden(recorded)) << language;
+    EXPECT_EQ(readFile("report.out"), support::recorded(recorded)) << language;
     ASSERT_TRUE(out.figures);
     EXPECT_EQ(out.figures->points.size(), 16u);
     EXPECT_FALSE(out.solution);
