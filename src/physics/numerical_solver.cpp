@@ -1000,20 +1000,6 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   s.riseScale = 2 * peakFlux * std::sqrt(a0 * c.history.duration() / std::numbers::pi) /
                 s.curves.conductivity(c.initial);
 
-  // Level 0's mesh and step control, balanced on constant-property cases
-  // so that level 1 meets 1e-4 on the peaks with the time and space errors
-  // of about equal size: cells of 3 % of the diffusion length at the
-  // surface; a local error of 10x the tolerance per step, counted against
-  // each node's rise but at least 1 % of the largest.
-  const double resolution = options.resolution;
-  s.map.c = 0.1 / resolution;
-  s.map.m = 2;
-  s.map.delta = 0.3 * s.heatedLength;
-  s.controlTolerance = 10 * c.tolerance / (resolution * resolution);
-  s.floorFraction = 1e-2;
-  const double hs = s.map.c * s.map.delta;
-  s.startStep = 0.05 * hs * hs / aHigh;
-
   // How long the run may last and how deep its mesh reaches.
   const double energy = c.flux * c.history.energy();
   const double settle = c.settleRise.value_or(0.01 * s.riseScale);
@@ -1040,67 +1026,113 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   s.map.D = std::max({1.5 * deepest, 6 * s.heatedLength, 4 * std::sqrt(aHigh * fivePercent)});
   s.extent = c.thickness ? *c.thickness : deepest + 10 * std::sqrt(aHigh * s.capSeconds);
   s.map.extent = s.extent;
-  const double cells = s.map.cellsTo(s.extent);
-  s.map.cells0 = std::max(8, static_cast<int>(std::ceil(cells)));
-  s.map.scale = cells / s.map.cells0;
+  s.map.m = 2;
+  s.map.delta = 0.3 * s.heatedLength;
+  s.floorFraction = 1e-2;
 
-  // The levels: the adaptive one, then halvings until the estimate holds.
-  // Only the first (whose steps the others split) and the last two are kept.
-  auto first = std::make_unique<LevelRun>(s, options.firstLevel);
-  first->runAdaptive();
-  std::unique_ptr<LevelRun> finest;
-  LevelFigures coarse = figuresOf(s, *first), fine;
+  // Level 0's mesh and step control at a resolution r, balanced so that
+  // level 1 meets 1e-4 at r = 1 on the peaks of constant-property cases and
+  // on the threshold depths of steel's tables (whose capacity peak at the
+  // Curie point asks for the finer cells), with the time and space errors
+  // of about equal size: cells of 2 % of the diffusion length at the
+  // surface over r; a local error per step of 4x the tolerance over r³
+  // (TR-BDF2's local error goes as h³, so the steps shrink as 1/r and both
+  // errors as 1/r²), counted against each node's rise but at least 1 % of
+  // the largest.
+  auto configure = [&](double resolution) {
+    s.map.c = 0.07 / resolution;
+    s.map.scale = 1;
+    s.controlTolerance = 4 * c.tolerance / (resolution * resolution * resolution);
+    const double hs = s.map.c * s.map.delta;
+    s.startStep = 0.05 * hs * hs / aHigh;
+    const double cells = s.map.cellsTo(s.extent);
+    s.map.cells0 = std::max(8, static_cast<int>(std::ceil(cells)));
+    s.map.scale = cells / s.map.cells0;
+  };
+
+  // One pass: the adaptive level, then halvings of its cells and steps, each
+  // level's figures against the one before, until the estimate holds (or the
+  // number of levels asked is reached). Only the first run (whose steps the
+  // others split) and the last two levels' figures are kept.
   NumericalSolution out;
-  const int wantedLevels = std::max(options.levels, 2);
-  for (int level = options.firstLevel + 1;; ++level) {
-    auto run = std::make_unique<LevelRun>(s, level);
-    run->runReplay(first->marks(), 1 << (level - options.firstLevel));
-    if (finest) coarse = std::move(fine);
-    fine = figuresOf(s, *run);
-    finest = std::move(run);
-    const double p = finest->largestRise() + c.initial >= kinkFrom ? 1 : 2;
-    const double divisor = std::pow(2.0, p) - 1;
-    out.order = p;
+  std::unique_ptr<LevelRun> finest;
+  // A pass that misses the tolerance by a little is not refined by halving
+  // (four times the work per level) but solved again at the resolution its
+  // estimate predicts, with a margin: the error goes as 1/r^p. Beyond four
+  // times the resolution, or at first order (latent heat: the prediction is
+  // poor and the work grows as the square of the gain), it refines by
+  // levels. 0: no restart.
+  auto restartGain = [&] {
+    if (out.converged || out.order < 2) return 0.0;
+    const double gain = std::sqrt(out.estimatedError / (0.6 * c.tolerance));
+    return gain <= 4 ? std::max(gain, 1.2) : 0.0;
+  };
+  auto pass = [&](double resolution, int lastLevel, bool mayRestart) {
+    configure(resolution);
+    auto first = std::make_unique<LevelRun>(s, options.firstLevel);
+    first->runAdaptive();
+    finest.reset();
+    LevelFigures coarse = figuresOf(s, *first), fine;
+    const int wantedLevels = std::max(options.levels, 2);
+    for (int level = options.firstLevel + 1;; ++level) {
+      auto run = std::make_unique<LevelRun>(s, level);
+      run->runReplay(first->marks(), 1 << (level - options.firstLevel));
+      if (finest) coarse = std::move(fine);
+      fine = figuresOf(s, *run);
+      finest = std::move(run);
+      const double p = finest->largestRise() + c.initial >= kinkFrom ? 1 : 2;
+      const double divisor = std::pow(2.0, p) - 1;
+      out.order = p;
 
-    double largest = 0;
-    for (const auto& pk : fine.peaks) largest = std::max(largest, pk.second);
-    double worst = 0;
-    out.depths.clear();
-    for (std::size_t d = 0; d < c.depths.size(); ++d) {
-      DepthResult r;
-      r.depth = c.depths[d];
-      r.peakSeconds = {fine.peaks[d].first, std::abs(fine.peaks[d].first - coarse.peaks[d].first) / divisor};
-      r.peakRise = {fine.peaks[d].second, std::abs(fine.peaks[d].second - coarse.peaks[d].second) / divisor};
-      r.relativeError = r.peakRise.error / std::max(std::abs(r.peakRise.value), 0.01 * largest);
-      worst = std::max(worst, r.relativeError);
-      out.depths.push_back(std::move(r));
-    }
-    auto thresholdOf = [&](double celsius, const std::optional<double>& f, const std::optional<double>& co) {
-      ThresholdDepth t;
-      t.celsius = celsius;
-      if (f) {
-        // Reached on one level and not on the other: the error is the whole depth.
-        const double other = co.value_or(0);
-        t.depth = Estimated{*f, std::abs(*f - other) / (co ? divisor : 1)};
-        t.relativeError = t.depth->error / std::max(*f, s.heatedLength);
-      } else if (co) {
-        t.relativeError = *co / std::max(*co, s.heatedLength);
+      double largest = 0;
+      for (const auto& pk : fine.peaks) largest = std::max(largest, pk.second);
+      double worst = 0;
+      out.depths.clear();
+      for (std::size_t d = 0; d < c.depths.size(); ++d) {
+        DepthResult r;
+        r.depth = c.depths[d];
+        r.peakSeconds = {fine.peaks[d].first, std::abs(fine.peaks[d].first - coarse.peaks[d].first) / divisor};
+        r.peakRise = {fine.peaks[d].second, std::abs(fine.peaks[d].second - coarse.peaks[d].second) / divisor};
+        r.relativeError = r.peakRise.error / std::max(std::abs(r.peakRise.value), 0.01 * largest);
+        worst = std::max(worst, r.relativeError);
+        out.depths.push_back(std::move(r));
       }
-      worst = std::max(worst, t.relativeError);
-      return t;
-    };
-    out.thresholds.clear();
-    for (std::size_t i = 0; i < c.thresholds.size(); ++i)
-      out.thresholds.push_back(thresholdOf(c.thresholds[i], fine.thresholds[i], coarse.thresholds[i]));
-    if (c.material.melting && c.material.melting->joulesPerKg > 0) {
-      out.melted = thresholdOf(c.material.melting->liquidus, fine.melted, coarse.melted);
-      out.mushy = thresholdOf(c.material.melting->solidus, fine.mushy, coarse.mushy);
+      auto thresholdOf = [&](double celsius, const std::optional<double>& f, const std::optional<double>& co) {
+        ThresholdDepth t;
+        t.celsius = celsius;
+        if (f) {
+          // Reached on one level and not on the other: the error is the whole depth.
+          const double other = co.value_or(0);
+          t.depth = Estimated{*f, std::abs(*f - other) / (co ? divisor : 1)};
+          t.relativeError = t.depth->error / std::max(*f, s.heatedLength);
+        } else if (co) {
+          t.relativeError = *co / std::max(*co, s.heatedLength);
+        }
+        worst = std::max(worst, t.relativeError);
+        return t;
+      };
+      out.thresholds.clear();
+      for (std::size_t i = 0; i < c.thresholds.size(); ++i)
+        out.thresholds.push_back(thresholdOf(c.thresholds[i], fine.thresholds[i], coarse.thresholds[i]));
+      if (c.material.melting && c.material.melting->joulesPerKg > 0) {
+        out.melted = thresholdOf(c.material.melting->liquidus, fine.melted, coarse.melted);
+        out.mushy = thresholdOf(c.material.melting->solidus, fine.mushy, coarse.mushy);
+      }
+      out.estimatedError = worst;
+      out.converged = worst <= c.tolerance;
+      out.level = level;
+      const int done = level - options.firstLevel + 1;
+      if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= lastLevel)) break;
+        if (mayRestart && restartGain() > 0) break;
     }
-    out.estimatedError = worst;
-    out.converged = worst <= c.tolerance;
-    out.level = level;
-    const int done = level - options.firstLevel + 1;
-    if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= options.lastLevel)) break;
+  };
+
+  const double base = options.resolution;
+  if (options.levels > 0) {
+    pass(base, options.lastLevel, false);
+  } else {
+    pass(base, options.lastLevel, true);
+    if (!out.converged && restartGain() > 0) pass(base * restartGain(), options.lastLevel, false);
   }
 
   out.nodes = static_cast<int>(finest->mesh().z.size());
