@@ -1,5 +1,7 @@
 // pulseheat: pulsed surface heating of a semi-infinite body, on an 80 x 25
 // colour text screen, with the report data.out.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
       return ph::runSolve(options, m, ".", std::cout, std::cerr);
     }
     int operator()(const ph::WindowMode& m) const {
-      return ph::runWindow(options, m, ".", std::cout, std::cerr);
+      return ph::runWindow(options, m, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
   } const mode{options};
   return std::visit(mode, command.mode);

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "input/case_input.h"
@@ -48,6 +50,21 @@ struct ValueOption {
   std::string where() const { return std::string("--") + name; }
 };
 
+// A whole number, digits only (an optional '+'): "2.0" or "1e3" threads is
+// a slip, not a request.
+unsigned parseThreads(const ValueOption& o) {
+  std::string_view digits = o.text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 1 ||
+      n > kMaxThreads) {
+    refuse(o.where(), inQuotes(o.text),
+           "a whole number of threads from 1 to " + std::to_string(kMaxThreads));
+  }
+  return static_cast<unsigned>(n);
+}
+
 std::string helpFooter() {
   return "Values in parentheses are the defaults; temperatures in C, a level step in K.\n\n" +
          rangesHelp() +
@@ -64,7 +81,9 @@ std::string helpFooter() {
          "surface below --surface-limit, and hardens it (cooling, --min-time-above),\n"
          "then runs the found case as --batch does. A process window computes every\n"
          "pulse by power density of the grid (N values each, log-spaced, both ends\n"
-         "included) for --csv and --plot.\n"
+         "included) for --csv and --plot, on --threads threads (as many as the machine\n"
+         "has cores unless given); a run that takes longer than a second shows its\n"
+         "progress on standard error if that is a terminal.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
@@ -116,6 +135,7 @@ class Syntax {
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"threads", {}},
       {"min-time-above", {}},
   };
 };
@@ -182,6 +202,7 @@ Syntax::Syntax()
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
   add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
+  add(solveGroup, "threads", "N", "threads a window runs on, 1 to 1024 (cores)");
   add(hardeningGroup, "target-threshold", "NAME", "the threshold that hardens (Ac3)");
   add(hardeningGroup, "min-time-above", "MS", "and the least time above it to harden");
 }
@@ -456,6 +477,14 @@ void requireSurfaceLimit(const Targets& t, const Case& c) {
 RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
+  std::optional<unsigned> threads;
+  if (const ValueOption& v = s.value("threads"); v.given()) {
+    threads = parseThreads(v);
+    if (!t.pulse) {
+      refuse(v.where(), inQuotes(v.text) + " alone",
+             "--threads with --window-pulse and --window-power-density");
+    }
+  }
   const ValueOption& depth = s.value("target-depth");
   opt.minTimeAboveMs = t.minTimeAboveMs;
   if (t.minTimeAboveMs && !t.threshold &&
@@ -501,6 +530,7 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
     opt.hardeningThreshold = w.targetThreshold;
     requireSurfaceLimit(t, c);
     w.surfaceLimit = t.surfaceLimit;
+    w.threads = threads;
     return w;
   }
   if (!t.depthMm) {

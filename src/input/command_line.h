@@ -60,7 +60,11 @@ struct WindowMode {
   LogGrid powerDensity;  // W/cm²
   std::string targetThreshold;          // a name of the case's thresholds (Ac3 unless given)
   std::optional<double> surfaceLimit;  // °C; else the material's melting
+  std::optional<unsigned> threads;     // --threads, 1 to kMaxThreads; else every core
 };
+
+// The most --threads accepts.
+inline constexpr unsigned kMaxThreads = 1024;
 
 // The run ends at the parse: --help, --version, --list-materials,
 // --print-case (status kEnd, the text for standard output), or a refusal

@@ -1,5 +1,6 @@
 #include "outputs/csv_export.h"
 
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -101,7 +102,9 @@ std::string runCsvText(const RunFigures& figures) {
   return rows.text();
 }
 
-std::string windowCsvText(const WindowFigures& window) {
+namespace {
+
+std::string windowCsvHeader(const WindowFigures& window) {
   Rows rows;
   for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melting_margin_K"})
     rows.add(name);
@@ -114,25 +117,66 @@ std::string windowCsvText(const WindowFigures& window) {
   rows.add(field(target + "_depth_mean_cooling_rate_K_s"));
   rows.add("t8_5_ms");
   rows.end();
-
-  for (const WindowCellFigures& cell : window.cells) {
-    rows.add(cell.pulseMs);
-    rows.add(cell.powerDensityWcm2);
-    rows.add(cell.surfacePeakC);
-    rows.add(cell.melts ? "1" : "0");
-    rows.add(cell.meltingMarginK);
-    for (std::size_t k = 0; k < window.thresholds.size(); ++k) {
-      rows.add(k < cell.depthReachedMm.size() ? cell.depthReachedMm[k] : std::nullopt);
-    }
-    rows.add(cell.hardenedDepthMm);
-    rows.add(hardeningVerdictName(cell.verdict));
-    const auto& cooling = cell.coolingAtThresholdDepth;
-    rows.add(cooling ? std::optional(cooling->fromC) : std::nullopt);
-    rows.add(cooling ? std::optional(cooling->rateKs) : std::nullopt);
-    rows.add(cell.t85Ms);
-    rows.end();
-  }
   return rows.text();
+}
+
+// A cell's row appended to `row`, each number in its shortest exact text as
+// shortestText gives it, without a string of its own per field.
+void appendNumber(std::string& row, double value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  row.append(buffer, ec == std::errc{} ? end : buffer);
+}
+
+// ",value", or "," alone for a figure that does not exist.
+void appendField(std::string& row, const std::optional<double>& value) {
+  row += ',';
+  if (value) appendNumber(row, *value);
+}
+
+void appendWindowRow(std::string& row, const WindowCellFigures& cell, std::size_t thresholds) {
+  appendNumber(row, cell.pulseMs);
+  row += ',';
+  appendNumber(row, cell.powerDensityWcm2);
+  row += ',';
+  appendNumber(row, cell.surfacePeakC);
+  row += cell.melts ? ",1" : ",0";
+  appendField(row, cell.meltingMarginK);
+  for (std::size_t k = 0; k < thresholds; ++k) {
+    appendField(row, k < cell.depthReachedMm.size() ? cell.depthReachedMm[k] : std::nullopt);
+  }
+  appendField(row, cell.hardenedDepthMm);
+  row += ',';
+  row += hardeningVerdictName(cell.verdict);
+  const auto& cooling = cell.coolingAtThresholdDepth;
+  appendField(row, cooling ? std::optional(cooling->fromC) : std::nullopt);
+  appendField(row, cooling ? std::optional(cooling->rateKs) : std::nullopt);
+  appendField(row, cell.t85Ms);
+  row += '\n';
+}
+
+}  // namespace
+
+std::string windowCsvText(const WindowFigures& window) {
+  std::string text = windowCsvHeader(window);
+  for (const WindowCellFigures& cell : window.cells) appendWindowRow(text, cell, window.thresholds.size());
+  return text;
+}
+
+WindowCsvWriter::WindowCsvWriter(const std::string& path, const WindowFigures& window,
+                                 std::ostream& standardOutput)
+    : out_(path, standardOutput), thresholds_(window.thresholds.size()) {
+  out_.write(windowCsvHeader(window));
+}
+
+void WindowCsvWriter::add(const WindowCellFigures& cell) {
+  row_.clear();
+  appendWindowRow(row_, cell, thresholds_);
+  out_.write(row_);
+}
+
+void WindowCsvWriter::finish() {
+  out_.commit();
 }
 
 void writeRunCsv(const std::string& path, const RunFigures& figures, std::ostream& standardOutput) {

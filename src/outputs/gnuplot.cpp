@@ -128,13 +128,12 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
   writeFile(scriptPath, script);
 
   // The script goes in on standard input and nothing of it reaches a shell;
-  // gnuplot's output is drawn into the private folder, whose name the script
-  // quotes, and standard output is silenced (gnuplot prints nothing there
-  // that we want).
+  // the picture comes out on standard output, a file in the private folder,
+  // so that no file name is ever part of the script.
   SpawnActions actions;
   SpawnAttributes attributes;
   ::posix_spawn_file_actions_addopen(actions.get(), 0, scriptPath.c_str(), O_RDONLY, 0);
-  ::posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(actions.get(), 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::posix_spawn_file_actions_addopen(actions.get(), 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   // --default-settings: a user's ~/.gnuplot must not restyle or break the figure.
@@ -152,8 +151,9 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
   }
   // posix_spawnp reports a program it could not run as an exit status 127 of
   // the child on some systems rather than an error of its own.
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !fs::exists(outputPath) &&
-      readFile(errorPath).empty()) {
+  std::error_code ec;
+  const auto drawn = [&] { return fs::exists(outputPath, ec) && fs::file_size(outputPath, ec) > 0; };
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !drawn() && readFile(errorPath).empty()) {
     throw GnuplotMissing();
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -161,8 +161,7 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
                                         : "gnuplot was killed by signal " + std::to_string(WTERMSIG(status));
     throw GnuplotFailed(how + lastWords(readFile(errorPath)));
   }
-  std::error_code ec;
-  if (!fs::exists(outputPath, ec) || fs::file_size(outputPath, ec) == 0) {
+  if (!drawn()) {
     throw GnuplotFailed("gnuplot drew nothing" + lastWords(readFile(errorPath)));
   }
   return readFile(outputPath);

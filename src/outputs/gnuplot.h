@@ -43,8 +43,9 @@ class PrivateFolder {
 std::string gnuplotQuoted(const std::string& text);
 
 // Runs `gnuplot --default-settings`, found on PATH, with `script` (kept in
-// `folder`) on its standard input and its standard error kept in `folder`,
-// and returns the bytes of `folder`/`outputName`, which the script draws.
+// `folder`) on its standard input, its standard output into
+// `folder`/`outputName` (the script draws to standard output) and its
+// standard error kept in `folder`, and returns the bytes it drew.
 // Throws GnuplotMissing, GnuplotFailed.
 std::string runGnuplot(const std::string& script, const PrivateFolder& folder, const std::string& outputName);
 

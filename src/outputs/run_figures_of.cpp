@@ -159,6 +159,21 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   return f;
 }
 
+WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
+  WindowCellFigures cell;
+  cell.pulseMs = c.pulseMs;
+  cell.powerDensityWcm2 = c.powerDensity;
+  cell.surfacePeakC = c.surfacePeakC;
+  cell.melts = c.melts;
+  cell.depthReachedMm = c.thresholdDepthMm;
+  cell.verdict = hardeningVerdictOf(c.verdict);
+  cell.hardenedDepthMm = c.hardenedDepthMm;
+  cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
+  cell.t85Ms = c.t85AtHardenedMs;
+  cell.meltingMarginK = c.meltingMarginK;
+  return cell;
+}
+
 WindowFigures windowFiguresOf(const solver::Window& w, const std::string& targetName) {
   WindowFigures f;
   f.pulsesMs = w.pulsesMs;
@@ -173,18 +188,8 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
-    WindowCellFigures cell;
-    cell.pulseMs = c.pulseMs;
-    cell.powerDensityWcm2 = c.powerDensity;
-    cell.surfacePeakC = c.surfacePeakC;
-    cell.melts = c.melts;
-    cell.depthReachedMm = c.thresholdDepthMm;
-    cell.verdict = hardeningVerdictOf(c.verdict);
-    cell.hardenedDepthMm = c.hardenedDepthMm;
-    cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
-    cell.t85Ms = c.t85AtHardenedMs;
-    cell.meltingMarginK = c.meltingMarginK;
-    f.cells.push_back(std::move(cell));
+    f.cells.push_back(windowCellFiguresOf(c));
+    f.tally.add(f.cells.back());
   }
   return f;
 }

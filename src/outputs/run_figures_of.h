@@ -36,6 +36,9 @@ std::optional<CoolingFigures> coolingFiguresOf(const std::optional<answers::Cool
 // temperature over depth, from the exact field of the record's case.
 void addPlotCurves(RunFigures& figures);
 
+// One cell of a process window in the record the outputs take.
+WindowCellFigures windowCellFiguresOf(const solver::WindowCell& cell);
+
 // A process window's cells in the record the window's CSV, heat map and
 // summary take; `targetName` names the hardening threshold, one of the
 // window's thresholds.

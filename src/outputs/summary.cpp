@@ -305,14 +305,7 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                               Language language) {
   const WindowTexts& x = language == kRussian ? kWindowRussian : kWindowEnglish;
   const bool russian = language == kRussian;
-  const std::size_t melting = static_cast<std::size_t>(std::count_if(
-      w.cells.begin(), w.cells.end(), [](const WindowCellFigures& k) { return k.melts; }));
-  const WindowCellFigures* deepest = nullptr;
-  for (const WindowCellFigures& k : w.cells) {
-    if (!k.melts && k.hardenedDepthMm &&
-        (!deepest || *k.hardenedDepthMm > *deepest->hardenedDepthMm))
-      deepest = &k;
-  }
+  const WindowTally& tally = w.tally;
   const auto count = [&](std::size_t n, const char* what) {
     return russian ? std::string(what) + " " + std::to_string(n) : std::to_string(n) + " " + what;
   };
@@ -326,17 +319,17 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
     target += (russian ? ", не меньше " : ", at least ") + g(*w.minTimeAboveMs) +
               (russian ? " мс выше порога" : " ms above it");
   }
-  std::string s = std::string(x.head) + " " + material + ": " + count(w.cells.size(), x.cells) +
+  std::string s = std::string(x.head) + " " + material + ": " + count(tally.cells, x.cells) +
                   " (" + count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " +
                   g(w.pulsesMs.front()) + " " + x.to + " " + g(w.pulsesMs.back()) + " " + x.ms +
                   " × " + count(w.powerDensitiesWcm2.size(), x.densities) + " " + x.from + " " +
                   g(w.powerDensitiesWcm2.front()) + " " + x.to + " " + g(w.powerDensitiesWcm2.back()) +
-                  " " + x.wcm2 + "), " + count(melting, x.melt) + " (" + x.peakAbove + " " +
+                  " " + x.wcm2 + "), " + count(tally.melting, x.melt) + " (" + x.peakAbove + " " +
                   g(w.surfaceLimitC) + " °C); ";
-  if (deepest) {
-    s += std::string(x.deepest) + " " + x.without + " (" + target + "): " +
-         g(*deepest->hardenedDepthMm) + " " + x.mm + " " + x.at + " " + g(deepest->pulseMs) + " " +
-         x.ms + " " + x.and_ + " " + g(deepest->powerDensityWcm2) + " " + x.wcm2 + ".\n";
+  if (tally.deepestMm) {
+    s += std::string(x.deepest) + " " + x.without + " (" + target + "): " + g(*tally.deepestMm) + " " +
+         x.mm + " " + x.at + " " + g(tally.deepestPulseMs) + " " + x.ms + " " + x.and_ + " " +
+         g(tally.deepestPowerDensityWcm2) + " " + x.wcm2 + ".\n";
   } else {
     s += std::string(x.none) + " " + x.noneTail + " (" + target + ").\n";
   }

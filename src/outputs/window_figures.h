@@ -32,6 +32,19 @@ struct WindowCellFigures {
   std::optional<double> meltingMarginK;
 };
 
+// What a window's line says of its cells, gathered as they come.
+struct WindowTally {
+  std::size_t cells = 0;
+  std::size_t melting = 0;
+  // The deepest hardened depth without melting, the first such cell in the
+  // window's order on a tie.
+  std::optional<double> deepestMm;
+  double deepestPulseMs = 0;
+  double deepestPowerDensityWcm2 = 0;
+
+  void add(const WindowCellFigures& cell);
+};
+
 struct WindowFigures {
   ProgramInfo program;
   std::vector<double> pulsesMs;            // the grid's pulse lengths, ascending
@@ -42,8 +55,38 @@ struct WindowFigures {
   std::optional<double> criticalRateKs;  // of the criterion, when the material has one
   std::optional<double> minTimeAboveMs;
   double surfaceLimitC = 0;
-  // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
+  // Pulse-major: the cell of pulse i and power density j is cells[i·M + j];
+  // empty when the run handed its cells on as they came.
   std::vector<WindowCellFigures> cells;
+  WindowTally tally;  // of every cell, whether or not `cells` holds them
 };
+
+// The window as the heat map draws it, a few bytes a cell: the grid of pulse
+// lengths (x) by power densities (y), both ascending and log-spaced, and per
+// cell the hardened depth (0 where nothing hardens) and the surface peak, pulse-major as the window's
+// cells ([i · densities + j]). Single precision is plenty for a picture.
+struct WindowMap {
+  ProgramInfo program;
+  std::string material;
+  std::vector<Threshold> thresholds;
+  std::size_t hardening = 0;
+  std::optional<double> surfaceLimitC;  // none: no cell melts
+  std::vector<double> pulsesMs;
+  std::vector<double> powerDensitiesWcm2;
+  std::vector<float> depthMm;
+  std::vector<float> surfacePeakC;
+  std::vector<unsigned char> melts;
+
+  // Sizes the arrays for the axes.
+  void resize();
+  // Puts the figures of the cell of pulse i and power density j.
+  void put(std::size_t i, std::size_t j, const WindowCellFigures& cell);
+  std::size_t at(std::size_t i, std::size_t j) const { return i * powerDensitiesWcm2.size() + j; }
+};
+
+// The map of a window's cells, on the record's axes, or when it has none on
+// the distinct pulses and power densities of its cells (a cell missing from
+// the grid stays at depth 0, unmelted).
+WindowMap windowMapOf(const WindowFigures& window);
 
 }  // namespace ph

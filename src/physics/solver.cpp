@@ -1,9 +1,14 @@
 #include "physics/solver.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <iterator>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "base/number_text.h"
@@ -471,7 +476,7 @@ WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensit
   return cell;
 }
 
-Window window(const WindowRequest& q) {
+Window windowGrid(const WindowRequest& q) {
   const auto valid = [](double lo, double hi, int n) {
     return lo > 0 && std::isfinite(lo) && std::isfinite(hi) && (n == 1 ? hi >= lo : hi > lo) && n >= 1 &&
            n <= 10000;
@@ -491,30 +496,168 @@ Window window(const WindowRequest& q) {
   w.criticalRateKs = q.criticalRateKs;
   w.minTimeAboveMs = q.minTimeAboveMs;
   w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
-  const std::size_t M = w.powerDensities.size(), total = w.pulsesMs.size() * M;
-  w.cells.resize(total);
+  return w;
+}
 
-  // The cells are independent and cost unevenly (a threshold no depth
-  // reaches costs nothing), so the threads take them one at a time from a
-  // shared counter; plain std::thread keeps the build free of a further
-  // dependency for a loop this simple.
-  unsigned threads = q.threads ? q.threads : std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
-  w.threadsUsed = threads;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < total;) {
-      const int i = static_cast<int>(k / M), j = static_cast<int>(k % M);
-      WindowCell cell = windowCell(q, w.pulsesMs[i], w.powerDensities[j]);
-      cell.pulseIndex = i;
-      cell.powerDensityIndex = j;
-      w.cells[k] = std::move(cell);
+namespace {
+
+// The cells go out in order through a ring of blocks: a thread takes the
+// next block to compute only while the ring has room for it, so the blocks
+// computed and not yet taken are at most the ring's length, whatever the
+// window's size. The cells cost unevenly (a threshold no depth reaches
+// costs nothing), and many small blocks keep every thread busy to the end.
+class BlockRing {
+ public:
+  BlockRing(const WindowRequest& q, const Window& grid, std::size_t blockCells, std::size_t ringLength)
+      : q_(q), grid_(grid), total_(grid.pulsesMs.size() * grid.powerDensities.size()),
+        blockCells_(blockCells), blocks_((total_ + blockCells - 1) / blockCells), ring_(ringLength) {}
+
+  std::size_t blocks() const { return blocks_; }
+
+  // A thread beside the caller's: computes blocks until none is left.
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return failed_ || next_ >= blocks_ || next_ < taken_ + ring_.size(); });
+      if (failed_ || next_ >= blocks_) return;
+      computeNext(lock);
     }
+  }
+
+  // The caller's thread: hands every block to `take` in order, and computes
+  // whenever the block due is not ready yet.
+  void deliver(const std::function<void(std::span<WindowCell>)>& take) {
+    std::unique_lock lock(mutex_);
+    while (taken_ < blocks_) {
+      if (failed_) break;
+      Slot& due = ring_[taken_ % ring_.size()];
+      if (due.ready) {
+        lock.unlock();
+        try {
+          take(due.cells);
+        } catch (...) {
+          lock.lock();
+          fail(std::current_exception());
+          break;
+        }
+        lock.lock();
+        due.ready = false;
+        ++taken_;
+        changed_.notify_all();
+      } else if (next_ < blocks_ && next_ < taken_ + ring_.size()) {
+        computeNext(lock);
+      } else {
+        changed_.wait(lock);
+      }
+    }
+    if (error_) std::rethrow_exception(error_);
+  }
+
+  // Ends the other threads' work early (the caller leaves by an exception).
+  void stop() {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  struct Slot {
+    std::vector<WindowCell> cells;
+    bool ready = false;
   };
+
+  // Called with the lock held; computes the next block without it.
+  void computeNext(std::unique_lock<std::mutex>& lock) {
+    const std::size_t b = next_++;
+    Slot& slot = ring_[b % ring_.size()];
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      const std::size_t from = b * blockCells_, to = std::min(total_, from + blockCells_);
+      const std::size_t M = grid_.powerDensities.size();
+      slot.cells.clear();
+      for (std::size_t k = from; k < to; ++k) {
+        const int i = static_cast<int>(k / M), j = static_cast<int>(k % M);
+        WindowCell cell = windowCell(q_, grid_.pulsesMs[i], grid_.powerDensities[j]);
+        cell.pulseIndex = i;
+        cell.powerDensityIndex = j;
+        slot.cells.push_back(std::move(cell));
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error) {
+      fail(error);
+    } else {
+      slot.ready = true;
+    }
+    changed_.notify_all();
+  }
+
+  void fail(std::exception_ptr error) {
+    if (!error_) error_ = error;
+    failed_ = true;
+    changed_.notify_all();
+  }
+
+  const WindowRequest& q_;
+  const Window& grid_;
+  const std::size_t total_, blockCells_, blocks_;
+  std::vector<Slot> ring_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;   // the next block to compute
+  std::size_t taken_ = 0;  // the blocks handed over
+  bool failed_ = false;
+  std::exception_ptr error_;
+};
+
+}  // namespace
+
+unsigned streamWindow(const WindowRequest& q, const Window& grid,
+                      const std::function<void(std::span<WindowCell>)>& take) {
+  const std::size_t total = grid.pulsesMs.size() * grid.powerDensities.size();
+  if (total == 0) return 0;
+  unsigned threads = q.threads ? q.threads : std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min(threads, kMaxThreads);
+  // Blocks of a few thousand cells at most, some tens of milliseconds each,
+  // and at least a few per thread.
+  const std::size_t blockCells = std::clamp<std::size_t>(total / (std::size_t{threads} * 8), 16, 2048);
+  const std::size_t blocks = (total + blockCells - 1) / blockCells;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, blocks));
+  BlockRing ring(q, grid, blockCells, std::min<std::size_t>(blocks, std::size_t{threads} * 4));
+
+  // A thread that cannot be started (a limit on processes) leaves the work
+  // to those that did.
   std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back([&ring] { ring.work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  const auto join = [&] {
+    for (std::thread& t : pool) t.join();
+  };
+  try {
+    ring.deliver(take);
+  } catch (...) {
+    ring.stop();
+    join();
+    throw;
+  }
+  join();
+  return static_cast<unsigned>(pool.size()) + 1;
+}
+
+Window window(const WindowRequest& q) {
+  Window w = windowGrid(q);
+  w.cells.reserve(w.pulsesMs.size() * w.powerDensities.size());
+  w.threadsUsed = streamWindow(q, w, [&](std::span<WindowCell> block) {
+    std::move(block.begin(), block.end(), std::back_inserter(w.cells));
+  });
   return w;
 }
 

@@ -11,7 +11,9 @@
 // grow with the pulse, and the pulse is a root in log(to).
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,11 +99,14 @@ struct WindowRequest {
   int powerDensityCount = 0;
   double targetCelsius = 0;             // the hardening threshold
   std::optional<double> surfaceLimitC;  // default: base.melting; none: no cell melts
-  unsigned threads = 0;                 // 0: every core
+  unsigned threads = 0;                 // 0: every core (at most kMaxThreads)
   // The rest of the hardening criterion (answers::HardeningCriterion).
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
 };
+
+// The most threads a window is computed on.
+inline constexpr unsigned kMaxThreads = 1024;
 
 struct WindowCell {
   int pulseIndex = 0, powerDensityIndex = 0;
@@ -144,6 +149,20 @@ struct Window {
 // Throws std::invalid_argument for a grid that is not 1 ... 10000 values
 // per side of positive, ordered bounds.
 Window window(const WindowRequest& r);
+
+// The window `r` asks for without its cells: the axes, the thresholds, the
+// limit. Throws as window() does.
+Window windowGrid(const WindowRequest& r);
+
+// Computes the cells of `grid` (from windowGrid(r)) and hands them to `take`
+// in the order of Window::cells, a block at a time, on the calling thread,
+// while the other threads go on with the cells after: a window of any size
+// holds only a few blocks at once. The calling thread computes too, so that
+// a process that may start no further thread still gets its window. An
+// exception from a cell or from `take` ends the computation and comes out
+// here. Returns the threads that computed (the caller's among them).
+unsigned streamWindow(const WindowRequest& r, const Window& grid,
+                      const std::function<void(std::span<WindowCell> block)>& take);
 // One cell computed on its own, as the window does.
 WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity);
 

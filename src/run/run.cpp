@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <span>
 #include <vector>
 
 #include "outputs/run_figures_of.h"
@@ -31,15 +32,32 @@ RunOutput runCase(const CaseJob& job, const RunSettings& s) {
   return out;
 }
 
+// The window streamed: a few blocks of cells at a time, whatever its size.
+WindowFigures streamWindow(const WindowJob& job, const WindowCellSink& take) {
+  const solver::Window grid = solver::windowGrid(job.request);
+  WindowFigures window = windowFiguresOf(grid, job.targetName);
+  std::vector<WindowCellFigures> figures;
+  std::size_t first = 0;
+  solver::streamWindow(job.request, grid, [&](std::span<solver::WindowCell> block) {
+    figures.clear();
+    for (const solver::WindowCell& cell : block) figures.push_back(windowCellFiguresOf(cell));
+    take(window, first, figures);
+    for (const WindowCellFigures& cell : figures) window.tally.add(cell);
+    first += block.size();
+  });
+  return window;
+}
+
 }  // namespace
 
-RunOutput run(const Job& job, const RunSettings& settings) {
+RunOutput run(const Job& job, const RunSettings& settings, const WindowCellSink& windowCells) {
   if (const auto* j = std::get_if<CaseJob>(&job)) return runCase(*j, settings);
   RunOutput out;
   if (const auto* j = std::get_if<SolveJob>(&job)) {
     out.solution = solver::solve(j->request);
   } else if (const auto* j = std::get_if<WindowJob>(&job)) {
-    out.window = windowFiguresOf(solver::window(j->request), j->targetName);
+    out.window = windowCells ? streamWindow(*j, windowCells)
+                                      : windowFiguresOf(solver::window(j->request), j->targetName);
   }
   return out;
 }

@@ -5,8 +5,11 @@
 // given), so the same job and settings write the same report and figures.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -44,6 +47,13 @@ struct WindowJob {
 
 using Job = std::variant<CaseJob, SolveJob, WindowJob>;
 
+// Takes a window's cells as they are computed, a block at a time in the
+// window's order, on the thread that called run(): `window` is the run's
+// record so far (its axes, thresholds and limit, the tally of the cells
+// before the block), `first` the block's first cell's place in that order.
+using WindowCellSink = std::function<void(const WindowFigures& window, std::size_t first,
+                                          std::span<const WindowCellFigures> block)>;
+
 struct RunSettings {
   Language language = kEnglish;  // of the report and of the warnings
   Date today;                    // the report head's date
@@ -55,6 +65,10 @@ struct RunSettings {
 // Runs `job`: a CaseJob's output has `figures`, a SolveJob's `solution`, a
 // WindowJob's `window`. Throws RunEnded (status 1) for a report that cannot
 // be written, std::invalid_argument for a window grid out of its bounds.
-RunOutput run(const Job& job, const RunSettings& settings);
+//
+// Given `windowCells`, a WindowJob's cells go to it and not into the
+// output, whose record then holds their tally alone: a window of any size
+// is never held whole.
+RunOutput run(const Job& job, const RunSettings& settings, const WindowCellSink& windowCells = {});
 
 }  // namespace ph

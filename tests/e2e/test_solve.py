@@ -198,6 +198,42 @@ class SolveAndWindow(unittest.TestCase):
             with open(self.path("window.svg")) as f:
                 self.assertIn("<svg", f.read())
 
+    def test_threads_are_a_whole_number_from_1_to_1024_for_a_window(self):
+        window = ["--material", "c45", "--window-pulse", "1:10:3", "--window-power-density", "1e4:1e5:3"]
+        for given in ["0", "1025", "-2", "2.5", "many", ""]:
+            status, out, err = self.run_program(*window, "--threads", given)
+            accepted = ("pulseheat: --threads: given \"%s\"; accepted: a whole number of threads from 1 to 1024\n"
+                        % given)
+            self.assertEqual((status, out, err), (64, "", accepted), given)
+        status, out, err = self.run_program(*window, "--threads")
+        self.assertEqual((status, err), (64, "pulseheat: --threads: given no value; accepted: N (see pulseheat --help)\n"))
+        status, out, err = self.run_program("--material", "c45", "--batch", "--threads", "2")
+        self.assertEqual((status, err), (64, "pulseheat: --threads: given \"2\" alone; accepted: --threads with "
+                                             "--window-pulse and --window-power-density\n"))
+        lines = set()
+        for threads in ["1", "3", "1024"]:
+            status, out, err = self.run_program(*window, "--threads", threads, "--csv", "-")
+            self.assertEqual(status, 0, err)
+            lines.add(out)
+        self.assertEqual(len(lines), 1, "the CSV depends on the threads")
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_large_window_plot_is_one_picture_without_a_progress_line_off_a_terminal(self):
+        if shutil.which("gnuplot") is None:
+            self.skipTest("gnuplot is not installed")
+        status, out, err = self.run_program("--material", "c45", "--window-pulse", "0.1:100:300",
+                                            "--window-power-density", "1e3:1e5:300", "--plot", "w.svg",
+                                            "--csv", "w.csv")
+        self.assertEqual((status, err), (0, ""))
+        with open(self.path("w.svg")) as f:
+            svg = f.read()
+        self.assertLess(len(svg), 1_000_000)
+        self.assertEqual(svg.count("<image"), 2)
+        self.assertIn("depth reached by Ac3 (798 °C)", svg)
+        with open(self.path("w.csv")) as f:
+            self.assertEqual(sum(1 for _ in f), 1 + 300 * 300)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["w.csv", "w.svg"])
+
     def test_a_window_on_standard_output_keeps_its_line_apart(self):
         status, out, err = self.run_program("--material", "c45", "--window-pulse", "1:10:2",
                                             "--window-power-density", "1e4:1e5:3", "--csv", "-")

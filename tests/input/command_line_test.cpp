@@ -214,6 +214,48 @@ TEST(CommandLine, TheFlagsMakeOneMode) {
   EXPECT_NE(text(printed).find("material = \"builtin\""), std::string::npos);
 }
 
+// --threads is a whole number from 1 to 1024, for a window only; its
+// refusal echoes the text as typed.
+TEST(CommandLine, ThreadsOfAWindow) {
+  const std::vector<std::string> window = {"--material", "c45", "--window-pulse", "1:10:3",
+                                           "--window-power-density", "1e3:1e4:3"};
+  const auto run = [](const std::vector<std::string>& args) {
+    std::vector<const char*> argv = {"pulseheat"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+  };
+  const auto withThreads = [&](const std::string& n) {
+    std::vector<std::string> args = window;
+    args.push_back("--threads");
+    args.push_back(n);
+    return run(args);
+  };
+  const CommandLine plain = run(window);
+  ASSERT_TRUE(std::holds_alternative<WindowMode>(plain.mode)) << text(plain);
+  EXPECT_FALSE(std::get<WindowMode>(plain.mode).threads);
+  for (const auto& [given, n] : std::vector<std::pair<std::string, unsigned>>{
+           {"1", 1}, {"+8", 8}, {"1024", 1024}, {"0015", 15}}) {
+    const CommandLine c = withThreads(given);
+    ASSERT_TRUE(std::holds_alternative<WindowMode>(c.mode)) << given << ": " << text(c);
+    EXPECT_EQ(std::get<WindowMode>(c.mode).threads, n) << given;
+  }
+  for (const char* given : {"0", "1025", "-1", "2.0", "1e3", "four", " 4", "4 ", "99999999999999999999"}) {
+    const CommandLine c = withThreads(given);
+    EXPECT_EQ(status(c), 64) << given;
+    EXPECT_EQ(text(c), "pulseheat: --threads: given \"" + std::string(given) +
+                           "\"; accepted: a whole number of threads from 1 to 1024\n");
+  }
+  for (const CommandLine& alone :
+       {parse({"--material", "c45", "--batch", "--threads", "4"}),
+        parse({"--material", "c45", "--solve", "--pulse", "5", "--target-depth", "0.3", "--threads",
+               "4"})}) {
+    EXPECT_EQ(status(alone), 64);
+    EXPECT_EQ(text(alone),
+              "pulseheat: --threads: given \"4\" alone; accepted: --threads with --window-pulse and "
+              "--window-power-density\n");
+  }
+}
+
 TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
   const CommandLine help = parse({"--help"});
   EXPECT_EQ(status(help), 0);
@@ -247,7 +289,8 @@ TEST(CommandLine, PrintOnlyRequestsEndWithStatusZero) {
                              "--target-threshold",
                              "--surface-limit",
                              "--window-pulse",
-                             "--window-power-density"}) {
+                             "--window-power-density",
+                             "--threads"}) {
     EXPECT_NE(text(help).find(std::string(option) + " "), std::string::npos) << option;
   }
   EXPECT_NE(text(help).find("Exit status"), std::string::npos);

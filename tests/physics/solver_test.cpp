@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
+#include <stdexcept>
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
@@ -229,6 +231,53 @@ TEST(Window, T85AtTheHardenedDepthAboveEightHundred) {
     ASSERT_TRUE(cell.t85AtHardenedMs);
     EXPECT_LT(rel(*cell.t85AtHardenedMs, *t * 1e3), 1e-14);
   }
+}
+
+// The streamed window against cells computed one by one: every cell once, in
+// order, in blocks, whatever the threads (more threads than blocks among them).
+TEST(Window, StreamedCellsComeInOrderInBlocksWhateverTheThreads) {
+  const WindowRequest base{steel(), 0.2, 50, 37, 1e3, 1e5, 53, 780, std::nullopt, 0, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(base);
+  ASSERT_TRUE(grid.cells.empty());
+  ASSERT_EQ(grid.pulsesMs.size() * grid.powerDensities.size(), 1961u);
+  for (unsigned threads : {1u, 3u, 15u, 1024u}) {
+    WindowRequest q = base;
+    q.threads = threads;
+    std::size_t seen = 0, blocks = 0;
+    const unsigned used = streamWindow(q, grid, [&](std::span<WindowCell> block) {
+      ASSERT_FALSE(block.empty());
+      ++blocks;
+      for (const WindowCell& cell : block) {
+        const int i = static_cast<int>(seen / 53), j = static_cast<int>(seen % 53);
+        ASSERT_EQ(cell.pulseIndex, i);
+        ASSERT_EQ(cell.powerDensityIndex, j);
+        // A sample of cells against the cell computed on its own.
+        if (seen % 97 == 0) {
+          const WindowCell alone = windowCell(q, grid.pulsesMs[i], grid.powerDensities[j]);
+          EXPECT_EQ(cell.surfacePeakC, alone.surfacePeakC);
+          EXPECT_EQ(cell.thresholdDepthMm, alone.thresholdDepthMm);
+          EXPECT_EQ(cell.hardenedDepthMm, alone.hardenedDepthMm);
+        }
+        ++seen;
+      }
+    });
+    EXPECT_EQ(seen, 1961u) << threads;
+    EXPECT_GT(blocks, 1u) << threads;
+    EXPECT_GE(used, 1u);
+    EXPECT_LE(used, std::min(threads, static_cast<unsigned>(blocks))) << threads;
+  }
+}
+
+TEST(Window, AFailureWhileTakingEndsTheStreamAndComesOut) {
+  WindowRequest q{steel(), 0.2, 50, 40, 1e3, 1e5, 50, 780, std::nullopt, 8, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(q);
+  int calls = 0;
+  EXPECT_THROW(streamWindow(q, grid,
+                            [&](std::span<WindowCell>) {
+                              if (++calls == 2) throw std::runtime_error("disk full");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(Window, RejectsAGridWithoutValues) {

@@ -1,0 +1,266 @@
+// What the plot scripts hand gnuplot, read back from the script: the run's
+// curves (one per distinct depth, each its own colour and dash, the key
+// naming the depth), labels inside the frame; the window's map as one
+// raster and its lines, the title after the threshold shown, ticks between
+// the decades, no file name anywhere; and a large window drawn by the real
+// gnuplot into a small file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "outputs/cycle_samples.h"
+#include "outputs/figures_fixture.h"
+#include "outputs/plot.h"
+#include "outputs/window_figures.h"
+#include "support/folder_test.h"
+
+namespace ph {
+namespace {
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+std::vector<std::smatch> matches(const std::string& text, const std::regex& re) {
+  std::vector<std::smatch> all;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+    all.push_back(*it);
+  }
+  return all;
+}
+
+// A run as the table gives it: the surface, the point at 0.01 µm and
+// fourteen more down to 0.33 mm, each with its sampled cycle.
+RunFigures tableRun() {
+  RunFigures f = test::handMadeFigures();
+  f.inputCase.depthMm = 0.33;
+  f.inputCase.pulseMs = 1;
+  f.inputCase.powerDensity = 1.0e5;
+  std::vector<PointFigures> points;
+  for (int j = 1; j <= 16; ++j) {
+    PointFigures p;
+    p.j = j;
+    p.depthMm = j == 1 ? 0 : j == 2 ? 1.0e-5 : 0.33 * (j - 2) / 14.0;
+    p.maxTemperatureC = 2000 - 4000 * p.depthMm;
+    p.timeOfMaxMs = 1 + 10 * p.depthMm;
+    points.push_back(p);
+  }
+  f.points = points;
+  f.cycles = sampleCycles(f.points, f.inputCase.pulseMs, f.inputCase.ambient,
+                          [&](double z, double t) { return test::pulseRise(f.inputCase, z, t); }, 40);
+  f.answers.thresholds[0].depthReachedMm = 0.068;
+  return f;
+}
+
+TEST(RunPlotScript, OneCurvePerDepthEachItsOwnColourAndDashTheKeyNamingTheDepth) {
+  for (Language language : {Language::kEnglish, Language::kRussian}) {
+    const std::string script = runPlotScript(tableRun(), language, PlotFormat::svg);
+    const std::regex curve(R"(\$(cycle\d+) using 1:2 with lines linewidth [0-9.]+ linecolor rgb '(#[0-9a-f]{6})' dashtype (\d+) title '([^']*)')");
+    const auto curves = matches(script, curve);
+    // 0.01 µm beside the surface draws the same curve: 15 for 16 points.
+    ASSERT_EQ(curves.size(), 15u);
+    std::set<std::pair<std::string, std::string>> styles;
+    std::set<std::string> blocks, colours;
+    for (const auto& m : curves) {
+      styles.emplace(m[2], m[3]);
+      colours.insert(m[2]);
+      blocks.insert(m[1]);
+      EXPECT_EQ(m[4].str().rfind("z = ", 0), 0u) << m[4];
+    }
+    EXPECT_EQ(styles.size(), 15u) << "a colour and dash shared";
+    EXPECT_EQ(colours.size(), 15u);
+    EXPECT_EQ(blocks.size(), 15u) << "a curve drawn twice";
+    EXPECT_EQ(count(script, "$cycle2 << EOD"), 0u) << "the 0.01 µm curve is drawn";
+    const std::string surface = language == Language::kEnglish ? "z = 0 mm (and 1e-5 mm)" : "z = 0 мм (и 1e-5 мм)";
+    EXPECT_EQ(curves[0][4], surface);
+    EXPECT_EQ(curves[1][4], language == Language::kEnglish ? "z = 0.02357 mm" : "z = 0.02357 мм");
+    EXPECT_NE(script.find(language == Language::kEnglish ? "title 'depth'" : "title 'глубина'"), std::string::npos);
+  }
+}
+
+TEST(RunPlotScript, EveryLabelIsInsideItsPanelAndNamesItsThreshold) {
+  RunFigures f = tableRun();
+  // Three thresholds close together and one at the top: their labels may
+  // neither overlap nor leave the frame.
+  f.answers.thresholds = {{"Ac1", 780, 0.05, {}}, {"Ac3", 790, 0.048, {}}, {"hot", 800, 0.3, {}},
+                          {"melt", 2000, std::nullopt, {}}};
+  const std::string script = runPlotScript(f, Language::kEnglish, PlotFormat::png);
+  const std::regex at(R"(set label \d+ '([^']*)' at graph ([-0-9.e]+), graph ([-0-9.e]+))");
+  const auto labels = matches(script, at);
+  ASSERT_EQ(labels.size(), 8u);  // each threshold in each panel
+  std::vector<std::vector<double>> heights(2);
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const double u = std::stod(labels[k][2]), v = std::stod(labels[k][3]);
+    EXPECT_GT(u, 0) << labels[k][1];
+    EXPECT_LT(u, 1) << labels[k][1];
+    EXPECT_GT(v, 0.02) << labels[k][1];
+    EXPECT_LT(v, 0.98) << labels[k][1];
+    heights[k / 4].push_back(v);
+  }
+  for (std::vector<double>& panel : heights) {
+    std::sort(panel.begin(), panel.end());
+    for (std::size_t k = 1; k < panel.size(); ++k) EXPECT_GT(panel[k] - panel[k - 1], 0.04) << "labels overlap";
+  }
+  EXPECT_NE(script.find("'Ac3 790 °C: z = 0.048 mm'"), std::string::npos);
+  EXPECT_NE(script.find("'melt 2000 °C: not reached'"), std::string::npos);
+  // Deep in the frame, a label goes to the line's left end.
+  EXPECT_NE(script.find("'hot 800 °C: z = 0.3 mm' at graph 0.01"), std::string::npos);
+  EXPECT_EQ(script.find("set output '"), std::string::npos);
+}
+
+// A window as the physics makes it, in miniature: the surface peak grows as
+// q·sqrt(t), the depth a threshold reaches from 0 where the surface just
+// reaches it.
+WindowMap syntheticWindow(std::size_t n, const std::string& threshold, double celsius) {
+  WindowMap map;
+  map.material = "c45";
+  map.thresholds = {{"Ac1", 725}, {threshold, celsius}};
+  map.hardening = 1;
+  map.surfaceLimitC = 1450;
+  for (std::size_t i = 0; i < n; ++i) {
+    map.pulsesMs.push_back(0.1 * std::pow(1000.0, static_cast<double>(i) / static_cast<double>(n - 1)));
+    map.powerDensitiesWcm2.push_back(1e3 * std::pow(100.0, static_cast<double>(i) / static_cast<double>(n - 1)));
+  }
+  map.resize();
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      WindowCellFigures cell;
+      const double t = map.pulsesMs[i], q = map.powerDensitiesWcm2[j];
+      cell.pulseMs = t;
+      cell.powerDensityWcm2 = q;
+      cell.surfacePeakC = 20 + 0.015 * q * std::sqrt(t);
+      cell.melts = cell.surfacePeakC > 1450;
+      const double rise = cell.surfacePeakC - 20, needed = celsius - 20;
+      cell.depthReachedMm = {std::nullopt, rise >= needed ? std::optional(0.08 * std::sqrt(t) * std::log(rise / needed))
+                                                          : std::nullopt};
+      cell.hardenedDepthMm = cell.depthReachedMm[1];
+      map.put(i, j, cell);
+    }
+  }
+  return map;
+}
+
+TEST(WindowPlotScript, OneRasterTheMeltingBoundaryAndLabelledLinesOfConstantDepth) {
+  const WindowMap map = syntheticWindow(300, "Ac3", 798);
+  const std::string script = windowPlotScript(map, Language::kEnglish, PlotFormat::png);
+  // One raster of depths and one of the two colours outside the scale,
+  // a pixel a cell, in binary after the plot command.
+  EXPECT_EQ(count(script, "binary array=(300,300)"), 2u);
+  EXPECT_EQ(count(script, "with image"), 1u);
+  EXPECT_EQ(count(script, "with rgbalpha"), 1u);
+  for (const char* perCell : {"boxxyerror", "with points", "with boxes fillcolor palette"}) {
+    EXPECT_EQ(script.find(perCell), std::string::npos) << perCell;
+  }
+  // The bytes of the two rasters and little besides.
+  EXPECT_LT(script.size(), 300u * 300u * (4 + 4) + 150000u);
+  EXPECT_NE(script.find("title 'surface melts (> 1450 °C)'"), std::string::npos);
+  EXPECT_NE(script.find("title 'Ac3 not reached'"), std::string::npos);
+  EXPECT_EQ(count(script, "title 'melting boundary'"), 1u);
+  EXPECT_EQ(count(script, "title 'lines of constant depth'"), 1u);
+  EXPECT_NE(script.find("set title 'pulseheat — c45: depth reached by Ac3 (798 °C)'"), std::string::npos);
+
+  // Every level's lines drawn; most of them labelled in mm, inside the frame.
+  const std::regex level(R"(\$depth(\d+) << EOD)");
+  const std::size_t levels = matches(script, level).size();
+  EXPECT_GE(levels, 4u);
+  const std::regex label(R"(set label \d+ '([0-9.]+) mm' at ([-0-9.e]+), ([-0-9.e]+) )");
+  const auto labels = matches(script, label);
+  EXPECT_GE(labels.size(), levels / 2 + 1);
+  for (const auto& m : labels) {
+    const double x = std::stod(m[2]), y = std::stod(m[3]);
+    EXPECT_GT(x, std::log10(0.1)) << m[0];
+    EXPECT_LT(x, std::log10(100.0)) << m[0];
+    EXPECT_GT(y, std::log10(1e3)) << m[0];
+    EXPECT_LT(y, std::log10(1e5)) << m[0];
+  }
+
+  // Log axes drawn linear in log10: labelled decades with ticks between
+  // them, labelled at 2 and 5 over three decades (0.1 to 100 ms), not over
+  // five.
+  const std::regex xtics(R"(set xtics out nomirror \(([^)]*)\))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(script, m, xtics));
+  std::string ticks = m[1];
+  EXPECT_NE(ticks.find("'0.1' -1"), std::string::npos) << ticks;
+  EXPECT_NE(ticks.find("'10' 1"), std::string::npos) << ticks;
+  EXPECT_NE(ticks.find("'2' 0.3010299956639812,"), std::string::npos) << ticks;
+  EXPECT_NE(ticks.find("'' 0.47712125471966244 1"), std::string::npos) << ticks;  // 3 ms, unlabelled
+  EXPECT_GE(count(ticks, "'' "), 12u);
+  WindowMap wide = map;
+  for (double& pulse : wide.pulsesMs) pulse = std::pow(pulse / 0.1, 5.0 / 3.0) * 1e-3;
+  const std::string wideScript = windowPlotScript(wide, Language::kEnglish, PlotFormat::png);
+  ASSERT_TRUE(std::regex_search(wideScript, m, xtics));
+  ticks = m[1];
+  EXPECT_NE(ticks.find("'0.001' -3"), std::string::npos) << ticks;
+  EXPECT_NE(ticks.find("'' 0.3010299956639812 1"), std::string::npos) << ticks;  // 2 ms, unlabelled
+  EXPECT_GE(count(ticks, "'' "), 35u);
+
+  // No file name: the picture goes to standard output.
+  EXPECT_EQ(script.find("set output '"), std::string::npos);
+  EXPECT_NE(script.find("set output\n"), std::string::npos);
+}
+
+TEST(WindowPlotScript, TheTitleNamesTheThresholdShownInBothLanguages) {
+  const WindowMap map = syntheticWindow(20, "soften", 300);
+  const std::string english = windowPlotScript(map, Language::kEnglish, PlotFormat::svg);
+  EXPECT_NE(english.find("depth reached by soften (300 °C)"), std::string::npos);
+  EXPECT_NE(english.find("'soften not reached'"), std::string::npos);
+  const std::string russian = windowPlotScript(map, Language::kRussian, PlotFormat::svg);
+  EXPECT_NE(russian.find("глубина, до которой доходит soften (300 °C)"), std::string::npos);
+  for (const std::string* s : {&english, &russian}) {
+    for (const char* hardened : {"Hardened", "ardened depth", "закалки"}) {
+      EXPECT_EQ(s->find(hardened), std::string::npos) << hardened;
+    }
+  }
+  // A small grid is drawn at several pixels a cell, the figures between
+  // its cells bilinear, framed at its first and last values.
+  EXPECT_EQ(count(english, "binary array=(380,380)"), 2u);
+  EXPECT_NE(english.find("set xrange [-1:2]"), std::string::npos);
+}
+
+TEST(WindowPlotScript, NothingMeltsNothingUnreachedAndAnAxisOfLessThanADecade) {
+  WindowMap map = syntheticWindow(12, "Ac3", 798);
+  map.surfaceLimitC.reset();
+  for (unsigned char& m : map.melts) m = 0;
+  for (float& d : map.depthMm) d = 0.25f;
+  map.pulsesMs = {2, 2.2, 2.4, 2.6, 2.8, 3, 3.2, 3.4, 3.6, 3.8, 4, 4.2};
+  const std::string script = windowPlotScript(map, Language::kEnglish, PlotFormat::svg);
+  for (const char* absent : {"surface melts", "melting boundary", "not reached"}) {
+    EXPECT_EQ(script.find(absent), std::string::npos) << absent;
+  }
+  // Within a decade every whole multiple is labelled.
+  EXPECT_NE(script.find("'2' 0.3010299956639812, '3' 0.47712125471966244, '4' 0.6020599913279624"),
+            std::string::npos);
+}
+
+class WindowPlotFiles : public support::FolderTest {};
+
+TEST_F(WindowPlotFiles, ALargeWindowIsASmallFileWithOneImage) {
+  if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "gnuplot is not installed";
+  const WindowMap map = syntheticWindow(300, "Ac3", 798);
+  const std::string svg = (dir_ / "w.svg").string(), png = (dir_ / "w.png").string();
+  plotWindow(svg, map, Language::kEnglish);
+  plotWindow(png, map, Language::kRussian);
+  const std::string text = readFile("w.svg");
+  EXPECT_NE(text.find("</svg>"), std::string::npos);
+  // The map is one embedded picture, not an element a cell.
+  EXPECT_EQ(count(text, "<image"), 2u);
+  EXPECT_LT(text.size(), 1000000u);
+  EXPECT_LT(count(text, "<path"), 200u);
+  for (const char* words : {"depth reached by Ac3 (798 °C)", "lines of constant depth", "0.1 mm"}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
+  EXPECT_EQ(readFile("w.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+}  // namespace
+}  // namespace ph
