@@ -201,6 +201,15 @@ struct Trace {
   std::vector<Series> depths;
 };
 
+// Every node of one level at every sample, for the field at any depth: the
+// enthalpies and their rates (the temperatures follow on demand), and the
+// surface's own series (its gradient is the flux's).
+struct NodeTrace {
+  std::size_t nodes = 0;
+  std::vector<double> H, f;  // [sample·nodes + node]
+  Trace::Series surface;
+};
+
 // Everything a level needs that does not depend on the level.
 struct Setup {
   const NumericalCase* c = nullptr;
@@ -270,8 +279,12 @@ struct StepMark {
 
 class LevelRun {
  public:
-  LevelRun(const Setup& s, int level)
+  LevelRun(const Setup& s, int level, bool keepNodes = false)
       : s_(s), mesh_(makeMesh(s.map, level)), n_(mesh_.z.size()) {
+    if (keepNodes) {
+      nodeTrace_ = std::make_shared<NodeTrace>();
+      nodeTrace_->nodes = n_;
+    }
     const auto& c = *s.c;
     H_.assign(n_, s.initialEnthalpy);
     stateH_.assign(n_, s.initialEnthalpy);
@@ -371,6 +384,7 @@ class LevelRun {
   double endSeconds() const { return endSeconds_; }
   const Mesh& mesh() const { return mesh_; }
   std::shared_ptr<Trace> trace() const { return trace_; }
+  std::shared_ptr<const NodeTrace> nodeTrace() const { return nodeTrace_; }
   int steps() const { return steps_; }
   double absorbed() const { return absorbed_; }
   double lost() const { return lost_; }
@@ -639,23 +653,34 @@ class LevelRun {
     advance(mid, end, p, depth + 1);
   }
 
+  // The surface's temperature, rate, gradient (the net flux over k) and
+  // the gradient's rate at the state held.
+  void surfaceSample(const HistoryPiece& piece, double t, Trace::Series& series) const {
+    const double q = s_.c->flux * piece.fraction(t) - loss(T_[0]);
+    const double rate = dTdH_[0] * f_[0];
+    const double k = k_[0];
+    const double dk = s_.curves.conductivity(T_[0] + 1e-3) - s_.curves.conductivity(T_[0] - 1e-3);
+    const double qRate = s_.c->flux * piece.slope() - lossSlope(T_[0]) * rate;
+    series.T.push_back(T_[0]);
+    series.rate.push_back(rate);
+    series.G.push_back(-q / k);
+    series.gradientRate.push_back(-qRate / k + q * (dk / 2e-3) * rate / (k * k));
+  }
+
   void record(double t, int p) {
     const HistoryPiece& piece = s_.pieces[p];
     Trace& tr = *trace_;
     tr.t.push_back(t);
-    const double q = s_.c->flux * piece.fraction(t) - loss(T_[0]);
+    if (nodeTrace_) {
+      nodeTrace_->H.insert(nodeTrace_->H.end(), H_.begin(), H_.end());
+      nodeTrace_->f.insert(nodeTrace_->f.end(), f_.begin(), f_.end());
+      surfaceSample(piece, t, nodeTrace_->surface);
+    }
     for (std::size_t d = 0; d < stencils_.size(); ++d) {
       const Stencil& st = stencils_[d];
       auto& series = tr.depths[d];
       if (st.surface) {
-        const double rate = dTdH_[0] * f_[0];
-        const double k = k_[0];
-        const double dk = s_.curves.conductivity(T_[0] + 1e-3) - s_.curves.conductivity(T_[0] - 1e-3);
-        const double qRate = s_.c->flux * piece.slope() - lossSlope(T_[0]) * rate;
-        series.T.push_back(T_[0]);
-        series.rate.push_back(rate);
-        series.G.push_back(-q / k);
-        series.gradientRate.push_back(-qRate / k + q * (dk / 2e-3) * rate / (k * k));
+        surfaceSample(piece, t, series);
         continue;
       }
       double T = 0, rate = 0, G = 0, gRate = 0;
@@ -711,6 +736,7 @@ class LevelRun {
   std::vector<std::size_t> sampled_;  // the nodes the samples and the losses read
   std::vector<double> weight_;
   std::shared_ptr<Trace> trace_;
+  std::shared_ptr<NodeTrace> nodeTrace_;
   std::vector<PeakTrack> peaks_;
   std::vector<StepMark> marks_;
   double absorbed_ = 0, lost_ = 0;
@@ -856,6 +882,52 @@ void cycleOf(const Trace& tr, std::size_t d, const PointField& field, const std:
   }
   out.crossings = std::move(crossings);
 }
+
+}  // namespace
+
+struct NumericalField::Data {
+  std::shared_ptr<const Trace> trace;  // the times
+  std::shared_ptr<const NodeTrace> nodes;
+  std::vector<double> z;
+  ThermalCurves curves;
+  double initial = 0;
+  std::vector<double> breakpoints;
+  double limit = 0, precision = 0, plateTime = 0;
+};
+
+double NumericalField::extent() const { return data_->z.back(); }
+
+std::shared_ptr<const PointField> NumericalField::at(double depth) const {
+  const Data& d = *data_;
+  const NodeTrace& nt = *d.nodes;
+  auto tr = std::make_shared<Trace>();
+  tr->t = d.trace->t;
+  tr->depths.resize(1);
+  Trace::Series& series = tr->depths[0];
+  const std::size_t samples = tr->t.size();
+  const Stencil st = stencilAt(d.z, std::clamp(depth, 0.0, d.z.back()));
+  if (st.surface) {
+    series = nt.surface;
+  } else {
+    for (auto* v : {&series.T, &series.rate, &series.G, &series.gradientRate}) v->assign(samples, 0);
+    for (int a = 0; a < 4; ++a) {
+      const std::size_t i = static_cast<std::size_t>(st.first + a);
+      int hint = 0;
+      for (std::size_t k = 0; k < samples; ++k) {
+        const auto state = d.curves.state(nt.H[k * nt.nodes + i], hint);
+        const double rate = state.dTdH * nt.f[k * nt.nodes + i];
+        series.T[k] += st.value[a] * state.celsius;
+        series.rate[k] += st.value[a] * rate;
+        series.G[k] += st.slope[a] * state.celsius;
+        series.gradientRate[k] += st.slope[a] * rate;
+      }
+    }
+  }
+  return std::make_shared<NumericalPointField>(tr, 0, d.initial, d.breakpoints, d.limit, d.precision,
+                                               d.plateTime);
+}
+
+namespace {
 
 // The peak (time, value) of one depth's samples.
 std::pair<double, double> peakOf(const Trace& tr, std::size_t d) {
@@ -1075,7 +1147,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     LevelFigures coarse = figuresOf(s, *first), fine;
     const int wantedLevels = std::max(options.levels, 2);
     for (int level = options.firstLevel + 1;; ++level) {
-      auto run = std::make_unique<LevelRun>(s, level);
+      auto run = std::make_unique<LevelRun>(s, level, true);
       run->runReplay(first->marks(), 1 << (level - options.firstLevel));
       if (finest) coarse = std::move(fine);
       fine = figuresOf(s, *run);
@@ -1150,6 +1222,12 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     plateTime = *c.thickness * *c.thickness / (std::numbers::pi * std::numbers::pi * a);
   }
   std::shared_ptr<const Trace> trace = finest->trace();
+  {
+    auto data = std::make_shared<NumericalField::Data>(NumericalField::Data{
+        trace, finest->nodeTrace(), finest->mesh().z, s.curves, c.initial, breakpoints, out.limit,
+        std::max(out.estimatedError, 1e-15), plateTime});
+    out.field = std::make_shared<NumericalField>(std::move(data));
+  }
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
     out.depths[d].field = std::make_shared<NumericalPointField>(
         trace, d, c.initial, breakpoints, out.limit, std::max(out.depths[d].relativeError, 1e-15), plateTime);

@@ -124,8 +124,25 @@ struct EnergyBalance {
   double lost = 0;      // convection and radiation from the surface
 };
 
+// The reported level's field at any depth, interpolated between its nodes
+// as the asked depths are (cubic in depth, cubic Hermite in time), with the
+// same tail beyond the run. What the searches in depth (a threshold's
+// reach, a hardened depth) work on.
+class NumericalField {
+ public:
+  struct Data;
+  explicit NumericalField(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+  // z from 0 to extent(), m.
+  std::shared_ptr<const PointField> at(double z) const;
+  double extent() const;
+
+ private:
+  std::shared_ptr<const Data> data_;
+};
+
 struct NumericalSolution {
   std::vector<DepthResult> depths;  // as asked
+  std::shared_ptr<const NumericalField> field;
   std::vector<ThresholdDepth> thresholds;
   // With latent heat: the deepest reach of the liquidus (fully melted) and
   // of the solidus (melting begun). For a pure metal (solidus = liquidus)

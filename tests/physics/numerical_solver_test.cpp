@@ -169,6 +169,26 @@ TEST(NumericalSolver, ConstantPropertiesGiveTheExactFieldToTheStatedTolerance) {
   }
 }
 
+TEST(NumericalSolver, TheFieldAtAnyDepthIsTheClosedForm) {
+  const double k = 42, rho = 7800, c = 470, a = k / (rho * c);
+  NumericalCase nc;
+  nc.material = ThermalMaterial::constant(k, c, rho);
+  nc.history = PowerHistory::rectangle(2e-3);
+  nc.flux = 1e8;
+  nc.depths = {0, 0.1e-3};
+  const auto s = solveNumerically(nc);
+  ASSERT_TRUE(s.field);
+  const Exact exact{k, a, nc.flux, nc.history, std::nullopt};
+  const double surfacePeak = exact.rise(0, 2e-3);
+  for (double z : {0.0, 3.7e-6, 41e-6, 0.1e-3, 0.25e-3}) {
+    const auto f = s.field->at(z);
+    for (double t : {0.5e-3, 2e-3, 2.1e-3, 5e-3, 30e-3})
+      EXPECT_NEAR(f->rise(t), exact.rise(z, t), 2 * nc.tolerance * surfacePeak) << z << " at " << t;
+  }
+  // At an asked depth it is the depth's own field.
+  for (double t : {1e-3, 3e-3}) EXPECT_NEAR(s.field->at(0.1e-3)->rise(t), s.depths[1].field->rise(t), 1e-9);
+}
+
 // The rate of the half-space's rise at depth z, t after a unit flux step.
 double stepRate(double k, double a, double z, double t) {
   if (t <= 0) return 0;
