@@ -327,6 +327,12 @@ CaseStage caseStage(const Syntax& s) {
     bare.firstLevel.reset();
     bare.levelStep.reset();
     out.theCase = makeMaterialCase(bare);
+    if (out.theCase.numerical()) {
+      refuse(s.solve() ? "--solve" : "--window-pulse",
+             "with a material the numerical solver computes (temperature tables, latent or transformation "
+             "heat, surface losses, --solver numerical)",
+             "a material of constant properties; a real material is computed one case at a time");
+    }
   } else {
     out.theCase = makeCase(in);
   }

@@ -6,6 +6,7 @@
 
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
+#include "physics/numerical_body.h"
 #include "physics/exact_solution.h"
 
 namespace ph {
@@ -132,7 +133,15 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     depthsMm.push_back(f.points.back().depthMm);
   }
 
-  const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
+  std::optional<numerical::NumericalBody> body;
+  if (f.inputCase.numerical()) {
+    body.emplace(f.inputCase);
+    const physics::NumericalSolution& n = body->solution();
+    f.numerical = NumericalFigures{body->flux(), c.ambient + body->surfaceRise(), n.estimatedError,
+                                   std::min(1e-4, c.error), n.converged, n.level, n.nodes, n.steps};
+  }
+  const answers::Answers a = body ? answers::answer(*body, f.inputCase, depthsMm, criterion)
+                                  : answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
     out.name = t.name;
@@ -151,7 +160,8 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   }
   if (a.hardening) f.answers.hardening = hardeningFiguresOf(*a.hardening);
   if (a.melting) {
-    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
+    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts,       a.melting->meltedDepthMm,
+                                a.melting->latentHeat, a.melting->liquidusC, a.melting->mushyDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(language == kRussian ? w.russian() : w.english());
@@ -194,9 +204,11 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   return f;
 }
 
-void addPlotCurves(RunFigures& f) {
+namespace {
+
+template <class Body>
+void addCurves(RunFigures& f, const Body& h) {
   const Case& c = f.inputCase;
-  const exact::HalfSpace h(c);
   f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient,
                           [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); });
   // Dense enough that the curve is smooth and the depth each threshold
@@ -207,6 +219,16 @@ void addPlotCurves(RunFigures& f) {
     const double mm = c.depthMm * i / (kDepths - 1);
     f.peakProfile.depthMm.push_back(mm);
     f.peakProfile.peakC.push_back(c.ambient + h.peakRise(mm * 1.0e-3));
+  }
+}
+
+}  // namespace
+
+void addPlotCurves(RunFigures& f) {
+  if (f.inputCase.numerical()) {
+    addCurves(f, numerical::NumericalBody(f.inputCase));
+  } else {
+    addCurves(f, exact::HalfSpace(f.inputCase));
   }
 }
 

@@ -30,6 +30,14 @@ struct Texts {
   const char* melts;
   const char* doesNotMelt;
   const char* warnings;
+  const char* numerical;  // the numerical solver's line
+  const char* tolerance;
+  const char* notMet;
+  const char* nodes;
+  const char* steps;
+  const char* meltingFrom;  // with latent heat: from the solidus to the liquidus
+  const char* fullyMelted;
+  const char* mushyTo;
 };
 
 const Texts kEnglishTexts{
@@ -39,7 +47,9 @@ const Texts kEnglishTexts{
     "Depth each threshold reaches:", "mm", "not reached",
     "cooling to 500 °C, K/s",
     "Melting at", "the surface melts down to", "the surface melts", "the surface does not melt",
-    "Warnings:"};
+    "Warnings:",
+    "numerical solution (temperature tables, latent heat, losses): estimated error", "tolerance", "not met",
+    "nodes", "steps", "Melting from", "fully melted down to", "melting begun down to"};
 
 const Texts kRussianTexts{
     "случай", "импульс", "мс", "плотность мощности", "Вт/см²", "пик на поверхности", "среда", "м²/с", "Вт/м²",
@@ -48,7 +58,10 @@ const Texts kRussianTexts{
     "Глубина, до которой доходит порог:", "мм", "не достигается",
     "охлаждение до 500 °C, К/с",
     "Плавление при", "поверхность плавится до глубины", "поверхность плавится", "поверхность не плавится",
-    "Предупреждения:"};
+    "Предупреждения:",
+    "численное решение (таблицы свойств, скрытая теплота, потери): оценка погрешности", "допуск",
+    "не достигнут", "узлов", "шагов", "Плавление от", "полностью расплавлено до глубины",
+    "плавление началось до глубины"};
 
 const char kMissing[] = "-";
 
@@ -173,13 +186,22 @@ std::string summaryText(const RunFigures& figures, Language language) {
   const Case& c = figures.inputCase;
   std::string out;
 
+  const auto& n = figures.numerical;
+  const double flux = n ? n->fluxWm2 : c.flux();
+  const double surfacePeak = n ? n->surfacePeakC : c.surfaceMaxCelsius();
   out += figures.program.name;
   if (!figures.program.version.empty()) out += " " + figures.program.version;
   out += " — " + std::string(x.caseLine) + " " + c.material + ": " + x.pulse + " " + generalText(c.pulseMs, 6) + " " +
-         x.ms + ", " + x.powerDensity + " " + generalText(c.flux() * 1.0e-4, 6) + " " + x.wcm2 + ", " +
-         x.surfacePeak + " " + celsius(c.surfaceMaxCelsius()) + ", " + x.ambient + " " + celsius(c.ambient) + "\n";
-  out += "a = " + generalText(c.diffusivity(), 6) + " " + x.m2s + ", q0 = " + generalText(c.flux(), 6) + " " + x.wm2 +
-         "\n\n";
+         x.ms + ", " + x.powerDensity + " " + generalText(flux * 1.0e-4, 6) + " " + x.wcm2 + ", " +
+         x.surfacePeak + " " + celsius(surfacePeak) + ", " + x.ambient + " " + celsius(c.ambient) + "\n";
+  if (n) {
+    out += std::string(x.numerical) + " " + generalText(n->estimatedError, 2) + " (" + x.tolerance + " " +
+           generalText(n->tolerance, 2) + (n->converged ? "" : std::string(", ") + x.notMet) + "), " +
+           std::to_string(n->nodes) + " " + x.nodes + ", " + std::to_string(n->steps) + " " + x.steps + "\n\n";
+  } else {
+    out += "a = " + generalText(c.diffusivity(), 6) + " " + x.m2s + ", q0 = " + generalText(c.flux(), 6) + " " +
+           x.wm2 + "\n\n";
+  }
 
   // The cooling measure of the hardening criterion, where it judges cooling.
   const bool coolingColumn = figures.answers.hardening && figures.answers.hardening->criticalRateKs;
@@ -222,8 +244,17 @@ std::string summaryText(const RunFigures& figures, Language language) {
     }
   }
   if (a.hardening || a.melting) out += "\n";
-  if (a.hardening) out += hardeningText(*a.hardening, c.surfaceMaxCelsius(), c.ambient, language);
-  if (a.melting) {
+  if (a.hardening) out += hardeningText(*a.hardening, surfacePeak, c.ambient, language);
+  if (a.melting && a.melting->latentHeat) {
+    const auto& m = *a.melting;
+    std::string verdict = !m.melts ? std::string(x.doesNotMelt)
+                                   : (m.meltedDepthMm ? std::string(x.fullyMelted) + " " +
+                                                            generalText(*m.meltedDepthMm, 6) + " " + x.mm + ", "
+                                                      : std::string()) +
+                                         x.mushyTo + " " + generalText(m.mushyDepthMm.value_or(0), 6) + " " + x.mm;
+    out += std::string(x.meltingFrom) + " " + celsius(m.meltingC) + " – " + celsius(m.liquidusC.value_or(m.meltingC)) +
+           ": " + verdict + "\n";
+  } else if (a.melting) {
     const auto& m = *a.melting;
     std::string verdict = !m.melts            ? x.doesNotMelt
                           : m.meltedDepthMm ? std::string(x.meltsDownTo) + " " + generalText(*m.meltedDepthMm, 6) +

@@ -764,6 +764,9 @@ class NumericalPointField final : public PointField {
   double last() const override { return trace_->t.back(); }
   double limit() const override { return limit_; }
   double precision() const override { return precision_; }
+  const Trace& trace() const { return *trace_; }
+  std::size_t series() const { return d_; }
+  double initial() const { return initial_; }
 
  private:
   double value(double t, bool rate, bool gradient) const {
@@ -809,6 +812,7 @@ void cycleOf(const Trace& tr, std::size_t d, const PointField& field, const std:
   const auto& t = tr.t;
   out.fastestHeating = {t.front(), s.rate.front()};
   out.fastestCooling = {t.front(), s.rate.front()};
+  out.steepestGradient = {t.front(), s.G.front()};
   std::vector<LevelCrossings> crossings(levels.size());
   for (std::size_t l = 0; l < levels.size(); ++l) crossings[l].celsius = levels[l];
   auto noteRate = [&](double at, double rate) {
@@ -820,6 +824,9 @@ void cycleOf(const Trace& tr, std::size_t d, const PointField& field, const std:
     if (!(t[j + 1] > t[j])) continue;
     const Hermite h{t[j], t[j + 1], s.T[j], s.T[j + 1], s.rate[j], s.rate[j + 1]};
     const double dt = t[j + 1] - t[j];
+    const auto steepest =
+        Hermite{t[j], t[j + 1], -s.G[j], -s.G[j + 1], -s.gradientRate[j], -s.gradientRate[j + 1]}.maximum();
+    if (-steepest.second < out.steepestGradient.value) out.steepestGradient = {steepest.first, -steepest.second};
     noteRate(t[j], s.rate[j]);
     noteRate(t[j + 1], s.rate[j + 1]);
     // slope·dt = A s² + B s + C in s = (t - t0)/dt.
@@ -925,6 +932,30 @@ std::shared_ptr<const PointField> NumericalField::at(double depth) const {
   }
   return std::make_shared<NumericalPointField>(tr, 0, d.initial, d.breakpoints, d.limit, d.precision,
                                                d.plateTime);
+}
+
+namespace {
+std::pair<double, double> peakOf(const Trace& tr, std::size_t d);
+}  // namespace
+
+std::vector<LevelCrossings> crossingsOf(const DepthResult& depth, const std::vector<double>& levels) {
+  const auto& field = dynamic_cast<const NumericalPointField&>(*depth.field);
+  DepthResult scratch;
+  cycleOf(field.trace(), field.series(), field, levels, field.initial(), scratch);
+  return scratch.crossings;
+}
+
+DepthResult NumericalField::depth(double z, const std::vector<double>& levels) const {
+  DepthResult r;
+  r.depth = z;
+  r.field = at(z);
+  const auto& field = static_cast<const NumericalPointField&>(*r.field);
+  const auto peak = peakOf(field.trace(), 0);
+  r.peakSeconds = {peak.first, 0};
+  r.peakRise = {peak.second - data_->initial, 0};
+  r.relativeError = data_->precision;
+  cycleOf(field.trace(), 0, field, levels, data_->initial, r);
+  return r;
 }
 
 namespace {

@@ -104,6 +104,7 @@ struct DepthResult {
   // exact as the temperature over the rate there.
   Extreme fastestHeating;  // K/s, the largest dT/dt
   Extreme fastestCooling;  // K/s, the most negative dT/dt
+  Extreme steepestGradient;  // K/m, the most negative dT/dz
   std::vector<LevelCrossings> crossings;  // per NumericalCase::levels
 };
 
@@ -134,6 +135,9 @@ class NumericalField {
   explicit NumericalField(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   // z from 0 to extent(), m.
   std::shared_ptr<const PointField> at(double z) const;
+  // The same with the figures of an asked depth (its estimates left 0):
+  // the peak, the extreme rates and gradient, the levels' crossings.
+  DepthResult depth(double z, const std::vector<double>& levels) const;
   double extent() const;
 
  private:
@@ -162,6 +166,10 @@ struct NumericalSolution {
   double endSeconds = 0;  // s, where the run stopped (the fields' last())
   double limit = 0;      // K, the rise the fields tend to
 };
+
+// The crossings of more levels at a depth already solved for (an asked one
+// or one of NumericalField::depth).
+std::vector<LevelCrossings> crossingsOf(const DepthResult& depth, const std::vector<double>& levels);
 
 // Throws std::invalid_argument for a material that fails checkMaterial, a
 // flux that is not positive and finite, or no depth.
