@@ -2,6 +2,7 @@
 // colour text screen, with the report data.out.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "base/exit_status.h"
 #include "base/run_ended.h"
 #include "input/command_line.h"
+#include "outputs/output_file.h"
 #include "outputs/run_figures_of.h"
 #include "run/batch_run.h"
 #include "run/run_outputs.h"
@@ -23,6 +25,7 @@
 #include "terminal/run_sequence.h"
 #include "terminal/run_state.h"
 #include "terminal/terminal_platform.h"
+#include "texts/catalogue.h"
 
 namespace {
 
@@ -66,7 +69,7 @@ int runOnTerminal(const ph::Options& options) {
       if (!message.empty()) endBeforeMessage(run);
     } catch (const std::exception& e) {
       status = ph::exitCode(ph::ExitStatus::kInternal);
-      message = std::string("pulseheat: internal error: ") + e.what();
+      message = ph::texts::fill(ph::texts::message::kInternal, {{"what", e.what()}});
       endBeforeMessage(run);
     }
     language = run.calcState.language;
@@ -93,14 +96,25 @@ int runOnTerminal(const ph::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails a write with EFBIG, which every file's
+  // message names ("File too large", status 1), in every mode, instead of
+  // killing the program half-way through its outputs.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Every option, value and combination is settled before anything runs.
   const ph::CommandLine command = ph::parseCommandLine(argc, argv);
   const ph::Options& options = command.options;
   struct {
     const ph::Options& options;
     int operator()(const ph::PrintAndExit& p) const {
-      std::fputs(p.text.c_str(), p.status == ph::ExitStatus::kEnd ? stdout : stderr);
-      return ph::exitCode(p.status);
+      if (p.status != ph::ExitStatus::kEnd) {
+        std::fputs(p.text.c_str(), stderr);
+        return ph::exitCode(p.status);
+      }
+      // The text is the run's whole result (--help, --print-case, ...): lost
+      // to a full disk or a closed standard output, the run failed.
+      int status = ph::exitCode(ph::ExitStatus::kEnd);
+      ph::tryOutput(status, std::cerr, [&] { ph::writeOutput("-", p.text, std::cout); });
+      return status;
     }
     int operator()(const ph::TerminalMode&) const { return runOnTerminal(options); }
     int operator()(const ph::BatchMode&) const {

@@ -1,19 +1,27 @@
 #include "input/case_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/number_text.h"
 #include "model/calc_state.h"
 #include "physics/material_tables.h"
+#include "base/input_file.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -35,6 +43,7 @@ std::span<const NumberKey> numberKeys() {
       {"liquidus", &CaseInput::liquidus},
       {"convection", &CaseInput::convection},
       {"emissivity", &CaseInput::emissivity},
+      {"boiling", &CaseInput::boiling},
   };
   return kKeys;
 }
@@ -48,7 +57,7 @@ constexpr int kMostLevels = (kTableRows - 1) / 2;
 // Where the range of a value comes from is in rangesHelp and the README. The
 // surface maximum and the first level are held by their relations, which
 // makeCase checks; their low ends here only bound them as numbers.
-const std::array<ValueRange, 18> kRanges = {{
+const std::array<ValueRange, 19> kRanges = {{
     {"density", 100, 30000, "a density in kg/m³ from 100 to 30000"},
     {"heat-capacity", 100, 5000, "a specific heat in J/(kg·K) from 100 to 5000"},
     {"conductivity", 0.1, 500, "a conductivity in W/(m·K) from 0.1 to 500"},
@@ -63,6 +72,8 @@ const std::array<ValueRange, 18> kRanges = {{
     {"depth", 0.001, 100, "a depth in mm from 0.001 to 100"},
     {"points", 3, 16, "a whole number from 3 to 16"},
     {"error", 1e-5, 1e-2, "a relative error from 1e-5 to 1e-2"},
+    {"boiling", 100, 10000,
+     "a boiling point in °C from 100 to 10000, above the melting temperature"},
     {"threshold", -200, 10000,
      "NAME=°C, NAME of letters, digits, '_', '-' or '.', the temperature above the "
      "ambient and at most 10000"},
@@ -99,7 +110,7 @@ std::string tomlFloat(double x) {
 
 [[noreturn]] void refuse(const std::string& where, const std::string& given,
                          const std::string& accepted) {
-  throw CaseError("pulseheat: " + where + ": given " + given + "; accepted: " + accepted);
+  throw CaseError(texts::fill(texts::message::kRefused, {{"where", where}, {"given", given}, {"accepted", accepted}}));
 }
 
 std::string inQuotes(std::string_view text) {
@@ -128,11 +139,21 @@ bool validThresholdName(std::string_view name) {
   });
 }
 
+// A given value as the user typed it.
+std::string typed(const Given<double>& v) {
+  return v.text.empty() ? shortestText(v.value) : v.text;
+}
+std::string typed(const Given<long long>& v) {
+  return v.text.empty() ? std::to_string(v.value) : v.text;
+}
+std::string typed(const Given<Threshold>& t) {
+  return t.text.empty() ? t.value.name + "=" + shortestText(t.value.celsius) : t.text;
+}
+
 void checkRange(const std::optional<Given<double>>& v, std::string_view key) {
   if (!v) return;
   const ValueRange& r = valueRange(key);
-  if (!(v->value >= r.low && v->value <= r.high))
-    refuse(v->where, shortestText(v->value), r.accepted);
+  if (!(v->value >= r.low && v->value <= r.high)) refuse(v->where, typed(*v), r.accepted);
 }
 
 // The material's own temperature of a threshold's name.
@@ -180,9 +201,36 @@ std::string typeName(const toml::node& node) {
 
 struct FileReader {
   std::string file;  // as the user named it
+  std::string_view text;
+  std::vector<std::size_t> lineStarts;
+
+  FileReader(std::string name, std::string_view fileText) : file(std::move(name)), text(fileText) {
+    lineStarts.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') lineStarts.push_back(i + 1);
+    }
+  }
 
   std::string where(const toml::source_region& at, std::string_view key) const {
     return file + ":" + std::to_string(at.begin.line) + ": " + std::string(key);
+  }
+
+  // A value's text as the file has it, for a refusal to echo (the parser
+  // counts columns in characters, not bytes); empty where it spans lines.
+  std::string written(const toml::source_region& at) const {
+    if (at.begin.line != at.end.line || at.begin.line == 0 || at.begin.line > lineStarts.size())
+      return {};
+    std::size_t i = lineStarts[at.begin.line - 1];
+    auto advance = [&](std::size_t columns) {
+      for (; columns > 0 && i < text.size() && text[i] != '\n'; --columns) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+      }
+    };
+    advance(at.begin.column - 1);
+    const std::size_t first = i;
+    advance(at.end.column - at.begin.column);
+    return std::string(text.substr(first, i - first));
   }
 
   std::optional<Given<double>> number(const toml::key& key, const toml::node& node) const {
@@ -190,7 +238,7 @@ struct FileReader {
     if (!node.is_number()) refuse(at, typeName(node), valueRange(key.str()).accepted);
     const double x = node.value<double>().value_or(NAN);
     if (!std::isfinite(x)) refuse(at, typeName(node), valueRange(key.str()).accepted);
-    return Given<double>{x, at};
+    return Given<double>{x, at, written(node.source())};
   }
 
   // [[°C, value], ...]: pairs of numbers; their order and values are
@@ -239,7 +287,8 @@ struct FileReader {
       for (const toml::node& item : *list) {
         const std::string at = where(item.source(), key.str());
         if (!item.is_string()) refuse(at, typeName(item), accepted);
-        in.thresholds.push_back({parseThreshold(item.as_string()->get(), at), at});
+        const std::string& given = item.as_string()->get();
+        in.thresholds.push_back({parseThreshold(given, at), at, given});
       }
     } else if (const toml::table* table = node.as_table()) {
       for (const auto& [name, value] : *table) {
@@ -248,7 +297,8 @@ struct FileReader {
         if (!validThresholdName(name.str())) refuse(at, inQuotes(name.str()), accepted);
         if (!value.is_number()) refuse(at, typeName(value), accepted);
         in.thresholds.push_back(
-            {Threshold{std::string(name.str()), value.value<double>().value_or(NAN)}, at});
+            {Threshold{std::string(name.str()), value.value<double>().value_or(NAN)}, at,
+             std::string(name.str()) + "=" + written(value.source())});
       }
     } else {
       refuse(where(node.source(), key.str()), typeName(node), accepted);
@@ -284,14 +334,14 @@ struct FileReader {
       } else if (name == "points") {
         const std::string at = where(node.source(), name);
         if (!node.is_integer()) refuse(at, typeName(node), valueRange("points").accepted);
-        in.points = Given<long long>{node.as_integer()->get(), at};
+        in.points = Given<long long>{node.as_integer()->get(), at, written(node.source())};
       } else if (name == "threshold") {
         thresholds(key, node, in);
       } else {
         throw CaseError("pulseheat: " + file + ":" + std::to_string(key.source().begin.line) +
                         ": unknown key " + inQuotes(name) +
                         "; accepted: the keys material, density, heat-capacity, conductivity, "
-                        "pulse, power-density, surface-max, ambient, "
+                        "boiling, pulse, power-density, surface-max, ambient, "
                         "first-level, level-step, depth, points, error, threshold, "
                         "latent-heat, solidus, liquidus, transformations, convection, emissivity, "
                         "properties, solver");
@@ -300,6 +350,187 @@ struct FileReader {
     return in;
   }
 };
+
+// --- reading a case file within bounds ---------------------------------------
+
+std::string caseFileSizeText() {
+  return "a case file of at most " + std::to_string(kCaseFileMostBytes) + " bytes (1 MiB)";
+}
+
+std::string caseFileDepthText() {
+  return "keys of at most " + std::to_string(kCaseFileMostKeyParts) +
+         " dotted parts (a table header alike) and values nested at most " +
+         std::to_string(kCaseFileMostNesting) + " arrays or inline tables deep";
+}
+
+[[noreturn]] void cannot(const char* what, const std::string& name, const std::string& reason) {
+  throw CaseError("pulseheat: cannot " + std::string(what) + " the case file " + name + ": " + reason,
+                  ExitStatus::kFile);
+}
+
+// Whether `path` names an anonymous pipe (a shell's process substitution,
+// /dev/fd/N): its chain of links ends in the kernel's "pipe:[inode]", where a
+// named pipe's ends in the pipe itself. Only the links are read, so a named
+// pipe is never opened (that alone would wake a writer waiting for a reader).
+bool isAnonymousPipe(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    char link[4096];
+    const ssize_t n = ::readlink(p.c_str(), link, sizeof link - 1);
+    if (n <= 0) return false;
+    const std::string_view target(link, static_cast<std::size_t>(n));
+    if (target.starts_with("pipe:[") && target.ends_with("]")) return true;
+    const std::filesystem::path next(std::string{target});
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return false;
+}
+
+// The case file's bytes, at most one more than a case file may have. A
+// regular file or an anonymous pipe is read; anything else (a named pipe,
+// which would block until a writer came, a device, which may never end, a
+// folder, a socket) is refused by its kind before a byte is read.
+std::string caseFileBytes(const std::filesystem::path& file, const std::string& name) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) cannot("open", name, std::strerror(errno));
+  const bool pipe = S_ISFIFO(st.st_mode) && isAnonymousPipe(file);
+  if (!S_ISREG(st.st_mode) && !pipe) {
+    cannot("open", name, "it is " + fileKind(st.st_mode) + ", not a regular file");
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kCaseFileMostBytes) {
+    throw CaseError("pulseheat: " + name + ": given a file of " + std::to_string(st.st_size) +
+                    " bytes; accepted: " + caseFileSizeText());
+  }
+  // O_NONBLOCK lets the open of a pipe whose writer has already finished
+  // return (its bytes are still in it); the reads then block as usual.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+  if (fd < 0) cannot("open", name, std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (pipe && S_ISFIFO(st.st_mode)))) {
+    cannot("open", name, "it is " + fileKind(st.st_mode) + ", not a regular file");
+  }
+  if (pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  char buf[65536];
+  while (text.size() <= kCaseFileMostBytes) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      cannot("read", name, std::strerror(errno));
+    }
+    text.append(buf, static_cast<std::size_t>(got));
+  }
+  if (text.size() > kCaseFileMostBytes) {
+    throw CaseError("pulseheat: " + name + ": given a file of more than " +
+                    std::to_string(kCaseFileMostBytes) + " bytes; accepted: " + caseFileSizeText());
+  }
+  return text;
+}
+
+struct DepthFault {
+  int line = 0;
+  bool key = false;  // a key of too many parts, else values nested too deep
+};
+
+bool isBareKeyChar(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+         ch == '_' || ch == '-';
+}
+
+// The TOML parser descends once per part of a dotted key or table header
+// and once per nested array or inline table; tens of thousands of parts
+// overflow its stack. This reads the text as the parser's tokens go (strings
+// and comments skipped) and finds the first key, or run of dotted words,
+// with too many parts and the first nesting too deep. It errs on the side of
+// counting: a float's two digit runs count as two parts.
+std::optional<DepthFault> tooDeep(std::string_view text) {
+  int line = 1;
+  int nesting = 0;
+  int parts = 0;
+  bool afterDot = false;  // a dot since the last part: the next part extends the key
+  bool inPart = false;
+  auto startPart = [&]() -> bool {
+    parts = afterDot ? parts + 1 : 1;
+    afterDot = false;
+    inPart = true;
+    return parts > kCaseFileMostKeyParts;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == '\n') {
+      ++line;
+      parts = 0;
+      afterDot = inPart = false;
+      ++i;
+    } else if (ch == '#') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (ch == '"' || ch == '\'') {
+      if (startPart()) return DepthFault{line, true};
+      const bool basic = ch == '"';
+      const bool multiLine = text.substr(i, 3) == std::string(3, ch);
+      i += multiLine ? 3 : 1;
+      while (i < text.size()) {
+        const char c = text[i];
+        if (basic && c == '\\') {
+          if (i + 1 < text.size() && text[i + 1] == '\n') ++line;
+          i += 2;
+          continue;
+        }
+        if (c == '\n') {
+          ++line;
+          if (!multiLine) break;  // unterminated: the parser says so
+        }
+        if (c == ch && (!multiLine || text.substr(i, 3) == std::string(3, ch))) {
+          // A closing triple quote may follow up to two quotes of the string.
+          i += multiLine ? 3 : 1;
+          while (multiLine && i < text.size() && text[i] == ch) ++i;
+          break;
+        }
+        ++i;
+      }
+      inPart = false;
+    } else if (isBareKeyChar(ch)) {
+      if (!inPart && startPart()) return DepthFault{line, true};
+      ++i;
+    } else if (ch == '.') {
+      if (parts > 0) afterDot = true;
+      inPart = false;
+      ++i;
+    } else if (ch == ' ' || ch == '\t') {
+      inPart = false;  // "a . b" is one key of two parts
+      ++i;
+    } else {
+      if ((ch == '[' || ch == '{') && ++nesting > kCaseFileMostNesting) return DepthFault{line, false};
+      if ((ch == ']' || ch == '}') && nesting > 0) --nesting;
+      parts = 0;
+      afterDot = inPart = false;
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+// Arrays of the parsed file, each at most kCaseFileMostArrayItems long.
+void checkArrays(const toml::node& node, const std::string& name) {
+  if (const toml::array* list = node.as_array()) {
+    if (list->size() > kCaseFileMostArrayItems) {
+      throw CaseError("pulseheat: " + name + ":" + std::to_string(node.source().begin.line) +
+                      ": given an array of " + std::to_string(list->size()) +
+                      " items; accepted: arrays of at most " +
+                      std::to_string(kCaseFileMostArrayItems) + " items");
+    }
+    for (const toml::node& item : *list) checkArrays(item, name);
+  } else if (const toml::table* table = node.as_table()) {
+    for (const auto& [key, value] : *table) checkArrays(value, name);
+  }
+}
 
 }  // namespace
 
@@ -311,19 +542,18 @@ std::string materialTable() {
            s;
   };
   std::ostringstream out;
-  out << "name          density  heat cap.  conduct.  melting    Ac1    Ac3  crit. rate\n"
-         "              kg/m3    J/(kg K)   W/(m K)   C          C      C    K/s\n";
+  out << "name         density heat cap. conduct. melting boiling   Ac1   Ac3 crit. rate\n"
+         "               kg/m3  J/(kg K)  W/(m K)       C       C     C     C        K/s\n";
   for (const Material& m : materials()) {
     std::string name = m.name;
-    name.resize(12, ' ');
-    out << name << cell(m.density, 9) << cell(m.heatCapacity, 11) << cell(m.conductivity, 10)
-        << cell(m.melting, 9) << cell(m.ac1, 7) << cell(m.ac3, 7) << cell(m.criticalCoolingRate, 12)
-        << "\n";
+    name.resize(11, ' ');
+    out << name << cell(m.density, 9) << cell(m.heatCapacity, 10) << cell(m.conductivity, 9)
+        << cell(m.melting, 8) << cell(m.boiling, 8) << cell(m.ac1, 6) << cell(m.ac3, 6)
+        << cell(m.criticalCoolingRate, 11) << "\n";
   }
-  out << "\nMelting is the solidus for an alloy. Ac1, Ac3 and the critical cooling rate (the mean "
-         "cooling\n"
-         "rate from 800 to 500 C that still gives a fully hardened structure) are given for the\n"
-         "hardenable steels. Sources:\n";
+  out << "\nMelting is the solidus for an alloy; boiling is the base metal's. Ac1, Ac3 and\n"
+         "the critical cooling rate (the mean cooling rate from 800 to 500 C that still\n"
+         "gives a fully hardened structure) are given for the hardenable steels. Sources:\n";
   for (const Material& m : materials()) {
     // Wrapped at 80 columns under a hanging indent.
     std::string line = "  " + m.name + ":";
@@ -376,25 +606,33 @@ Threshold parseThreshold(std::string_view text, const std::string& where) {
   if (eq == std::string_view::npos || !validThresholdName(text.substr(0, eq))) {
     refuse(where, inQuotes(text), accepted);
   }
-  return Threshold{std::string(text.substr(0, eq)),
-                   parseNumber(text.substr(eq + 1), "threshold", where)};
+  // The whole argument is echoed, not the part after the name.
+  try {
+    return Threshold{std::string(text.substr(0, eq)),
+                     parseNumber(text.substr(eq + 1), "threshold", where)};
+  } catch (const CaseError&) {
+    refuse(where, inQuotes(text), accepted);
+  }
 }
 
 CaseInput readCaseFile(const std::filesystem::path& file) {
   const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(file, ec)) {
-    const int err = in ? EISDIR : errno;
-    throw CaseError("pulseheat: cannot open the case file " + name + ": " + std::strerror(err),
-                    ExitStatus::kFile);
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw CaseError("pulseheat: cannot read the case file " + name, ExitStatus::kFile);
-  return readCaseText(text, name);
+  return readCaseText(caseFileBytes(file, name), name);
 }
 
 CaseInput readCaseText(std::string_view text, const std::string& name) {
+  if (text.size() > kCaseFileMostBytes) {
+    throw CaseError("pulseheat: " + name + ": given a file of " + std::to_string(text.size()) +
+                    " bytes; accepted: " + caseFileSizeText());
+  }
+  if (const std::optional<DepthFault> deep = tooDeep(text)) {
+    throw CaseError("pulseheat: " + name + ":" + std::to_string(deep->line) + ": given " +
+                    (deep->key ? "a key of more than " + std::to_string(kCaseFileMostKeyParts) +
+                                     " dotted parts"
+                               : "values nested more than " +
+                                     std::to_string(kCaseFileMostNesting) + " deep") +
+                    "; accepted: " + caseFileDepthText());
+  }
   toml::table root;
   try {
     root = toml::parse(text, name);
@@ -406,7 +644,15 @@ CaseInput readCaseText(std::string_view text, const std::string& name) {
         ": not a TOML case file (" + what +
         "); accepted: key = value lines, the keys being the long options without the dashes");
   }
-  return FileReader{name}.read(root);
+  if (root.empty()) {
+    // Taken as the built-in case, an empty file would pass for a case the
+    // user never wrote (a --print-case that lost its output, say).
+    throw CaseError("pulseheat: " + name +
+                    ": given a case file with no key; accepted: key = value lines, the keys being "
+                    "the long options without the dashes (a file of comments alone is empty)");
+  }
+  checkArrays(root, name);
+  return FileReader(name, text).read(root);
 }
 
 CaseInput overlay(CaseInput file, const CaseInput& cl) {
@@ -428,6 +674,7 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
   over(file.depth, cl.depth);
   over(file.points, cl.points);
   over(file.error, cl.error);
+  over(file.boiling, cl.boiling);
   for (const Given<Threshold>& t : cl.thresholds) file.thresholds.push_back(t);
   // A constant on the command line replaces the file's table, and back.
   if (cl.conductivity) file.conductivityTable.reset();
@@ -452,8 +699,9 @@ namespace {
 void checkRelations(const CaseInput& in, const Case& c) {
   const double top = c.surfaceMaxCelsius();
   const std::string topText = shortestText(std::round(top * 10) / 10);
-  const std::string fluxGiven = in.powerDensity ? shortestText(in.powerDensity->value) +
-                                                      " (a surface maximum of " + topText + " °C)"
+  const std::string fluxGiven = in.powerDensity ? typed(*in.powerDensity) + " (a surface maximum of " +
+                                                      topText + " °C)"
+                                : in.surfaceMax ? typed(*in.surfaceMax)
                                                 : topText;
   const std::string fluxWhere = in.powerDensity ? in.powerDensity->where
                                 : in.surfaceMax ? in.surfaceMax->where
@@ -463,15 +711,15 @@ void checkRelations(const CaseInput& in, const Case& c) {
   }
   if (!(c.firstLevel > c.ambient)) {
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, shortestText(c.firstLevel),
+      refuse(in.firstLevel->where, typed(*in.firstLevel),
              "a first level above the ambient temperature " + shortestText(c.ambient) + " °C");
     }
-    refuse(in.ambient->where, shortestText(c.ambient),
+    refuse(in.ambient->where, typed(*in.ambient),
            "an ambient temperature below the first level " + shortestText(c.firstLevel) + " °C");
   }
   if (!(c.firstLevel < top)) {
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, shortestText(c.firstLevel),
+      refuse(in.firstLevel->where, typed(*in.firstLevel),
              "a first level below the surface maximum " + topText + " °C");
     }
     refuse(fluxWhere, fluxGiven,
@@ -484,24 +732,38 @@ void checkRelations(const CaseInput& in, const Case& c) {
         shortestText(c.firstLevel) + " °C below the surface maximum " + topText +
         " °C (the table's 1000 rows), here a step of at least " +
         shortestText(std::ceil((top - c.firstLevel) / kMostLevels * 100) / 100) + " K";
-    if (in.levelStep) refuse(in.levelStep->where, shortestText(c.levelStep), accepted);
-    if (in.firstLevel) refuse(in.firstLevel->where, shortestText(c.firstLevel), accepted);
+    if (in.levelStep) refuse(in.levelStep->where, typed(*in.levelStep), accepted);
+    if (in.firstLevel) refuse(in.firstLevel->where, typed(*in.firstLevel), accepted);
     refuse(fluxWhere, fluxGiven, accepted);
   }
 }
 
 // The user's thresholds, a later one replacing an earlier of its name,
 // then the material's own.
+// A later one of a name takes the place of the earlier at the end, as if
+// that were erased; erased entries are dropped at the end, in one pass.
 Case withThresholds(const CaseInput& in, const Material* m, Case c) {
-  std::vector<Threshold> own;
+  std::vector<std::optional<Threshold>> given;
+  std::unordered_map<std::string, std::size_t> latest;
   for (const Given<Threshold>& t : in.thresholds) {
     if (!(t.value.celsius > c.ambient && t.value.celsius <= kHighestTemperature)) {
-      refuse(t.where, t.value.name + "=" + shortestText(t.value.celsius),
+      refuse(t.where, typed(t),
              "a threshold above the ambient temperature " + shortestText(c.ambient) +
                  " °C and at most 10000 °C");
     }
-    std::erase_if(own, [&](const Threshold& o) { return o.name == t.value.name; });
-    own.push_back(t.value);
+    const auto [at, isNew] = latest.try_emplace(t.value.name, given.size());
+    if (!isNew) {
+      given[at->second].reset();
+      at->second = given.size();
+    } else if (latest.size() > kMostThresholds) {
+      refuse(t.where, "more than " + std::to_string(kMostThresholds) + " thresholds",
+             "at most " + std::to_string(kMostThresholds) + " thresholds of different names");
+    }
+    given.push_back(t.value);
+  }
+  std::vector<Threshold> own;
+  for (std::optional<Threshold>& t : given) {
+    if (t) own.push_back(std::move(*t));
   }
   // One that repeats the material's own value is the material's, in its place.
   std::erase_if(own, [&](const Threshold& t) { return presetValue(m, t.name) == t.celsius; });
@@ -522,6 +784,20 @@ Case withThresholds(const CaseInput& in, const Material* m, Case c) {
     } else if (*field) {
       c.thresholds.push_back({name, **field});
     }
+  }
+  // The boiling point lies above the melting temperature, whichever of the
+  // two was given.
+  c.boiling = in.boiling ? std::optional(in.boiling->value) : m->boiling;
+  if (c.boiling && c.melting && !(*c.boiling > *c.melting)) {
+    if (in.boiling) {
+      refuse(in.boiling->where, typed(*in.boiling),
+             "a boiling point above the melting temperature " + shortestText(*c.melting) + " °C");
+    }
+    const auto melt = std::find_if(in.thresholds.rbegin(), in.thresholds.rend(),
+                                   [](const Given<Threshold>& t) { return t.value.name == "melt"; });
+    refuse(melt->where, typed(*melt),
+           "a melting temperature below the boiling point " + shortestText(*c.boiling) + " °C of " +
+               c.material);
   }
   c.builtIn = isBuiltInSet(c);
   return c;
@@ -662,12 +938,13 @@ Case buildCase(const CaseInput& in, bool relations) {
   checkRange(in.levelStep, "level-step");
   checkRange(in.depth, "depth");
   checkRange(in.error, "error");
+  checkRange(in.boiling, "boiling");
   if (in.points && (in.points->value < 3 || in.points->value > 16)) {
-    refuse(in.points->where, std::to_string(in.points->value), valueRange("points").accepted);
+    refuse(in.points->where, typed(*in.points), valueRange("points").accepted);
   }
   if (in.powerDensity && in.surfaceMax) {
     refuse(in.surfaceMax->where,
-           shortestText(in.surfaceMax->value) + " with " + in.powerDensity->where,
+           typed(*in.surfaceMax) + " with " + in.powerDensity->where,
            "either a power density or a surface maximum, not both");
   }
 
@@ -749,6 +1026,8 @@ std::string caseFileText(const Case& c) {
   if (c.solver != SolverChoice::Automatic)
     line(std::string("solver = \"") + (c.solver == SolverChoice::Exact ? "exact" : "numerical") + "\"",
          "the field that computes the case");
+  line(c.boiling ? "boiling = " + tomlFloat(*c.boiling) : std::string("# boiling ="),
+       "°C, past it the temperatures are not physical (a warning)");
   line("pulse = " + tomlFloat(c.pulseMs), "ms");
   if (c.powerDensity) {
     line("power-density = " + tomlFloat(*c.powerDensity),
@@ -801,7 +1080,18 @@ std::string rangesHelp() {
          "  error 1e-5 to 1e-2: finer tolerances fall below single precision, coarser\n"
          "    ones show in the report's three digits.\n"
          "  threshold NAME=C: above ambient, at most 10000 C; NAME of letters, digits,\n"
-         "    '_', '-' and '.'; melt, Ac1 and Ac3 replace the material's own.\n";
+         "    '_', '-' and '.'; melt, Ac1 and Ac3 replace the material's own; at most " +
+         std::to_string(kMostThresholds) +
+         "\n"
+         "    of different names.\n"
+         "  boiling 100 to 10000 C, above the melting temperature: only for the warning\n"
+         "    of a peak past it (the model has no evaporation).\n"
+         "  a case file: at most 1 MiB, keys of at most " +
+         std::to_string(kCaseFileMostKeyParts) + " dotted parts, values nested at\n"
+         "    most " + std::to_string(kCaseFileMostNesting) + " deep, arrays of at most " +
+         std::to_string(kCaseFileMostArrayItems) +
+         " items; a regular file or an\n"
+         "    anonymous pipe (<(...)), not a named pipe or a device.\n";
 }
 
 }  // namespace ph

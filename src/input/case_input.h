@@ -3,6 +3,7 @@
 // Every refusal is a CaseError whose text is the one line the user sees.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -31,15 +32,27 @@ class CaseError : public std::runtime_error {
   ExitStatus status_;
 };
 
+// The bounds of a case file: its size and its keys' depth, checked before it
+// is parsed, and its arrays' lengths, checked after; and the thresholds a
+// case may have. Each leaves room for property tables and schedules of a
+// few thousand rows.
+inline constexpr std::size_t kCaseFileMostBytes = 1024 * 1024;
+inline constexpr int kCaseFileMostKeyParts = 16;
+inline constexpr int kCaseFileMostNesting = 32;
+inline constexpr std::size_t kCaseFileMostArrayItems = 10000;
+inline constexpr std::size_t kMostThresholds = 100;
+
 // The table as --list-materials prints it, with the sources below.
 std::string materialTable();
 
 // A value as it was given, with where: an option ("--pulse") or a case
-// file's line ("job.toml:3: pulse").
+// file's line ("job.toml:3: pulse"), and its text as typed there, which a
+// refusal echoes (empty: the value's shortest text).
 template <typename T>
 struct Given {
   T value;
   std::string where;
+  std::string text = {};
 };
 
 // Everything the user gave for the case, nothing checked yet beyond its type.
@@ -57,6 +70,7 @@ struct CaseInput {
   std::optional<Given<double>> depth;
   std::optional<Given<long long>> points;
   std::optional<Given<double>> error;
+  std::optional<Given<double>> boiling;
   std::vector<Given<Threshold>> thresholds;
   // A real material: tables in place of the constants (case file only),
   // latent and transformation heats, the surface's losses, the preset's
@@ -100,8 +114,11 @@ long long parseCount(std::string_view text, std::string_view key, const std::str
 // "NAME=°C".
 Threshold parseThreshold(std::string_view text, const std::string& where);
 
-// Reads a case file; a missing or malformed file, an unknown key or a value
-// of the wrong type is a CaseError naming the file and line.
+// Reads a case file: a regular file or an anonymous pipe (`<(...)`); one
+// that is missing, of another kind (a named pipe, a device) or unreadable is
+// a CaseError of status 1; one beyond the bounds above, empty, malformed,
+// with an unknown key or a value of the wrong type, one of status 64 naming
+// the file and line.
 CaseInput readCaseFile(const std::filesystem::path& file);
 // The same for a file's text; `name` is the file as messages name it.
 CaseInput readCaseText(std::string_view text, const std::string& name);

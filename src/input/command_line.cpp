@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "input/case_input.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -22,13 +24,13 @@ std::string oneLine(std::string s) {
 
 [[noreturn]] void refuse(const std::string& option, const std::string& given,
                          const std::string& accepted) {
-  throw CaseError("pulseheat: " + option + ": given " + given + "; accepted: " + accepted);
+  throw CaseError(texts::fill(texts::message::kRefused, {{"where", option}, {"given", given}, {"accepted", accepted}}));
 }
 
 // "--solve: not given ...": an option the run needs and the command line lacks.
 [[noreturn]] void missing(const std::string& option, const std::string& why,
                           const std::string& accepted) {
-  throw CaseError("pulseheat: " + option + ": not given, " + why + "; accepted: " + accepted);
+  throw CaseError(texts::fill(texts::message::kMissing, {{"where", option}, {"why", why}, {"accepted", accepted}}));
 }
 
 std::string inQuotes(const std::string& s) {
@@ -87,9 +89,10 @@ std::string helpFooter() {
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
-         "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value, or\n"
-         "a --solve target no pulse meets within the surface limit or hardens; 70 an\n"
-         "internal fault; 128+n ended by signal n.\n";
+         "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value,\n"
+         "options that do not go together (two outputs of one file, an output over the\n"
+         "case file or data.inp), or a --solve target no pulse meets within the surface\n"
+         "limit or hardens; 70 an internal fault; 128+n ended by signal n.\n";
 }
 
 // The first stage: the options as CLI11 reads them, every value still
@@ -132,6 +135,7 @@ class Syntax {
       {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
       {"first-level", {}},   {"level-step", {}},   {"depth", {}},
       {"points", {}},        {"error", {}},        {"lang", {}},
+      {"boiling", {}},
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
@@ -179,6 +183,7 @@ Syntax::Syntax()
   add(caseGroup, "density", "KG/M3", "density, 100 to 30000");
   add(caseGroup, "heat-capacity", "J/(KG K)", "specific heat, 100 to 5000");
   add(caseGroup, "conductivity", "W/(M K)", "thermal conductivity, 0.1 to 500");
+  add(caseGroup, "boiling", "C", "boiling point, for a warning (the preset's)");
   add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
   add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
   add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");
@@ -264,21 +269,24 @@ struct CaseStage {
 CaseStage caseStage(const Syntax& s) {
   CaseInput cl;
   if (s.value("material").given())
-    cl.material = Given<std::string>{s.value("material").text, "--material"};
+    cl.material = Given<std::string>{s.value("material").text, "--material", s.value("material").text};
   for (const NumberKey& n : numberKeys()) {
     const ValueOption& v = s.value(n.key);
-    if (v.given()) cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where()};
+    if (v.given()) {
+      cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where(), v.text};
+    }
   }
   if (s.value("points").given()) {
     cl.points =
-        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points"};
+        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points",
+                         s.value("points").text};
   }
   if (cl.powerDensity && cl.surfaceMax) {
     refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
            "either --power-density or --surface-max, not both");
   }
   for (const std::string& t : s.thresholdTexts())
-    cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
+    cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold", t});
   if (s.value("properties").given())
     cl.properties = Given<std::string>{s.value("properties").text, "--properties"};
   if (s.value("solver").given()) cl.solver = Given<std::string>{s.value("solver").text, "--solver"};
@@ -342,7 +350,8 @@ CaseStage caseStage(const Syntax& s) {
 LogGrid parseGrid(const ValueOption& o, const char* rangeKey) {
   const ValueRange& r = valueRange(rangeKey);
   const std::string accepted = "MIN:MAX:N with " + std::string(r.accepted).substr(0) +
-                               " for MIN < MAX, and N a whole number from 2 to 1000";
+                               " for MIN < MAX by at least a part in a million, and N a whole "
+                               "number from 2 to 1000";
   const std::size_t a = o.text.find(':');
   const std::size_t b = a == std::string::npos ? a : o.text.find(':', a + 1);
   if (b == std::string::npos) refuse(o.where(), inQuotes(o.text), accepted);
@@ -356,7 +365,10 @@ LogGrid parseGrid(const ValueOption& o, const char* rangeKey) {
   } catch (const CaseError&) {
     refuse(o.where(), inQuotes(o.text), accepted);
   }
-  if (!(w.min >= r.low && w.max <= r.high && w.min < w.max))
+  // Ends equal but for rounding (9999999999.999998:1e10) leave the plot an
+  // axis of no width, which gnuplot refuses to draw.
+  constexpr double kLeastWidth = 1e-6;
+  if (!(w.min >= r.low && w.max <= r.high && w.max >= w.min * (1 + kLeastWidth)))
     refuse(o.where(), inQuotes(o.text), accepted);
   return w;
 }
@@ -568,11 +580,56 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   // The found case's surface peak stays below the limit: a ladder that the
   // table holds below the limit, it holds below the peak.
   CaseInput in = stage.input;
-  in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit"};
+  in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit",
+                                s.value("surface-limit").text};
   opt.theCase = makeCase(in);
   opt.theCase.surfaceMax.reset();
   opt.theCase.builtIn = false;
   return m;
+}
+
+// The files the run writes are each its own and none of them a file it
+// reads (the case file, data.inp): one would overwrite the other. The
+// report is data.out unless --report names another, in every mode that
+// writes one (a window writes none).
+void checkOutputFiles(const Syntax& s, const Options& o, const RunMode& mode) {
+  struct File {
+    std::string option;  // the option that names it; empty for the report's default
+    std::string path;
+    std::string known;   // how a refusal names it
+  };
+  auto named = [](const char* option, const std::string& path) {
+    return File{option, path, "the file of " + std::string(option) + " " + inQuotes(path)};
+  };
+  std::vector<File> outputs;
+  if (!std::holds_alternative<WindowMode>(mode)) {
+    outputs.push_back(o.reportFile
+                          ? named("--report", *o.reportFile)
+                          : File{"", "data.out", "the report data.out (no --report names another)"});
+  }
+  if (o.jsonFile && !isStandardOutput(o.jsonFile)) outputs.push_back(named("--json", *o.jsonFile));
+  if (o.csvFile && !isStandardOutput(o.csvFile)) outputs.push_back(named("--csv", *o.csvFile));
+  if (o.plotFile) outputs.push_back(named("--plot", *o.plotFile));
+  std::vector<File> inputs;
+  if (const ValueOption& c = s.value("case"); c.given()) inputs.push_back(named("--case", c.text));
+  inputs.push_back(File{"", "data.inp", "the language file data.inp"});
+
+  // The refusal names the option given; the report's default gives way to it.
+  auto clash = [](const File& a, const File& b) {
+    const File& mine = a.option.empty() ? b : a;
+    const File& theirs = a.option.empty() ? a : b;
+    refuse(mine.option, inQuotes(mine.path) + ", " + theirs.known,
+           "a file of its own for each output, and none of them the case file or data.inp");
+  };
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t k = 0; k < i; ++k) {
+      if (sameFile(outputs[i].path, outputs[k].path)) clash(outputs[i], outputs[k]);
+    }
+    for (const File& in : inputs) {
+      if (!(outputs[i].option.empty() && in.option.empty()) && sameFile(outputs[i].path, in.path))
+        clash(outputs[i], in);
+    }
+  }
 }
 
 CommandLine parse(int argc, const char* const* argv) {
@@ -580,6 +637,17 @@ CommandLine parse(int argc, const char* const* argv) {
   if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
   CommandLine result;
   try {
+    // --solve and a window find the flux when they run: before that there is
+    // no case of theirs to print, and the placeholders would pass for one.
+    if (syntax.printCase() && syntax.solve()) {
+      refuse("--print-case", "with --solve",
+             "--print-case without --solve (the found case is in the solve's --json)");
+    }
+    if (syntax.printCase() && syntax.window()) {
+      refuse("--print-case", "with a process window",
+             "--print-case without --window-pulse and --window-power-density (each cell is a case "
+             "of its own)");
+    }
     const CaseStage stage = caseStage(syntax);
     result.options.theCase = stage.theCase;
     checkRunOptions(syntax, result.options);
@@ -599,6 +667,11 @@ CommandLine parse(int argc, const char* const* argv) {
               "them, a file name for the other"),
         {}};
   }
+  try {
+    checkOutputFiles(syntax, o, result.mode);
+  } catch (const CaseError& e) {
+    return CommandLine{PrintAndExit{e.status(), std::string(e.what()) + "\n"}, {}};
+  }
   return result;
 }
 
@@ -609,7 +682,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return parse(argc, argv);
   } catch (const std::exception& e) {
     return CommandLine{
-        PrintAndExit{ExitStatus::kInternal, std::string("pulseheat: internal error: ") + e.what() + "\n"},
+        PrintAndExit{ExitStatus::kInternal, texts::fill(texts::message::kInternal, {{"what", e.what()}}) + "\n"},
         {}};
   }
 }

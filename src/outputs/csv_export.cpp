@@ -73,6 +73,8 @@ std::string runCsvText(const RunFigures& figures) {
   rows.add("t8_5_ms");
   rows.add("cooling_from_C");
   rows.add("mean_cooling_rate_K_s");
+  rows.add("crosses_levels");
+  rows.add("in_report");
   rows.end();
 
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
@@ -97,6 +99,8 @@ std::string runCsvText(const RunFigures& figures) {
     const auto cooling = coolingAt(figures.answers, i);
     rows.add(cooling ? std::optional(cooling->fromC) : std::nullopt);
     rows.add(cooling ? std::optional(cooling->rateKs) : std::nullopt);
+    rows.add(p.crossesLevels ? "1" : "0");
+    rows.add(p.inReport ? "1" : "0");
     rows.end();
   }
   return rows.text();

@@ -32,6 +32,7 @@ Json caseJson(const Case& c) {
   j["points"] = c.points;
   j["error"] = c.error;
   j["melting_C"] = orNull(c.melting);
+  j["boiling_C"] = orNull(c.boiling);
   j["ac1_C"] = orNull(c.ac1);
   j["ac3_C"] = orNull(c.ac3);
   j["critical_cooling_rate_K_s"] = orNull(c.criticalCoolingRate);
@@ -53,6 +54,8 @@ Json pointJson(const PointFigures& p) {
   Json j;
   j["j"] = p.j;
   j["depth_mm"] = p.depthMm;
+  j["crosses_levels"] = p.crossesLevels;
+  j["in_report"] = p.inReport;
   j["max_temperature_C"] = p.maxTemperatureC;
   j["time_of_max_ms"] = p.timeOfMaxMs;
   putExtreme(j, "max_heating_rate", "K_s", p.maxHeatingRate);

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "outputs/output_file.h"
 #include "outputs/contours.h"
+#include "outputs/output_file.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -35,72 +36,7 @@ PlotFormat plotFormatFor(const std::string& path) {
 
 namespace {
 
-struct PlotTexts {
-  const char* cyclesTitle;
-  const char* timeAxis;
-  const char* temperatureAxis;
-  const char* peakTitle;
-  const char* depthAxis;
-  const char* peakAxis;
-  const char* mm;
-  const char* peak;
-  const char* points;
-  const char* depthKey;
-  const char* and_;
-  const char* notReached;
-  // The window: "<material>: <depthReachedBy> <threshold> (<°C>)".
-  const char* depthReachedBy;
-  const char* pulseAxis;
-  const char* powerDensityAxis;
-  const char* depthScale;
-  const char* meltingCells;
-  const char* meltingBoundary;
-  const char* depthLines;
-};
-
-const PlotTexts kEnglishTexts{"Thermal cycles",
-                              "time t, ms",
-                              "temperature T, °C",
-                              "Peak temperature over depth",
-                              "depth z, mm",
-                              "peak temperature, °C",
-                              "mm",
-                              "peak temperature",
-                              "points",
-                              "depth",
-                              "and",
-                              "not reached",
-                              "depth reached by",
-                              "pulse length, ms",
-                              "absorbed power density, W/cm²",
-                              "depth, mm",
-                              "surface melts",
-                              "melting boundary",
-                              "lines of constant depth"};
-
-const PlotTexts kRussianTexts{"Термические циклы",
-                              "время t, мс",
-                              "температура T, °C",
-                              "Максимальная температура по глубине",
-                              "глубина z, мм",
-                              "максимальная температура, °C",
-                              "мм",
-                              "максимальная температура",
-                              "точки",
-                              "глубина",
-                              "и",
-                              "не достигается",
-                              "глубина, до которой доходит",
-                              "длительность импульса, мс",
-                              "поглощённая плотность мощности, Вт/см²",
-                              "глубина, мм",
-                              "поверхность плавится",
-                              "граница плавления",
-                              "линии равной глубины"};
-
-const PlotTexts& textsFor(Language language) {
-  return language == Language::kRussian ? kRussianTexts : kEnglishTexts;
-}
+namespace x = texts::plot;
 
 std::string q(const std::string& text) {
   return gnuplotQuoted(text);
@@ -189,8 +125,8 @@ ThermalCycle cycleThroughCrossings(const PointFigures& p) {
   return cycle;
 }
 
-std::string depthText(double mm, const PlotTexts& x) {
-  return "z = " + label(mm, 4) + " " + x.mm;
+std::string q(const texts::Text& text, Language language) {
+  return q(std::string(text.of(language)));
 }
 
 // Colours from hot to cold for the curves from the surface down, each of
@@ -238,8 +174,9 @@ std::vector<double> spreadApart(const std::vector<double>& wanted, double gap, d
 }  // namespace
 
 std::string runPlotScript(const RunFigures& figures, Language language, PlotFormat format) {
-  const PlotTexts& x = textsFor(language);
   std::string s = head(format, 1000, 1200);
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
+  const auto depthText = [&](double mm) { return fill(x::kDepth, {{"depth", label(mm, 4)}}); };
 
   std::vector<ThermalCycle> cycles = figures.cycles;
   if (cycles.empty()) {
@@ -264,8 +201,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const ThermalCycle& c = cycles[i];
     if (drawnDepth && std::fabs(c.depthMm - *drawnDepth) <= sameDepth) {
       if (!curves.empty()) {
-        curves.back().title = depthText(*drawnDepth, x) + " (" + x.and_ + " " + label(c.depthMm, 4) + " " +
-                              x.mm + ")";
+        curves.back().title = fill(x::kDepthAnd, {{"depth", label(*drawnDepth, 4)}, {"other", label(c.depthMm, 4)}});
       }
       continue;
     }
@@ -282,7 +218,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     std::size_t written = 0;
     s += datablock(name, rows, &written);
     if (written) {
-      curves.push_back({name, depthText(c.depthMm, x)});
+      curves.push_back({name, depthText(c.depthMm)});
       drawnDepth = c.depthMm;
     }
   }
@@ -326,13 +262,13 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   s += "set multiplot layout 2,1 title " + q(title) + "\n";
   // Both panels the same width, whatever their keys' widths.
   s += "set lmargin at screen 0.09\nset rmargin at screen 0.74\n";
-  s += "set grid\nset key outside right top samplen 3 title " + q(x.depthKey) + "\n" + yrange;
+  s += "set grid\nset key outside right top samplen 3 title " + q(x::kDepthKey, language) + "\n" + yrange;
 
   // Upper panel: the cycles, thresholds as dashed lines named at their
   // right end, where the cycles have cooled.
-  s += "set title " + q(x.cyclesTitle) + "\n";
+  s += "set title " + q(x::kCyclesTitle, language) + "\n";
   s += "set logscale x\nset format x '%g'\nset autoscale xfix\n";
-  s += "set xlabel " + q(x.timeAxis) + "\nset ylabel " + q(x.temperatureAxis) + "\n";
+  s += "set xlabel " + q(x::kTimeAxis, language) + "\nset ylabel " + q(x::kTemperatureAxis, language) + "\n";
   std::vector<double> wanted;
   for (const ThresholdFigures& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);
   const std::vector<double> lineLabels = spreadApart(wanted, kLine, kLine * 0.6, 1 - kLine * 0.6);
@@ -341,7 +277,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const ThresholdFigures& t = thresholds[k];
     s += "set arrow " + std::to_string(tag) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
-    s += "set label " + std::to_string(tag) + " " + q(t.name + " " + generalText(t.celsius, 6) + " °C") +
+    s += "set label " + std::to_string(tag) + " " + q(fill(x::kThreshold, {{"name", t.name}, {"celsius", generalText(t.celsius, 6)}})) +
          " at graph 0.99, graph " + num(lineLabels[k]) + " right front boxed textcolor rgb '#404040'\n";
     ++tag;
   }
@@ -364,10 +300,10 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   // point and a line down to the axis, and named at the line's right end:
   // the peak falls with depth, so the line's right part runs above the
   // curve and its label is clear of it.
-  s += "set title " + q(x.peakTitle) + "\n";
+  s += "set title " + q(x::kPeakTitle, language) + "\n";
   // Below the falling curve, at the lower left, the key is out of the way.
   s += "set key inside left bottom Left reverse opaque box width 1 title ''\n";
-  s += "set xlabel " + q(x.depthAxis) + "\nset ylabel " + q(x.peakAxis) + "\n";
+  s += "set xlabel " + q(x::kDepthAxis, language) + "\nset ylabel " + q(x::kPeakAxis, language) + "\n";
   const double xhi = profileEnd > 0 ? profileEnd : std::max(figures.inputCase.depthMm, 1.0e-3);
   s += "set xrange [0:" + num(xhi) + "]\n";
   // A threshold reached deep in the frame would have its label over the
@@ -389,18 +325,25 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     const ThresholdFigures& t = thresholds[k];
     s += "set arrow " + std::to_string(tag++) + " from graph 0, first " + num(t.celsius) + " to graph 1, first " +
          num(t.celsius) + " nohead dashtype 2 linecolor rgb '#606060'\n";
-    std::string text = t.name + " " + generalText(t.celsius, 6) + " °C: ";
+    const std::string celsius = generalText(t.celsius, 6);
+    std::string text;
     std::string colour = "#404040";
-    if (t.depthReachedMm) {
+    if (t.depthReachedMm && *t.depthReachedMm > xhi) {
+      // Beyond the last point: named, with an arrow to where it lies, and
+      // marked nowhere (gnuplot would draw the mark outside the frame).
+      text = fill(x::kThresholdDepthBeyond,
+                  {{"name", t.name}, {"celsius", celsius}, {"depth", label(*t.depthReachedMm, 4)}});
+      colour = "#c00000";
+    } else if (t.depthReachedMm) {
       const std::string d = num(*t.depthReachedMm);
-      text += depthText(*t.depthReachedMm, x);
+      text = fill(x::kThresholdDepth, {{"name", t.name}, {"celsius", celsius}, {"depth", label(*t.depthReachedMm, 4)}});
       colour = "#c00000";
       s += "set arrow " + std::to_string(tag++) + " from first " + d + ", graph 0 to first " + d + ", first " +
            num(t.celsius) + " nohead dashtype 3 linecolor rgb '" + colour + "'\n";
       s += "set object " + std::to_string(object++) + " circle at first " + d + ", first " + num(t.celsius) +
            " size screen 0.004 front fillcolor rgb '" + colour + "' fillstyle solid noborder\n";
     } else {
-      text += x.notReached;
+      text = fill(x::kThresholdNotReached, {{"name", t.name}, {"celsius", celsius}});
     }
     const std::string where = onLeft[k] ? "graph 0.01, graph " + num(leftAt[nextLeft++]) + " left"
                                         : "graph 0.99, graph " + num(rightAt[nextRight++]) + " right";
@@ -408,14 +351,14 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
          colour + "'\n";
   }
   if (profileWritten && pointsWritten) {
-    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x.peak) +
+    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x::kPeak, language) +
          ", \\\n     $points using 1:2 with points pointtype 7 pointsize 0.8 linecolor rgb '#1f4e9c' title " +
-         q(x.points) + "\n";
+         q(x::kPoints, language) + "\n";
   } else if (profileWritten) {
-    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x.peak) + "\n";
+    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x::kPeak, language) + "\n";
   } else if (pointsWritten) {
     s += "plot $points using 1:2 with linespoints linewidth 2 pointtype 7 linecolor rgb '#1f4e9c' title " +
-         q(x.peak) + "\n";
+         q(x::kPeak, language) + "\n";
   } else {
     s += "plot NaN notitle\n";
   }
@@ -512,6 +455,20 @@ void appendColour(std::string& s, unsigned rgb, unsigned char alpha) {
 
 constexpr unsigned kMeltColour = 0xd7301f;
 constexpr unsigned kNotReachedColour = 0xcfcfcf;
+// Reached and not hardened: apart from the depth's yellows, greens and blues.
+constexpr unsigned kTooSlowColour = 0xc2a5cf;
+constexpr unsigned kTooShortColour = 0xfdb863;
+constexpr unsigned kNotApplicableColour = 0x8c8c8c;
+
+unsigned notHardenedColour(NotHardened why) {
+  switch (why) {
+    case NotHardened::kCoolsTooSlowly: return kTooSlowColour;
+    case NotHardened::kTooShortAbove: return kTooShortColour;
+    case NotHardened::kNotApplicable: return kNotApplicableColour;
+    case NotHardened::kNo: break;
+  }
+  return kNotReachedColour;
+}
 constexpr const char* kBoundaryColour = "#67000d";
 
 std::string hex(unsigned rgb) {
@@ -640,8 +597,8 @@ std::vector<std::optional<GridPoint>> labelPlaces(const std::vector<std::vector<
 }  // namespace
 
 std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat format) {
-  const PlotTexts& x = textsFor(language);
   std::string s = head(format, 1000, 800);
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
   const std::size_t nx = map.pulsesMs.size(), ny = map.powerDensitiesWcm2.size();
   const bool any = nx > 0 && ny > 0 && map.depthMm.size() == nx * ny && map.surfacePeakC.size() == nx * ny &&
                    map.melts.size() == nx * ny;
@@ -649,12 +606,21 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
 
   std::string title = map.program.name.empty() ? std::string() : map.program.name + " — ";
   if (!map.material.empty()) title += map.material + ": ";
-  if (shown) title += std::string(x.depthReachedBy) + " " + shown->name + " (" + generalText(shown->celsius, 6) + " °C)";
+  if (shown && (map.criticalRateKs || map.minTimeAboveMs)) {
+    // The depth is the criterion's, which the title states in full.
+    std::string criterion;
+    if (map.criticalRateKs) criterion += fill(x::kCriticalRate, {{"rate", generalText(*map.criticalRateKs, 6)}});
+    if (map.minTimeAboveMs) criterion += fill(x::kLeastTimeAbove, {{"ms", generalText(*map.minTimeAboveMs, 6)}});
+    title += fill(x::kHardenedTitle,
+                  {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}, {"criterion", criterion}});
+  } else if (shown) {
+    title += fill(x::kWindowTitle, {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}});
+  }
   s += "set title " + q(title) + "\n";
-  s += "set xlabel " + q(x.pulseAxis) + "\nset ylabel " + q(x.powerDensityAxis) + "\n";
+  s += "set xlabel " + q(x::kPulseAxis, language) + "\nset ylabel " + q(x::kPowerDensityAxis, language) + "\n";
   // gnuplot sets the scale's name close to its tick labels, over a
   // one-digit one; a little further out it clears them all.
-  s += "set cblabel " + q(x.depthScale) + " offset 1.5,0\n";
+  s += "set cblabel " + q(x::kDepthScale, language) + " offset 1.5,0\n";
   // Light to dark the deeper it goes; the cells that melt and those the
   // threshold does not reach have colours of their own, outside the scale.
   s += "set palette defined (0 '#ffffcc', 1 '#a1dab4', 2 '#41b6c4', 3 '#2c7fb8', 4 '#253494')\n";
@@ -687,11 +653,19 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   const Between reachMargin(map, [&](std::size_t k) { return map.surfacePeakC[k] - threshold; });
   const Between depthBetween(map, [&](std::size_t k) { return static_cast<double>(map.depthMm[k]); });
   const auto depth = [&](double gx, double gy) { return std::max(0.0, depthBetween(gx, gy)); };
+  const auto whyNot = [&](std::size_t k) {
+    return k < map.notHardened.size() ? map.notHardened[k] : NotHardened::kNo;
+  };
+  // Above 0.5 between cells: mostly among cells that harden nothing.
+  const Between unhardenedShare(map, [&](std::size_t k) { return whyNot(k) != NotHardened::kNo ? 1.0 : 0.0; });
   std::size_t melting = 0, unreached = 0;
+  std::map<NotHardened, std::size_t> unhardened;
   double top = 0;
   for (std::size_t k = 0; k < nx * ny; ++k) {
     if (map.melts[k]) {
       ++melting;
+    } else if (whyNot(k) != NotHardened::kNo) {
+      ++unhardened[whyNot(k)];
     } else if (!(map.depthMm[k] > 0)) {
       ++unreached;
     } else {
@@ -719,16 +693,30 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
     s += datablock("boundary", toRows(lines), &written);
     if (written) {
       boundaryPlot = ", \\\n     $boundary using 1:2 with lines linewidth 2.5 linecolor rgb '" +
-                     std::string(kBoundaryColour) + "' title " + q(x.meltingBoundary);
+                     std::string(kBoundaryColour) + "' title " + q(x::kMeltingBoundary, language);
     }
   }
   if (melting) {
     plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" + hex(kMeltColour) +
-             "' title " + q(std::string(x.meltingCells) + " (> " + generalText(limit, 6) + " °C)");
+             "' title " + q(fill(x::kMeltingCells, {{"limit", generalText(limit, 6)}}));
   }
   if (unreached && shown) {
     plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" + hex(kNotReachedColour) +
-             "' title " + q(shown->name + " " + x.notReached);
+             "' title " + q(fill(x::kNotReached, {{"name", shown->name}}));
+  }
+  for (const auto& [why, cells] : unhardened) {
+    if (!shown) break;
+    std::string text;
+    if (why == NotHardened::kCoolsTooSlowly) {
+      text = fill(x::kReachedCoolingSlower,
+                  {{"name", shown->name}, {"rate", generalText(map.criticalRateKs.value_or(0), 6)}});
+    } else if (why == NotHardened::kTooShortAbove) {
+      text = fill(x::kReachedTooShort, {{"name", shown->name}, {"ms", generalText(map.minTimeAboveMs.value_or(0), 6)}});
+    } else {
+      text = fill(x::kReachedNotApplicable, {{"name", shown->name}});
+    }
+    plots += ", \\\n     keyentry with boxes fillstyle solid 1.0 noborder fillcolor rgb '" +
+             hex(notHardenedColour(why)) + "' title " + q(text);
   }
   const std::vector<double> levels = niceLevels(top, 6);
   std::vector<std::vector<Polyline>> uvLines;  // in fractions of the frame, for the labels
@@ -745,7 +733,7 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
     // A white line under a dark one reads on pale and dark colours alike.
     plots += ", \\\n     $" + name + " using 1:2 with lines linewidth 3 linecolor rgb '#ffffff' notitle";
     plots += ", \\\n     $" + name + " using 1:2 with lines linewidth 1.2 linecolor rgb '#202020' " +
-             (labelled.empty() ? "title " + q(x.depthLines) : std::string("notitle"));
+             (labelled.empty() ? "title " + q(x::kDepthLines, language) : std::string("notitle"));
     std::vector<Polyline> uv;
     for (const Polyline& line : lines) {
       Polyline u;
@@ -763,14 +751,14 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   const std::vector<std::optional<GridPoint>> at = labelPlaces(uvLines);
   for (std::size_t l = 0; l < at.size(); ++l) {
     if (!at[l]) continue;
-    s += "set label " + std::to_string(l + 1) + " " + q(label(labelled[l]) + " " + x.mm) + " at " +
+    s += "set label " + std::to_string(l + 1) + " " + q(fill(x::kDepthLevel, {{"depth", label(labelled[l])}})) + " at " +
          num(x0 + at[l]->x * (x1 - x0)) + ", " + num(y0 + at[l]->y * (y1 - y0)) +
          " center front boxed font ',10' textcolor rgb '#202020'\n";
   }
 
-  // One raster of the depth, x fastest, with the cells that melt or that
-  // the threshold does not reach left out (not a number), and one raster of
-  // those colours over it. On a small grid a cell has `repeat` pixels a
+  // One raster of the depth, x fastest, with the cells that melt, that the
+  // threshold does not reach or that harden nothing left out (not a
+  // number), and one raster of their colours over it. On a small grid a cell has `repeat` pixels a
   // side, the figures between cells bilinear, so that the regions' edges
   // follow the lines drawn over them rather than the cells' steps.
   const std::size_t width = nx * repeat, height = ny * repeat;
@@ -792,21 +780,46 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
   for (std::size_t py = 0; py < height; ++py) {
     const double gy = grid(py, height, ny);
     for (std::size_t px = 0; px < width; ++px) {
-      bool melts = false, reached = true;
+      // The pixel's own colour, or none for the depth's.
+      std::optional<unsigned> colour;
       float value = 0;
       if (repeat == 1) {
         const std::size_t k = map.at(px, py);
-        melts = map.melts[k] != 0;
-        reached = map.depthMm[k] > 0;
         value = map.depthMm[k];
+        if (map.melts[k]) {
+          colour = kMeltColour;
+        } else if (whyNot(k) != NotHardened::kNo) {
+          colour = notHardenedColour(whyNot(k));
+        } else if (!(value > 0)) {
+          colour = kNotReachedColour;
+        }
       } else {
         const double gx = grid(px, width, nx);
-        melts = meltMargin(gx, gy) > 0;
-        reached = reachMargin(gx, gy) >= 0;
         value = static_cast<float>(depth(gx, gy));
+        if (meltMargin(gx, gy) > 0) {
+          colour = kMeltColour;
+        } else if (reachMargin(gx, gy) < 0) {
+          colour = kNotReachedColour;
+        } else if (unhardenedShare(gx, gy) > 0.5) {
+          // Why, from the nearest of the cell's corners that hardens nothing.
+          NotHardened why = NotHardened::kNo;
+          double closest = 2;
+          for (const double cx : {std::floor(gx), std::floor(gx) + 1}) {
+            for (const double cy : {std::floor(gy), std::floor(gy) + 1}) {
+              const auto i = static_cast<std::size_t>(std::clamp(cx, 0.0, static_cast<double>(nx - 1)));
+              const auto j = static_cast<std::size_t>(std::clamp(cy, 0.0, static_cast<double>(ny - 1)));
+              const double d = std::hypot(cx - gx, cy - gy);
+              if (whyNot(map.at(i, j)) != NotHardened::kNo && d < closest) {
+                closest = d;
+                why = whyNot(map.at(i, j));
+              }
+            }
+          }
+          if (why != NotHardened::kNo) colour = notHardenedColour(why);
+        }
       }
-      appendFloat(pixels, melts || !reached ? none : value);
-      appendColour(masks, melts ? kMeltColour : kNotReachedColour, melts || !reached ? 255 : 0);
+      appendFloat(pixels, colour ? none : value);
+      appendColour(masks, colour.value_or(kNotReachedColour), colour ? 255 : 0);
     }
   }
   s += pixels;

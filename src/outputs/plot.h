@@ -1,9 +1,11 @@
 // The figures drawn by gnuplot, run as a program: the run's figure (thermal
 // cycles over log time above, peak temperature over depth below, the
 // thresholds and the depth each reaches marked) and the process window's heat
-// map (the depth shown over pulse length and power density, log axes, the
-// melting cells in a colour of their own with their boundary, lines of
-// constant depth labelled in mm). Labels in the run's language, UTF-8.
+// map (the hardened depth over pulse length and power density, log axes; the
+// cells that melt, with their boundary, those the threshold does not reach
+// and those that reach it and harden nothing, each reason, in colours of
+// their own; lines of constant hardened depth labelled in mm). Labels in the
+// run's language, UTF-8.
 #pragma once
 
 #include <stdexcept>

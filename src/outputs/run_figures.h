@@ -43,6 +43,12 @@ struct LevelCrossingFigures {
 struct PointFigures {
   int j = 0;
   double depthMm = 0;
+  // Whether the point's peak passes the ladder's first level; one that does
+  // not has no crossings but its peak, rates and gradient all the same.
+  bool crossesLevels = true;
+  // Whether data.out lists the point: its table ends at the first point
+  // that crosses no level, the outputs go on to the last one asked for.
+  bool inReport = true;
   double maxTemperatureC = 0;
   double timeOfMaxMs = 0;
   std::optional<Extreme> maxHeatingRate;    // K/s

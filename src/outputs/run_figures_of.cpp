@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
+#include "base/number_text.h"
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/numerical_body.h"
 #include "physics/exact_solution.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -25,10 +28,17 @@ Row row(const CalcState& s, Integer i) {
   return {wide(s.t(i)), wide(s.T(i)), wide(s.v(i)), wide(s.g(i))};
 }
 
-PointFigures pointFigures(const CalcState& s, const std::vector<double>& levels) {
+// A point as the calculation left it. `exact` is an entered case's point
+// in the exact field its table was filled from: the time above a level is
+// then that field's own, formed without the cancellation of two
+// single-precision moments; the built-in case's is the original method's
+// difference, as its report has it.
+PointFigures pointFigures(const CalcState& s, const std::vector<double>& levels,
+                          const exact::PointResult* exact) {
   PointFigures p;
   p.j = s.j;
   p.depthMm = wide(s.zj) * 1.0e3;
+  p.crossesLevels = s.i0 >= 2;
   p.maxTemperatureC = wide(s.u3);
   p.timeOfMaxMs = wide(s.t3);
   if (s.j > 1) {
@@ -52,8 +62,48 @@ PointFigures pointFigures(const CalcState& s, const std::vector<double>& levels)
       c.coolingRateKs = down.v;
       c.heatingGradientKm = up.g;
       c.coolingGradientKm = down.g;
-      // The report rounds this difference once more; here it is exact.
-      c.timeAboveMs = down.t - up.t;
+      if (exact) {
+        // A level past the field's own crossings is crossed at the peak
+        // itself (model/exact_calculation.h): no time above it.
+        c.timeAboveMs = k < exact->levels.size() ? exact->levels[k].secondsAbove * 1.0e3 : 0.0;
+      } else {
+        c.timeAboveMs = down.t - up.t;
+      }
+    }
+    p.crossings.push_back(c);
+  }
+  return p;
+}
+
+Extreme extreme(const exact::State& at, double value) {
+  return Extreme{value, at.seconds * 1.0e3, at.celsius};
+}
+
+// A point the calculation did not reach (its table ended at a shallower
+// point that crosses no level): the exact field's figures, in double.
+PointFigures pointBeyondTheReport(int j, const exact::PointResult& x, const std::vector<double>& levels) {
+  PointFigures p;
+  p.j = j;
+  p.depthMm = x.depth * 1.0e3;
+  p.crossesLevels = !x.levels.empty();
+  p.inReport = false;
+  p.maxTemperatureC = x.peak.celsius;
+  p.timeOfMaxMs = x.peak.seconds * 1.0e3;
+  p.maxHeatingRate = extreme(x.maxHeating, x.maxHeating.rate);
+  if (x.maxCooling) p.maxCoolingRate = extreme(*x.maxCooling, x.maxCooling->rate);
+  p.steepestGradient = extreme(x.steepestGradient, x.steepestGradient.gradient);
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    LevelCrossingFigures c;
+    c.levelC = levels[k];
+    if (k < x.levels.size()) {
+      const exact::LevelCrossing& l = x.levels[k];
+      c.heatingTimeMs = l.heating.seconds * 1.0e3;
+      c.coolingTimeMs = l.cooling.seconds * 1.0e3;
+      c.heatingRateKs = l.heating.rate;
+      c.coolingRateKs = l.cooling.rate;
+      c.heatingGradientKm = l.heating.gradient;
+      c.coolingGradientKm = l.cooling.gradient;
+      c.timeAboveMs = l.secondsAbove * 1.0e3;
     }
     p.crossings.push_back(c);
   }
@@ -72,6 +122,39 @@ Case computedCase(const Case& c) {
       tmax * std::sqrt(c.density * 8350.0 * std::numbers::pi / c.pulseSeconds()) / 2.0 * 1.0e-4;
   physical.surfaceMax.reset();
   return physical;
+}
+
+// The built-in set keeps the original method's two known deviations (see
+// doc/accuracy.md), and its outputs carry them as the report does; these say
+// which figures they are and by how much they are off, measured against the
+// exact field of the set's own flux.
+void warnOfTheBuiltInDeviations(RunFigures& f, double surfacePeakC, Language language) {
+  if (f.points.size() < 2 || !f.points[1].maxHeatingRate || !f.points[1].maxCoolingRate) return;
+  const auto percent = [](double part) { return generalText(100 * part, 4) + " %"; };
+  const PointFigures& surface = f.points[0];
+  const double low = surfacePeakC - surface.maxTemperatureC;
+  const std::string peak = generalText(surface.maxTemperatureC, 6);
+  const std::string stated = generalText(surfacePeakC, 6);
+  const std::string share = percent(low / (surfacePeakC - f.inputCase.ambient));
+  f.warnings.push_back(texts::fill(texts::summary::kBuiltInSurface, language,
+                                   {{"peak", peak},
+                                    {"stated", stated},
+                                    {"low", generalText(low, 4)},
+                                    {"share", share}}));
+
+  const PointFigures& first = f.points[1];
+  const exact::HalfSpace h(f.inputCase);
+  const double z = first.depthMm * 1.0e-3;
+  const double heating = h.rate(z, h.maxHeatingMoment(z));
+  const double cooling = h.rate(z, h.maxCoolingMoment(z));
+  const std::string depth = generalText(first.depthMm * 1.0e3, 3);
+  const std::string given = generalText(first.maxHeatingRate->value, 4) + " / " +
+                            generalText(first.maxCoolingRate->value, 4);
+  const std::string exactRates = generalText(heating, 3) + " / " + generalText(cooling, 3);
+  const std::string off = percent(1 - first.maxHeatingRate->value / heating) + " / " +
+                          percent(1 - first.maxCoolingRate->value / cooling);
+  f.warnings.push_back(texts::fill(texts::summary::kBuiltInRates, language,
+                                   {{"depth", depth}, {"given", given}, {"off", off}, {"exact", exactRates}}));
 }
 
 }  // namespace
@@ -120,16 +203,33 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   f.program.version = PULSEHEAT_VERSION;
   f.inputCase = computedCase(c);
 
+  // The levels of the hottest point's table: the built-in case's as its
+  // single-precision table holds them, an entered case's as its crossings
+  // were found, Tk + m·Ti in double.
+  std::size_t levelCount = 0;
+  for (const CalcState& s : points) levelCount = std::max(levelCount, static_cast<std::size_t>(std::max(s.i0 - 1, 0)));
   std::vector<double> levels;
   for (const CalcState& s : points) {
-    if (s.i0 - 1 > static_cast<Integer>(levels.size())) {
-      levels.clear();
-      for (Integer i = 1; i <= s.i0 - 1; ++i) levels.push_back(wide(s.T(i)));
+    if (s.i0 - 1 == static_cast<Integer>(levelCount) && levels.empty()) {
+      for (Integer i = 1; i <= s.i0 - 1; ++i) {
+        levels.push_back(c.builtIn ? wide(s.T(i)) : c.firstLevel + (i - 1) * c.levelStep);
+      }
     }
   }
+  const exact::HalfSpace h(f.inputCase);
+  const std::vector<double> depths = exact::pointDepths(f.inputCase);
   std::vector<double> depthsMm;
   for (const CalcState& s : points) {
-    f.points.push_back(pointFigures(s, levels));
+    std::optional<exact::PointResult> x;
+    const auto n = static_cast<std::size_t>(s.j - 1);
+    if (!c.builtIn && n < depths.size()) x = exact::pointAt(h, c.firstLevel, c.levelStep, depths[n]);
+    f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
+    depthsMm.push_back(f.points.back().depthMm);
+  }
+  // Every point asked for, also those past the report's last.
+  for (std::size_t n = points.size(); n < depths.size(); ++n) {
+    const exact::PointResult x = exact::pointAt(h, f.inputCase.firstLevel, f.inputCase.levelStep, depths[n]);
+    f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
 
@@ -164,8 +264,9 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
                                 a.melting->latentHeat, a.melting->liquidusC, a.melting->mushyDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
-    f.warnings.push_back(language == kRussian ? w.russian() : w.english());
+    f.warnings.push_back(texts::warningText(w, language));
   }
+  if (c.builtIn) warnOfTheBuiltInDeviations(f, a.surfacePeakC, language);
   return f;
 }
 
@@ -196,6 +297,8 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.criticalRateKs = w.criticalRateKs;
   f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.boilingC = w.boilingC;
+  f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
     f.cells.push_back(windowCellFiguresOf(c));

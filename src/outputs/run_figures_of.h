@@ -1,5 +1,5 @@
 // The figures of a calculated case in the record every output takes
-// (exports/run_figures.h): the points as the calculation left them, the
+// (outputs/run_figures.h): the points as the calculation left them, the
 // answers from the case's exact field, the warnings in the run's language.
 #pragma once
 

@@ -5,63 +5,11 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
 namespace {
-
-struct Texts {
-  const char* caseLine;  // case, pulse, power density, surface peak, ambient
-  const char* pulse;
-  const char* ms;
-  const char* powerDensity;
-  const char* wcm2;
-  const char* surfacePeak;
-  const char* ambient;
-  const char* m2s;
-  const char* wm2;
-  std::vector<const char*> columns;
-  const char* thresholdsTitle;
-  const char* mm;
-  const char* notReached;
-  const char* coolingColumn;
-  const char* meltingAt;
-  const char* meltsDownTo;
-  const char* melts;
-  const char* doesNotMelt;
-  const char* warnings;
-  const char* numerical;  // the numerical solver's line
-  const char* tolerance;
-  const char* notMet;
-  const char* nodes;
-  const char* steps;
-  const char* meltingFrom;  // with latent heat: from the solidus to the liquidus
-  const char* fullyMelted;
-  const char* mushyTo;
-};
-
-const Texts kEnglishTexts{
-    "case", "pulse", "ms", "power density", "W/cm²", "surface peak", "ambient", "m²/s", "W/m²",
-    {"j", "depth, mm", "Tmax, °C", "t(Tmax), ms", "max heating, K/s", "max cooling, K/s", "max gradient, K/m",
-     "t8/5, ms"},
-    "Depth each threshold reaches:", "mm", "not reached",
-    "cooling to 500 °C, K/s",
-    "Melting at", "the surface melts down to", "the surface melts", "the surface does not melt",
-    "Warnings:",
-    "numerical solution (temperature tables, latent heat, losses): estimated error", "tolerance", "not met",
-    "nodes", "steps", "Melting from", "fully melted down to", "melting begun down to"};
-
-const Texts kRussianTexts{
-    "случай", "импульс", "мс", "плотность мощности", "Вт/см²", "пик на поверхности", "среда", "м²/с", "Вт/м²",
-    {"j", "глубина, мм", "Tmax, °C", "t(Tmax), мс", "нагрев макс, К/с", "охлаждение макс, К/с",
-     "градиент макс, К/м", "t8/5, мс"},
-    "Глубина, до которой доходит порог:", "мм", "не достигается",
-    "охлаждение до 500 °C, К/с",
-    "Плавление при", "поверхность плавится до глубины", "поверхность плавится", "поверхность не плавится",
-    "Предупреждения:",
-    "численное решение (таблицы свойств, скрытая теплота, потери): оценка погрешности", "допуск",
-    "не достигнут", "узлов", "шагов", "Плавление от", "полностью расплавлено до глубины",
-    "плавление началось до глубины"};
 
 const char kMissing[] = "-";
 
@@ -83,97 +31,55 @@ std::string padRight(const std::string& text, std::size_t width) {
   return text + std::string(width > w ? width - w : 0, ' ');
 }
 
-std::string celsius(double value) {
-  return generalText(value, 6) + " °C";
-}
-
 std::string g6(double value) {
   return generalText(value, 6);
 }
 
 // The hardening criterion and its answer, two lines.
 std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double ambientC, Language language) {
-  const bool ru = language == Language::kRussian;
-  const std::string name = h.threshold + " (" + celsius(h.thresholdC) + ")";
-  std::string head = ru ? "Закалка по порогу " + name : "Hardening by " + name;
-  if (!h.criticalRateKs && !h.minTimeAboveMs) {
-    head += ru ? ", только по глубине порога" : ", judged by its depth alone";
-  }
-  if (h.criticalRateKs) {
-    head += ru ? ", охлаждение не медленнее " + g6(*h.criticalRateKs) +
-                     " К/с (средняя скорость от min(800 °C, максимума) до 500 °C)"
-               : ", cooling at least " + g6(*h.criticalRateKs) +
-                     " K/s (the mean rate from min(800 °C, peak) to 500 °C)";
-  }
-  if (h.minTimeAboveMs) {
-    head += ru ? ", не меньше " + g6(*h.minTimeAboveMs) + " мс выше " + h.threshold
-               : ", at least " + g6(*h.minTimeAboveMs) + " ms above " + h.threshold;
-  }
+  namespace x = texts::summary;
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
+  const std::string name = fill(x::kHardeningThreshold, {{"threshold", h.threshold}, {"celsius", g6(h.thresholdC)}});
+  std::string head = fill(x::kHardeningBy, {{"name", name}});
+  if (!h.criticalRateKs && !h.minTimeAboveMs) head += x::kByDepthAlone.of(language);
+  if (h.criticalRateKs) head += fill(x::kByCooling, {{"critical", g6(*h.criticalRateKs)}});
+  if (h.minTimeAboveMs) head += fill(x::kByTimeAbove, {{"time", g6(*h.minTimeAboveMs)}, {"threshold", h.threshold}});
   head += ":\n  ";
-  const auto mm = [&](const std::optional<double>& v) { return g6(v.value_or(0)) + (ru ? " мм" : " mm"); };
-  const auto ks = [&](const std::optional<CoolingFigures>& c) {
-    return g6(c ? c->rateKs : 0) + (ru ? " К/с" : " K/s");
-  };
+  const auto mm = [](const std::optional<double>& v) { return g6(v.value_or(0)); };
+  const auto ks = [](const std::optional<CoolingFigures>& c) { return g6(c ? c->rateKs : 0); };
   std::string verdict;
   switch (h.verdict) {
     case HardeningVerdictFigures::ByThreshold:
-      verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ", до которой доходит " + h.threshold
-                   : "hardened depth " + mm(h.hardenedDepthMm) + ", the depth " + h.threshold + " reaches";
-      if (h.criticalRateKs || h.minTimeAboveMs) {
-        verdict += ru ? ": критерий выполнен везде, где порог достигнут"
-                      : ": the criterion holds wherever it is reached";
-      }
-      if (h.criticalRateKs && h.atThresholdDepth) {
-        verdict += ru ? " (охлаждение там " + ks(h.atThresholdDepth) + ")"
-                      : " (cooling there at " + ks(h.atThresholdDepth) + ")";
-      }
+      verdict = fill(x::kHardenedByThreshold, {{"depth", mm(h.hardenedDepthMm)}, {"threshold", h.threshold}});
+      if (h.criticalRateKs || h.minTimeAboveMs) verdict += x::kCriterionHolds.of(language);
+      if (h.criticalRateKs && h.atThresholdDepth) verdict += fill(x::kCoolingThere, {{"rate", ks(h.atThresholdDepth)}});
       break;
     case HardeningVerdictFigures::ByCooling:
-      if (h.hardenedDepthMm) {
-        verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ": глубже охлаждение медленнее " +
-                           g6(*h.criticalRateKs) + " К/с (" + h.threshold + " доходит до " +
-                           mm(h.thresholdDepthMm) + ", охлаждение там " + ks(h.atThresholdDepth) + ")"
-                     : "hardened depth " + mm(h.hardenedDepthMm) + ": below it the cooling is slower than " +
-                           g6(*h.criticalRateKs) + " K/s (" + h.threshold + " reaches " + mm(h.thresholdDepthMm) +
-                           ", cooling there at " + ks(h.atThresholdDepth) + ")";
-      } else {
-        verdict = ru ? "закалки нет: поверхность охлаждается со скоростью " + ks(h.atSurface) + ", медленнее " +
-                           g6(*h.criticalRateKs) + " К/с"
-                     : "nothing hardens: the surface cools at " + ks(h.atSurface) + ", slower than " +
-                           g6(*h.criticalRateKs) + " K/s";
-      }
+      verdict = h.hardenedDepthMm ? fill(x::kHardenedByCooling, {{"depth", mm(h.hardenedDepthMm)},
+                                                                 {"critical", g6(*h.criticalRateKs)},
+                                                                 {"threshold", h.threshold},
+                                                                 {"thresholdDepth", mm(h.thresholdDepthMm)},
+                                                                 {"rate", ks(h.atThresholdDepth)}})
+                                  : fill(x::kSurfaceCoolsTooSlowly,
+                                         {{"rate", ks(h.atSurface)}, {"critical", g6(*h.criticalRateKs)}});
       break;
     case HardeningVerdictFigures::ByTimeAbove:
-      if (h.hardenedDepthMm) {
-        verdict = ru ? "глубина закалки " + mm(h.hardenedDepthMm) + ": глубже время выше " + h.threshold +
-                           " меньше " + g6(*h.minTimeAboveMs) + " мс (" + h.threshold + " доходит до " +
-                           mm(h.thresholdDepthMm) + ")"
-                     : "hardened depth " + mm(h.hardenedDepthMm) + ": below it the time above " + h.threshold +
-                           " is shorter than " + g6(*h.minTimeAboveMs) + " ms (" + h.threshold + " reaches " +
-                           mm(h.thresholdDepthMm) + ")";
-      } else {
-        verdict = ru ? "закалки нет: поверхность находится выше " + h.threshold + " " +
-                           g6(h.surfaceTimeAboveMs.value_or(0)) + " мс, меньше " + g6(*h.minTimeAboveMs) + " мс"
-                     : "nothing hardens: the surface stays above " + h.threshold + " for " +
-                           g6(h.surfaceTimeAboveMs.value_or(0)) + " ms, less than " + g6(*h.minTimeAboveMs) +
-                           " ms";
-      }
+      verdict = h.hardenedDepthMm ? fill(x::kHardenedByTimeAbove, {{"depth", mm(h.hardenedDepthMm)},
+                                                                   {"threshold", h.threshold},
+                                                                   {"time", g6(*h.minTimeAboveMs)},
+                                                                   {"thresholdDepth", mm(h.thresholdDepthMm)}})
+                                  : fill(x::kSurfaceTooBriefly, {{"threshold", h.threshold},
+                                                                 {"surfaceTime", g6(h.surfaceTimeAboveMs.value_or(0))},
+                                                                 {"time", g6(*h.minTimeAboveMs)}});
       break;
     case HardeningVerdictFigures::NotReached:
-      verdict = ru ? "неприменимо: порог " + name + " не достигается (максимум на поверхности " +
-                         celsius(surfacePeakC) + ")"
-                   : "not applicable: " + name + " is not reached (the surface peaks at " + celsius(surfacePeakC) +
-                         ")";
+      verdict = fill(x::kHardeningNotReached, {{"name", name}, {"peak", g6(surfacePeakC)}});
       break;
     case HardeningVerdictFigures::AmbientNotBelow500:
-      verdict = ru ? "неприменимо: начальная температура " + celsius(ambientC) +
-                         " не ниже 500 °C, ни одна точка не охлаждается до 500 °C"
-                   : "not applicable: the ambient " + celsius(ambientC) +
-                         " is not below 500 °C, so no point cools to 500 °C";
+      verdict = fill(x::kAmbientNotBelow500, {{"ambient", g6(ambientC)}});
       break;
     case HardeningVerdictFigures::ThresholdNotAbove500:
-      verdict = ru ? "неприменимо: порог " + name + " не выше 500 °C, где кончается мера охлаждения"
-                   : "not applicable: " + name + " is not above 500 °C, where the cooling measure ends";
+      verdict = fill(x::kThresholdNotAbove500, {{"name", name}});
       break;
   }
   return head + verdict + "\n";
@@ -182,35 +88,53 @@ std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double
 }  // namespace
 
 std::string summaryText(const RunFigures& figures, Language language) {
-  const Texts& x = language == Language::kRussian ? kRussianTexts : kEnglishTexts;
+  namespace x = texts::summary;
   const Case& c = figures.inputCase;
-  std::string out;
-
+  std::string program = figures.program.name;
+  if (!figures.program.version.empty()) program += " " + figures.program.version;
+  // A numerical case's flux (found for a surface maximum) and surface peak
+  // are the solver's.
   const auto& n = figures.numerical;
   const double flux = n ? n->fluxWm2 : c.flux();
   const double surfacePeak = n ? n->surfacePeakC : c.surfaceMaxCelsius();
-  out += figures.program.name;
-  if (!figures.program.version.empty()) out += " " + figures.program.version;
-  out += " — " + std::string(x.caseLine) + " " + c.material + ": " + x.pulse + " " + generalText(c.pulseMs, 6) + " " +
-         x.ms + ", " + x.powerDensity + " " + generalText(flux * 1.0e-4, 6) + " " + x.wcm2 + ", " +
-         x.surfacePeak + " " + celsius(surfacePeak) + ", " + x.ambient + " " + celsius(c.ambient) + "\n";
+  std::string out = texts::fill(x::kCase, language,
+                                {{"program", program},
+                                 {"material", c.material},
+                                 {"pulse", generalText(c.pulseMs, 6)},
+                                 {"powerDensity", generalText(flux * 1.0e-4, 6)},
+                                 {"surfacePeak", generalText(surfacePeak, 6)},
+                                 {"ambient", generalText(c.ambient, 6)}}) +
+                    "\n";
   if (n) {
-    out += std::string(x.numerical) + " " + generalText(n->estimatedError, 2) + " (" + x.tolerance + " " +
-           generalText(n->tolerance, 2) + (n->converged ? "" : std::string(", ") + x.notMet) + "), " +
-           std::to_string(n->nodes) + " " + x.nodes + ", " + std::to_string(n->steps) + " " + x.steps + "\n\n";
+    out += texts::fill(n->converged ? x::kNumerical : x::kNumericalNotMet, language,
+                       {{"error", generalText(n->estimatedError, 2)},
+                        {"tolerance", generalText(n->tolerance, 2)},
+                        {"nodes", std::to_string(n->nodes)},
+                        {"steps", std::to_string(n->steps)}}) +
+           "\n\n";
   } else {
-    out += "a = " + generalText(c.diffusivity(), 6) + " " + x.m2s + ", q0 = " + generalText(c.flux(), 6) + " " +
-           x.wm2 + "\n\n";
+    out += texts::fill(x::kProperties, language,
+                       {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
+           "\n\n";
   }
 
+  // A point that crosses no level is marked after its number: "*", or
+  // "**" when data.out does not list it either.
+  const auto mark = [](const PointFigures& p) {
+    return std::string(p.crossesLevels ? "" : p.inReport ? "*" : "**");
+  };
+  std::size_t markWidth = 0;
+  for (const PointFigures& p : figures.points) markWidth = std::max(markWidth, mark(p).size());
   // The cooling measure of the hardening criterion, where it judges cooling.
   const bool coolingColumn = figures.answers.hardening && figures.answers.hardening->criticalRateKs;
   std::vector<std::vector<std::string>> table;
-  table.emplace_back(x.columns.begin(), x.columns.end());
-  if (coolingColumn) table.back().push_back(x.coolingColumn);
+  table.emplace_back();
+  for (const texts::Text& column : x::kColumns) table.back().emplace_back(column.of(language));
+  if (coolingColumn) table.back().emplace_back(x::kCoolingColumn.of(language));
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
-    table.push_back({std::to_string(p.j), generalText(p.depthMm, 4), fixedText(p.maxTemperatureC, 1),
+    table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth), generalText(p.depthMm, 4),
+                     fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
     if (coolingColumn) {
@@ -227,144 +151,95 @@ std::string summaryText(const RunFigures& figures, Language language) {
     for (std::size_t k = 0; k < row.size(); ++k) line += (k ? "  " : "") + padLeft(row[k], widths[k]);
     out += line + "\n";
   }
+  if (markWidth > 0) {
+    out += texts::fill(x::kCrossesNoLevel, language, {{"level", generalText(c.firstLevel, 6)}}) + "\n";
+    if (markWidth > 1) out += std::string(x::kNotInReport.of(language)) + "\n";
+  }
 
   const AnswerFigures& a = figures.answers;
   if (!a.thresholds.empty()) {
-    out += "\n" + std::string(x.thresholdsTitle) + "\n";
+    out += "\n" + std::string(x::kThresholdsTitle.of(language)) + "\n";
     std::vector<std::string> labels;
     std::size_t labelWidth = 0;
     for (const ThresholdFigures& t : a.thresholds) {
-      labels.push_back(t.name + " (" + celsius(t.celsius) + "):");
+      labels.push_back(
+          texts::fill(x::kThreshold, language, {{"name", t.name}, {"celsius", generalText(t.celsius, 6)}}));
       labelWidth = std::max(labelWidth, displayWidth(labels.back()));
     }
     for (std::size_t k = 0; k < a.thresholds.size(); ++k) {
       const auto& depth = a.thresholds[k].depthReachedMm;
       out += "  " + padRight(labels[k], labelWidth) + " " +
-             (depth ? generalText(*depth, 6) + " " + x.mm : std::string(x.notReached)) + "\n";
+             (depth ? texts::fill(x::kReached, language, {{"depth", generalText(*depth, 6)}})
+                    : std::string(x::kNotReached.of(language))) +
+             "\n";
     }
   }
   if (a.hardening || a.melting) out += "\n";
   if (a.hardening) out += hardeningText(*a.hardening, surfacePeak, c.ambient, language);
   if (a.melting && a.melting->latentHeat) {
     const auto& m = *a.melting;
-    std::string verdict = !m.melts ? std::string(x.doesNotMelt)
-                                   : (m.meltedDepthMm ? std::string(x.fullyMelted) + " " +
-                                                            generalText(*m.meltedDepthMm, 6) + " " + x.mm + ", "
-                                                      : std::string()) +
-                                         x.mushyTo + " " + generalText(m.mushyDepthMm.value_or(0), 6) + " " + x.mm;
-    out += std::string(x.meltingFrom) + " " + celsius(m.meltingC) + " – " + celsius(m.liquidusC.value_or(m.meltingC)) +
-           ": " + verdict + "\n";
+    const texts::Args range{{"solidus", generalText(m.meltingC, 6)},
+                            {"liquidus", generalText(m.liquidusC.value_or(m.meltingC), 6)},
+                            {"melted", generalText(m.meltedDepthMm.value_or(0), 6)},
+                            {"mushy", generalText(m.mushyDepthMm.value_or(0), 6)}};
+    out += texts::fill(!m.melts          ? x::kRangeDoesNotMelt
+                       : m.meltedDepthMm ? x::kRangeMeltsDownTo
+                                         : x::kRangeMeltingBegins,
+                       language, range) +
+           "\n";
   } else if (a.melting) {
     const auto& m = *a.melting;
-    std::string verdict = !m.melts            ? x.doesNotMelt
-                          : m.meltedDepthMm ? std::string(x.meltsDownTo) + " " + generalText(*m.meltedDepthMm, 6) +
-                                                  " " + x.mm
-                                            : std::string(x.melts);
-    out += std::string(x.meltingAt) + " " + celsius(m.meltingC) + ": " + verdict + "\n";
+    const std::string melting = generalText(m.meltingC, 6);
+    out += (!m.melts           ? texts::fill(x::kDoesNotMelt, language, {{"melting", melting}})
+            : m.meltedDepthMm ? texts::fill(x::kMeltsDownTo, language,
+                                            {{"melting", melting}, {"depth", generalText(*m.meltedDepthMm, 6)}})
+                              : texts::fill(x::kMelts, language, {{"melting", melting}})) +
+           "\n";
   }
   if (!figures.warnings.empty()) {
-    out += "\n" + std::string(x.warnings) + "\n";
+    out += "\n" + std::string(x::kWarnings.of(language)) + "\n";
     for (const std::string& w : figures.warnings) out += "  " + w + "\n";
   }
   return out;
 }
 
-namespace {
-
-struct WindowTexts {
-  const char* head;  // the material follows
-  const char* cells;
-  const char* pulses;
-  const char* densities;
-  const char* from;
-  const char* to;
-  const char* ms;
-  const char* wcm2;
-  const char* melt;
-  const char* peakAbove;
-  const char* deepest;
-  const char* without;
-  const char* at;
-  const char* and_;
-  const char* none;
-  const char* noneTail;
-  const char* mm;
-};
-
-const WindowTexts kWindowEnglish{"Process window of",
-                          "cells",
-                          "pulse lengths",
-                          "power densities",
-                          "from",
-                          "to",
-                          "ms",
-                          "W/cm²",
-                          "melt",
-                          "surface peak above",
-                          "the deepest hardened depth",
-                          "without melting",
-                          "at",
-                          "and",
-                          "no cell hardens",
-                          "without melting",
-                          "mm"};
-const WindowTexts kWindowRussian{"Окно режимов для",
-                          "ячеек",
-                          "длительностей импульса",
-                          "плотностей мощности",
-                          "от",
-                          "до",
-                          "мс",
-                          "Вт/см²",
-                          "с плавлением",
-                          "пик на поверхности выше",
-                          "наибольшая глубина закалки",
-                          "без плавления",
-                          "при",
-                          "и",
-                          "ни одна ячейка не даёт закалки",
-                          "без плавления",
-                          "мм"};
-
-std::string g(double v) {
-  return generalText(v, 6);
-}
-
-}  // namespace
-
 std::string windowSummaryText(const WindowFigures& w, const std::string& material,
                               Language language) {
-  const WindowTexts& x = language == kRussian ? kWindowRussian : kWindowEnglish;
-  const bool russian = language == kRussian;
+  namespace x = texts::window;
+  const auto g = [](double v) { return generalText(v, 6); };
   const WindowTally& tally = w.tally;
-  const auto count = [&](std::size_t n, const char* what) {
-    return russian ? std::string(what) + " " + std::to_string(n) : std::to_string(n) + " " + what;
-  };
-  const std::string& targetName = w.thresholds.at(w.hardening).name;
-  std::string target = targetName + " " + g(w.targetCelsius) + " °C";
-  if (w.criticalRateKs) {
-    target += (russian ? ", охлаждение не медленнее " : ", cooling at least ") + g(*w.criticalRateKs) +
-              (russian ? " К/с" : " K/s");
+  std::string target = texts::fill(
+      x::kTarget, language, {{"name", w.thresholds.at(w.hardening).name}, {"celsius", g(w.targetCelsius)}});
+  if (w.criticalRateKs) target += texts::fill(x::kCooling, language, {{"critical", g(*w.criticalRateKs)}});
+  if (w.minTimeAboveMs) target += texts::fill(x::kTimeAbove, language, {{"time", g(*w.minTimeAboveMs)}});
+  std::string s = texts::fill(x::kGrid, language,
+                              {{"material", material},
+                               {"cells", std::to_string(tally.cells)},
+                               {"pulses", std::to_string(w.pulsesMs.size())},
+                               {"pulseMin", g(w.pulsesMs.front())},
+                               {"pulseMax", g(w.pulsesMs.back())},
+                               {"powerDensities", std::to_string(w.powerDensitiesWcm2.size())},
+                               {"powerDensityMin", g(w.powerDensitiesWcm2.front())},
+                               {"powerDensityMax", g(w.powerDensitiesWcm2.back())},
+                               {"melting", std::to_string(tally.melting)},
+                               {"limit", g(w.surfaceLimitC)}});
+  // Past the boiling point a cell's temperatures are not physical (the
+  // model has no evaporation): how many, where the material has one.
+  if (tally.boilingC) {
+    s += texts::fill(x::kBoiling, language,
+                     {{"boiling", std::to_string(tally.boiling)}, {"boilingC", g(*tally.boilingC)}});
   }
-  if (w.minTimeAboveMs) {
-    target += (russian ? ", не меньше " : ", at least ") + g(*w.minTimeAboveMs) +
-              (russian ? " мс выше порога" : " ms above it");
-  }
-  std::string s = std::string(x.head) + " " + material + ": " + count(tally.cells, x.cells) +
-                  " (" + count(w.pulsesMs.size(), x.pulses) + " " + x.from + " " +
-                  g(w.pulsesMs.front()) + " " + x.to + " " + g(w.pulsesMs.back()) + " " + x.ms +
-                  " × " + count(w.powerDensitiesWcm2.size(), x.densities) + " " + x.from + " " +
-                  g(w.powerDensitiesWcm2.front()) + " " + x.to + " " + g(w.powerDensitiesWcm2.back()) +
-                  " " + x.wcm2 + "), " + count(tally.melting, x.melt) + " (" + x.peakAbove + " " +
-                  g(w.surfaceLimitC) + " °C); ";
+  s += "; ";
   if (tally.deepestMm) {
-    s += std::string(x.deepest) + " " + x.without + " (" + target + "): " + g(*tally.deepestMm) + " " +
-         x.mm + " " + x.at + " " + g(tally.deepestPulseMs) + " " + x.ms + " " + x.and_ + " " +
-         g(tally.deepestPowerDensityWcm2) + " " + x.wcm2 + ".\n";
+    s += texts::fill(x::kDeepest, language,
+                     {{"target", target},
+                      {"depth", g(*tally.deepestMm)},
+                      {"pulse", g(tally.deepestPulseMs)},
+                      {"powerDensity", g(tally.deepestPowerDensityWcm2)}});
   } else {
-    s += std::string(x.none) + " " + x.noneTail + " (" + target + ").\n";
+    s += texts::fill(x::kNoCell, language, {{"target", target}});
   }
-  return s;
+  return s + "\n";
 }
 
 }  // namespace ph

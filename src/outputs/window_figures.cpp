@@ -7,6 +7,7 @@ namespace ph {
 void WindowTally::add(const WindowCellFigures& k) {
   ++cells;
   if (k.melts) ++melting;
+  if (boilingC && k.surfacePeakC > *boilingC) ++boiling;
   if (!k.melts && k.hardenedDepthMm && (!deepestMm || *k.hardenedDepthMm > *deepestMm)) {
     deepestMm = k.hardenedDepthMm;
     deepestPulseMs = k.pulseMs;
@@ -19,6 +20,7 @@ void WindowMap::resize() {
   depthMm.assign(n, 0.0f);
   surfacePeakC.assign(n, 0.0f);
   melts.assign(n, 0);
+  notHardened.assign(n, NotHardened::kNo);
 }
 
 void WindowMap::put(std::size_t i, std::size_t j, const WindowCellFigures& cell) {
@@ -26,6 +28,18 @@ void WindowMap::put(std::size_t i, std::size_t j, const WindowCellFigures& cell)
   depthMm[k] = static_cast<float>(cell.hardenedDepthMm.value_or(0.0));
   surfacePeakC[k] = static_cast<float>(cell.surfacePeakC);
   melts[k] = cell.melts ? 1 : 0;
+  NotHardened why = NotHardened::kNo;
+  if (!cell.hardenedDepthMm) {
+    switch (cell.verdict) {
+      case HardeningVerdictFigures::ByCooling: why = NotHardened::kCoolsTooSlowly; break;
+      case HardeningVerdictFigures::ByTimeAbove: why = NotHardened::kTooShortAbove; break;
+      case HardeningVerdictFigures::AmbientNotBelow500:
+      case HardeningVerdictFigures::ThresholdNotAbove500: why = NotHardened::kNotApplicable; break;
+      case HardeningVerdictFigures::ByThreshold:
+      case HardeningVerdictFigures::NotReached: break;
+    }
+  }
+  notHardened[k] = why;
 }
 
 WindowMap windowMapOf(const WindowFigures& window) {
@@ -33,6 +47,8 @@ WindowMap windowMapOf(const WindowFigures& window) {
   map.program = window.program;
   map.thresholds = window.thresholds;
   map.hardening = window.hardening;
+  map.criticalRateKs = window.criticalRateKs;
+  map.minTimeAboveMs = window.minTimeAboveMs;
   map.surfaceLimitC = window.surfaceLimitC;
   map.pulsesMs = window.pulsesMs;
   map.powerDensitiesWcm2 = window.powerDensitiesWcm2;

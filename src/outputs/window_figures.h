@@ -36,6 +36,10 @@ struct WindowCellFigures {
 struct WindowTally {
   std::size_t cells = 0;
   std::size_t melting = 0;
+  // The cells whose surface peak passes the boiling point, where one is set
+  // before the first cell is added.
+  std::optional<double> boilingC;
+  std::size_t boiling = 0;
   // The deepest hardened depth without melting, the first such cell in the
   // window's order on a tie.
   std::optional<double> deepestMm;
@@ -55,27 +59,44 @@ struct WindowFigures {
   std::optional<double> criticalRateKs;  // of the criterion, when the material has one
   std::optional<double> minTimeAboveMs;
   double surfaceLimitC = 0;
+  // The material's boiling point, past which a cell's figures are not
+  // physical (the model has no evaporation); none when it has none.
+  std::optional<double> boilingC;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j];
   // empty when the run handed its cells on as they came.
   std::vector<WindowCellFigures> cells;
   WindowTally tally;  // of every cell, whether or not `cells` holds them
 };
 
+// Why a cell whose surface passes the hardening threshold hardens no depth.
+enum class NotHardened : unsigned char {
+  kNo,             // it hardens, or the threshold is not reached at all
+  kCoolsTooSlowly,  // not even the surface cools at the critical rate
+  kTooShortAbove,   // not even the surface stays above the threshold long enough
+  kNotApplicable,   // the criterion is not (ambient or threshold against 500 °C)
+};
+
 // The window as the heat map draws it, a few bytes a cell: the grid of pulse
 // lengths (x) by power densities (y), both ascending and log-spaced, and per
-// cell the hardened depth (0 where nothing hardens) and the surface peak, pulse-major as the window's
+// cell the hardened depth (0 where nothing hardens), why nothing hardens and
+// the surface peak, pulse-major as the window's
 // cells ([i · densities + j]). Single precision is plenty for a picture.
 struct WindowMap {
   ProgramInfo program;
   std::string material;
   std::vector<Threshold> thresholds;
   std::size_t hardening = 0;
+  // The rest of the hardening criterion, when there is more to it than the
+  // threshold.
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
   std::optional<double> surfaceLimitC;  // none: no cell melts
   std::vector<double> pulsesMs;
   std::vector<double> powerDensitiesWcm2;
   std::vector<float> depthMm;
   std::vector<float> surfacePeakC;
   std::vector<unsigned char> melts;
+  std::vector<NotHardened> notHardened;
 
   // Sizes the arrays for the axes.
   void resize();

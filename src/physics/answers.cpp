@@ -4,23 +4,19 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "base/number_text.h"
 #include "physics/numerical_body.h"
+#include "physics/roots.h"
 
 namespace ph::answers {
 
 using exact::HalfSpace;
 using exact::Moment;
+namespace roots = ph::physics::roots;
 
 namespace {
 
 constexpr double kUpper = 800.0;  // °C, t8/5 starts here
 constexpr double kLower = 500.0;  // °C, and ends here
-
-// Six significant digits, as a message gives a figure.
-std::string num(double v) {
-  return generalText(v, 6);
-}
 
 }  // namespace
 
@@ -29,25 +25,23 @@ std::optional<double> depthReached(const HalfSpace& h, double celsius) {
   if (!(target > 0) || !(target < h.surfaceRise())) return std::nullopt;
   // The peak falls with depth; by the envelope rule its slope in z is the
   // gradient at the moment of the peak, which makes Newton steps cheap.
-  double lo = 0, hi = 2.0 * std::sqrt(h.diffusivity() * h.pulse());
-  for (int i = 0; !(h.peakRise(hi) < target); ++i) {
-    if (i == 2000) throw std::domain_error("no depth found below a threshold's reach");
-    lo = hi;
-    hi *= 2.0;
-  }
-  double z = 0.5 * (lo + hi);
-  for (int it = 0; it < 100; ++it) {
+  const double first = 2.0 * std::sqrt(h.diffusivity() * h.pulse());
+  const auto below = roots::scaleUntil(first, 2.0, [&](double z) { return h.peakRise(z) < target; }, 2000);
+  if (!below) throw std::domain_error("no depth found below a threshold's reach");
+  const double hi = *below, lo = hi == first ? 0.0 : 0.5 * hi;
+  const auto fdf = [&](double z) {
     const Moment m = h.peakMoment(z);
-    const double f = h.rise(z, m) - target;
-    if (f == 0) return z;
-    (f > 0 ? lo : hi) = z;
-    double next = z - f / h.gradient(z, m);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    const double step = std::fabs(next - z);
-    z = next;
-    if (step <= 2e-15 * z || hi - lo <= 2e-15 * hi) break;
+    return roots::Slope{h.rise(z, m) - target, h.gradient(z, m)};
+  };
+  // The peak above the target at lo, below it at hi.
+  roots::SafeNewton s(fdf, lo, hi, 1.0, -1.0, roots::midpoint(lo, hi), roots::SafeNewton::Guard::kBracket);
+  // Stopped on the step, or on the bracket as it was before the step.
+  for (int it = 0; it < 100 && s.value() != 0; ++it) {
+    const double upper = s.upper(), width = upper - s.lower();
+    s.step(fdf);
+    if (std::fabs(s.lastStep()) <= 2e-15 * s.root() || width <= 2e-15 * upper) break;
   }
-  return z;
+  return s.root();
 }
 
 namespace {
@@ -277,6 +271,13 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     r.melting = m;
   }
 
+  // The hottest temperature of the case is its surface peak; past the
+  // boiling point the field, without evaporation, is not physical.
+  if (c.boiling && r.surfacePeakC > *c.boiling) {
+    const auto z = reachOf(h, *c.boiling);
+    r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
+  }
+
   if (const auto z = reachOf(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
@@ -344,76 +345,6 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
   if (c.numerical()) return answerOn(numerical::NumericalBody(c), c, depthsMm, criterion);
   return answerOn(HalfSpace(c), c, depthsMm, criterion);
-}
-
-std::string Warning::english() const {
-  switch (code) {
-    case WarningCode::ThresholdNotReached:
-      return "threshold " + subject + " (" + num(value) + " °C) is not reached: the surface peaks at " +
-             num(other) + " °C";
-    case WarningCode::ThresholdNotAboveAmbient:
-      return "threshold " + subject + " (" + num(value) + " °C) is not above the ambient temperature " +
-             num(other) + " °C, so it has no depth";
-    case WarningCode::SurfaceMelts:
-      return "the surface peak " + num(other) + " °C exceeds the melting temperature " + num(value) +
-             " °C down to " + num(depthMm) +
-             " mm; the model ignores the latent heat of melting, so the temperatures above it and the "
-             "melted depth are estimates only";
-    case WarningCode::BelowFirstLevel:
-      return "below " + num(depthMm) + " mm the peak temperature stays under the first level " + num(value) +
-             " °C: the points from there down to " + num(other) + " mm cross no level";
-    case WarningCode::BelowThreshold:
-      return "below " + num(depthMm) + " mm the peak temperature stays under threshold " + subject + " (" +
-             num(value) + " °C): the points from there down to " + num(other) + " mm do not reach it";
-    case WarningCode::NoPointPasses800:
-      return "no point passes 800 °C (the surface peaks at " + num(other) +
-             " °C): there is no t8/5; the cooling is measured from each point's peak down to 500 °C";
-    case WarningCode::SurfaceSlowerThanCritical:
-      return "the surface cools from " + num(depthMm) + " °C to 500 °C at " + num(other) +
-             " K/s on average, slower than the critical rate " + num(value) + " K/s: no depth hardens";
-    case WarningCode::SurfaceTooBrieflyAbove:
-      return "the surface stays above threshold " + subject + " for " + num(other) + " ms, less than the " +
-             num(value) + " ms asked for: no depth hardens";
-    case WarningCode::ThresholdsOutOfOrder:
-      return "threshold " + subject + " (" + num(value) + " °C) is not above " + otherSubject + " (" + num(other) +
-             " °C): a steel's Ac1, Ac3 and melting temperature rise in that order; check the values";
-  }
-  return {};
-}
-
-std::string Warning::russian() const {
-  switch (code) {
-    case WarningCode::ThresholdNotReached:
-      return "порог " + subject + " (" + num(value) + " °C) не достигается: максимум на поверхности " +
-             num(other) + " °C";
-    case WarningCode::ThresholdNotAboveAmbient:
-      return "порог " + subject + " (" + num(value) + " °C) не выше начальной температуры " + num(other) +
-             " °C, глубина для него не определена";
-    case WarningCode::SurfaceMelts:
-      return "максимум на поверхности " + num(other) + " °C выше температуры плавления " + num(value) +
-             " °C до глубины " + num(depthMm) +
-             " мм; модель не учитывает скрытую теплоту плавления, поэтому температуры выше неё и глубина "
-             "расплава — лишь оценки";
-    case WarningCode::BelowFirstLevel:
-      return "глубже " + num(depthMm) + " мм максимальная температура ниже первого уровня " + num(value) +
-             " °C: точки оттуда до " + num(other) + " мм не пересекают ни одного уровня";
-    case WarningCode::BelowThreshold:
-      return "глубже " + num(depthMm) + " мм максимальная температура ниже порога " + subject + " (" + num(value) +
-             " °C): точки оттуда до " + num(other) + " мм его не достигают";
-    case WarningCode::NoPointPasses800:
-      return "ни одна точка не нагревается выше 800 °C (максимум на поверхности " + num(other) +
-             " °C): t8/5 не определено; охлаждение оценивается от максимума каждой точки до 500 °C";
-    case WarningCode::SurfaceSlowerThanCritical:
-      return "поверхность охлаждается от " + num(depthMm) + " °C до 500 °C в среднем со скоростью " + num(other) +
-             " K/с, медленнее критической " + num(value) + " K/с: закалки нет ни на какой глубине";
-    case WarningCode::SurfaceTooBrieflyAbove:
-      return "поверхность находится выше порога " + subject + " " + num(other) + " мс, меньше заданных " +
-             num(value) + " мс: закалки нет ни на какой глубине";
-    case WarningCode::ThresholdsOutOfOrder:
-      return "порог " + subject + " (" + num(value) + " °C) не выше " + otherSubject + " (" + num(other) +
-             " °C): у стали Ac1, Ac3 и температура плавления идут по возрастанию; проверьте значения";
-  }
-  return {};
 }
 
 }  // namespace ph::answers

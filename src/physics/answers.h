@@ -112,6 +112,9 @@ struct MeltingAnswer {
   std::optional<double> mushyDepthMm;
 };
 
+// Where a figure leaves what the model covers: a code and the figures it
+// concerns, never a sentence (texts::warningText makes one in either
+// language).
 enum class WarningCode {
   ThresholdNotReached,        // subject, value = threshold °C, other = surface peak °C
   ThresholdNotAboveAmbient,   // subject, value = threshold °C, other = ambient °C
@@ -122,6 +125,7 @@ enum class WarningCode {
   SurfaceSlowerThanCritical,  // value = critical rate K/s, other = the surface's mean rate K/s, depth = from °C
   SurfaceTooBrieflyAbove,     // subject, value = minimum ms, other = the surface's time above ms
   ThresholdsOutOfOrder,       // subject at value °C should lie above otherSubject at other °C
+  SurfaceBoils,               // value = boiling °C, other = surface peak °C, depth = the depth it reaches
 };
 
 struct Warning {
@@ -135,9 +139,6 @@ struct Warning {
   double other = 0;
   double depthMm = 0;
   std::string otherSubject;  // a second threshold's, where it concerns two
-
-  std::string english() const;
-  std::string russian() const;  // UTF-8
 };
 
 struct Answers {

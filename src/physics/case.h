@@ -67,6 +67,9 @@ struct Case {
   std::optional<double> ac1;                  // °C
   std::optional<double> ac3;                  // °C
   std::optional<double> criticalCoolingRate;  // K/s
+  // °C; past it the temperatures are not physical (no evaporation in the
+  // model), which the answers warn of. Not a value of the calculation.
+  std::optional<double> boiling;
   // False once any physical value is given: the case is then computed
   // exactly instead of by the original method.
   bool builtIn = true;

@@ -1,10 +1,13 @@
 #include "physics/exact_solution.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+
+#include "physics/roots.h"
 
 namespace ph::exact {
 
@@ -109,101 +112,47 @@ double stepsTerm(const Terms& f, double to, Moment m) {
 }
 
 // ---------------------------------------------------------------------------
-// Root finding.
+// Root finding, on the shared states.
 
-// Brent's method on [lo, hi] where f(lo) and f(hi) differ in sign; the root
-// to the last bits of the variable.
-template <typename F>
-double brent(double lo, double hi, const F& f) {
-  double a = lo, b = hi, fa = f(a), fb = f(b);
-  if (fa == 0) return a;
-  if (fb == 0) return b;
-  double c = a, fc = fa, d = b - a, e = d;
-  for (int it = 0; it < 200; ++it) {
-    if ((fb > 0) == (fc > 0)) {
-      c = a;
-      fc = fa;
-      d = e = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const double tol = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 1e-300;
-    const double m = 0.5 * (c - b);
-    if (std::fabs(m) <= tol || fb == 0) return b;
-    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-      double p, q;
-      const double s = fb / fa;
-      if (a == c) {
-        p = 2.0 * m * s;
-        q = 1.0 - s;
-      } else {
-        const double qq = fa / fc, r = fb / fc;
-        p = s * (2.0 * m * qq * (qq - r) - (b - a) * (r - 1.0));
-        q = (qq - 1.0) * (r - 1.0) * (s - 1.0);
-      }
-      if (p > 0) q = -q;
-      p = std::fabs(p);
-      if (2.0 * p < std::min(3.0 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = m;
-        e = d;
-      }
-    } else {
-      d = m;
-      e = d;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-    fb = f(b);
-  }
-  return b;
-}
+namespace roots = ph::physics::roots;
 
 // The root in u = log(x) of g, a function of x that is positive below the
-// root and negative above it on [lo, hi].
+// root and negative above it on [lo, hi]; Brent's steps to the last bits.
 template <typename G>
 double logRoot(double lo, double hi, const G& g) {
-  return std::exp(brent(std::log(lo), std::log(hi), [&](double u) { return g(std::exp(u)); }));
+  const auto inLog = [&](double u) { return g(std::exp(u)); };
+  return std::exp(roots::brent(inLog, std::log(lo), std::log(hi), roots::Tolerance{0, 0}).x);
 }
 
 // Newton steps in u = log(x) on F(u) = log(rise(x)) - log(target), kept
 // inside the bracket [lo, hi] (F(lo) < 0 < F(hi) when rising, the other way
 // round when falling) by bisection in u. log-log is nearly straight both
-// where the rise grows as sqrt(t) and in its exponential onset.
+// where the rise grows as sqrt(t) and in its exponential onset, so the
+// steps need no halving rule.
 template <typename Rise, typename Rate>
 double logNewton(double lo, double hi, double target, bool rising, const Rise& rise, const Rate& rate) {
-  double ulo = std::log(lo), uhi = std::log(hi);
   const double lt = std::log(target);
-  // Orient so that F < 0 at ulo.
-  if (!rising) std::swap(ulo, uhi);
-  double u = 0.5 * (ulo + uhi);
-  for (int it = 0; it < 200; ++it) {
+  const auto fdf = [&](double u) {
     const double x = std::exp(u);
     const double r = rise(x);
-    const double F = r > 0 ? std::log(r) - lt : -std::numeric_limits<double>::infinity();
-    if (F == 0) return x;
-    (F < 0 ? ulo : uhi) = u;
-    double next;
-    const double slope = r > 0 ? x * rate(x) / r : 0.0;
-    const bool newtonOk = std::isfinite(F) && slope != 0 && std::isfinite(slope);
-    next = newtonOk ? u - F / slope : 0.5 * (ulo + uhi);
-    const double lowU = std::min(ulo, uhi), highU = std::max(ulo, uhi);
-    if (!(next > lowU && next < highU)) next = 0.5 * (ulo + uhi);
-    const double step = std::fabs(next - u);
-    u = next;
-    if (step <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(u))) break;
-    if (std::fabs(uhi - ulo) <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(u))) break;
+    // A rise that underflows reads as far below the target (and a
+    // bisection follows, the slope being 0).
+    if (!(r > 0)) return roots::Slope{-std::numeric_limits<double>::max(), 0.0};
+    return roots::Slope{std::log(r) - lt, x * rate(x) / r};
+  };
+  const double ulo = std::log(lo), uhi = std::log(hi);
+  roots::SafeNewton s(fdf, ulo, uhi, rising ? -1.0 : 1.0, rising ? 1.0 : -1.0, roots::midpoint(ulo, uhi),
+                      roots::SafeNewton::Guard::kBracket);
+  // Stopped on the step, or on the bracket as it was before the step.
+  const auto small = [&](double width) {
+    return width <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(s.root()));
+  };
+  for (int it = 0; it < roots::kMaxIterations && s.value() != 0; ++it) {
+    const double width = s.upper() - s.lower();
+    s.step(fdf);
+    if (small(std::fabs(s.lastStep())) || small(width)) break;
   }
-  return std::exp(u);
+  return std::exp(s.root());
 }
 
 // Moves x by factor until done(x): the outward search for a bracket. Within
@@ -211,9 +160,7 @@ double logNewton(double lo, double hi, double target, bool rising, const Rise& r
 // exists for (a NaN from outside them) into an error instead of a hang.
 template <typename Done>
 double widen(double x, double factor, const Done& done) {
-  for (int i = 0; i < 4000; ++i, x *= factor) {
-    if (done(x)) return x;
-  }
+  if (const auto found = roots::scaleUntil(x, factor, done, 3999)) return *found;
   throw std::domain_error("the exact solution found no bracket for a search");
 }
 

@@ -22,6 +22,9 @@ struct Material {
   std::optional<double> ac3;                  // °C
   std::optional<double> criticalCoolingRate;  // K/s, for full hardening
   std::string source;                         // handbook the values come from
+  // °C at atmospheric pressure, of the base metal for an alloy: above it the
+  // model, which has no evaporation, gives temperatures no surface reaches.
+  std::optional<double> boiling;
 };
 
 // The preset table, `builtin` first.

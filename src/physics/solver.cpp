@@ -5,27 +5,25 @@
 #include <condition_variable>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
-#include "base/number_text.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/roots.h"
 
 namespace ph::solver {
 
 using answers::depthReached;
 using exact::HalfSpace;
+namespace roots = ph::physics::roots;
 
 namespace {
-
-// Six significant digits, as a message gives a figure.
-std::string num(double v) {
-  return generalText(v, 6);
-}
 
 // The surface rise at the end of the pulse per unit flux, K per W/m².
 double risePerFlux(const Case& c, double pulseSeconds) {
@@ -44,12 +42,6 @@ Case withPulse(Case c, double pulseMs, double powerDensity) {
   return c;
 }
 
-void fail(SolveResult& r, SolveStatus status, std::string en, std::string ru) {
-  r.status = status;
-  r.reason = std::move(en);
-  r.reasonRussian = std::move(ru);
-}
-
 // With the surface held at the limit the depth a threshold reaches grows as
 // sqrt(to): from the deepest reach at one pulse, the pulse that reaches the
 // target depth.
@@ -66,38 +58,33 @@ double fluxToReach(const Case& c, double z, double riseK, double pulseS) {
   return riseK / halfSpace(c, 1.0, pulseS).peakRise(z);
 }
 
+// The final bracket [log x, log x'] of a bisection in log x to the last
+// bits between lo, where `below` holds, and hi, where it does not.
+template <typename F>
+std::pair<double, double> logBisection(double lo, double hi, const F& below) {
+  const auto side = [&](double u) { return below(std::exp(u)) ? -1.0 : 1.0; };
+  roots::Bisection s(std::log(lo), std::log(hi), -1.0, 1.0);
+  for (int i = 0; i < 200 && !s.done(roots::Tolerance{0, 0}); ++i) s.step(side);
+  return {s.lower(), s.upper()};
+}
+
 // The pulse that does so with the flux fixed. Both the surface peak and the
 // reach grow with the pulse; below the pulse whose surface rise is the
 // threshold's, no depth reaches it.
 double pulseToReach(const Case& c, double z, double riseK, double flux) {
   const auto peakAt = [&](double to) { return halfSpace(c, flux, to).peakRise(z); };
-  double lo = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
-  double hi = 4.0 * lo;
-  for (int i = 0; !(peakAt(hi) > riseK); ++i) {
-    if (i == 2000) throw std::domain_error("no pulse found that brings the threshold to the depth");
-    lo = hi;
-    hi *= 4.0;
-  }
-  double ulo = std::log(lo), uhi = std::log(hi);
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (ulo + uhi);
-    if (mid <= ulo || mid >= uhi) break;
-    (peakAt(std::exp(mid)) < riseK ? ulo : uhi) = mid;
-  }
-  return std::exp(0.5 * (ulo + uhi));
+  const double shortest = riseK * riseK / (risePerFlux(c, 1.0) * flux * risePerFlux(c, 1.0) * flux);
+  const auto reaches = roots::scaleUntil(4.0 * shortest, 4.0, [&](double to) { return peakAt(to) > riseK; }, 2000);
+  if (!reaches) throw std::domain_error("no pulse found that brings the threshold to the depth");
+  const auto [ulo, uhi] = logBisection(0.25 * *reaches, *reaches, [&](double to) { return peakAt(to) < riseK; });
+  return std::exp(roots::midpoint(ulo, uhi));
 }
 
 // The boundary in log x between lo, where `holds` is false, and hi, where it
 // is true, to the last bits.
 template <typename F>
 double logBoundary(double lo, double hi, const F& holds) {
-  double ulo = std::log(lo), uhi = std::log(hi);
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (ulo + uhi);
-    if (mid <= ulo || mid >= uhi) break;
-    (holds(std::exp(mid)) ? uhi : ulo) = mid;
-  }
-  return std::exp(uhi);
+  return std::exp(logBisection(lo, hi, [&](double x) { return !holds(x); }).second);
 }
 
 // A pulse length with its flux.
@@ -124,13 +111,10 @@ Pulse meet(const SolveRequest& q, double z, std::optional<double> pulseS, std::o
     const HalfSpace h = pulseS ? halfSpace(c, x, p.seconds) : halfSpace(c, p.flux, x);
     return answers::timeAbove(h, z, q.targetCelsius) >= least;
   };
-  double lo = pulseS ? p.flux : p.seconds, hi = lo;
-  for (int i = 0; !heldWith(hi); ++i) {
-    if (i == 2000) throw std::domain_error("no pulse found that holds the threshold long enough");
-    lo = hi;
-    hi *= 2.0;
-  }
-  (pulseS ? p.flux : p.seconds) = logBoundary(lo, hi, heldWith);
+  const double from = pulseS ? p.flux : p.seconds;
+  const auto held = roots::scaleUntil(from, 2.0, heldWith, 2000);
+  if (!held) throw std::domain_error("no pulse found that holds the threshold long enough");
+  (pulseS ? p.flux : p.seconds) = logBoundary(*held == from ? from : 0.5 * *held, *held, heldWith);
   return p;
 }
 
@@ -189,9 +173,6 @@ void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, d
   const double riseK = q.targetCelsius - c.ambient;
   const bool pulseGiven = q.pulseMs.has_value();
   const double crit = *q.criticalRateKs;
-  const std::string depth = num(q.targetDepthMm);
-  const std::string from = r.coolingAtTarget ? num(r.coolingAtTarget->fromC) : num(q.targetCelsius);
-  const std::string rate = num(r.coolingAtTarget ? r.coolingAtTarget->rateKs : 0.0);
 
   // Below the first value the surface does not reach the threshold; above
   // the last the target depth cools too slowly or the surface passes the limit.
@@ -228,84 +209,29 @@ void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, d
   std::optional<Pulse> hardening;
   if (pulseGiven) {
     const auto fast = [&](double to) { return fastAt(meet(q, z, to, std::nullopt)); };
-    double hi = found.seconds, lo = hi / 2;
     // Down to the shortest pulse a case accepts, 1 µs.
-    for (; lo >= 1e-6 && !fast(lo); lo /= 2) hi = lo;
+    const double lo =
+        roots::scaleUntil(found.seconds / 2, 0.5, [&](double to) { return !(to >= 1e-6) || fast(to); }, 2000)
+            .value_or(0.0);
     if (lo >= 1e-6) {
       // The pulse at the boundary, on the side that still hardens.
-      double ulo = std::log(lo), uhi = std::log(hi);
-      for (int i = 0; i < 200; ++i) {
-        const double mid = 0.5 * (ulo + uhi);
-        if (mid <= ulo || mid >= uhi) break;
-        (fast(std::exp(mid)) ? ulo : uhi) = mid;
-      }
+      const double ulo = logBisection(lo, 2 * lo, fast).first;
       hardening = meet(q, z, std::exp(ulo), std::nullopt);
     }
   } else {
     const auto fast = [&](double flux) { return fastAt(meet(q, z, std::nullopt, flux)); };
-    double lo = found.flux, hi = 2 * lo;
     // Up to the highest power density a case accepts, 1e10 W/cm².
-    for (; hi <= 1e14 && !fast(hi); hi *= 2) lo = hi;
-    if (hi <= 1e14) hardening = meet(q, z, std::nullopt, logBoundary(lo, hi, fast));
+    const double hi =
+        roots::scaleUntil(2 * found.flux, 2.0, [&](double flux) { return !(flux <= 1e14) || fast(flux); }, 2000)
+            .value_or(std::numeric_limits<double>::infinity());
+    if (hi <= 1e14) hardening = meet(q, z, std::nullopt, logBoundary(hi / 2, hi, fast));
   }
   if (hardening && (!limitRise || surfaceRiseOf(*hardening) <= *limitRise)) {
     r.hardeningPulseMs = hardening->seconds * 1e3;
     r.hardeningPowerDensity = hardening->flux * 1e-4;
   }
 
-  std::string en, ru;
-  if (pulseGiven) {
-    en = "with a " + num(*q.pulseMs) + " ms pulse the power density that brings the threshold to " + depth +
-         " mm (" + num(*r.powerDensity) + " W/cm²) cools that depth from " + from + " °C to 500 °C at " + rate +
-         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
-    ru = "при импульсе " + num(*q.pulseMs) + " мс плотность мощности, доводящая порог до " + depth + " мм (" +
-         num(*r.powerDensity) + " Вт/см²), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " +
-         rate + " К/с, медленнее критической " + num(crit) + " К/с; ";
-    if (r.deepestHardenedMm) {
-      en += "with this pulse the deepest hardened depth is " + num(*r.deepestHardenedMm) + " mm (at " +
-            num(*r.deepestHardenedPowerDensity) + " W/cm²); ";
-      ru += "при этом импульсе наибольшая глубина закалки " + num(*r.deepestHardenedMm) + " мм (при " +
-            num(*r.deepestHardenedPowerDensity) + " Вт/см²); ";
-    } else {
-      en += "with this pulse nothing hardens; ";
-      ru += "при этом импульсе закалки нет; ";
-    }
-    if (r.hardeningPulseMs) {
-      en += "a pulse of at most " + num(*r.hardeningPulseMs) + " ms (" + num(*r.hardeningPowerDensity) +
-            " W/cm²) hardens " + depth + " mm";
-      ru += "глубину " + depth + " мм закаляет импульс не длиннее " + num(*r.hardeningPulseMs) + " мс (" +
-            num(*r.hardeningPowerDensity) + " Вт/см²)";
-    } else {
-      en += "no pulse hardens " + depth + " mm within the surface limit";
-      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни один импульс";
-    }
-  } else {
-    en = "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + depth + " mm (" +
-         num(*r.pulseMs) + " ms) cools that depth from " + from + " °C to 500 °C at " + rate +
-         " K/s, slower than the critical rate " + num(crit) + " K/s; ";
-    ru = "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + depth + " мм (" +
-         num(*r.pulseMs) + " мс), охлаждает эту глубину от " + from + " °C до 500 °C со скоростью " + rate +
-         " К/с, медленнее критической " + num(crit) + " К/с; ";
-    if (r.deepestHardenedMm) {
-      en += "at this power density the deepest hardened depth is " + num(*r.deepestHardenedMm) +
-            " mm (with a " + num(*r.deepestHardenedPulseMs) + " ms pulse); ";
-      ru += "при этой плотности мощности наибольшая глубина закалки " + num(*r.deepestHardenedMm) +
-            " мм (при импульсе " + num(*r.deepestHardenedPulseMs) + " мс); ";
-    } else {
-      en += "at this power density nothing hardens; ";
-      ru += "при этой плотности мощности закалки нет; ";
-    }
-    if (r.hardeningPulseMs) {
-      en += "at least " + num(*r.hardeningPowerDensity) + " W/cm² (a pulse of " + num(*r.hardeningPulseMs) +
-            " ms) hardens " + depth + " mm";
-      ru += "глубину " + depth + " мм закаляет плотность мощности не менее " + num(*r.hardeningPowerDensity) +
-            " Вт/см² (импульс " + num(*r.hardeningPulseMs) + " мс)";
-    } else {
-      en += "no power density hardens " + depth + " mm within the surface limit";
-      ru += "в пределах допустимого для поверхности глубину " + depth + " мм не закаляет ни одна плотность мощности";
-    }
-  }
-  fail(r, SolveStatus::CoolsTooSlowly, en, ru);
+  r.status = SolveStatus::CoolsTooSlowly;
 }
 
 }  // namespace
@@ -325,18 +251,13 @@ SolveResult solve(const SolveRequest& q) {
   const double z = q.targetDepthMm * 1e-3;
   const double riseK = q.targetCelsius - c.ambient;
   if (q.pulseMs.has_value() == q.powerDensity.has_value()) {
-    fail(r, SolveStatus::BadRequest, "give exactly one of the pulse length and the power density",
-         "задайте либо длительность импульса, либо плотность мощности");
+    r.status = SolveStatus::BadRequest;
     return r;
   }
   if (!(z > 0) || !std::isfinite(z) || !(riseK > 0) || !std::isfinite(riseK) ||
       (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
       (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
-    fail(r, SolveStatus::BadRequest,
-         "the target depth, the pulse or power density must be positive and the threshold above the ambient "
-         "temperature",
-         "глубина, длительность импульса или плотность мощности должны быть положительными, а порог — выше "
-         "начальной температуры");
+    r.status = SolveStatus::BadRequest;
     return r;
   }
   r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
@@ -344,11 +265,7 @@ SolveResult solve(const SolveRequest& q) {
   const double limitRiseK = limited ? *r.surfaceLimitC - c.ambient : 0.0;
   const double* limitRise = limited ? &limitRiseK : nullptr;
   if (limitRise && !(riseK < *limitRise)) {
-    fail(r, SolveStatus::ThresholdNotBelowLimit,
-         "the threshold " + num(q.targetCelsius) + " °C is not below the surface limit " + num(*r.surfaceLimitC) +
-             " °C: the surface would pass the limit before any depth reached the threshold",
-         "порог " + num(q.targetCelsius) + " °C не ниже предела для поверхности " + num(*r.surfaceLimitC) +
-             " °C: поверхность превысит предел раньше, чем какая-либо глубина достигнет порога");
+    r.status = SolveStatus::ThresholdNotBelowLimit;
     return r;
   }
 
@@ -394,16 +311,7 @@ SolveResult solve(const SolveRequest& q) {
     const double deepest = *depthReached(halfSpace(c, limitFlux, pulseS), q.targetCelsius);
     r.deepestDepthMm = deepest * 1e3;
     shortestPulse(r, c, pulseS, deepest, z, *limitRise);
-    fail(r, SolveStatus::SurfaceLimitExceeded,
-         "with a " + num(*q.pulseMs) + " ms pulse the surface reaches " + num(*r.surfacePeakC) +
-             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (at most " +
-             num(*r.limitPowerDensity) + " W/cm²) the threshold reaches " + num(*r.deepestDepthMm) +
-             " mm; a pulse of at least " + num(*r.shortestPulseMs) + " ms reaches " + num(q.targetDepthMm) + " mm",
-         "при импульсе " + num(*q.pulseMs) + " мс поверхность нагревается до " + num(*r.surfacePeakC) +
-             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (не более " +
-             num(*r.limitPowerDensity) + " Вт/см²) порог достигает " + num(*r.deepestDepthMm) +
-             " мм; глубины " + num(q.targetDepthMm) + " мм достигает импульс не короче " +
-             num(*r.shortestPulseMs) + " мс");
+    r.status = SolveStatus::SurfaceLimitExceeded;
   } else {
     const double ratio = *limitRise / (flux * risePerFlux(c, 1.0));
     const double limitPulse = ratio * ratio;  // the surface rise grows as sqrt(to)
@@ -411,19 +319,7 @@ SolveResult solve(const SolveRequest& q) {
     const double deepest = *depthReached(halfSpace(c, flux, limitPulse), q.targetCelsius);
     r.deepestDepthMm = deepest * 1e3;
     shortestPulse(r, c, limitPulse, deepest, z, *limitRise);
-    fail(r, SolveStatus::SurfaceLimitExceeded,
-         "at " + num(*q.powerDensity) + " W/cm² the pulse that brings the threshold to " + num(q.targetDepthMm) +
-             " mm (" + num(*r.pulseMs) + " ms) heats the surface to " + num(*r.surfacePeakC) +
-             " °C, above the limit " + num(*r.surfaceLimitC) + " °C; within the limit (pulses up to " +
-             num(*r.limitPulseMs) + " ms) the threshold reaches " + num(*r.deepestDepthMm) + " mm; " +
-             num(q.targetDepthMm) + " mm needs at most " + num(*r.shortestPulsePowerDensity) +
-             " W/cm² with a pulse of " + num(*r.shortestPulseMs) + " ms",
-         "при " + num(*q.powerDensity) + " Вт/см² импульс, доводящий порог до " + num(q.targetDepthMm) +
-             " мм (" + num(*r.pulseMs) + " мс), нагревает поверхность до " + num(*r.surfacePeakC) +
-             " °C, выше предела " + num(*r.surfaceLimitC) + " °C; в пределах допустимого (импульсы до " +
-             num(*r.limitPulseMs) + " мс) порог достигает " + num(*r.deepestDepthMm) + " мм; для " +
-             num(q.targetDepthMm) + " мм нужно не более " + num(*r.shortestPulsePowerDensity) +
-             " Вт/см² при импульсе " + num(*r.shortestPulseMs) + " мс");
+    r.status = SolveStatus::SurfaceLimitExceeded;
   }
   // The shortest pulse that reaches the depth within the limit cools it the
   // fastest of all that do (a longer one, or a lower power density, cools
@@ -431,14 +327,7 @@ SolveResult solve(const SolveRequest& q) {
   // the depth.
   if (q.criticalRateKs) {
     const Pulse shortest{*r.shortestPulseMs * 1e-3, *r.shortestPulsePowerDensity * 1e4};
-    const double rate = coolingRateAt(c, shortest, z);
-    if (rate < *q.criticalRateKs) {
-      r.reason += "; that pulse cools " + num(q.targetDepthMm) + " mm at " + num(rate) +
-                  " K/s, slower than the critical rate " + num(*q.criticalRateKs) + " K/s, so no pulse hardens it within the limit";
-      r.reasonRussian += "; этот импульс охлаждает глубину " + num(q.targetDepthMm) + " мм со скоростью " + num(rate) +
-                         " К/с, медленнее критической " + num(*q.criticalRateKs) +
-                         " К/с, так что в пределах допустимого её не закаляет ни один импульс";
-    }
+    r.shortestPulseCoolingKs = coolingRateAt(c, shortest, z);
   }
   return r;
 }
@@ -496,6 +385,7 @@ Window windowGrid(const WindowRequest& q) {
   w.criticalRateKs = q.criticalRateKs;
   w.minTimeAboveMs = q.minTimeAboveMs;
   w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
+  w.boilingC = q.base.boiling;
   return w;
 }
 

@@ -45,9 +45,9 @@ enum class SolveStatus {
 };
 
 struct SolveResult {
+  // Why there is no solution, with the figures below (the sentence is the
+  // text catalogue's, texts::solveRefusal).
   SolveStatus status = SolveStatus::BadRequest;
-  std::string reason;         // English, empty when solved
-  std::string reasonRussian;  // UTF-8
   // The solution (also when it passes the limit, so that the caller can
   // show by how much); absent for a bad request.
   std::optional<double> pulseMs;
@@ -81,6 +81,10 @@ struct SolveResult {
   std::optional<double> deepestHardenedPulseMs;
   std::optional<double> hardeningPulseMs;
   std::optional<double> hardeningPowerDensity;  // W/cm²
+  // With a critical rate, past the limit: the cooling measure at the target
+  // depth of the shortest pulse that reaches it within the limit, K/s, the
+  // fastest cooling of all that do (a longer pulse cools it more slowly).
+  std::optional<double> shortestPulseCoolingKs;
   // The base case with the solution's pulse and power density, for the
   // forward answers (when a solution exists).
   std::optional<Case> solved;
@@ -137,6 +141,9 @@ struct Window {
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
   std::optional<double> surfaceLimitC;
+  // The base's boiling point, past which a cell's peak is not physical (the
+  // field has no evaporation); none when its material has none.
+  std::optional<double> boilingC;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCell> cells;
   unsigned threadsUsed = 0;

@@ -6,6 +6,7 @@
 #include "base/run_ended.h"
 #include "input/data_inp.h"
 #include "run/run_outputs.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -16,7 +17,7 @@ int statusOfRun(std::ostream& err, const std::function<int()>& body) {
     if (!e.message().empty()) err << e.message() << "\n";
     return e.status();
   } catch (const std::exception& e) {
-    err << "pulseheat: internal error: " << e.what() << "\n";
+    err << texts::fill(texts::message::kInternal, {{"what", e.what()}}) << "\n";
     return exitCode(ExitStatus::kInternal);
   }
 }

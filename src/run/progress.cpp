@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "texts/catalogue.h"
+
 namespace ph {
 
 ProgressLine::ProgressLine(std::ostream& err, bool shown, Language language, std::chrono::milliseconds delay,
@@ -49,14 +51,17 @@ void ProgressLine::clear() {
 
 std::string ProgressLine::text(const std::string& what, std::size_t done, std::size_t total, const std::string& unit,
                                long seconds, Language language) {
-  const bool russian = language == Language::kRussian;
-  std::string s = "pulseheat: " + what;
+  namespace p = texts::progress;
+  std::string s = std::string(texts::message::kProgram) + what;
   if (total > 0) {
     const auto percent = static_cast<unsigned>(static_cast<double>(done) * 100.0 / static_cast<double>(total));
-    s += ": " + std::to_string(percent) + " % (" + std::to_string(done) + (russian ? " из " : " of ") +
-         std::to_string(total) + (unit.empty() ? "" : " " + unit) + ")";
+    s += texts::fill(unit.empty() ? p::kDone : p::kDoneOf, language,
+                     {{"percent", std::to_string(percent)},
+                      {"done", std::to_string(done)},
+                      {"total", std::to_string(total)},
+                      {"unit", unit}});
   }
-  return s + ", " + std::to_string(seconds) + (russian ? " с" : " s");
+  return s + texts::fill(p::kSeconds, language, {{"seconds", std::to_string(seconds)}});
 }
 
 void ProgressLine::run() {

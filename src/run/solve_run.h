@@ -26,7 +26,8 @@ std::string solutionText(const Options& options, const SolveMode& mode,
                          const solver::SolveResult& result, Language language);
 
 // The line on standard error for a target that cannot be met.
-std::string infeasibleText(const solver::SolveResult& result, Language language);
+std::string infeasibleText(const solver::SolveRequest& request, const solver::SolveResult& result,
+                           Language language);
 
 // The whole run, as runBatch runs a case (`workDir` holds data.inp and the
 // report; `today` is the report head's date): the solution on `out` (on `err`

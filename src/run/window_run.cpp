@@ -5,6 +5,7 @@
 
 #include "input/data_inp.h"
 #include "outputs/csv_export.h"
+#include "outputs/output_file.h"
 #include "outputs/plot.h"
 #include "outputs/summary.h"
 #include "outputs/window_figures.h"
@@ -13,6 +14,7 @@
 #include "run/progress.h"
 #include "run/run.h"
 #include "run/run_outputs.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -35,25 +37,13 @@ solver::WindowRequest windowRequest(const Options& o, const WindowMode& m, std::
   return q;
 }
 
-namespace {
-
-struct ProgressTexts {
-  const char* computing;
-  const char* cells;
-  const char* drawing;
-};
-const ProgressTexts kEnglishProgress{"computing the window", "cells", "drawing the plot"};
-const ProgressTexts kRussianProgress{"расчёт окна режимов", "ячеек", "построение графика"};
-
-}  // namespace
-
 int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path& workDir,
               std::ostream& out, std::ostream& err, bool progress) {
   return statusOfRun(err, [&] {
     RunSettings settings;
     settings.language = runLanguage(o.language, workDir);
     const Language language = settings.language;
-    const ProgressTexts& p = language == kRussian ? kRussianProgress : kEnglishProgress;
+    namespace p = texts::progress;
 
     // A CSV that fails is told after the line, as if written after it; the
     // window is computed all the same for the line and the plot.
@@ -95,9 +85,9 @@ int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path
     };
 
     const solver::WindowRequest q = windowRequest(o, m);
-    line.step(p.computing,
+    line.step(std::string(p::kComputingWindow.of(language)),
               static_cast<std::size_t>(m.pulse.count) * static_cast<std::size_t>(m.powerDensity.count),
-              p.cells);
+              std::string(p::kCells.of(language)));
     const WindowFigures figures = *run(WindowJob{q, m.targetThreshold}, settings, take).window;
     if (csv) {
       try {
@@ -108,17 +98,21 @@ int runWindow(const Options& o, const WindowMode& m, const std::filesystem::path
     }
     line.clear();
 
-    (o.csvFile == "-" ? err : out) << windowSummaryText(figures, o.theCase.material, language);
+    // The line is the run's answer: lost to a full disk or a closed
+    // standard output, the run failed.
+    int status = exitCode(ExitStatus::kEnd);
+    tryOutput(status, err, [&] {
+      writeOutput("-", windowSummaryText(figures, o.theCase.material, language),
+                  o.csvFile == "-" ? err : out);
+    });
     // A window has no summary to carry them: the ladder's warnings go to
     // standard error, the run going on.
     for (const answers::Warning& warning : answers::ladderWarnings(o.theCase)) {
-      err << "pulseheat: warning: " << (language == kRussian ? warning.russian() : warning.english())
-          << "\n";
+      err << texts::fill(texts::message::kWarning, {{"warning", texts::warningText(warning, language)}}) << "\n";
     }
-    int status = exitCode(ExitStatus::kEnd);
     if (csvFailure) tryOutput(status, err, [&] { std::rethrow_exception(csvFailure); });
     if (map) {
-      line.step(p.drawing);
+      line.step(std::string(p::kDrawingPlot.of(language)));
       tryOutput(status, err, [&] {
         const std::string script = windowPlotScript(*map, language, plotFormatFor(*o.plotFile));
         map.reset();  // the script holds the picture's data now

@@ -87,7 +87,8 @@ class Pipes(unittest.TestCase):
             d.assertReport(self, "data.out", "en_compute.data.out", days)
             text = p.stdout.decode("utf-8")
             self.assertIn("j  depth, mm  Tmax, °C", text)
-            rows = [l for l in text.splitlines() if re.match(r"^\s*\d+\s+[0-9.e+-]+\s+\d+\.\d", l)]
+            # Points that cross no level (the last two) are marked after their number.
+            rows = [l for l in text.splitlines() if re.match(r"^\s*\d+\**\s+[0-9.e+-]+\s+\d+\.\d", l)]
             self.assertEqual(len(rows), 16, text)
 
     def test_input_from_a_pipe_and_a_russian_data_inp(self):

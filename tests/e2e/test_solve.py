@@ -162,7 +162,8 @@ class SolveAndWindow(unittest.TestCase):
         status, out, err = self.run_program(*args)
         self.assertEqual((status, err), (0, ""))
         self.assertRegex(out, r"^Process window of 42crmo4: 20 cells \(4 pulse lengths from 1 to 100 ms × 5 power "
-                              r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\); the "
+                              r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\), "
+                              r"[0-9]+ boil \(surface peak above 2861 °C\); the "
                               r"deepest hardened depth without melting \(Ac3 790 °C, cooling at least 30 K/s\): "
                               r"[0-9.]+ mm at [0-9.]+ ms and [0-9.]+ W/cm²\.\n$")
         with open(self.path("window.csv"), newline="") as f:
@@ -229,7 +230,7 @@ class SolveAndWindow(unittest.TestCase):
             svg = f.read()
         self.assertLess(len(svg), 1_000_000)
         self.assertEqual(svg.count("<image"), 2)
-        self.assertIn("depth reached by Ac3 (798 °C)", svg)
+        self.assertIn("hardened depth (Ac3 798 °C, cooling at least 300 K/s)", svg)
         with open(self.path("w.csv")) as f:
             self.assertEqual(sum(1 for _ in f), 1 + 300 * 300)
         self.assertEqual(sorted(os.listdir(self.dir)), ["w.csv", "w.svg"])

@@ -2,6 +2,8 @@
 #include "input/case_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -214,6 +216,46 @@ TEST(MakeCase, TheLadderFitsTheCrossingTable) {
   }
 }
 
+// Each preset above the built-in set has the boiling point of its base metal
+// (CRC Handbook), above its melting temperature; an entered one replaces it,
+// and must lie above the melting temperature in force, whichever was given.
+TEST(MakeCase, TheBoilingPointIsThePresetsOrTheGivenAboveMelting) {
+  const std::pair<const char*, std::optional<double>> presets[] = {
+      {"builtin", std::nullopt}, {"c45", 2861},   {"42crmo4", 2861}, {"x5crni18-10", 2861},
+      {"ti6al4v", 3287},         {"al6061", 2519}, {"copper", 2562},  {"tungsten", 5555}};
+  for (const auto& [name, boiling] : presets) {
+    CaseInput in;
+    in.material = Given<std::string>{name, "--material"};
+    const Case c = makeCase(in);
+    EXPECT_EQ(c.boiling, boiling) << name;
+    if (c.boiling && c.melting) {
+      EXPECT_GT(*c.boiling, *c.melting + 1000) << name;
+    }
+  }
+  CaseInput in;
+  in.material = Given<std::string>{"c45", "--material"};
+  in.boiling = opt(2750, "--boiling");
+  EXPECT_EQ(makeCase(in).boiling, 2750);
+  // The built-in set stays itself with a boiling point: it is no value of the calculation.
+  CaseInput builtIn;
+  builtIn.boiling = opt(2750, "--boiling");
+  EXPECT_TRUE(makeCase(builtIn).builtIn);
+
+  in.boiling = opt(1450, "--boiling");
+  EXPECT_EQ(message(in),
+            "pulseheat: --boiling: given 1450; accepted: a boiling point above the melting "
+            "temperature 1450 °C");
+  in.boiling = opt(50, "--boiling");
+  EXPECT_EQ(message(in),
+            "pulseheat: --boiling: given 50; accepted: a boiling point in °C from 100 to 10000, "
+            "above the melting temperature");
+  in.boiling.reset();
+  addThreshold(in, "melt", 2900);
+  EXPECT_EQ(message(in),
+            "pulseheat: --threshold: given melt=2900; accepted: a melting temperature below the "
+            "boiling point 2861 °C of c45");
+}
+
 TEST(MakeCase, EachBadValueNamesWhereItWasGivenAndWhatIsAccepted) {
   auto with = [](auto set) {
     CaseInput i;
@@ -373,7 +415,7 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
       {"pulse = 5\ncolour = 3\n",
        "pulseheat: job.toml:2: unknown key \"colour\"; accepted: the keys material, density, "
        "heat-capacity, "
-       "conductivity, pulse, power-density, surface-max, ambient, first-level, level-step, depth, "
+       "conductivity, boiling, pulse, power-density, surface-max, ambient, first-level, level-step, depth, "
        "points, error, "
        "threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, properties, "
        "solver"},
@@ -543,6 +585,137 @@ TEST_F(CaseFileTest, AFileThatCannotBeReadIsStatusOne) {
   }
 }
 
+std::string repeated(const std::string& part, std::size_t n, const std::string& between) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += (i ? between : "") + part;
+  return s;
+}
+
+// The parser would descend once per key part or nested value; each bound is
+// checked before it runs, so a file past one is refused with its line, not
+// a crash. Just inside each bound is still a case file.
+TEST_F(CaseFileTest, BoundsOfSizeDepthAndLengthAreRefusedWithStatus64) {
+  const std::string depthAccepted =
+      "accepted: keys of at most 16 dotted parts (a table header alike) and values nested at "
+      "most 32 arrays or inline tables deep";
+  const struct {
+    std::string text;
+    std::string expected;  // the message's start, or "accepted"
+  } cases[] = {
+      // A table header of 31 000 parts overflowed the parser's stack.
+      {"[" + repeated("a", 31000, ".") + "]\n",
+       "pulseheat: job.toml:1: given a key of more than 16 dotted parts; " + depthAccepted},
+      {"pulse = 5\n" + repeated("a", 17, ".") + " = 1\n",
+       "pulseheat: job.toml:2: given a key of more than 16 dotted parts"},
+      {repeated("\"q\"", 17, " . ") + " = 1\n", "pulseheat: job.toml:1: given a key of more than 16"},
+      {"x = {" + repeated("a", 17, ".") + " = 1}\n", "pulseheat: job.toml:1: given a key of more than 16"},
+      {"x = " + std::string(33, '[') + "1" + std::string(33, ']') + "\n",
+       "pulseheat: job.toml:1: given values nested more than 32 deep; " + depthAccepted},
+      {"x = " + repeated("{a = ", 33, "") + "1" + std::string(33, '}') + "\n",
+       "pulseheat: job.toml:1: given values nested more than 32 deep"},
+      // Inside the bounds the parser runs and says what it thinks of the key.
+      {repeated("a", 16, ".") + " = 1\n", "pulseheat: job.toml:1: unknown key \"a\""},
+      {"x = " + std::string(32, '[') + "1" + std::string(32, ']') + "\n",
+       "pulseheat: job.toml:1: unknown key \"x\""},
+      // Dots and brackets inside strings and comments are not keys.
+      {"threshold = [\"" + repeated("a", 20, ".") + "=800\"]  # " + std::string(40, '[') + "\n",
+       "pulseheat: job.toml:1: threshold: given \"" + repeated("a", 20, ".") + "=800\""},
+      {"# " + repeated("a", 40, ".") + "\nthreshold = ['''" + repeated("b", 40, ".") + "=''']\n",
+       "pulseheat: job.toml:2: threshold: given"},
+      {"pulse = 1.5\nthreshold = [" + repeated("\"t=800\"", 10000, ",") + "]\n", "accepted"},
+      {"threshold = [" + repeated("\"t=800\"", 10001, ",") + "]\n",
+       "pulseheat: job.toml:1: given an array of 10001 items; accepted: arrays of at most 10000 items"},
+      {"# " + std::string(1024 * 1024, 'x') + "\n",
+       "pulseheat: job.toml: given a file of 1048579 bytes; accepted: a case file of at most "
+       "1048576 bytes (1 MiB)"},
+      // An empty file, or comments alone, is no case: the built-in case is
+      // what no option at all gives.
+      {"", "pulseheat: job.toml: given a case file with no key;"},
+      {"# pulse = 5\n\n   \n", "pulseheat: job.toml: given a case file with no key;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    const std::string got = refusal(c.text);
+    EXPECT_EQ(got.substr(0, c.expected.size()), c.expected);
+    if (c.expected != "accepted") {
+      try {
+        makeCase(readCaseFile(dir_ / "job.toml"));
+      } catch (const CaseError& e) {
+        EXPECT_EQ(e.status(), ExitStatus::kUsage);
+      }
+    }
+  }
+}
+
+// The thresholds of different names are bounded; a repeated name replaces
+// the earlier one and moves to the end, however many repeats there are.
+TEST_F(CaseFileTest, ThresholdsAreBoundedAndARepeatReplacesTheEarlier) {
+  std::string names;
+  for (int i = 0; i < 100; ++i) names += (i ? ", \"t" : "\"t") + std::to_string(i) + "=800\"";
+  const Case hundred = makeCase(readCaseFile(write("threshold = [" + names + "]\n")));
+  EXPECT_EQ(hundred.thresholds.size(), 100u);
+  EXPECT_EQ(refusal("threshold = [" + names + ", \"t100=800\"]\n"),
+            "pulseheat: job.toml:1: threshold: given more than 100 thresholds; accepted: at most "
+            "100 thresholds of different names");
+
+  std::string repeats = "\"a=300\", \"b=400\"";
+  for (int i = 0; i < 5000; ++i) repeats += ", \"a=" + std::to_string(301 + i % 500) + "\"";
+  repeats += ", \"c=500\", \"b=450\"";
+  const Case c = makeCase(readCaseFile(write("threshold = [" + repeats + "]\n")));
+  ASSERT_EQ(c.thresholds.size(), 3u);
+  EXPECT_EQ(c.thresholds[0].name, "a");
+  EXPECT_EQ(c.thresholds[0].celsius, 301 + 4999 % 500);
+  EXPECT_EQ(c.thresholds[1].name, "c");
+  EXPECT_EQ(c.thresholds[2].name, "b");
+  EXPECT_EQ(c.thresholds[2].celsius, 450);
+}
+
+// What is not a regular file is refused by its kind before a byte is read:
+// a named pipe would block in open() until a writer came, a device may never
+// end (or end at once, /dev/null read as the built-in case). An anonymous
+// pipe, a shell's process substitution, is read.
+TEST_F(CaseFileTest, OnlyARegularFileOrAnAnonymousPipeIsRead) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.toml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero.toml");
+  fs::create_symlink(dir_ / "loop.toml", dir_ / "loop.toml");
+  const struct {
+    fs::path file;
+    std::string reason;
+  } cases[] = {
+      {dir_ / "fifo.toml", "cannot open the case file " + (dir_ / "fifo.toml").string() +
+                               ": it is a named pipe, not a regular file"},
+      {dir_ / "zero.toml", "cannot open the case file " + (dir_ / "zero.toml").string() +
+                               ": it is a character device, not a regular file"},
+      {"/dev/null", "cannot open the case file /dev/null: it is a character device, not a regular file"},
+      {"/dev/urandom",
+       "cannot open the case file /dev/urandom: it is a character device, not a regular file"},
+      {dir_ / "loop.toml", "cannot open the case file " + (dir_ / "loop.toml").string() +
+                               ": Too many levels of symbolic links"},
+      // A regular file whose read fails: the system's reason, not an internal error.
+      {"/proc/self/mem", "cannot read the case file /proc/self/mem: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    try {
+      readCaseFile(c.file);
+      ADD_FAILURE() << c.file;
+    } catch (const CaseError& e) {
+      EXPECT_EQ(e.status(), ExitStatus::kFile) << c.file;
+      EXPECT_EQ(std::string(e.what()), "pulseheat: " + c.reason);
+    }
+  }
+
+  // The writer has written and gone before the file is opened: the bytes are
+  // still in the pipe, and the open must not wait for another writer.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = "pulse = 5\n";
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  const Case c = makeCase(readCaseFile("/dev/fd/" + std::to_string(ends[0])));
+  ::close(ends[0]);
+  EXPECT_EQ(c.pulseMs, 5);
+}
+
 TEST_F(CaseFileTest, WhatOptionsAddOverridesTheFile) {
   CaseInput file =
       readCaseFile(write("pulse = 5\npower-density = 3e4\nthreshold = [\"hard=850\"]\n"));
@@ -581,6 +754,7 @@ void expectSameCase(const Case& a, const Case& b) {
   EXPECT_EQ(a.ac1, b.ac1);
   EXPECT_EQ(a.ac3, b.ac3);
   EXPECT_EQ(a.criticalCoolingRate, b.criticalCoolingRate);
+  EXPECT_EQ(a.boiling, b.boiling);
   EXPECT_EQ(a.builtIn, b.builtIn);
 }
 
@@ -614,9 +788,10 @@ TEST_F(CaseFileTest, ThePrintedCaseReadsBackToTheSameCase) {
         addThreshold(i, "melt", 1450);
         addThreshold(i, "hard", 850);
       }),
-      // A material temperature replaced by the user's.
+      // A material temperature replaced by the user's, a boiling point of one's own.
       with([](CaseInput& i) {
         i.material = Given<std::string>{"42crmo4", "--material"};
+        i.boiling = opt(2750.5, "--boiling");
         addThreshold(i, "Ac3", 801);
         addThreshold(i, "melt", 1416);
         i.surfaceMax = opt(1234.5678, "--surface-max");
@@ -630,7 +805,7 @@ TEST_F(CaseFileTest, ThePrintedCaseReadsBackToTheSameCase) {
     expectSameCase(back, c);
     EXPECT_EQ(caseFileText(back), text);
     // Every key is there, given or as a comment.
-    for (const char* key : {"material", "density", "heat-capacity", "conductivity", "pulse",
+    for (const char* key : {"material", "density", "heat-capacity", "conductivity", "boiling", "pulse",
                             "power-density", "surface-max", "ambient", "first-level", "level-step",
                             "depth", "points", "error", "threshold"}) {
       const bool given = text.find(std::string("\n") + key + " = ") != std::string::npos;

@@ -342,7 +342,7 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
        "--power-density or "
        "--surface-max, not both"},
       {{"--power-density", "1e6"},
-       "pulseheat: --power-density: given 1e+06 (a surface maximum of 44234.5 °C); accepted: a "
+       "pulseheat: --power-density: given 1e6 (a surface maximum of 44234.5 °C); accepted: a "
        "surface maximum "
        "of at most 10000 °C"},
       {{"--lang", "de"}, "pulseheat: --lang: given \"de\"; accepted: en or ru"},
@@ -383,15 +383,24 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
       {{"--window-pulse", "10:1:5", "--window-power-density", "1e3:1e4:3"},
        "pulseheat: --window-pulse: given \"10:1:5\"; accepted: MIN:MAX:N with a pulse length in ms "
        "from 0.001 to "
-       "10000 for MIN < MAX, and N a whole number from 2 to 1000"},
+       "10000 for MIN < MAX by at least a part in a million, and N a whole number from 2 to 1000"},
+      // Ends equal but for rounding: an axis of no width, which the plot cannot draw.
+      {{"--window-pulse", "1:10:3", "--window-power-density", "9999999999.999998:1e10:2"},
+       "pulseheat: --window-power-density: given \"9999999999.999998:1e10:2\"; accepted: MIN:MAX:N "
+       "with an absorbed power density in W/cm² from 1 to 1e10 for MIN < MAX by at least a part "
+       "in a million, and N a whole number from 2 to 1000"},
+      {{"--window-pulse", "5:5.000004:3", "--window-power-density", "1e3:1e4:3"},
+       "pulseheat: --window-pulse: given \"5:5.000004:3\"; accepted: MIN:MAX:N with a pulse length "
+       "in ms from 0.001 to 10000 for MIN < MAX by at least a part in a million, and N a whole "
+       "number from 2 to 1000"},
       {{"--window-pulse", "1:10:1", "--window-power-density", "1e3:1e4:3"},
        "pulseheat: --window-pulse: given \"1:10:1\"; accepted: MIN:MAX:N with a pulse length in ms "
        "from 0.001 to "
-       "10000 for MIN < MAX, and N a whole number from 2 to 1000"},
+       "10000 for MIN < MAX by at least a part in a million, and N a whole number from 2 to 1000"},
       {{"--window-pulse", "1:10", "--window-power-density", "1e3:1e4:3"},
        "pulseheat: --window-pulse: given \"1:10\"; accepted: MIN:MAX:N with a pulse length in ms "
        "from 0.001 to "
-       "10000 for MIN < MAX, and N a whole number from 2 to 1000"},
+       "10000 for MIN < MAX by at least a part in a million, and N a whole number from 2 to 1000"},
       // --solve and the window: what they need, and what they would ignore.
       {{"--material", "c45", "--solve", "--target-depth", "0.3"},
        "pulseheat: --solve: given with neither --pulse nor --power-density; accepted: exactly one "
@@ -455,6 +464,18 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
         "--csv", "-"},
        "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a "
        "file name for the other"},
+      // A mode that finds the flux has no case to print before it runs: the
+      // case file was the placeholders' (pulse = 1.0, surface-max = 2000.0).
+      {{"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.3", "--print-case"},
+       "pulseheat: --print-case: given with --solve; accepted: --print-case without --solve (the "
+       "found case is in the solve's --json)"},
+      {{"--print-case", "--material", "c45", "--solve", "--power-density", "1e4"},
+       "pulseheat: --print-case: given with --solve; accepted: --print-case without --solve (the "
+       "found case is in the solve's --json)"},
+      {{"--material", "c45", "--window-pulse", "1:10:3", "--window-power-density", "1e4:1e5:3",
+        "--print-case"},
+       "pulseheat: --print-case: given with a process window; accepted: --print-case without "
+       "--window-pulse and --window-power-density (each cell is a case of its own)"},
       {{"--material", "c45", "--surface-limit", "1400"},
        "pulseheat: --surface-limit: given \"1400\" alone; accepted: --surface-limit with --solve "
        "or "
@@ -464,6 +485,38 @@ TEST(CommandLine, EachBadOptionGetsOneLineAndStatus64) {
     const CommandLine r = parse(c.args);
     EXPECT_EQ(status(r), 64) << c.line;
     EXPECT_EQ(text(r), std::string(c.line) + "\n");
+  }
+}
+
+// A refusal echoes the value as it was typed, not as it was read: a
+// rounded or reformatted echo ("given 10000" for 10000.000001) contradicts
+// what it refuses.
+TEST(CommandLine, ARefusalEchoesTheArgumentAsTyped) {
+  const struct {
+    std::initializer_list<std::string> args;
+    const char* given;
+  } cases[] = {
+      {{"--surface-max", "10000.000001"}, "--surface-max: given 10000.000001;"},
+      {{"--threshold", "a=800=9"}, "--threshold: given \"a=800=9\";"},
+      {{"--threshold", "a=1e1"}, "--threshold: given a=1e1;"},
+      {{"--threshold", "a=+15.0"}, "--threshold: given a=+15.0;"},
+      {{"--density", "1.0e9"}, "--density: given 1.0e9;"},
+      {{"--points", "017"}, "--points: given 017;"},
+      {{"--points", "+2"}, "--points: given +2;"},
+      {{"--level-step", "0.50"}, "--level-step: given 0.50;"},
+      {{"--first-level", "2.0e1"}, "--first-level: given 2.0e1;"},
+      {{"--ambient", "300.0", "--first-level", "250"}, "--first-level: given 250;"},
+      {{"--ambient", "+300.0"}, "--ambient: given +300.0;"},
+      {{"--surface-max", "150.00"}, "--surface-max: given 150.00;"},
+      {{"--first-level", "199.99", "--level-step", "1.000", "--surface-max", "9999"},
+       "--level-step: given 1.000;"},
+      {{"--material", "c45", "--boiling", "1.4e3"}, "--boiling: given 1.4e3;"},
+      {{"--material", "c45", "--threshold", "melt=3.0e3"}, "--threshold: given melt=3.0e3;"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine r = parse(c.args);
+    EXPECT_EQ(status(r), 64) << c.given;
+    EXPECT_EQ(text(r).substr(0, 11 + std::string(c.given).size()), "pulseheat: " + std::string(c.given));
   }
 }
 
@@ -510,10 +563,112 @@ TEST_F(CaseFileOption, AFileErrorNamesTheFileAndLine) {
                         ":3: depth: given -1; accepted: a depth in mm from 0.001 to 100\n");
   // Given again on the command line, the file's bad value is not used.
   EXPECT_FALSE(status(parse({"--case", file, "--depth", "1"})));
+  // A file's value is echoed as the file writes it, wherever on its line.
+  const struct {
+    const char* text;
+    const char* given;
+  } written[] = {
+      {"density = +1.0e9\n", ":1: density: given +1.0e9;"},
+      {"pulse = 5\nthreshold = { a = 1_0.0 }\n", ":2: threshold.a: given a=1_0.0;"},
+      {"threshold = [\"a=800=9\"]\n", ":1: threshold: given \"a=800=9\";"},
+      {"material = \"c45\"\nthreshold = { note = 1e3, melt = 3.0e3 }\n",
+       ":2: threshold.melt: given melt=3.0e3;"},
+      {"points = 0x11\n", ":1: points: given 0x11;"},
+  };
+  for (const auto& w : written) {
+    const CommandLine r = parse({"--case", write(w.text)});
+    EXPECT_EQ(status(r), 64) << w.text;
+    EXPECT_EQ(text(r).substr(0, 11 + file.size() + std::string(w.given).size()),
+              "pulseheat: " + file + w.given);
+  }
   const CommandLine missing = parse({"--case", (dir_ / "none.toml").string()});
   EXPECT_EQ(status(missing), 1);
   EXPECT_EQ(text(missing), "pulseheat: cannot open the case file " + (dir_ / "none.toml").string() +
                               ": No such file or directory\n");
+}
+
+// Outputs that name one file would overwrite each other, and an output over
+// the case file or data.inp would lose what the run read: the option is
+// refused, naming both, however the two names are spelled.
+TEST_F(CaseFileOption, AnOutputOfAnotherOutputsOrAnInputsFileIsRefused) {
+  const std::string caseFile = write("pulse = 5\n");
+  writeFile("earlier.json", "{}");
+  fs::create_symlink("earlier.json", dir_ / "link.json");
+  fs::create_symlink("later.csv", dir_ / "dangling.csv");
+  fs::create_directory(dir_ / "sub");
+  const std::string d = dir_.string() + "/";
+  const std::string accepted =
+      "; accepted: a file of its own for each output, and none of them the case file or data.inp\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // empty: accepted
+  } cases[] = {
+      {{"--batch", "--report", d + "o.txt", "--json", d + "o.txt"},
+       "pulseheat: --json: given \"" + d + "o.txt\", the file of --report \"" + d + "o.txt\""},
+      {{"--batch", "--json", d + "a", "--csv", d + "a"},
+       "pulseheat: --csv: given \"" + d + "a\", the file of --json \"" + d + "a\""},
+      {{"--json", d + "a.svg", "--plot", d + "sub/../a.svg"},
+       "pulseheat: --plot: given \"" + d + "sub/../a.svg\", the file of --json \"" + d + "a.svg\""},
+      {{"--batch", "--json", d + "link.json", "--csv", d + "earlier.json"},
+       "pulseheat: --csv: given \"" + d + "earlier.json\", the file of --json \"" + d +
+           "link.json\""},
+      // The outputs are judged in the order --report, --json, --csv, --plot.
+      {{"--batch", "--csv", d + "later.csv", "--json", d + "dangling.csv"},
+       "pulseheat: --csv: given \"" + d + "later.csv\", the file of --json \"" + d +
+           "dangling.csv\""},
+      {{"--batch", "--case", caseFile, "--json", d + "./job.toml"},
+       "pulseheat: --json: given \"" + d + "./job.toml\", the file of --case \"" + caseFile + "\""},
+      {{"--case", caseFile, "--report", caseFile},
+       "pulseheat: --report: given \"" + caseFile + "\", the file of --case \"" + caseFile + "\""},
+      {{"--material", "c45", "--solve", "--pulse", "20", "--target-depth", "0.3", "--case", caseFile,
+        "--csv", caseFile},
+       "pulseheat: --csv: given \"" + caseFile + "\", the file of --case \"" + caseFile + "\""},
+      {{"--material", "c45", "--window-pulse", "1:10:3", "--window-power-density", "1e4:1e5:3",
+        "--csv", d + "w.svg", "--plot", d + "w.svg"},
+       "pulseheat: --plot: given \"" + d + "w.svg\", the file of --csv \"" + d + "w.svg\""},
+      // Standard output is no file; different files are different.
+      {{"--batch", "--json", "-", "--csv", d + "a", "--report", d + "b", "--plot", d + "c.svg"}, ""},
+      {{"--batch", "--json", d + "earlier.json", "--csv", d + "sub/earlier.json"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"pulseheat"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    const CommandLine r = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    if (c.line.empty()) {
+      EXPECT_FALSE(status(r)) << text(r);
+    } else {
+      EXPECT_EQ(status(r), 64) << c.line;
+      EXPECT_EQ(text(r), c.line + accepted);
+    }
+  }
+
+  // The report's own name, data.out, and data.inp, in the working folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  writeFile("data.inp", "1\n");
+  const struct {
+    std::initializer_list<std::string> args;
+    std::string line;
+  } here[] = {
+      {{"--batch", "--json", "data.out"},
+       "pulseheat: --json: given \"data.out\", the report data.out (no --report names another)"},
+      {{"--csv", "./data.out"},
+       "pulseheat: --csv: given \"./data.out\", the report data.out (no --report names another)"},
+      {{"--batch", "--report", "data.inp"},
+       "pulseheat: --report: given \"data.inp\", the language file data.inp"},
+      {{"--batch", "--lang", "en", "--csv", d + "data.inp"},
+       "pulseheat: --csv: given \"" + d + "data.inp\", the language file data.inp"},
+  };
+  for (const auto& c : here) {
+    const CommandLine r = parse(c.args);
+    EXPECT_EQ(status(r), 64) << c.line;
+    EXPECT_EQ(text(r), c.line + accepted);
+  }
+  // A window writes no report: its CSV may take data.out's name.
+  EXPECT_FALSE(status(parse({"--material", "c45", "--window-pulse", "1:10:3",
+                             "--window-power-density", "1e4:1e5:3", "--csv", "data.out"})));
+  EXPECT_FALSE(status(parse({"--batch", "--report", "r.txt", "--json", "data.out"})));
+  fs::current_path(before);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ const std::vector<std::string> kRunHeader{
     "steepest_gradient_K_m", "steepest_gradient_time_ms", "steepest_gradient_temperature_C",
     "Ac3_heating_time_ms", "Ac3_cooling_time_ms", "Ac3_time_above_ms", "Ac3_cooling_rate_K_s",
     "melt_heating_time_ms", "melt_cooling_time_ms", "melt_time_above_ms", "melt_cooling_rate_K_s",
-    "t8_5_ms", "cooling_from_C", "mean_cooling_rate_K_s"};
+    "t8_5_ms", "cooling_from_C", "mean_cooling_rate_K_s", "crosses_levels", "in_report"};
 
 TEST(RunCsv, OneRowPerPointUnderTheHeaderWithEmptyFieldsForWhatDoesNotExist) {
   std::string text = runCsvText(test::handMadeFigures());

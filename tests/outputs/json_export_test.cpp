@@ -60,6 +60,8 @@ TEST(RunJson, PointsCarryTheirExtremesAndCrossingsWithNullWhereAFigureDoesNotExi
   ASSERT_EQ(points.size(), 3u);
   const std::set<std::string> pointKeys{"j",
                                         "depth_mm",
+                                        "crosses_levels",
+                                        "in_report",
                                         "max_temperature_C",
                                         "time_of_max_ms",
                                         "max_heating_rate_K_s",

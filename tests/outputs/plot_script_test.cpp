@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -115,6 +116,18 @@ TEST(RunPlotScript, EveryLabelIsInsideItsPanelAndNamesItsThreshold) {
   // Deep in the frame, a label goes to the line's left end.
   EXPECT_NE(script.find("'hot 800 °C: z = 0.3 mm' at graph 0.01"), std::string::npos);
   EXPECT_EQ(script.find("set output '"), std::string::npos);
+}
+
+// A threshold reached below the last point is named with an arrow to where
+// it lies, and marked nowhere: gnuplot does not clip a mark to the frame.
+TEST(RunPlotScript, ADepthBeyondTheFrameIsNamedNotMarked) {
+  RunFigures f = tableRun();
+  f.answers.thresholds = {{"soften", 300, 2.3, {}}, {"Ac3", 790, 0.048, {}}};
+  const std::string script = runPlotScript(f, Language::kEnglish, PlotFormat::png);
+  EXPECT_NE(script.find("'soften 300 °C: z = 2.3 mm →'"), std::string::npos);
+  EXPECT_EQ(script.find("first 2.3,"), std::string::npos);
+  EXPECT_NE(script.find("circle at first 0.048, first 790"), std::string::npos);
+  EXPECT_NE(script.find("'Ac3 790 °C: z = 0.048 mm'"), std::string::npos);
 }
 
 // A window as the physics makes it, in miniature: the surface peak grows as
@@ -240,6 +253,86 @@ TEST(WindowPlotScript, NothingMeltsNothingUnreachedAndAnAxisOfLessThanADecade) {
   // Within a decade every whole multiple is labelled.
   EXPECT_NE(script.find("'2' 0.3010299956639812, '3' 0.47712125471966244, '4' 0.6020599913279624"),
             std::string::npos);
+}
+
+// The colour the map gives the cell of pulse i and power density j on a
+// grid of a pixel a cell: the mask raster's pixel, the last of the script's
+// bytes before its end, none where the depth's scale shows through.
+std::optional<unsigned> maskColour(const std::string& script, const WindowMap& map, std::size_t i, std::size_t j) {
+  const std::string end = "\nset output\n";
+  const std::size_t nx = map.pulsesMs.size(), ny = map.powerDensitiesWcm2.size();
+  const std::size_t masks = script.size() - end.size() - nx * ny * 4;
+  const std::size_t at = masks + (j * nx + i) * 4;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(script[at + k])); };
+  if (byte(3) == 0) return std::nullopt;
+  return byte(0) << 16 | byte(1) << 8 | byte(2);
+}
+
+// With a cooling rate or a time above in the criterion, the map is of the
+// hardened depth: the title states the criterion in full, and the cells
+// that reach the threshold and harden nothing have a colour and a key entry
+// of their own for the reason, apart from those the threshold never reaches.
+TEST(WindowPlotScript, CellsThatReachTheThresholdAndHardenNothingSayWhy) {
+  WindowMap map = syntheticWindow(300, "Ac3", 798);
+  map.criticalRateKs = 300;
+  map.minTimeAboveMs = 5;
+  // A reached, hardened cell, one cooling too slowly, one too short above,
+  // and one the threshold does not reach.
+  const std::size_t hardened = map.at(150, 240), slow = map.at(299, 120), brief = map.at(60, 295),
+                    cold = map.at(0, 0);
+  ASSERT_GT(map.depthMm[hardened], 0);
+  ASSERT_GT(map.depthMm[slow], 0);
+  ASSERT_GT(map.depthMm[brief], 0);
+  ASSERT_FALSE(map.melts[hardened] || map.melts[slow] || map.melts[brief]);
+  ASSERT_EQ(map.depthMm[cold], 0);
+  map.depthMm[slow] = map.depthMm[brief] = 0;
+  map.notHardened[slow] = NotHardened::kCoolsTooSlowly;
+  map.notHardened[brief] = NotHardened::kTooShortAbove;
+  const std::string script = windowPlotScript(map, Language::kEnglish, PlotFormat::png);
+  EXPECT_NE(script.find("set title 'pulseheat — c45: hardened depth (Ac3 798 °C, cooling at least 300 K/s, at least "
+                        "5 ms above it)'"),
+            std::string::npos);
+  EXPECT_NE(script.find("title 'Ac3 reached, cooling below 300 K/s'"), std::string::npos);
+  EXPECT_NE(script.find("title 'Ac3 reached, under 5 ms above it'"), std::string::npos);
+  EXPECT_EQ(script.find("does not apply"), std::string::npos);
+  EXPECT_EQ(maskColour(script, map, 150, 240), std::nullopt);
+  EXPECT_EQ(maskColour(script, map, 299, 120), 0xc2a5cfu);
+  EXPECT_EQ(maskColour(script, map, 60, 295), 0xfdb863u);
+  EXPECT_EQ(maskColour(script, map, 0, 0), 0xcfcfcfu);
+
+  const std::string russian = windowPlotScript(map, Language::kRussian, PlotFormat::png);
+  EXPECT_NE(russian.find("глубина закалки (Ac3 798 °C, охлаждение не медленнее 300 К/с, не меньше 5 мс выше порога)"),
+            std::string::npos);
+  EXPECT_NE(russian.find("'Ac3 достигается, охлаждение медленнее 300 К/с'"), std::string::npos);
+}
+
+// The record's verdict to the map's reason: only a cell without a hardened
+// depth has one, and a cell the threshold does not reach has none (it is
+// told apart by its surface peak).
+TEST(WindowMap, ACellThatHardensNothingKeepsItsReason) {
+  WindowFigures w = test::handMadeWindow();
+  w.cells.resize(5, w.cells.front());
+  const std::pair<HardeningVerdictFigures, std::optional<double>> cells[] = {
+      {HardeningVerdictFigures::ByCooling, 0.2},
+      {HardeningVerdictFigures::ByCooling, std::nullopt},
+      {HardeningVerdictFigures::ByTimeAbove, std::nullopt},
+      {HardeningVerdictFigures::ThresholdNotAbove500, std::nullopt},
+      {HardeningVerdictFigures::NotReached, std::nullopt},
+  };
+  const NotHardened expected[] = {NotHardened::kNo, NotHardened::kCoolsTooSlowly, NotHardened::kTooShortAbove,
+                                  NotHardened::kNotApplicable, NotHardened::kNo};
+  for (std::size_t k = 0; k < 5; ++k) {
+    w.cells[k].pulseMs = 0.5;
+    w.cells[k].powerDensityWcm2 = 1e3 * static_cast<double>(k + 1);
+    w.cells[k].verdict = cells[k].first;
+    w.cells[k].hardenedDepthMm = cells[k].second;
+  }
+  const WindowMap map = windowMapOf(w);
+  ASSERT_EQ(map.notHardened.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(map.notHardened[map.at(0, k)], expected[k]) << k;
+    EXPECT_EQ(map.depthMm[map.at(0, k)], static_cast<float>(cells[k].second.value_or(0))) << k;
+  }
 }
 
 class WindowPlotFiles : public support::FolderTest {};

@@ -1,7 +1,7 @@
 // An output written in pieces: the window's CSV streamed row by row is the
 // whole-text CSV byte for byte; the file takes its name only when complete,
 // so that an earlier one survives a failure; a link keeps pointing at it, a
-// device is written in place, and every failure names the path.
+// device is refused by its kind, and every failure names the path.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,7 +113,8 @@ TEST_F(Streamed, EveryFailureNamesThePathAndTheReason) {
   } catch (const OutputFileError& e) {
     EXPECT_EQ(e.reason(), std::errc::is_a_directory);
   }
-  // A device is written in place; a full one says so at the write.
+  // A device is refused by its kind, as the report and writeOutput refuse
+  // it: nothing is written in place of a file.
   if (fs::exists("/dev/full")) {
     try {
       StreamedOutput out("/dev/full", unused);
@@ -122,7 +123,7 @@ TEST_F(Streamed, EveryFailureNamesThePathAndTheReason) {
       FAIL() << "wrote to /dev/full";
     } catch (const OutputFileError& e) {
       EXPECT_EQ(e.path(), "/dev/full");
-      EXPECT_EQ(e.reason(), std::errc::no_space_on_device);
+      EXPECT_EQ(std::string(e.what()), "cannot write /dev/full: it is a character device, not a regular file");
     }
   }
   // Standard output that fails is named as such.

@@ -5,6 +5,7 @@
 // for t8/5.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -177,8 +178,9 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   for (const Warning& w : a.warnings) {
     if (w.code != WarningCode::SurfaceMelts) continue;
     warned = true;
-    EXPECT_NE(w.english().find("latent heat"), std::string::npos);
-    EXPECT_NE(w.russian().find("скрытую теплоту"), std::string::npos);
+    EXPECT_EQ(w.value, 1480);
+    EXPECT_EQ(w.other, a.surfacePeakC);
+    EXPECT_EQ(w.depthMm, *a.melting->meltedDepthMm);
   }
   EXPECT_TRUE(warned);
 
@@ -186,6 +188,34 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   const Answers cold = answer(c);
   EXPECT_FALSE(cold.melting->melts);
   EXPECT_FALSE(cold.melting->meltedDepthMm);
+}
+
+// Past the boiling point the field, without evaporation, is not physical:
+// 3298 °C at the surface of a stainless steel whose iron boils at 2861 °C.
+// The warning gives the depth the boiling point reaches, the independent
+// scan's straddle, and there is none below it.
+TEST(AnswersBoiling, ASurfacePastTheBoilingPointIsWarnedOfWithItsDepth) {
+  Case c;
+  c.material = "x5crni18-10";
+  c.density = 7900, c.heatCapacity = 500, c.conductivity = 15;
+  c.surfaceMax = 3298;
+  c.boiling = 2861;
+  c.builtIn = false;
+  const Answers hot = answer(c);
+  const auto boils = std::find_if(hot.warnings.begin(), hot.warnings.end(),
+                                  [](const Warning& w) { return w.code == WarningCode::SurfaceBoils; });
+  ASSERT_NE(boils, hot.warnings.end());
+  expectDepthOf(c, 2861, boils->depthMm);
+  // Its figures; the sentences are the catalogue's.
+  EXPECT_EQ(boils->value, 2861);
+  EXPECT_NEAR(boils->other, 3298, 1e-9);
+
+  for (const std::optional<double> boiling : {std::optional<double>(3300), std::optional<double>()}) {
+    c.boiling = boiling;
+    const Answers a = answer(c);
+    EXPECT_TRUE(std::none_of(a.warnings.begin(), a.warnings.end(),
+                             [](const Warning& w) { return w.code == WarningCode::SurfaceBoils; }));
+  }
 }
 
 TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
@@ -196,11 +226,7 @@ TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
   const Answers a = answer(c);
   const auto has = [&](WarningCode code, const std::string& subject) {
     for (const Warning& w : a.warnings) {
-      if (w.code == code && w.subject == subject) {
-        EXPECT_FALSE(w.english().empty());
-        EXPECT_FALSE(w.russian().empty());
-        return true;
-      }
+      if (w.code == code && w.subject == subject) return true;
     }
     return false;
   };
@@ -265,11 +291,8 @@ TEST(AnswersWarnings, ALadderOutOfOrderNamesBothValues) {
     std::vector<std::string> got;
     for (const Warning& w : answer(c, {0.0}).warnings) {
       if (w.code != WarningCode::ThresholdsOutOfOrder) continue;
-      const std::string text = w.english();
-      got.push_back(text.substr(std::string("threshold ").size(), text.find(':') - std::string("threshold ").size()));
-      EXPECT_NE(w.russian().find(" не выше "), std::string::npos);
-      EXPECT_NE(w.russian().find(generalText(w.value, 6) + " °C"), std::string::npos);
-      EXPECT_NE(w.russian().find(generalText(w.other, 6) + " °C"), std::string::npos);
+      got.push_back(w.subject + " (" + generalText(w.value, 6) + " °C) is not above " + w.otherSubject + " (" +
+                    generalText(w.other, 6) + " °C)");
     }
     EXPECT_EQ(got, row.english);
   }

@@ -63,7 +63,7 @@ TEST(SolveHardening, ASolutionHardensTheTargetDepthByTheOracle) {
   };
   for (const Row& row : rows) {
     const SolveResult r = solve(row.q);
-    ASSERT_EQ(r.status, SolveStatus::Solved) << row.what << ": " << r.reason;
+    ASSERT_EQ(r.status, SolveStatus::Solved) << row.what << ": " << static_cast<int>(r.status);
     ASSERT_TRUE(r.solved && r.depthError && r.coolingAtTarget);
     EXPECT_LT(*r.depthError, 1e-12) << row.what;
     const Oracle o(*r.solved);
@@ -98,17 +98,14 @@ TEST(SolveHardening, ATargetTheCoolingForbidsIsRefusedWithTheNearestFigures) {
     ASSERT_EQ(r.status, SolveStatus::CoolsTooSlowly) << pulseGiven;
     ASSERT_TRUE(r.coolingAtTarget);
     EXPECT_LT(r.coolingAtTarget->rateKs, 300);
-    EXPECT_NE(r.reason.find("slower than the critical rate 300 K/s"), std::string::npos) << r.reason;
-    EXPECT_FALSE(r.reasonRussian.empty());
     // Nothing within the melting limit hardens the depth (a shorter pulse
     // that would cools fast enough only above 1450 °C at the surface).
     EXPECT_FALSE(r.hardeningPulseMs);
-    EXPECT_NE(r.reason.find("within the surface limit"), std::string::npos) << r.reason;
 
     // The deepest hardened depth with the given figure: the one reported is
     // given by its own pulse, and no pulse of a fine scan below the solution's
     // gives more.
-    ASSERT_TRUE(r.deepestHardenedMm) << r.reason;
+    ASSERT_TRUE(r.deepestHardenedMm) << static_cast<int>(r.status);
     const double pulse = pulseGiven ? *q.pulseMs : *r.deepestHardenedPulseMs;
     const double density = pulseGiven ? *r.deepestHardenedPowerDensity : *q.powerDensity;
     EXPECT_LT(rel(hardenedMm(q, pulse, density), *r.deepestHardenedMm), 1e-12);
@@ -132,7 +129,7 @@ TEST(SolveHardening, TheFigureThatHardensTheDepthSolvesWhenGivenBack) {
   const SolveRequest byPulse = request(carbonSteel(), 2.0, 798, 1000.0, std::nullopt, 300, std::nullopt, 10000.0);
   const SolveResult p = solve(byPulse);
   ASSERT_EQ(p.status, SolveStatus::CoolsTooSlowly);
-  ASSERT_TRUE(p.hardeningPulseMs && p.hardeningPowerDensity) << p.reason;
+  ASSERT_TRUE(p.hardeningPulseMs && p.hardeningPowerDensity) << static_cast<int>(p.status);
   EXPECT_LT(*p.hardeningPulseMs, 1000);
   SolveRequest back = byPulse;
   back.pulseMs = *p.hardeningPulseMs * (1 - 1e-6);
@@ -145,7 +142,7 @@ TEST(SolveHardening, TheFigureThatHardensTheDepthSolvesWhenGivenBack) {
   const SolveRequest byDensity = request(carbonSteel(), 2.0, 798, std::nullopt, 1000, 300, std::nullopt, 10000.0);
   const SolveResult d = solve(byDensity);
   ASSERT_EQ(d.status, SolveStatus::CoolsTooSlowly);
-  ASSERT_TRUE(d.hardeningPowerDensity) << d.reason;
+  ASSERT_TRUE(d.hardeningPowerDensity) << static_cast<int>(d.status);
   back = byDensity;
   back.powerDensity = *d.hardeningPowerDensity * (1 + 1e-6);
   EXPECT_EQ(solve(back).status, SolveStatus::Solved);
@@ -153,13 +150,21 @@ TEST(SolveHardening, TheFigureThatHardensTheDepthSolvesWhenGivenBack) {
   EXPECT_EQ(solve(back).status, SolveStatus::CoolsTooSlowly);
 }
 
-TEST(SolveHardening, PastTheLimitTheShortestPulseSaysWhenItCoolsTooSlowly) {
-  const SolveResult slow = solve(request(carbonSteel(), 2.0, 798, 300.0, std::nullopt, 300));
-  ASSERT_EQ(slow.status, SolveStatus::SurfaceLimitExceeded);
-  EXPECT_NE(slow.reason.find("so no pulse hardens it within the limit"), std::string::npos) << slow.reason;
-  const SolveResult fast = solve(request(chromiumSteel(), 0.3, 790, 2.0, std::nullopt, 30));
-  ASSERT_EQ(fast.status, SolveStatus::SurfaceLimitExceeded);
-  EXPECT_EQ(fast.reason.find("hardens"), std::string::npos) << fast.reason;
+TEST(SolveHardening, PastTheLimitTheShortestPulseTellsHowFastItCools) {
+  // The shortest pulse that reaches the depth within the limit, given back,
+  // cools the depth as the refusal says.
+  for (const auto& [q, hardens] : {std::pair{request(carbonSteel(), 2.0, 798, 300.0, std::nullopt, 300), false},
+                                   std::pair{request(chromiumSteel(), 0.3, 790, 2.0, std::nullopt, 30), true}}) {
+    const SolveResult r = solve(q);
+    ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded);
+    ASSERT_TRUE(r.shortestPulseCoolingKs && r.shortestPulseMs);
+    EXPECT_EQ(*r.shortestPulseCoolingKs >= *q.criticalRateKs, hardens);
+    SolveRequest back = q;
+    back.pulseMs = *r.shortestPulseMs * (1 + 1e-9);
+    const SolveResult atLimit = solve(back);
+    ASSERT_TRUE(atLimit.coolingAtTarget);
+    EXPECT_LT(rel(atLimit.coolingAtTarget->rateKs, *r.shortestPulseCoolingKs), 1e-6);
+  }
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ TEST(Solve, FixedPulseOrFixedPowerDensityMeetsTheTargetAndTheyAgree) {
   for (const Target& t : targets) {
     SolveRequest q{t.base, t.depthMm, t.celsius, t.pulseMs, std::nullopt, 1e6, std::nullopt, std::nullopt};
     const SolveResult byPulse = solve(q);
-    ASSERT_EQ(byPulse.status, SolveStatus::Solved) << byPulse.reason;
+    ASSERT_EQ(byPulse.status, SolveStatus::Solved) << static_cast<int>(byPulse.status);
     expectMeets(byPulse, q);
 
     // The power density found, given, brings back the pulse.
     SolveRequest back{t.base, t.depthMm, t.celsius, std::nullopt, *byPulse.powerDensity, 1e6, std::nullopt, std::nullopt};
     const SolveResult byPower = solve(back);
-    ASSERT_EQ(byPower.status, SolveStatus::Solved) << byPower.reason;
+    ASSERT_EQ(byPower.status, SolveStatus::Solved) << static_cast<int>(byPower.status);
     expectMeets(byPower, back);
     EXPECT_LT(rel(*byPower.pulseMs, t.pulseMs), 1e-9) << t.depthMm;
   }
@@ -99,8 +99,6 @@ TEST(Solve, PastTheLimitWithAFixedPulseGivesTheNearestFeasibleFigures) {
   const SolveRequest q{c, 0.3, 780, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};  // melting is the limit
   const SolveResult r = solve(q);
   ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded);
-  EXPECT_FALSE(r.reason.empty());
-  EXPECT_FALSE(r.reasonRussian.empty());
   EXPECT_EQ(*r.surfaceLimitC, 1480);
   EXPECT_LT(*r.marginK, 0);
   EXPECT_LT(rel(*r.marginK, 1480 - *r.surfacePeakC), 1e-13);
@@ -129,7 +127,7 @@ TEST(Solve, PastTheLimitWithAFixedPowerDensityGivesTheLongestPulse) {
   const Case c = titanium();
   const SolveRequest q{c, 0.1, 995, std::nullopt, 5e4, 1400.0, std::nullopt, std::nullopt};
   const SolveResult r = solve(q);
-  ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded) << r.reason;
+  ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded) << static_cast<int>(r.status);
   EXPECT_EQ(*r.surfaceLimitC, 1400);
   expectMeets(r, q);
 
@@ -140,7 +138,7 @@ TEST(Solve, PastTheLimitWithAFixedPowerDensityGivesTheLongestPulse) {
   EXPECT_LT(rel(scannedPeak(longest, *r.deepestDepthMm * 1e-3L), 995), 1e-9);
 
   const SolveResult feasible = solve({c, 0.1, 995, std::nullopt, *r.shortestPulsePowerDensity, 1400.0, std::nullopt, std::nullopt});
-  ASSERT_EQ(feasible.status, SolveStatus::Solved) << feasible.reason;
+  ASSERT_EQ(feasible.status, SolveStatus::Solved) << static_cast<int>(feasible.status);
   EXPECT_LT(rel(*feasible.pulseMs, *r.shortestPulseMs), 1e-9);
   EXPECT_LT(std::fabs(*feasible.marginK), 1e-6);
 }
@@ -153,7 +151,7 @@ TEST(Solve, RequestsThatCannotBeMet) {
   EXPECT_EQ(solve({c, 0.3, 10, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
   const SolveResult above = solve({c, 0.3, 1500, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   EXPECT_EQ(above.status, SolveStatus::ThresholdNotBelowLimit);
-  EXPECT_NE(above.reason.find("1480"), std::string::npos);
+  EXPECT_EQ(above.surfaceLimitC, 1480.0);
   // Without any limit every target is met.
   Case noMelting = c;
   noMelting.melting.reset();

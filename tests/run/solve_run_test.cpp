@@ -259,7 +259,7 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
       "Ac1_depth_mm,Ac3_depth_mm,hardened_depth_mm,hardening,hard_depth_cooling_from_C,"
       "hard_depth_mean_cooling_rate_K_s,t8_5_ms");
   const Case& base = o.options.theCase;
-  int rows = 0, melting = 0, cooled = 0;
+  int rows = 0, melting = 0, boiling = 0, cooled = 0;
   double deepest = 0, deepestPulse = 0, deepestDensity = 0;
   std::vector<double> pulses;
   while (std::getline(in, line)) {
@@ -277,6 +277,8 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
     EXPECT_EQ(f[3], melts ? "1" : "0");
     EXPECT_LT(std::fabs(std::stod(f[4]) - (*base.melting - a.surfacePeakC)), 1e-9) << line;
     melting += melts;
+    // Iron's boiling point, c45's base metal's: past it the cell is not physical.
+    boiling += a.surfacePeakC > 2861;
     ASSERT_EQ(a.thresholds.size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
       const std::optional<double>& z = a.thresholds[k].depthMm;
@@ -311,6 +313,8 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   EXPECT_EQ(pulses.back(), 200);
   EXPECT_GT(melting, 0);
   EXPECT_LT(melting, 42);
+  EXPECT_GT(boiling, 0);
+  EXPECT_LT(boiling, melting);
   ASSERT_GT(deepest, 0);
   EXPECT_GT(cooled, 0);  // cells where the preset's rate, not 850 °C, ends the depth
   EXPECT_EQ(
@@ -318,7 +322,8 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
       "Process window of c45: 42 cells (7 pulse lengths from 0.5 to 200 ms × 6 power densities "
       "from 2000 to 200000 W/cm²), " +
           std::to_string(melting) +
-          " melt (surface peak above 1450 °C); the deepest hardened depth without melting (hard 850 °C, "
+          " melt (surface peak above 1450 °C), " + std::to_string(boiling) +
+          " boil (surface peak above 2861 °C); the deepest hardened depth without melting (hard 850 °C, "
           "cooling at least 300 K/s): " +
           generalText(deepest, 6) + " mm at " + generalText(deepestPulse, 6) + " ms and " +
           generalText(deepestDensity, 6) + " W/cm².\n");

@@ -62,13 +62,14 @@ const std::vector<Recorded> kWindows = {
       "0.3:30:6", "--window-power-density", "2e3:2e5:7", "--lang", "en"},
      "window-42crmo4-hot.csv",
      "Process window of 42crmo4: 42 cells (6 pulse lengths from 0.3 to 30 ms × 7 power densities from 2000 to "
-     "200000 W/cm²), 19 melt (surface peak above 1416 °C); the deepest hardened depth without melting (hot "
+     "200000 W/cm²), 19 melt (surface peak above 1416 °C), 13 boil (surface peak above 2861 °C); the deepest hardened depth without melting (hot "
      "900 °C, cooling at least 30 K/s): 0.0865464 mm at 4.75468 ms and 20000 W/cm².\n"},
     {{"--material", "al6061", "--threshold", "soften=300", "--target-threshold", "soften", "--surface-limit", "560",
       "--window-pulse", "1:1000:5", "--window-power-density", "100:1e4:4", "--lang", "ru"},
      "window-al6061-soften.csv",
      "Окно режимов для al6061: ячеек 20 (длительностей импульса 5 от 1 до 1000 мс × плотностей мощности 4 от 100 "
-     "до 10000 Вт/см²), с плавлением 4 (пик на поверхности выше 560 °C); наибольшая глубина закалки без "
+     "до 10000 Вт/см²), с плавлением 4 (пик на поверхности выше 560 °C), с кипением 1 (пик на поверхности "
+     "выше 2519 °C); наибольшая глубина закалки без "
      "плавления (soften 300 °C): 2.26902 мм при 177.828 мс и 2154.43 Вт/см².\n"},
     {{"--threshold", "Ac3=900", "--surface-limit", "2000", "--ambient", "-50", "--window-pulse", "0.001:10000:3",
       "--window-power-density", "1:1e10:9", "--lang", "en"},
@@ -102,15 +103,20 @@ TEST_F(WindowRun, TheStreamedCsvIsTheOneTheWholeWindowGaveByteForByte) {
   }
 }
 
-// The rows fail as they stream (a full device); the window goes on to its
-// line, and the failure is told after it, as when the CSV was written last.
+// The CSV fails (a device, refused by its kind before its first row, or a
+// folder that takes no file); the window goes on to its line, and the
+// failure is told after it, as when the CSV was written last.
 TEST_F(WindowRun, ACsvThatFailsIsToldAfterTheLine) {
-  std::vector<std::string> args = kWindows[0].args;
-  args.insert(args.end(), {"--csv", "/dev/full"});
-  std::ostringstream out, err;
-  EXPECT_EQ(runWindow(windowOf(args), dir_, out, err), 1);
-  EXPECT_EQ(out.str(), kWindows[0].line);
-  EXPECT_EQ(err.str(), "pulseheat: cannot write /dev/full: No space left on device\n");
+  for (const auto& [csv, reason] :
+       {std::pair{std::string("/dev/full"), std::string("it is a character device, not a regular file")},
+        std::pair{(dir_ / "missing" / "w.csv").string(), std::string("No such file or directory")}}) {
+    std::vector<std::string> args = kWindows[0].args;
+    args.insert(args.end(), {"--csv", csv});
+    std::ostringstream out, err;
+    EXPECT_EQ(runWindow(windowOf(args), dir_, out, err), 1);
+    EXPECT_EQ(out.str(), kWindows[0].line);
+    EXPECT_EQ(err.str(), "pulseheat: cannot write " + csv + ": " + reason + "\n");
+  }
 }
 
 TEST(ProgressLine, TheLineInItsLanguage) {
