@@ -1,6 +1,6 @@
 // Temperature tables of the preset materials: conductivity and heat capacity
 // as functions of temperature, latent heat of melting, from published
-// handbook data (each entry names its sources; doc/materials.md lists them).
+// handbook data (each entry names its sources; doc/numerical.md lists them).
 // A preset means its constant values; these tables apply only when a case
 // asks for them.
 #pragma once
