@@ -183,7 +183,7 @@ Proceed calculateOn(const Case& c, const Body& h, CalcState& s, CalcObserver& ob
 }  // namespace
 
 Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
-  if (c.numerical()) return calculateOn(c, numerical::NumericalBody(c), s, observer);
+  if (c.numerical()) return calculateOn(c, *numerical::bodyOf(c), s, observer);
   return calculateOn(c, exact::HalfSpace(c), s, observer);
 }
 

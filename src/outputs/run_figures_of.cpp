@@ -233,9 +233,9 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     depthsMm.push_back(f.points.back().depthMm);
   }
 
-  std::optional<numerical::NumericalBody> body;
+  std::shared_ptr<const numerical::NumericalBody> body;
   if (f.inputCase.numerical()) {
-    body.emplace(f.inputCase);
+    body = numerical::bodyOf(f.inputCase);
     const physics::NumericalSolution& n = body->solution();
     f.numerical = NumericalFigures{body->flux(), c.ambient + body->surfaceRise(), n.estimatedError,
                                    std::min(1e-4, c.error), n.converged, n.level, n.nodes, n.steps};
@@ -329,7 +329,7 @@ void addCurves(RunFigures& f, const Body& h) {
 
 void addPlotCurves(RunFigures& f) {
   if (f.inputCase.numerical()) {
-    addCurves(f, numerical::NumericalBody(f.inputCase));
+    addCurves(f, *numerical::bodyOf(f.inputCase));
   } else {
     addCurves(f, exact::HalfSpace(f.inputCase));
   }

@@ -343,7 +343,7 @@ Answers answer(const numerical::NumericalBody& body, const Case& c, const std::v
 
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
-  if (c.numerical()) return answerOn(numerical::NumericalBody(c), c, depthsMm, criterion);
+  if (c.numerical()) return answerOn(*numerical::bodyOf(c), c, depthsMm, criterion);
   return answerOn(HalfSpace(c), c, depthsMm, criterion);
 }
 

@@ -149,6 +149,51 @@ exact::PointResult NumericalBody::pointAt(double firstLevel, double levelStep, d
   return p;
 }
 
+namespace {
+
+bool sameTable(const std::optional<physics::PropertyTable>& a, const std::optional<physics::PropertyTable>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  const auto &p = a->points(), &q = b->points();
+  return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](const auto& x, const auto& y) {
+    return x.celsius == y.celsius && x.value == y.value;
+  });
+}
+
+// Whether two cases give the same solution: every value the body reads.
+bool sameSolution(const Case& a, const Case& b) {
+  const RealMaterial &r = a.real, &s = b.real;
+  const bool sameLatent = r.latent.has_value() == s.latent.has_value() &&
+                          (!r.latent || (r.latent->solidus == s.latent->solidus &&
+                                         r.latent->liquidus == s.latent->liquidus &&
+                                         r.latent->joulesPerKg == s.latent->joulesPerKg));
+  const bool sameHeats = std::equal(r.transformations.begin(), r.transformations.end(), s.transformations.begin(),
+                                    s.transformations.end(), [](const auto& x, const auto& y) {
+                                      return x.from == y.from && x.to == y.to && x.joulesPerKg == y.joulesPerKg;
+                                    });
+  std::vector<double> ta, tb;
+  for (const Threshold& t : a.thresholds) ta.push_back(t.celsius);
+  for (const Threshold& t : b.thresholds) tb.push_back(t.celsius);
+  return a.density == b.density && a.heatCapacity == b.heatCapacity && a.conductivity == b.conductivity &&
+         a.pulseMs == b.pulseMs && a.powerDensity == b.powerDensity && a.surfaceMax == b.surfaceMax &&
+         a.ambient == b.ambient && a.depthMm == b.depthMm && a.points == b.points && a.error == b.error &&
+         ta == tb && sameTable(r.conductivity, s.conductivity) && sameTable(r.heatCapacity, s.heatCapacity) &&
+         sameTable(r.density, s.density) && sameLatent && sameHeats &&
+         r.losses.convection == s.losses.convection && r.losses.emissivity == s.losses.emissivity;
+}
+
+}  // namespace
+
+std::shared_ptr<const NumericalBody> bodyOf(const Case& c) {
+  thread_local std::optional<Case> lastCase;
+  thread_local std::shared_ptr<const NumericalBody> lastBody;
+  if (!lastBody || !sameSolution(*lastCase, c)) {
+    lastBody = std::make_shared<const NumericalBody>(c);
+    lastCase = c;
+  }
+  return lastBody;
+}
+
 exact::PointResult pointAt(const NumericalBody& body, double firstLevel, double levelStep, double z) {
   return body.pointAt(firstLevel, levelStep, z);
 }

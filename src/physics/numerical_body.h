@@ -75,6 +75,10 @@ class NumericalBody {
   mutable std::map<double, physics::DepthResult> depths_;
 };
 
+// The body of a case, solved once per thread for the last case asked: a
+// run's report points, answers and plot all take the same solution.
+std::shared_ptr<const NumericalBody> bodyOf(const Case& c);
+
 // exact::pointAt's counterpart.
 exact::PointResult pointAt(const NumericalBody& body, double firstLevel, double levelStep, double z);
 
