@@ -693,19 +693,13 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
 
 namespace {
 
-// The relations: ambient < first level < surface maximum <= 10000 °C, and
-// the ladder within the table. A relation that fails names the value given
-// last in this order: the level, then what sets the surface maximum.
-void checkRelations(const CaseInput& in, const Case& c) {
-  const double top = c.surfaceMaxCelsius();
+// The relations: ambient < first level < the surface maximum `top` <=
+// 10000 °C, and the ladder within the table. A relation that fails names
+// the value given last in this order: the level, then what sets the surface
+// maximum (`fluxWhere`, given as `fluxGiven`).
+void checkRelations(const CaseInput& in, const Case& c, double top, const std::string& fluxWhere,
+                    const std::string& fluxGiven) {
   const std::string topText = shortestText(std::round(top * 10) / 10);
-  const std::string fluxGiven = in.powerDensity ? typed(*in.powerDensity) + " (a surface maximum of " +
-                                                      topText + " °C)"
-                                : in.surfaceMax ? typed(*in.surfaceMax)
-                                                : topText;
-  const std::string fluxWhere = in.powerDensity ? in.powerDensity->where
-                                : in.surfaceMax ? in.surfaceMax->where
-                                                : std::string("--surface-max");
   if (!(top <= kHighestTemperature)) {
     refuse(fluxWhere, fluxGiven, "a surface maximum of at most 10000 °C");
   }
@@ -718,12 +712,14 @@ void checkRelations(const CaseInput& in, const Case& c) {
            "an ambient temperature below the first level " + shortestText(c.firstLevel) + " °C");
   }
   if (!(c.firstLevel < top)) {
+    const auto below = [](const std::string& where, const std::string& given, const std::string& accepted) {
+      throw SurfaceBelowFirstLevel("pulseheat: " + where + ": given " + given + "; accepted: " + accepted);
+    };
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, typed(*in.firstLevel),
-             "a first level below the surface maximum " + topText + " °C");
+      below(in.firstLevel->where, typed(*in.firstLevel),
+            "a first level below the surface maximum " + topText + " °C");
     }
-    refuse(fluxWhere, fluxGiven,
-           "a surface maximum above the first level " + shortestText(c.firstLevel) + " °C");
+    below(fluxWhere, fluxGiven, "a surface maximum above the first level " + shortestText(c.firstLevel) + " °C");
   }
   const long long levels = levelsBelow(c.firstLevel, c.levelStep, top);
   if (levels > kMostLevels) {
@@ -736,6 +732,23 @@ void checkRelations(const CaseInput& in, const Case& c) {
     if (in.firstLevel) refuse(in.firstLevel->where, typed(*in.firstLevel), accepted);
     refuse(fluxWhere, fluxGiven, accepted);
   }
+}
+
+std::string topText(double top) {
+  return shortestText(std::round(top * 10) / 10);
+}
+
+// The relations of a case whose flux sets its surface maximum.
+void checkRelations(const CaseInput& in, const Case& c) {
+  const double top = c.surfaceMaxCelsius();
+  const std::string fluxGiven = in.powerDensity ? typed(*in.powerDensity) + " (a surface maximum of " +
+                                                      topText(top) + " °C)"
+                                : in.surfaceMax ? typed(*in.surfaceMax)
+                                                : topText(top);
+  const std::string fluxWhere = in.powerDensity ? in.powerDensity->where
+                                : in.surfaceMax ? in.surfaceMax->where
+                                                : std::string("--surface-max");
+  checkRelations(in, c, top, fluxWhere, fluxGiven);
 }
 
 // The user's thresholds, a later one replacing an earlier of its name,
@@ -978,6 +991,10 @@ Case makeMaterialCase(const CaseInput& in) {
   Case c = buildCase(in, false);
   c.builtIn = false;
   return c;
+}
+
+void checkLadderBelow(const CaseInput& in, const Case& c, const Given<double>& top) {
+  checkRelations(in, c, top.value, top.where, typed(top));
 }
 
 std::string caseFileText(const Case& c) {

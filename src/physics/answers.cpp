@@ -284,6 +284,8 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     if (last > *r.firstLevelDepthMm) {
       r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
     }
+  } else if (!(r.surfacePeakC > c.firstLevel)) {
+    r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
   }
   return r;
 }
