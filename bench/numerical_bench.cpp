@@ -8,7 +8,10 @@
 
 #include <vector>
 
+#include "physics/answers.h"
+#include "physics/exact_solution.h"
 #include "physics/material_tables.h"
+#include "physics/numerical_body.h"
 #include "physics/numerical_solver.h"
 
 namespace ph::physics {
@@ -87,6 +90,35 @@ void BM_NumericalSteelTrain10(benchmark::State& state) {
   run(state, c);
 }
 BENCHMARK(BM_NumericalSteelTrain10)->Unit(benchmark::kMillisecond);
+
+// The program's whole computation of such a case: the solution, then every
+// answer at its 16 points (the thresholds' depths and crossings, t8/5, the
+// cooling to 500 °C, the hardened depth by Ac3 and the critical rate, the
+// melting) and the report's points with their ladders.
+void BM_NumericalCaseOfTheProgram(benchmark::State& state) {
+  Case c;
+  c.material = "c45";
+  c.builtIn = false;
+  c.pulseMs = 5;
+  c.powerDensity = 15000;
+  c.thresholds = {{"melt", 1450}, {"Ac1", 725}, {"Ac3", 798}};
+  c.melting = 1450;
+  c.ac1 = 725;
+  c.ac3 = 798;
+  c.criticalCoolingRate = 300;
+  c.real.presetTables = true;
+  c.real.conductivity = findMaterialTables("c45")->material.conductivity;
+  c.real.heatCapacity = findMaterialTables("c45")->material.heatCapacity;
+  c.real.latent = findMaterialTables("c45")->material.melting;
+  std::vector<double> mm;
+  for (double z : exact::pointDepths(c)) mm.push_back(z * 1e3);
+  for (auto _ : state) {
+    const numerical::NumericalBody body(c);
+    benchmark::DoNotOptimize(answers::answer(body, c, mm, answers::hardeningCriterion(c)));
+    for (double z : exact::pointDepths(c)) benchmark::DoNotOptimize(body.pointAt(c.firstLevel, c.levelStep, z));
+  }
+}
+BENCHMARK(BM_NumericalCaseOfTheProgram)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ph::physics
