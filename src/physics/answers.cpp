@@ -49,6 +49,13 @@ namespace {
 std::optional<double> reachOf(const HalfSpace& h, double celsius) { return depthReached(h, celsius); }
 std::optional<double> reachOf(const numerical::NumericalBody& b, double celsius) { return b.depthReached(celsius); }
 
+// How finely a root in depth is worth seeking, relative: the exact field to
+// the last bit, a numerical one well below its stated error.
+double depthResolution(const HalfSpace&) { return 0; }
+double depthResolution(const numerical::NumericalBody& b) {
+  return 1e-3 * std::max(b.solution().estimatedError, 1e-6);
+}
+
 // With latent heat the solver gives the melt's depths itself: the
 // liquidus's reach (fully melted) and the solidus's (melting begun).
 std::optional<MeltingAnswer> latentMelting(const HalfSpace&, const Case&) { return std::nullopt; }
@@ -165,7 +172,7 @@ HardeningAnswer hardenOn(const H& h, const HardeningCriterion& k, std::optional<
     }
     hi = z;
   }
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 200 && hi - lo > depthResolution(h) * hi; ++i) {
     const double mid = 0.5 * (lo + hi);
     if (mid <= lo || mid >= hi) break;
     (passes(mid) ? lo : hi) = mid;

@@ -104,14 +104,33 @@ std::optional<double> NumericalBody::depthReached(double celsius) const {
   if (!(target > 0) || !(target < surfaceRise())) return std::nullopt;
   for (const physics::ThresholdDepth& t : solution_.thresholds)
     if (t.celsius == celsius && t.depth) return t.depth->value;
-  // The peak falls with depth: bisection within the mesh.
+  // The peak falls with depth: bracketed by the asked depths (or the mesh's
+  // end), then regula falsi with the Illinois step, to well below the
+  // solution's own error.
   double lo = 0, hi = solution_.field->extent();
-  if (peakRise(hi) >= target) return hi;
-  for (int i = 0; i < 60 && hi - lo > 1e-12 * hi; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (peakRise(mid) >= target ? lo : hi) = mid;
+  for (const physics::DepthResult& d : solution_.depths) {
+    if (d.peakRise.value >= target) lo = std::max(lo, d.depth);
+    if (d.peakRise.value < target) hi = std::min(hi, d.depth);
   }
-  return 0.5 * (lo + hi);
+  double flo = peakRise(lo) - target, fhi = peakRise(hi) - target;
+  if (fhi >= 0) return hi;
+  const double resolution = 1e-3 * std::max(solution_.estimatedError, 1e-6);
+  int side = 0;
+  for (int i = 0; i < 100 && hi - lo > resolution * hi; ++i) {
+    double z = lo + (hi - lo) * flo / (flo - fhi);
+    if (!(z > lo && z < hi)) z = 0.5 * (lo + hi);
+    const double f = peakRise(z) - target;
+    if (f >= 0) {
+      lo = z, flo = f;
+      if (side == 1) fhi *= 0.5;
+      side = 1;
+    } else {
+      hi = z, fhi = f;
+      if (side == -1) flo *= 0.5;
+      side = -1;
+    }
+  }
+  return lo - flo * (hi - lo) / (fhi - flo);
 }
 
 exact::PointResult NumericalBody::pointAt(double firstLevel, double levelStep, double z) const {

@@ -919,9 +919,12 @@ std::shared_ptr<const PointField> NumericalField::at(double depth) const {
     for (auto* v : {&series.T, &series.rate, &series.G, &series.gradientRate}) v->assign(samples, 0);
     for (int a = 0; a < 4; ++a) {
       const std::size_t i = static_cast<std::size_t>(st.first + a);
+      // Each sample's temperature from the one before, a close guess.
       int hint = 0;
+      double guess = d.initial;
       for (std::size_t k = 0; k < samples; ++k) {
-        const auto state = d.curves.state(nt.H[k * nt.nodes + i], hint);
+        const auto state = d.curves.state(nt.H[k * nt.nodes + i], hint, guess);
+        guess = state.celsius;
         const double rate = state.dTdH * nt.f[k * nt.nodes + i];
         series.T[k] += st.value[a] * state.celsius;
         series.rate[k] += st.value[a] * rate;
