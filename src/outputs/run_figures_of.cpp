@@ -9,6 +9,7 @@
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/numerical_body.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -109,6 +110,26 @@ PointFigures pointBeyondTheReport(int j, const exact::PointResult& x, const std:
   return p;
 }
 
+// The report's point at depth z from the case's field: the exact one, or
+// the numerical solution of a real material (solved once per case).
+class CaseField {
+ public:
+  explicit CaseField(const Case& c) {
+    if (c.numerical()) {
+      body_ = numerical::bodyOf(c);
+    } else {
+      half_.emplace(c);
+    }
+  }
+  exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
+    return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
+  }
+
+ private:
+  std::shared_ptr<const numerical::NumericalBody> body_;
+  std::optional<exact::HalfSpace> half_;
+};
+
 // The built-in set forms its power density from Tmax as if it were the rise
 // of the surface: q0 = Tmax·sqrt(G·c·k·pi/to)/2, with c·k held as 8350. Its
 // depth points are the field of that flux, whose surface rises by Tmax, not
@@ -192,9 +213,16 @@ HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& a) {
   return h;
 }
 
+ProgramInfo programInfo() {
+  ProgramInfo p;
+  p.version = PULSEHEAT_VERSION;
+  return p;
+}
+
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language) {
   return runFiguresOf(c, points, language, answers::hardeningCriterion(c));
 }
+
 
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
                         const std::optional<answers::HardeningCriterion>& criterion) {
@@ -215,23 +243,64 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
       }
     }
   }
-  const exact::HalfSpace h(f.inputCase);
+  const CaseField h(f.inputCase);
   const std::vector<double> depths = exact::pointDepths(f.inputCase);
   std::vector<double> depthsMm;
   for (const CalcState& s : points) {
     std::optional<exact::PointResult> x;
     const auto n = static_cast<std::size_t>(s.j - 1);
-    if (!c.builtIn && n < depths.size()) x = exact::pointAt(h, c.firstLevel, c.levelStep, depths[n]);
+    if (!c.builtIn && n < depths.size()) x = h.pointAt(c.firstLevel, c.levelStep, depths[n]);
     f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
     depthsMm.push_back(f.points.back().depthMm);
   }
   // Every point asked for, also those past the report's last.
   for (std::size_t n = points.size(); n < depths.size(); ++n) {
-    const exact::PointResult x = exact::pointAt(h, f.inputCase.firstLevel, f.inputCase.levelStep, depths[n]);
+    const exact::PointResult x = h.pointAt(f.inputCase.firstLevel, f.inputCase.levelStep, depths[n]);
     f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
+  const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
+  if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);
+  return f;
+}
 
+RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion) {
+  RunFigures f;
+  f.program.version = PULSEHEAT_VERSION;
+  f.inputCase = computedCase(c);
+  f.depthsMm = depthsMm;
+  const CaseField h(f.inputCase);
+  // The ladder's levels below the surface peak; none when the surface stays
+  // below the first level.
+  std::vector<double> levels;
+  for (const exact::LevelCrossing& x : h.pointAt(c.firstLevel, c.levelStep, 0.0).levels) {
+    levels.push_back(x.level);
+  }
+  for (std::size_t i = 0; i < depthsMm.size(); ++i) {
+    const exact::PointResult p = h.pointAt(c.firstLevel, c.levelStep, depthsMm[i] * 1e-3);
+    PointFigures point = pointBeyondTheReport(static_cast<int>(i) + 1, p, levels);
+    point.depthMm = depthsMm[i];  // as given, not through metres
+    // As the report's surface section: no rate or gradient extremes there.
+    if (depthsMm[i] == 0) {
+      point.maxHeatingRate.reset();
+      point.maxCoolingRate.reset();
+      point.steepestGradient.reset();
+    }
+    f.points.push_back(point);
+  }
+  addAnswers(f, depthsMm, language, criterion);
+  return f;
+}
+
+double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language language,
+                  const std::optional<answers::HardeningCriterion>& criterion) {
+  if (f.inputCase.numerical()) {
+    const auto body = numerical::bodyOf(f.inputCase);
+    const physics::NumericalSolution& n = body->solution();
+    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->surfaceRise(), n.estimatedError,
+                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
+  }
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
@@ -251,13 +320,13 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   }
   if (a.hardening) f.answers.hardening = hardeningFiguresOf(*a.hardening);
   if (a.melting) {
-    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
+    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts,       a.melting->meltedDepthMm,
+                                a.melting->latentHeat, a.melting->liquidusC, a.melting->mushyDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(texts::warningText(w, language));
   }
-  if (c.builtIn) warnOfTheBuiltInDeviations(f, a.surfacePeakC, language);
-  return f;
+  return a.surfacePeakC;
 }
 
 WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
@@ -287,6 +356,7 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.criticalRateKs = w.criticalRateKs;
   f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.threadsUsed = w.threadsUsed;
   f.boilingC = w.boilingC;
   f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
@@ -297,19 +367,33 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   return f;
 }
 
-void addPlotCurves(RunFigures& f) {
+namespace {
+
+template <class Body>
+void addCurves(RunFigures& f, const Body& h) {
   const Case& c = f.inputCase;
-  const exact::HalfSpace h(c);
   f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient,
                           [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); });
   // Dense enough that the curve is smooth and the depth each threshold
   // reaches lies on it to the width of a line.
   constexpr int kDepths = 201;
   f.peakProfile = {};
+  // Down to the last point, wherever the points came from.
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
   for (int i = 0; i < kDepths; ++i) {
-    const double mm = c.depthMm * i / (kDepths - 1);
+    const double mm = last * i / (kDepths - 1);
     f.peakProfile.depthMm.push_back(mm);
     f.peakProfile.peakC.push_back(c.ambient + h.peakRise(mm * 1.0e-3));
+  }
+}
+
+}  // namespace
+
+void addPlotCurves(RunFigures& f) {
+  if (f.inputCase.numerical()) {
+    addCurves(f, *numerical::bodyOf(f.inputCase));
+  } else {
+    addCurves(f, exact::HalfSpace(f.inputCase));
   }
 }
 
