@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "physics/depth_kernel.h"
@@ -75,17 +76,22 @@ class HistoryField final : public PointField {
   // and whose parent is the target's parent or that parent's predecessor,
   // contributes a smooth function over the target's time span (its nearest
   // singularity, the end of its last piece, lies at least a cell away),
-  // held as a Chebyshev series of kNodes terms for each part of the field.
+  // taken as a Chebyshev series of kNodes terms for each part of the field.
   // Every piece before the target's own and previous level-1 cells is in
-  // exactly one such source cell, so an interval's field is those series at
-  // one time each plus a few pieces summed directly: with a train of N
-  // pulses, O(log N) work for a time instead of O(N).
+  // exactly one such source cell at one level. A cell's series also holds
+  // its parent's, re-expanded over the cell's span (exactly: a polynomial
+  // stays one), so each level-1 cell ends with one series for all its far
+  // pieces: with a train of N pulses an interval's field is that series at
+  // one time plus a few pieces summed directly, O(N log N) once to build.
   static constexpr int kNodes = HistoryFieldNodes;
   struct FarSeries {
-    double from = 0, to = 0;  // the target's time span, s
-    int firstPiece = 0, endPiece = 0;
-    bool direct = false;  // the series did not converge: the pieces are summed
-    std::array<std::array<double, kNodes>, 5> c{};
+    double from = 0, to = 0;  // the cell's time span, s
+    bool any = false;         // a series at all
+    int terms = 0;            // the terms that count (those after are below 1e-17 of the largest)
+    std::array<std::array<double, 5>, kNodes> c{};  // c[n][part]
+    // Sources whose series did not converge: their pieces, summed at each time.
+    std::vector<std::pair<int, int>> direct;
+    std::array<double, 5> at(double t) const;
   };
   PointSample pieceSum(int firstPiece, int endPiece, Instant at) const;
   void buildFarField();
@@ -96,9 +102,7 @@ class HistoryField final : public PointField {
   double flux_;
   std::vector<double> times_;
   std::vector<Piece> pieces_;  // the pieces with power, in time order
-  // far_[k - 1][2·T + m]: the series of target cell T's m-th source (m = 0, 1) at level k; -1 none.
-  std::vector<std::vector<int>> far_;
-  std::vector<FarSeries> series_;
+  std::vector<FarSeries> far_;  // for each level-1 cell (intervals 2T and 2T + 1)
 };
 
 }  // namespace ph::physics
