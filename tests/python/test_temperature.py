@@ -212,6 +212,12 @@ def test_a_real_materials_peaks_of_run_lie_on_its_field():
     for p in r["points"]:
         peak = pulseheat.temperature(real, p["depth_mm"], p["time_of_max_ms"])
         assert peak == pytest.approx(p["max_temperature_C"], rel=2e-7)
+    # A map large enough for several threads, each taking depths of its own
+    # from the one solution, gives the figures of one thread.
+    depth = np.linspace(0, 1, 300)[:, None]
+    time = np.linspace(0, 40, 300)
+    one = pulseheat.temperature(real, depth, time, threads=1)
+    np.testing.assert_array_equal(pulseheat.temperature(real, depth, time, threads=8), one)
 
 
 def test_nan_gives_nan_and_a_negative_depth_is_refused():
