@@ -134,7 +134,14 @@ double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
     const PointSample v = eval(i, s);
     return roots::Slope{v.rate, v.rateSlope};
   };
-  roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, roots::midpoint(a.s, b.s));
+  // From the secant's zero in log(offset), where the rate's features sit.
+  double guess = roots::midpoint(a.s, b.s);
+  if (a.s > 0) {
+    const double w = a.v.rate / (a.v.rate - b.v.rate);
+    const double u = std::log(a.s) + w * std::log(b.s / a.s);
+    if (std::isfinite(u) && std::exp(u) > a.s && std::exp(u) < b.s) guess = std::exp(u);
+  }
+  roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
   for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
   return n.root();
 }
@@ -251,15 +258,30 @@ std::optional<HistoryCrossing> Search::crossing(const Turn& a, const Turn& b, do
     const double u = std::log(lo) + std::log(hi / lo) * std::log(rise / rlo) / std::log(rhi / rlo);
     if (std::isfinite(u)) guess = std::exp(u);
   }
-  PointSample last;
-  const auto fdf = [&](double x) {
-    last = eval(i, x);
-    return roots::Slope{last.rise - rise, last.rate};
-  };
-  roots::SafeNewton n(fdf, lo, hi, flo, fhi, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
-  // The state found is the last one evaluated, at the root.
-  return HistoryCrossing{up, state({i, n.root()}, last)};
+  // Halley's steps (the rate's slope is at hand: cubic convergence from the
+  // guess), kept in the bracket by bisection; done when the step or the
+  // residual is down to rounding. The state is the last one evaluated.
+  double x = guess;
+  PointSample v = eval(i, x);
+  for (int it = 0; it < roots::kMaxIterations; ++it) {
+    const double f = v.rise - rise;
+    if (std::fabs(f) <= 2 * kEpsilon * rise) break;
+    (roots::signsDiffer(f, flo) ? hi : lo) = x;
+    if (!roots::signsDiffer(f, flo)) flo = f;
+    double step = f / v.rate;
+    if (std::isfinite(v.rateSlope)) {
+      const double correction = 1 - 0.5 * step * v.rateSlope / v.rate;
+      if (correction > 0.5 && correction < 2) step /= correction;
+    }
+    double next = x - step;
+    if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
+    if (next == x || hi - lo <= kOffset.at(x)) break;
+    const bool small = std::fabs(next - x) <= kOffset.at(x);
+    x = next;
+    v = eval(i, x);
+    if (small) break;
+  }
+  return HistoryCrossing{up, state({i, x}, v)};
 }
 
 // The crossing after the last turn, where the field relaxes monotonically
