@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "physics/history_body.h"
 #include "physics/numerical_body.h"
 #include "physics/roots.h"
 
@@ -48,10 +49,23 @@ namespace {
 
 std::optional<double> reachOf(const HalfSpace& h, double celsius) { return depthReached(h, celsius); }
 std::optional<double> reachOf(const numerical::NumericalBody& b, double celsius) { return b.depthReached(celsius); }
+std::optional<double> reachOf(const physics::HistoryBody& b, double celsius) { return b.depthReached(celsius); }
+
+// The time above a level between its heating and its cooling crossing: all
+// of it under one pulse; under a history, the total of its times above.
+template <class H>
+double aboveSeconds(const H& h, double, double, Moment up, Moment down) {
+  return h.between(up, down);
+}
+double aboveSeconds(const physics::HistoryBody& b, double z, double riseK, Moment, Moment) {
+  return b.secondsAbove(z, riseK);
+}
 
 // How finely a root in depth is worth seeking, relative: the exact field to
 // the last bit, a numerical one well below its stated error.
 double depthResolution(const HalfSpace&) { return 0; }
+// A history's every depth is a scan of its whole field: to 1e-12 relative.
+double depthResolution(const physics::HistoryBody&) { return 1e-12; }
 double depthResolution(const numerical::NumericalBody& b) {
   return 1e-3 * std::max(b.solution().estimatedError, 1e-6);
 }
@@ -59,6 +73,7 @@ double depthResolution(const numerical::NumericalBody& b) {
 // With latent heat the solver gives the melt's depths itself: the
 // liquidus's reach (fully melted) and the solidus's (melting begun).
 std::optional<MeltingAnswer> latentMelting(const HalfSpace&, const Case&) { return std::nullopt; }
+std::optional<MeltingAnswer> latentMelting(const physics::HistoryBody&, const Case&) { return std::nullopt; }
 std::optional<MeltingAnswer> latentMelting(const numerical::NumericalBody& b, const Case& c) {
   const auto& s = b.solution();
   if (!c.real.latent || !(c.real.latent->joulesPerKg > 0) || !s.melted || !s.mushy) return std::nullopt;
@@ -110,7 +125,7 @@ double timeAboveOn(const H& h, double z, double celsius) {
   const double riseK = celsius - h.ambient();
   const auto up = h.heatingCrossing(z, riseK, peak);
   const auto down = h.coolingCrossing(z, riseK, peak);
-  return up && down ? h.between(*up, *down) : 0.0;
+  return up && down ? aboveSeconds(h, z, riseK, *up, *down) : 0.0;
 }
 
 
@@ -223,7 +238,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
       if (up && down) {
         x.heatingMs = h.seconds(*up) * 1e3;
         x.coolingMs = h.seconds(*down) * 1e3;
-        x.aboveMs = h.between(*up, *down) * 1e3;
+        x.aboveMs = aboveSeconds(h, p.z, riseK, *up, *down) * 1e3;
         x.heatingRateKs = h.rate(p.z, *up);
         x.coolingRateKs = h.rate(p.z, *down);
       }
@@ -343,6 +358,11 @@ Answers answer(const Case& c) {
 
 Answers answer(const Case& c, const std::vector<double>& depthsMm) {
   return answer(c, depthsMm, hardeningCriterion(c));
+}
+
+Answers answer(const physics::HistoryBody& body, const Case& c, const std::vector<double>& depthsMm,
+               const std::optional<HardeningCriterion>& criterion) {
+  return answerOn(body, c, depthsMm, criterion);
 }
 
 Answers answer(const numerical::NumericalBody& body, const Case& c, const std::vector<double>& depthsMm,
