@@ -141,6 +141,7 @@ class Syntax {
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
       {"threads", {}},
       {"min-time-above", {}},
+      {"pulses", {}},        {"period", {}},       {"thickness", {}},
   };
 };
 
@@ -184,6 +185,9 @@ Syntax::Syntax()
   add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
   add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
   add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");
+  add(caseGroup, "pulses", "N", "the pulse repeated N times, 1 to 10000 (1)");
+  add(caseGroup, "period", "MS", "from one pulse's start to the next");
+  add(caseGroup, "thickness", "MM", "a plate, insulated at the back (none)");
   add(caseGroup, "ambient", "C", "initial temperature, -200 to 1000 (20)");
   add(caseGroup, "first-level", "C", "first level Tk, above --ambient (200)");
   add(caseGroup, "level-step", "K", "level step Ti, at least 1 (100)");
@@ -265,10 +269,9 @@ CaseStage caseStage(const Syntax& s) {
       cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where(), v.text};
     }
   }
-  if (s.value("points").given()) {
-    cl.points =
-        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points",
-                         s.value("points").text};
+  for (const auto& [name, field] : {std::pair{"points", &CaseInput::points}, std::pair{"pulses", &CaseInput::pulses}}) {
+    const ValueOption& v = s.value(name);
+    if (v.given()) cl.*field = Given<long long>{parseCount(v.text, name, v.where()), v.where(), v.text};
   }
   if (cl.powerDensity && cl.surfaceMax) {
     refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
