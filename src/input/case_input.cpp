@@ -786,7 +786,7 @@ std::vector<SchedulePoint> checkedSchedule(const Given<std::vector<SchedulePoint
   const char* accepted = valueRange("schedule").accepted;
   const std::vector<SchedulePoint>& points = g.value;
   if (points.size() < 2) {
-    refuse(g.where, points.empty() ? std::string("an empty schedule") : "one point " + pointText(0, points[0]),
+    refuse(g.where, points.empty() ? std::string("an empty schedule") : "only " + pointText(0, points[0]),
            accepted);
   }
   double energy = 0;
@@ -1003,6 +1003,14 @@ std::string rangesHelp() {
          "    of different names.\n"
          "  boiling 100 to 10000 C, above the melting temperature: only for the warning\n"
          "    of a peak past it (the model has no evaporation).\n"
+         "  pulses 1 to 10000, period 0.001 to 1e6 ms and at least the pulse: a train;\n"
+         "    surface-max is then one pulse's peak, and the hottest pulse's surface is\n"
+         "    held above first-level and at most at 10000 C.\n"
+         "  schedule (case file): [[ms, fraction], ...] in place of pulse, the power as a\n"
+         "    fraction (0 to 1000) of the power density, linear between the points, a\n"
+         "    time given twice a step, none after the last; times 0 to 10000 ms.\n"
+         "  thickness 0.001 to 1000 mm: a plate insulated at its back; the depth at most\n"
+         "    the thickness (by default the smaller of 0.33 mm and it).\n"
          "  a case file: at most 1 MiB, keys of at most " +
          std::to_string(kCaseFileMostKeyParts) + " dotted parts, values nested at\n"
          "    most " + std::to_string(kCaseFileMostNesting) + " deep, arrays of at most " +

@@ -148,7 +148,7 @@ class Syntax {
 Syntax::Syntax()
     : app_("Pulsed surface heating of a semi-infinite body: the temperature field under a\n"
            "rectangular pulse of absorbed power density, on an 80 x 25 text screen, with the\n"
-           "report data.out.",
+           "report data.out; also under a train of pulses, a shaped pulse and in a plate.",
            "pulseheat") {
   CLI::App& app = app_;
   app.allow_extras();
@@ -312,6 +312,14 @@ CaseStage caseStage(const Syntax& s) {
                "--window-pulse and --window-power-density in its place");
       }
     }
+  }
+  if ((s.solve() || s.window()) && (in.schedule || in.pulses || in.period || in.thickness)) {
+    const std::string given = in.schedule ? in.schedule->where
+                              : in.pulses ? in.pulses->where
+                              : in.period ? in.period->where
+                                          : in.thickness->where;
+    refuse(given, std::string(s.solve() ? "with --solve" : "with a process window"),
+           "one rectangular pulse on a half-space for --solve and a process window");
   }
   if (s.solve() || s.window()) {
     in.pulse.reset();
