@@ -125,7 +125,7 @@ class PrintOnly(unittest.TestCase):
             (["--case", "bad.toml"], 64,
              'pulseheat: bad.toml:3: unknown key "frequency"; accepted: the keys material, density, heat-capacity, '
              "conductivity, boiling, pulse, power-density, surface-max, ambient, first-level, level-step, depth, points, "
-             "error, threshold"),
+             "error, threshold, schedule, pulses, period, thickness"),
             (["--case", "missing.toml"], 1,
              "pulseheat: cannot open the case file missing.toml: No such file or directory"),
         ]
