@@ -79,6 +79,42 @@ double timeAbove(const HalfSpace& h, double z, double celsius) {
   return up && down ? h.between(*up, *down) : 0.0;
 }
 
+namespace {
+
+// The half-space's closed forms as the answers read them.
+class HalfSpaceAnswers final : public AnswerField {
+ public:
+  explicit HalfSpaceAnswers(const HalfSpace& h) : h_(h) {}
+  double ambient() const override { return h_.ambient(); }
+  double surfacePeakRise() const override { return h_.surfaceRise(); }
+  std::optional<double> depthReached(double celsius) const override { return answers::depthReached(h_, celsius); }
+  double peakRise(double z) const override { return h_.rise(z, h_.peakMoment(z)); }
+  ThresholdAtPoint thresholdAt(double z, double celsius) const override {
+    ThresholdAtPoint x;
+    x.depthMm = z * 1e3;
+    const Moment peak = h_.peakMoment(z);
+    const double riseK = celsius - h_.ambient();
+    const auto up = h_.heatingCrossing(z, riseK, peak);
+    const auto down = h_.coolingCrossing(z, riseK, peak);
+    if (up && down) {
+      x.heatingMs = h_.seconds(*up) * 1e3;
+      x.coolingMs = h_.seconds(*down) * 1e3;
+      x.aboveMs = h_.between(*up, *down) * 1e3;
+      x.heatingRateKs = h_.rate(z, *up);
+      x.coolingRateKs = h_.rate(z, *down);
+    }
+    return x;
+  }
+  std::optional<double> coolingTime85(double z) const override { return answers::coolingTime85(h_, z); }
+  std::optional<CoolingMeasure> coolingMeasure(double z) const override { return answers::coolingMeasure(h_, z); }
+  double timeAbove(double z, double celsius) const override { return answers::timeAbove(h_, z, celsius); }
+
+ private:
+  const HalfSpace& h_;
+};
+
+}  // namespace
+
 std::vector<Warning> ladderWarnings(const Case& c) {
   std::vector<Warning> out;
   const std::pair<const char*, const std::optional<double>*> ladder[] = {
@@ -109,9 +145,13 @@ HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
 }
 
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::optional<double> reach) {
+  return harden(HalfSpaceAnswers(h), k, reach);
+}
+
+HardeningAnswer harden(const AnswerField& h, const HardeningCriterion& k, std::optional<double> reach) {
   HardeningAnswer r;
   r.criterion = k;
-  r.atSurface = coolingMeasure(h, 0.0);
+  r.atSurface = h.coolingMeasure(0.0);
   if (reach) r.thresholdDepthMm = *reach * 1e3;
   if (k.criticalRateKs && !(h.ambient() < kLower)) {
     r.verdict = HardeningVerdict::AmbientNotBelow500;
@@ -125,21 +165,21 @@ HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::opt
     r.verdict = HardeningVerdict::NotReached;
     return r;
   }
-  r.surfaceTimeAboveMs = timeAbove(h, 0.0, k.thresholdC) * 1e3;
-  r.atThresholdDepth = coolingMeasure(h, *reach);
+  r.surfaceTimeAboveMs = h.timeAbove(0.0, k.thresholdC) * 1e3;
+  r.atThresholdDepth = h.coolingMeasure(*reach);
 
   const auto coolsFast = [&](double z) {
     if (!k.criticalRateKs) return true;
-    const auto m = coolingMeasure(h, z);
+    const auto m = h.coolingMeasure(z);
     return m && m->rateKs >= *k.criticalRateKs;
   };
   const auto longEnough = [&](double z) {
-    return !k.minTimeAboveMs || timeAbove(h, z, k.thresholdC) * 1e3 >= *k.minTimeAboveMs;
+    return !k.minTimeAboveMs || h.timeAbove(z, k.thresholdC) * 1e3 >= *k.minTimeAboveMs;
   };
   const auto passes = [&](double z) { return coolsFast(z) && longEnough(z); };
   const auto found = [&](double z, HardeningVerdict v) {
     r.depthMm = z * 1e3;
-    r.atDepth = coolingMeasure(h, z);
+    r.atDepth = h.coolingMeasure(z);
     r.verdict = v;
   };
 
@@ -186,27 +226,30 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm) {
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
   const HalfSpace h(c);
+  return answer(HalfSpaceAnswers(h), c, depthsMm, criterion);
+}
+
+Answers answer(const AnswerField& h, const Case& c, const std::vector<double>& depthsMm,
+               const std::optional<HardeningCriterion>& criterion) {
   Answers r;
-  r.surfacePeakC = c.ambient + h.surfaceRise();
+  r.surfacePeakC = c.ambient + h.surfacePeakRise();
   r.warnings = ladderWarnings(c);
 
   struct Point {
     double z;
-    Moment peak;
     double peakC;
   };
   std::vector<Point> points;
   for (const double mm : depthsMm) {
     const double z = mm * 1e-3;
-    const Moment peak = h.peakMoment(z);
-    points.push_back({z, peak, c.ambient + h.rise(z, peak)});
+    points.push_back({z, c.ambient + h.peakRise(z)});
   }
 
   for (const Threshold& t : c.thresholds) {
     ThresholdAnswer a;
     a.name = t.name;
     a.celsius = t.celsius;
-    if (const auto z = depthReached(h, t.celsius)) a.depthMm = *z * 1e3;
+    if (const auto z = h.depthReached(t.celsius)) a.depthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
     if (a.depthMm && last > *a.depthMm) {
       r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
@@ -216,21 +259,7 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     } else if (!(t.celsius < r.surfacePeakC)) {
       r.warnings.push_back({WarningCode::ThresholdNotReached, t.name, t.celsius, r.surfacePeakC, 0});
     }
-    const double riseK = t.celsius - c.ambient;
-    for (const Point& p : points) {
-      ThresholdAtPoint x;
-      x.depthMm = p.z * 1e3;
-      const auto up = h.heatingCrossing(p.z, riseK, p.peak);
-      const auto down = h.coolingCrossing(p.z, riseK, p.peak);
-      if (up && down) {
-        x.heatingMs = h.seconds(*up) * 1e3;
-        x.coolingMs = h.seconds(*down) * 1e3;
-        x.aboveMs = h.between(*up, *down) * 1e3;
-        x.heatingRateKs = h.rate(p.z, *up);
-        x.coolingRateKs = h.rate(p.z, *down);
-      }
-      a.points.push_back(x);
-    }
+    for (const Point& p : points) a.points.push_back(h.thresholdAt(p.z, t.celsius));
     r.thresholds.push_back(a);
   }
 
@@ -238,11 +267,11 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     CoolingTimeAtPoint x;
     x.depthMm = p.z * 1e3;
     x.peakC = p.peakC;
-    if (const auto t = coolingTime85(h, p.z)) {
+    if (const auto t = h.coolingTime85(p.z)) {
       x.t85Ms = *t * 1e3;
       x.meanCoolingRateKs = (kUpper - kLower) / *t;
     }
-    if (const auto m = coolingMeasure(h, p.z)) {
+    if (const auto m = h.coolingMeasure(p.z)) {
       x.coolingFromC = m->fromC;
       x.coolingMs = m->seconds * 1e3;
       x.coolingRateKs = m->rateKs;
@@ -251,7 +280,7 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
   }
 
   if (criterion) {
-    HardeningAnswer hd = harden(h, *criterion);
+    HardeningAnswer hd = harden(h, *criterion, h.depthReached(criterion->thresholdC));
     if (criterion->criticalRateKs && !(r.surfacePeakC > kUpper)) {
       r.warnings.push_back({WarningCode::NoPointPasses800, "", 0, r.surfacePeakC, 0});
     }
@@ -271,7 +300,7 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     m.meltingC = *c.melting;
     m.melts = r.surfacePeakC > *c.melting;
     if (m.melts) {
-      if (const auto z = depthReached(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
+      if (const auto z = h.depthReached(*c.melting)) m.meltedDepthMm = *z * 1e3;
       r.warnings.push_back(
           {WarningCode::SurfaceMelts, "", *c.melting, r.surfacePeakC, m.meltedDepthMm.value_or(0)});
     }
@@ -281,11 +310,11 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
   // The hottest temperature of the case is its surface peak; past the
   // boiling point the field, without evaporation, is not physical.
   if (c.boiling && r.surfacePeakC > *c.boiling) {
-    const auto z = depthReached(h, *c.boiling);
+    const auto z = h.depthReached(*c.boiling);
     r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
   }
 
-  if (const auto z = depthReached(h, c.firstLevel)) {
+  if (const auto z = h.depthReached(c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
     if (last > *r.firstLevelDepthMm) {
