@@ -9,6 +9,7 @@
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/history_case.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -192,12 +193,19 @@ HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& a) {
   return h;
 }
 
+namespace {
+void putAnswers(RunFigures& f, const answers::Answers& a, Language language);
+RunFigures historyFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
+                            const std::optional<answers::HardeningCriterion>& criterion);
+}  // namespace
+
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language) {
   return runFiguresOf(c, points, language, answers::hardeningCriterion(c));
 }
 
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
                         const std::optional<answers::HardeningCriterion>& criterion) {
+  if (!c.singlePulse()) return historyFiguresOf(c, points, language, criterion);
   RunFigures f;
   f.program.version = PULSEHEAT_VERSION;
   f.inputCase = computedCase(c);
@@ -233,6 +241,14 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   }
 
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
+  putAnswers(f, a, language);
+  if (c.builtIn) warnOfTheBuiltInDeviations(f, a.surfacePeakC, language);
+  return f;
+}
+
+namespace {
+
+void putAnswers(RunFigures& f, const answers::Answers& a, Language language) {
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
     out.name = t.name;
@@ -256,9 +272,76 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(texts::warningText(w, language));
   }
-  if (c.builtIn) warnOfTheBuiltInDeviations(f, a.surfacePeakC, language);
+}
+
+// A point's pulses and every passage of its levels, from its searches.
+void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::HistoryPoint& x) {
+  const double ambient = h.theCase().ambient;
+  p.peakIsLimit = x.peakIsLimit;
+  if (h.history().pulseStarts().size() > 1) {
+    for (std::size_t k = 0; k < x.pulsePeaks.size(); ++k) {
+      const physics::FieldState& top = x.pulsePeaks[k];
+      PulseFigures pulse;
+      pulse.peakC = ambient + top.rise;
+      if (std::isfinite(top.seconds)) pulse.timeOfPeakMs = top.seconds * 1e3;
+      pulse.beforeC = ambient + x.beforePulse[k].rise;
+      p.pulses.push_back(pulse);
+    }
+  }
+  for (LevelCrossingFigures& c : p.crossings) {
+    const physics::HistoryLevel* l = h.level(x, c.levelC);
+    if (!l) continue;
+    for (const physics::HistoryCrossing& k : l->crossings) {
+      c.passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
+    }
+    // A level a plate stays above for ever: no cooling passage, no time above.
+    if (!std::isfinite(l->secondsAbove)) {
+      c.coolingTimeMs.reset();
+      c.coolingRateKs.reset();
+      c.coolingGradientKm.reset();
+      c.timeAboveMs.reset();
+    }
+  }
+}
+
+// A train's, a schedule's or a plate's figures: the table's points as the
+// calculation left them, with what only a history has from the same
+// searches (its pulses, every passage), and the answers on its field.
+RunFigures historyFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
+                            const std::optional<answers::HardeningCriterion>& criterion) {
+  RunFigures f;
+  f.program.version = PULSEHEAT_VERSION;
+  f.inputCase = c;
+  const physics::HistoryCase h(c);
+  const std::vector<double>& ladder = h.ladder();
+  std::vector<double> levels;
+  std::size_t levelCount = 0;
+  for (const CalcState& s : points) levelCount = std::max(levelCount, static_cast<std::size_t>(std::max(s.i0 - 1, 0)));
+  levels.assign(ladder.begin(), ladder.begin() + static_cast<std::ptrdiff_t>(std::min(levelCount, ladder.size())));
+  const std::vector<double> depths = exact::pointDepths(c);
+  std::vector<double> depthsMm;
+  for (std::size_t n = 0; n < depths.size(); ++n) {
+    const exact::PointResult x = h.pointResult(depths[n]);
+    if (n < points.size()) {
+      f.points.push_back(pointFigures(points[n], levels, &x));
+    } else {
+      f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
+    }
+    addHistory(f.points.back(), h, h.point(depths[n]));
+    depthsMm.push_back(f.points.back().depthMm);
+  }
+  HistoryFigures history;
+  history.surfacePeakC = c.ambient + h.surfacePeakRise();
+  history.pulseSurfacePeakC = c.surfaceMaxCelsius();
+  history.durationMs = h.history().duration() * 1e3;
+  history.energyJcm2 = h.flux() * h.history().energy() * 1e-4;
+  if (c.thicknessMm) history.plateLimitC = c.ambient + h.field(0.0).limit();
+  f.history = history;
+  putAnswers(f, answers::answer(h, c, depthsMm, criterion), language);
   return f;
 }
+
+}  // namespace
 
 WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
   WindowCellFigures cell;
