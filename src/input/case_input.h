@@ -32,6 +32,14 @@ class CaseError : public std::runtime_error {
   ExitStatus status_;
 };
 
+// A surface maximum at or below the first level: the ladder has no level
+// to cross. A single run refuses such a case; a sweep answers it (nothing
+// reached) instead.
+class SurfaceBelowFirstLevel : public CaseError {
+ public:
+  using CaseError::CaseError;
+};
+
 // The bounds of a case file: its size and its keys' depth, checked before it
 // is parsed, and its arrays' lengths, checked after; and the thresholds a
 // case may have. Each leaves room for property tables and schedules of a
@@ -72,6 +80,21 @@ struct CaseInput {
   std::optional<Given<double>> error;
   std::optional<Given<double>> boiling;
   std::vector<Given<Threshold>> thresholds;
+  // A real material: tables in place of the constants (case file only),
+  // latent and transformation heats, the surface's losses, the preset's
+  // tables ("tables" or "constants") and the solver ("exact", "numerical"
+  // or "auto").
+  std::optional<Given<std::vector<physics::TablePoint>>> conductivityTable;
+  std::optional<Given<std::vector<physics::TablePoint>>> heatCapacityTable;
+  std::optional<Given<std::vector<physics::TablePoint>>> densityTable;
+  std::optional<Given<double>> latentHeat;
+  std::optional<Given<double>> solidus;
+  std::optional<Given<double>> liquidus;
+  std::optional<Given<std::vector<physics::TransformationHeat>>> transformations;
+  std::optional<Given<double>> convection;
+  std::optional<Given<double>> emissivity;
+  std::optional<Given<std::string>> properties;
+  std::optional<Given<std::string>> solver;
   // The power history and the body: a shaped pulse (case file only), a
   // train, a plate.
   std::optional<Given<std::vector<SchedulePoint>>> schedule;

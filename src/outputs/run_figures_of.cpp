@@ -10,6 +10,7 @@
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/history_case.h"
+#include "physics/numerical_body.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -110,6 +111,76 @@ PointFigures pointBeyondTheReport(int j, const exact::PointResult& x, const std:
   return p;
 }
 
+// The report's point at depth z from the case's field: the exact one, or
+// the numerical solution of a real material (solved once per case).
+class CaseField {
+ public:
+  explicit CaseField(const Case& c) {
+    if (c.numerical()) {
+      body_ = numerical::bodyOf(c);
+    } else if (!c.singlePulse()) {
+      history_ = physics::historyCaseOf(c);
+    } else {
+      half_.emplace(c);
+    }
+  }
+  exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
+    if (history_) return history_->pointResult(z);
+    return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
+  }
+  // A train's, a schedule's or a plate's; none otherwise.
+  const physics::HistoryCase* history() const { return history_.get(); }
+
+ private:
+  std::shared_ptr<const numerical::NumericalBody> body_;
+  std::shared_ptr<const physics::HistoryCase> history_;
+  std::optional<exact::HalfSpace> half_;
+};
+
+// A point's pulses and every passage of its levels, from its searches.
+void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::HistoryPoint& x) {
+  const double ambient = h.theCase().ambient;
+  p.peakIsLimit = x.peakIsLimit;
+  if (h.history().pulseStarts().size() > 1) {
+    for (std::size_t k = 0; k < x.pulsePeaks.size(); ++k) {
+      const physics::FieldState& top = x.pulsePeaks[k];
+      PulseFigures pulse;
+      pulse.peakC = ambient + top.rise;
+      if (std::isfinite(top.seconds)) pulse.timeOfPeakMs = top.seconds * 1e3;
+      pulse.beforeC = ambient + x.beforePulse[k].rise;
+      p.pulses.push_back(pulse);
+    }
+  }
+  for (LevelCrossingFigures& c : p.crossings) {
+    const physics::HistoryLevel* l = h.level(x, c.levelC);
+    if (!l) continue;
+    for (const physics::HistoryCrossing& k : l->crossings) {
+      c.passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
+    }
+    // A level a plate stays above for ever: no cooling passage, no time above.
+    if (!std::isfinite(l->secondsAbove)) {
+      c.coolingTimeMs.reset();
+      c.coolingRateKs.reset();
+      c.coolingGradientKm.reset();
+      c.timeAboveMs.reset();
+    }
+  }
+}
+
+// What a history adds to the record: each point's pulses and passages (at
+// the depths, m, its points were searched at), and the case's own figures.
+void addHistory(RunFigures& f, const physics::HistoryCase& h, const std::vector<double>& depths) {
+  for (std::size_t i = 0; i < f.points.size() && i < depths.size(); ++i) addHistory(f.points[i], h, h.point(depths[i]));
+  const Case& c = h.theCase();
+  HistoryFigures history;
+  history.surfacePeakC = c.ambient + h.surfacePeakRise();
+  history.pulseSurfacePeakC = c.surfaceMaxCelsius();
+  history.durationMs = h.history().duration() * 1e3;
+  history.energyJcm2 = h.flux() * h.history().energy() * 1e-4;
+  if (c.thicknessMm) history.plateLimitC = c.ambient + h.field(0.0).limit();
+  f.history = history;
+}
+
 // The built-in set forms its power density from Tmax as if it were the rise
 // of the surface: q0 = Tmax·sqrt(G·c·k·pi/to)/2, with c·k held as 8350. Its
 // depth points are the field of that flux, whose surface rises by Tmax, not
@@ -193,19 +264,19 @@ HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& a) {
   return h;
 }
 
-namespace {
-void putAnswers(RunFigures& f, const answers::Answers& a, Language language);
-RunFigures historyFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
-                            const std::optional<answers::HardeningCriterion>& criterion);
-}  // namespace
+ProgramInfo programInfo() {
+  ProgramInfo p;
+  p.version = PULSEHEAT_VERSION;
+  return p;
+}
 
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language) {
   return runFiguresOf(c, points, language, answers::hardeningCriterion(c));
 }
 
+
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
                         const std::optional<answers::HardeningCriterion>& criterion) {
-  if (!c.singlePulse()) return historyFiguresOf(c, points, language, criterion);
   RunFigures f;
   f.program.version = PULSEHEAT_VERSION;
   f.inputCase = computedCase(c);
@@ -223,32 +294,71 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
       }
     }
   }
-  const exact::HalfSpace h(f.inputCase);
+  const CaseField h(f.inputCase);
   const std::vector<double> depths = exact::pointDepths(f.inputCase);
   std::vector<double> depthsMm;
   for (const CalcState& s : points) {
     std::optional<exact::PointResult> x;
     const auto n = static_cast<std::size_t>(s.j - 1);
-    if (!c.builtIn && n < depths.size()) x = exact::pointAt(h, c.firstLevel, c.levelStep, depths[n]);
+    if (!c.builtIn && n < depths.size()) x = h.pointAt(c.firstLevel, c.levelStep, depths[n]);
     f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
     depthsMm.push_back(f.points.back().depthMm);
   }
   // Every point asked for, also those past the report's last.
   for (std::size_t n = points.size(); n < depths.size(); ++n) {
-    const exact::PointResult x = exact::pointAt(h, f.inputCase.firstLevel, f.inputCase.levelStep, depths[n]);
+    const exact::PointResult x = h.pointAt(f.inputCase.firstLevel, f.inputCase.levelStep, depths[n]);
     f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
-
-  const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
-  putAnswers(f, a, language);
-  if (c.builtIn) warnOfTheBuiltInDeviations(f, a.surfacePeakC, language);
+  if (h.history()) addHistory(f, *h.history(), depths);
+  const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
+  if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);
   return f;
 }
 
-namespace {
+RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion) {
+  RunFigures f;
+  f.program.version = PULSEHEAT_VERSION;
+  f.inputCase = computedCase(c);
+  f.depthsMm = depthsMm;
+  const CaseField h(f.inputCase);
+  // The ladder's levels below the surface peak; none when the surface stays
+  // below the first level.
+  std::vector<double> levels;
+  for (const exact::LevelCrossing& x : h.pointAt(c.firstLevel, c.levelStep, 0.0).levels) {
+    levels.push_back(x.level);
+  }
+  for (std::size_t i = 0; i < depthsMm.size(); ++i) {
+    const exact::PointResult p = h.pointAt(c.firstLevel, c.levelStep, depthsMm[i] * 1e-3);
+    PointFigures point = pointBeyondTheReport(static_cast<int>(i) + 1, p, levels);
+    point.depthMm = depthsMm[i];  // as given, not through metres
+    // As the report's surface section: no rate or gradient extremes there.
+    if (depthsMm[i] == 0) {
+      point.maxHeatingRate.reset();
+      point.maxCoolingRate.reset();
+      point.steepestGradient.reset();
+    }
+    f.points.push_back(point);
+  }
+  if (h.history()) {
+    std::vector<double> depths;
+    for (const double mm : depthsMm) depths.push_back(mm * 1e-3);
+    addHistory(f, *h.history(), depths);
+  }
+  addAnswers(f, depthsMm, language, criterion);
+  return f;
+}
 
-void putAnswers(RunFigures& f, const answers::Answers& a, Language language) {
+double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language language,
+                  const std::optional<answers::HardeningCriterion>& criterion) {
+  if (f.inputCase.numerical()) {
+    const auto body = numerical::bodyOf(f.inputCase);
+    const physics::NumericalSolution& n = body->solution();
+    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->surfaceRise(), n.estimatedError,
+                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
+  }
+  const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
     out.name = t.name;
@@ -267,81 +377,14 @@ void putAnswers(RunFigures& f, const answers::Answers& a, Language language) {
   }
   if (a.hardening) f.answers.hardening = hardeningFiguresOf(*a.hardening);
   if (a.melting) {
-    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
+    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts,       a.melting->meltedDepthMm,
+                                a.melting->latentHeat, a.melting->liquidusC, a.melting->mushyDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(texts::warningText(w, language));
   }
+  return a.surfacePeakC;
 }
-
-// A point's pulses and every passage of its levels, from its searches.
-void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::HistoryPoint& x) {
-  const double ambient = h.theCase().ambient;
-  p.peakIsLimit = x.peakIsLimit;
-  if (h.history().pulseStarts().size() > 1) {
-    for (std::size_t k = 0; k < x.pulsePeaks.size(); ++k) {
-      const physics::FieldState& top = x.pulsePeaks[k];
-      PulseFigures pulse;
-      pulse.peakC = ambient + top.rise;
-      if (std::isfinite(top.seconds)) pulse.timeOfPeakMs = top.seconds * 1e3;
-      pulse.beforeC = ambient + x.beforePulse[k].rise;
-      p.pulses.push_back(pulse);
-    }
-  }
-  for (LevelCrossingFigures& c : p.crossings) {
-    const physics::HistoryLevel* l = h.level(x, c.levelC);
-    if (!l) continue;
-    for (const physics::HistoryCrossing& k : l->crossings) {
-      c.passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
-    }
-    // A level a plate stays above for ever: no cooling passage, no time above.
-    if (!std::isfinite(l->secondsAbove)) {
-      c.coolingTimeMs.reset();
-      c.coolingRateKs.reset();
-      c.coolingGradientKm.reset();
-      c.timeAboveMs.reset();
-    }
-  }
-}
-
-// A train's, a schedule's or a plate's figures: the table's points as the
-// calculation left them, with what only a history has from the same
-// searches (its pulses, every passage), and the answers on its field.
-RunFigures historyFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
-                            const std::optional<answers::HardeningCriterion>& criterion) {
-  RunFigures f;
-  f.program.version = PULSEHEAT_VERSION;
-  f.inputCase = c;
-  const physics::HistoryCase h(c);
-  const std::vector<double>& ladder = h.ladder();
-  std::vector<double> levels;
-  std::size_t levelCount = 0;
-  for (const CalcState& s : points) levelCount = std::max(levelCount, static_cast<std::size_t>(std::max(s.i0 - 1, 0)));
-  levels.assign(ladder.begin(), ladder.begin() + static_cast<std::ptrdiff_t>(std::min(levelCount, ladder.size())));
-  const std::vector<double> depths = exact::pointDepths(c);
-  std::vector<double> depthsMm;
-  for (std::size_t n = 0; n < depths.size(); ++n) {
-    const exact::PointResult x = h.pointResult(depths[n]);
-    if (n < points.size()) {
-      f.points.push_back(pointFigures(points[n], levels, &x));
-    } else {
-      f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
-    }
-    addHistory(f.points.back(), h, h.point(depths[n]));
-    depthsMm.push_back(f.points.back().depthMm);
-  }
-  HistoryFigures history;
-  history.surfacePeakC = c.ambient + h.surfacePeakRise();
-  history.pulseSurfacePeakC = c.surfaceMaxCelsius();
-  history.durationMs = h.history().duration() * 1e3;
-  history.energyJcm2 = h.flux() * h.history().energy() * 1e-4;
-  if (c.thicknessMm) history.plateLimitC = c.ambient + h.field(0.0).limit();
-  f.history = history;
-  putAnswers(f, answers::answer(h, c, depthsMm, criterion), language);
-  return f;
-}
-
-}  // namespace
 
 WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
   WindowCellFigures cell;
@@ -370,6 +413,7 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.criticalRateKs = w.criticalRateKs;
   f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.threadsUsed = w.threadsUsed;
   f.boilingC = w.boilingC;
   f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
@@ -380,19 +424,33 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   return f;
 }
 
-void addPlotCurves(RunFigures& f) {
+namespace {
+
+template <class Body>
+void addCurves(RunFigures& f, const Body& h) {
   const Case& c = f.inputCase;
-  const exact::HalfSpace h(c);
   f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient,
                           [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); });
   // Dense enough that the curve is smooth and the depth each threshold
   // reaches lies on it to the width of a line.
   constexpr int kDepths = 201;
   f.peakProfile = {};
+  // Down to the last point, wherever the points came from.
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
   for (int i = 0; i < kDepths; ++i) {
-    const double mm = c.depthMm * i / (kDepths - 1);
+    const double mm = last * i / (kDepths - 1);
     f.peakProfile.depthMm.push_back(mm);
     f.peakProfile.peakC.push_back(c.ambient + h.peakRise(mm * 1.0e-3));
+  }
+}
+
+}  // namespace
+
+void addPlotCurves(RunFigures& f) {
+  if (f.inputCase.numerical()) {
+    addCurves(f, *numerical::bodyOf(f.inputCase));
+  } else {
+    addCurves(f, exact::HalfSpace(f.inputCase));
   }
 }
 

@@ -92,17 +92,40 @@ std::string summaryText(const RunFigures& figures, Language language) {
   const Case& c = figures.inputCase;
   std::string program = figures.program.name;
   if (!figures.program.version.empty()) program += " " + figures.program.version;
+  // A numerical case's flux (found for a surface maximum) and surface peak
+  // are the solver's.
+  const auto& n = figures.numerical;
+  const double flux = n ? n->fluxWm2 : c.flux();
+  const double surfacePeak = n ? n->surfacePeakC : c.surfaceMaxCelsius();
   std::string out = texts::fill(x::kCase, language,
                                 {{"program", program},
                                  {"material", c.material},
                                  {"pulse", generalText(c.pulseMs, 6)},
-                                 {"powerDensity", generalText(c.flux() * 1.0e-4, 6)},
-                                 {"surfacePeak", generalText(c.surfaceMaxCelsius(), 6)},
+                                 {"powerDensity", generalText(flux * 1.0e-4, 6)},
+                                 {"surfacePeak", generalText(surfacePeak, 6)},
                                  {"ambient", generalText(c.ambient, 6)}}) +
                     "\n";
-  out += texts::fill(x::kProperties, language,
-                     {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
-         "\n\n";
+  if (n) {
+    out += texts::fill(n->converged ? x::kNumerical : x::kNumericalNotMet, language,
+                       {{"error", generalText(n->estimatedError, 2)},
+                        {"tolerance", generalText(n->tolerance, 2)},
+                        {"nodes", std::to_string(n->nodes)},
+                        {"steps", std::to_string(n->steps)}}) +
+           "\n";
+  } else {
+    out += texts::fill(x::kProperties, language,
+                       {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
+           "\n";
+  }
+  if (const auto& d = figures.depthsMm; d && !d->empty()) {
+    out += texts::fill(x::kDepths, language,
+                       {{"count", std::to_string(d->size())},
+                        {"first", shortestText(d->front())},
+                        {"last", shortestText(d->back())},
+                        {"own", shortestText(c.depthMm)}}) +
+           "\n";
+  }
+  out += "\n";
 
   // A point that crosses no level is marked after its number: "*", or
   // "**" when data.out does not list it either.
@@ -119,7 +142,9 @@ std::string summaryText(const RunFigures& figures, Language language) {
   if (coolingColumn) table.back().emplace_back(x::kCoolingColumn.of(language));
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
-    table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth), generalText(p.depthMm, 4),
+    // Depths of the user's choosing as given; the case's own to 4 digits.
+    table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth),
+                     figures.depthsMm ? shortestText(p.depthMm) : generalText(p.depthMm, 4),
                      fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
@@ -161,8 +186,19 @@ std::string summaryText(const RunFigures& figures, Language language) {
     }
   }
   if (a.hardening || a.melting) out += "\n";
-  if (a.hardening) out += hardeningText(*a.hardening, c.surfaceMaxCelsius(), c.ambient, language);
-  if (a.melting) {
+  if (a.hardening) out += hardeningText(*a.hardening, surfacePeak, c.ambient, language);
+  if (a.melting && a.melting->latentHeat) {
+    const auto& m = *a.melting;
+    const texts::Args range{{"solidus", generalText(m.meltingC, 6)},
+                            {"liquidus", generalText(m.liquidusC.value_or(m.meltingC), 6)},
+                            {"melted", generalText(m.meltedDepthMm.value_or(0), 6)},
+                            {"mushy", generalText(m.mushyDepthMm.value_or(0), 6)}};
+    out += texts::fill(!m.melts          ? x::kRangeDoesNotMelt
+                       : m.meltedDepthMm ? x::kRangeMeltsDownTo
+                                         : x::kRangeMeltingBegins,
+                       language, range) +
+           "\n";
+  } else if (a.melting) {
     const auto& m = *a.melting;
     const std::string melting = generalText(m.meltingC, 6);
     out += (!m.melts           ? texts::fill(x::kDoesNotMelt, language, {{"melting", melting}})
@@ -215,6 +251,32 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
     s += texts::fill(x::kNoCell, language, {{"target", target}});
   }
   return s + "\n";
+}
+
+std::string sweepSummaryText(const SweepFigures& sweep, Language language) {
+  namespace x = texts::sweep;
+  const std::size_t refused = sweep.refused();
+  std::string s = texts::fill(x::kCounts, language,
+                              {{"file", sweep.file},
+                               {"cases", std::to_string(sweep.rows.size())},
+                               {"answered", std::to_string(sweep.rows.size() - refused)},
+                               {"refused", std::to_string(refused)}});
+  if (refused) {
+    // The first ten refused rows' lines; the CSV and standard error have
+    // every one.
+    std::string lines;
+    std::size_t listed = 0;
+    for (const SweepRowFigures& r : sweep.rows) {
+      if (!r.refusal) continue;
+      if (listed == 10) {
+        lines += ", …";
+        break;
+      }
+      lines += (listed++ ? ", " : "") + std::to_string(r.line);
+    }
+    s += texts::fill(refused == 1 ? x::kRefusedLine : x::kRefusedLines, language, {{"lines", lines}});
+  }
+  return s + ".\n";
 }
 
 }  // namespace ph

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "physics/history_case.h"
+#include "physics/numerical_body.h"
 #include "physics/roots.h"
 
 namespace ph::answers {
@@ -43,7 +45,41 @@ std::optional<double> depthReached(const HalfSpace& h, double celsius) {
   return s.root();
 }
 
-std::optional<double> coolingTime85(const HalfSpace& h, double z) {
+namespace {
+
+std::optional<double> reachOf(const HalfSpace& h, double celsius) { return depthReached(h, celsius); }
+std::optional<double> reachOf(const numerical::NumericalBody& b, double celsius) { return b.depthReached(celsius); }
+std::optional<double> reachOf(const physics::HistoryCase& h, double celsius) { return h.depthReached(celsius); }
+
+// How finely a root in depth is worth seeking, relative: the exact field to
+// the last bit, a numerical one well below its stated error.
+double depthResolution(const HalfSpace&) { return 0; }
+double depthResolution(const physics::HistoryCase&) { return 0; }
+double depthResolution(const numerical::NumericalBody& b) {
+  return 1e-3 * std::max(b.solution().estimatedError, 1e-6);
+}
+
+// With latent heat the solver gives the melt's depths itself: the
+// liquidus's reach (fully melted) and the solidus's (melting begun).
+std::optional<MeltingAnswer> latentMelting(const HalfSpace&, const Case&) { return std::nullopt; }
+std::optional<MeltingAnswer> latentMelting(const physics::HistoryCase&, const Case&) { return std::nullopt; }
+std::optional<MeltingAnswer> latentMelting(const numerical::NumericalBody& b, const Case& c) {
+  const auto& s = b.solution();
+  if (!c.real.latent || !(c.real.latent->joulesPerKg > 0) || !s.melted || !s.mushy) return std::nullopt;
+  MeltingAnswer m;
+  m.meltingC = c.real.latent->solidus;
+  m.liquidusC = c.real.latent->liquidus;
+  m.melts = s.mushy->depth.has_value();
+  if (s.melted->depth) m.meltedDepthMm = s.melted->depth->value * 1e3;
+  if (s.mushy->depth) m.mushyDepthMm = s.mushy->depth->value * 1e3;
+  m.latentHeat = true;
+  return m;
+}
+
+// The answers on either field: the exact one of constant properties, or a
+// numerical solution through the same interface.
+template <class H>
+std::optional<double> coolingTime85On(const H& h, double z) {
   const Moment peak = h.peakMoment(z);
   const auto upper = h.coolingCrossing(z, kUpper - h.ambient(), peak);
   const auto lower = h.coolingCrossing(z, kLower - h.ambient(), peak);
@@ -51,7 +87,8 @@ std::optional<double> coolingTime85(const HalfSpace& h, double z) {
   return h.between(*upper, *lower);
 }
 
-std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) {
+template <class H>
+std::optional<CoolingMeasure> coolingMeasureOn(const H& h, double z) {
   const Moment peak = h.peakMoment(z);
   const double peakRise = h.rise(z, peak);
   const double lowerK = kLower - h.ambient(), upperK = kUpper - h.ambient();
@@ -71,7 +108,8 @@ std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) {
   return CoolingMeasure{fromC, seconds, (fromC - kLower) / seconds};
 }
 
-double timeAbove(const HalfSpace& h, double z, double celsius) {
+template <class H>
+double timeAboveOn(const H& h, double z, double celsius) {
   const Moment peak = h.peakMoment(z);
   const double riseK = celsius - h.ambient();
   const auto up = h.heatingCrossing(z, riseK, peak);
@@ -79,41 +117,223 @@ double timeAbove(const HalfSpace& h, double z, double celsius) {
   return up && down ? h.between(*up, *down) : 0.0;
 }
 
-namespace {
-
-// The half-space's closed forms as the answers read them.
-class HalfSpaceAnswers final : public AnswerField {
- public:
-  explicit HalfSpaceAnswers(const HalfSpace& h) : h_(h) {}
-  double ambient() const override { return h_.ambient(); }
-  double surfacePeakRise() const override { return h_.surfaceRise(); }
-  std::optional<double> depthReached(double celsius) const override { return answers::depthReached(h_, celsius); }
-  double peakRise(double z) const override { return h_.rise(z, h_.peakMoment(z)); }
-  ThresholdAtPoint thresholdAt(double z, double celsius) const override {
-    ThresholdAtPoint x;
-    x.depthMm = z * 1e3;
-    const Moment peak = h_.peakMoment(z);
-    const double riseK = celsius - h_.ambient();
-    const auto up = h_.heatingCrossing(z, riseK, peak);
-    const auto down = h_.coolingCrossing(z, riseK, peak);
-    if (up && down) {
-      x.heatingMs = h_.seconds(*up) * 1e3;
-      x.coolingMs = h_.seconds(*down) * 1e3;
-      x.aboveMs = h_.between(*up, *down) * 1e3;
-      x.heatingRateKs = h_.rate(z, *up);
-      x.coolingRateKs = h_.rate(z, *down);
-    }
-    return x;
+// A threshold's passage up and down at depth z, under a single pulse.
+template <class H>
+ThresholdAtPoint thresholdAtOn(const H& h, double z, double riseK) {
+  ThresholdAtPoint x;
+  x.depthMm = z * 1e3;
+  const Moment peak = h.peakMoment(z);
+  const auto up = h.heatingCrossing(z, riseK, peak);
+  const auto down = h.coolingCrossing(z, riseK, peak);
+  if (up && down) {
+    x.heatingMs = h.seconds(*up) * 1e3;
+    x.coolingMs = h.seconds(*down) * 1e3;
+    x.aboveMs = h.between(*up, *down) * 1e3;
+    x.heatingRateKs = h.rate(z, *up);
+    x.coolingRateKs = h.rate(z, *down);
   }
-  std::optional<double> coolingTime85(double z) const override { return answers::coolingTime85(h_, z); }
-  std::optional<CoolingMeasure> coolingMeasure(double z) const override { return answers::coolingMeasure(h_, z); }
-  double timeAbove(double z, double celsius) const override { return answers::timeAbove(h_, z, celsius); }
+  return x;
+}
 
- private:
-  const HalfSpace& h_;
-};
+template <class H>
+double peakRiseOn(const H& h, double z) {
+  return h.rise(z, h.peakMoment(z));
+}
+
+// A field of several pulses is judged by its global peak and its last
+// cooling, and a point's time above a temperature is the sum over all its
+// passages (physics/history_case.h).
+std::optional<double> coolingTime85On(const physics::HistoryCase& h, double z) { return h.coolingTime85(z); }
+std::optional<CoolingMeasure> coolingMeasureOn(const physics::HistoryCase& h, double z) {
+  return h.coolingMeasure(z);
+}
+double timeAboveOn(const physics::HistoryCase& h, double z, double celsius) { return h.timeAbove(z, celsius); }
+ThresholdAtPoint thresholdAtOn(const physics::HistoryCase& h, double z, double riseK) {
+  return h.thresholdAt(z, h.ambient() + riseK);
+}
+double peakRiseOn(const physics::HistoryCase& h, double z) { return h.peakRise(z); }
+
+
+
+template <class H>
+HardeningAnswer hardenOn(const H& h, const HardeningCriterion& k, std::optional<double> reach) {
+  HardeningAnswer r;
+  r.criterion = k;
+  r.atSurface = coolingMeasureOn(h, 0.0);
+  if (reach) r.thresholdDepthMm = *reach * 1e3;
+  if (k.criticalRateKs && !(h.ambient() < kLower)) {
+    r.verdict = HardeningVerdict::AmbientNotBelow500;
+    return r;
+  }
+  if (k.criticalRateKs && !(k.thresholdC > kLower)) {
+    r.verdict = HardeningVerdict::ThresholdNotAbove500;
+    return r;
+  }
+  if (!reach) {
+    r.verdict = HardeningVerdict::NotReached;
+    return r;
+  }
+  r.surfaceTimeAboveMs = timeAboveOn(h, 0.0, k.thresholdC) * 1e3;
+  r.atThresholdDepth = coolingMeasureOn(h, *reach);
+
+  const auto coolsFast = [&](double z) {
+    if (!k.criticalRateKs) return true;
+    const auto m = coolingMeasureOn(h, z);
+    return m && m->rateKs >= *k.criticalRateKs;
+  };
+  const auto longEnough = [&](double z) {
+    return !k.minTimeAboveMs || timeAboveOn(h, z, k.thresholdC) * 1e3 >= *k.minTimeAboveMs;
+  };
+  const auto passes = [&](double z) { return coolsFast(z) && longEnough(z); };
+  const auto found = [&](double z, HardeningVerdict v) {
+    r.depthMm = z * 1e3;
+    r.atDepth = coolingMeasureOn(h, z);
+    r.verdict = v;
+  };
+
+  if (passes(*reach)) {
+    found(*reach, HardeningVerdict::ByThreshold);
+    return r;
+  }
+  if (!passes(0.0)) {
+    r.verdict = coolsFast(0.0) ? HardeningVerdict::ByTimeAbove : HardeningVerdict::ByCooling;
+    return r;
+  }
+  // Cooling slows and the time above shortens with depth, so the points that
+  // pass lie above one root; the scan from the threshold's depth upwards
+  // brackets its deepest one all the same, should either turn back.
+  constexpr int kSteps = 32;
+  double lo = 0.0, hi = *reach;
+  for (int i = kSteps - 1; i >= 1; --i) {
+    const double z = *reach * i / kSteps;
+    if (passes(z)) {
+      lo = z;
+      break;
+    }
+    hi = z;
+  }
+  for (int i = 0; i < 200 && hi - lo > depthResolution(h) * hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid <= lo || mid >= hi) break;
+    (passes(mid) ? lo : hi) = mid;
+  }
+  found(lo, coolsFast(hi) ? HardeningVerdict::ByTimeAbove : HardeningVerdict::ByCooling);
+  return r;
+}
+
+template <class H>
+Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
+                 const std::optional<HardeningCriterion>& criterion) {
+  Answers r;
+  r.surfacePeakC = c.ambient + h.surfaceRise();
+  r.warnings = ladderWarnings(c);
+
+  struct Point {
+    double z;
+    double peakC;
+  };
+  std::vector<Point> points;
+  for (const double mm : depthsMm) {
+    const double z = mm * 1e-3;
+    points.push_back({z, c.ambient + peakRiseOn(h, z)});
+  }
+
+  for (const Threshold& t : c.thresholds) {
+    ThresholdAnswer a;
+    a.name = t.name;
+    a.celsius = t.celsius;
+    if (const auto z = reachOf(h, t.celsius)) a.depthMm = *z * 1e3;
+    const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
+    if (a.depthMm && last > *a.depthMm) {
+      r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
+    }
+    if (!(t.celsius > c.ambient)) {
+      r.warnings.push_back({WarningCode::ThresholdNotAboveAmbient, t.name, t.celsius, c.ambient, 0});
+    } else if (!(t.celsius < r.surfacePeakC)) {
+      r.warnings.push_back({WarningCode::ThresholdNotReached, t.name, t.celsius, r.surfacePeakC, 0});
+    }
+    const double riseK = t.celsius - c.ambient;
+    for (const Point& p : points) a.points.push_back(thresholdAtOn(h, p.z, riseK));
+    r.thresholds.push_back(a);
+  }
+
+  for (const Point& p : points) {
+    CoolingTimeAtPoint x;
+    x.depthMm = p.z * 1e3;
+    x.peakC = p.peakC;
+    if (const auto t = coolingTime85On(h, p.z)) {
+      x.t85Ms = *t * 1e3;
+      x.meanCoolingRateKs = (kUpper - kLower) / *t;
+    }
+    if (const auto m = coolingMeasureOn(h, p.z)) {
+      x.coolingFromC = m->fromC;
+      x.coolingMs = m->seconds * 1e3;
+      x.coolingRateKs = m->rateKs;
+    }
+    r.coolingTimes.push_back(x);
+  }
+
+  if (criterion) {
+    HardeningAnswer hd = hardenOn(h, *criterion, reachOf(h, criterion->thresholdC));
+    if (criterion->criticalRateKs && !(r.surfacePeakC > kUpper)) {
+      r.warnings.push_back({WarningCode::NoPointPasses800, "", 0, r.surfacePeakC, 0});
+    }
+    if (hd.verdict == HardeningVerdict::ByCooling && !hd.depthMm && hd.atSurface) {
+      r.warnings.push_back({WarningCode::SurfaceSlowerThanCritical, "", *criterion->criticalRateKs,
+                            hd.atSurface->rateKs, hd.atSurface->fromC});
+    }
+    if (hd.verdict == HardeningVerdict::ByTimeAbove && !hd.depthMm && hd.surfaceTimeAboveMs) {
+      r.warnings.push_back({WarningCode::SurfaceTooBrieflyAbove, criterion->threshold,
+                            *criterion->minTimeAboveMs, *hd.surfaceTimeAboveMs, 0});
+    }
+    r.hardening = std::move(hd);
+  }
+
+  if (auto latent = latentMelting(h, c)) {
+    r.melting = latent;
+  } else if (c.melting) {
+    MeltingAnswer m;
+    m.meltingC = *c.melting;
+    m.melts = r.surfacePeakC > *c.melting;
+    if (m.melts) {
+      if (const auto z = reachOf(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
+      r.warnings.push_back(
+          {WarningCode::SurfaceMelts, "", *c.melting, r.surfacePeakC, m.meltedDepthMm.value_or(0)});
+    }
+    r.melting = m;
+  }
+
+  // The hottest temperature of the case is its surface peak; past the
+  // boiling point the field, without evaporation, is not physical.
+  if (c.boiling && r.surfacePeakC > *c.boiling) {
+    const auto z = reachOf(h, *c.boiling);
+    r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
+  }
+
+  if (const auto z = reachOf(h, c.firstLevel)) {
+    r.firstLevelDepthMm = *z * 1e3;
+    const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
+    if (last > *r.firstLevelDepthMm) {
+      r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
+    }
+  } else if (!(r.surfacePeakC > c.firstLevel)) {
+    r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
+  }
+  return r;
+}
 
 }  // namespace
+
+std::optional<double> coolingTime85(const HalfSpace& h, double z) { return coolingTime85On(h, z); }
+std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) { return coolingMeasureOn(h, z); }
+double timeAbove(const HalfSpace& h, double z, double celsius) { return timeAboveOn(h, z, celsius); }
+
+HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
+  return hardenOn(h, k, depthReached(h, k.thresholdC));
+}
+HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(h, k, reach);
+}
 
 std::vector<Warning> ladderWarnings(const Case& c) {
   std::vector<Warning> out;
@@ -140,79 +360,6 @@ std::optional<HardeningCriterion> hardeningCriterion(const Case& c, const std::o
   return std::nullopt;
 }
 
-HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
-  return harden(h, k, depthReached(h, k.thresholdC));
-}
-
-HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::optional<double> reach) {
-  return harden(HalfSpaceAnswers(h), k, reach);
-}
-
-HardeningAnswer harden(const AnswerField& h, const HardeningCriterion& k, std::optional<double> reach) {
-  HardeningAnswer r;
-  r.criterion = k;
-  r.atSurface = h.coolingMeasure(0.0);
-  if (reach) r.thresholdDepthMm = *reach * 1e3;
-  if (k.criticalRateKs && !(h.ambient() < kLower)) {
-    r.verdict = HardeningVerdict::AmbientNotBelow500;
-    return r;
-  }
-  if (k.criticalRateKs && !(k.thresholdC > kLower)) {
-    r.verdict = HardeningVerdict::ThresholdNotAbove500;
-    return r;
-  }
-  if (!reach) {
-    r.verdict = HardeningVerdict::NotReached;
-    return r;
-  }
-  r.surfaceTimeAboveMs = h.timeAbove(0.0, k.thresholdC) * 1e3;
-  r.atThresholdDepth = h.coolingMeasure(*reach);
-
-  const auto coolsFast = [&](double z) {
-    if (!k.criticalRateKs) return true;
-    const auto m = h.coolingMeasure(z);
-    return m && m->rateKs >= *k.criticalRateKs;
-  };
-  const auto longEnough = [&](double z) {
-    return !k.minTimeAboveMs || h.timeAbove(z, k.thresholdC) * 1e3 >= *k.minTimeAboveMs;
-  };
-  const auto passes = [&](double z) { return coolsFast(z) && longEnough(z); };
-  const auto found = [&](double z, HardeningVerdict v) {
-    r.depthMm = z * 1e3;
-    r.atDepth = h.coolingMeasure(z);
-    r.verdict = v;
-  };
-
-  if (passes(*reach)) {
-    found(*reach, HardeningVerdict::ByThreshold);
-    return r;
-  }
-  if (!passes(0.0)) {
-    r.verdict = coolsFast(0.0) ? HardeningVerdict::ByTimeAbove : HardeningVerdict::ByCooling;
-    return r;
-  }
-  // Cooling slows and the time above shortens with depth, so the points that
-  // pass lie above one root; the scan from the threshold's depth upwards
-  // brackets its deepest one all the same, should either turn back.
-  constexpr int kSteps = 32;
-  double lo = 0.0, hi = *reach;
-  for (int i = kSteps - 1; i >= 1; --i) {
-    const double z = *reach * i / kSteps;
-    if (passes(z)) {
-      lo = z;
-      break;
-    }
-    hi = z;
-  }
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    if (mid <= lo || mid >= hi) break;
-    (passes(mid) ? lo : hi) = mid;
-  }
-  found(lo, coolsFast(hi) ? HardeningVerdict::ByTimeAbove : HardeningVerdict::ByCooling);
-  return r;
-}
-
 Answers answer(const Case& c) {
   std::vector<double> mm;
   for (const double z : exact::pointDepths(c)) mm.push_back(z * 1e3);
@@ -223,105 +370,16 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm) {
   return answer(c, depthsMm, hardeningCriterion(c));
 }
 
-Answers answer(const Case& c, const std::vector<double>& depthsMm,
+Answers answer(const numerical::NumericalBody& body, const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
-  const HalfSpace h(c);
-  return answer(HalfSpaceAnswers(h), c, depthsMm, criterion);
+  return answerOn(body, c, depthsMm, criterion);
 }
 
-Answers answer(const AnswerField& h, const Case& c, const std::vector<double>& depthsMm,
+Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
-  Answers r;
-  r.surfacePeakC = c.ambient + h.surfacePeakRise();
-  r.warnings = ladderWarnings(c);
-
-  struct Point {
-    double z;
-    double peakC;
-  };
-  std::vector<Point> points;
-  for (const double mm : depthsMm) {
-    const double z = mm * 1e-3;
-    points.push_back({z, c.ambient + h.peakRise(z)});
-  }
-
-  for (const Threshold& t : c.thresholds) {
-    ThresholdAnswer a;
-    a.name = t.name;
-    a.celsius = t.celsius;
-    if (const auto z = h.depthReached(t.celsius)) a.depthMm = *z * 1e3;
-    const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (a.depthMm && last > *a.depthMm) {
-      r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
-    }
-    if (!(t.celsius > c.ambient)) {
-      r.warnings.push_back({WarningCode::ThresholdNotAboveAmbient, t.name, t.celsius, c.ambient, 0});
-    } else if (!(t.celsius < r.surfacePeakC)) {
-      r.warnings.push_back({WarningCode::ThresholdNotReached, t.name, t.celsius, r.surfacePeakC, 0});
-    }
-    for (const Point& p : points) a.points.push_back(h.thresholdAt(p.z, t.celsius));
-    r.thresholds.push_back(a);
-  }
-
-  for (const Point& p : points) {
-    CoolingTimeAtPoint x;
-    x.depthMm = p.z * 1e3;
-    x.peakC = p.peakC;
-    if (const auto t = h.coolingTime85(p.z)) {
-      x.t85Ms = *t * 1e3;
-      x.meanCoolingRateKs = (kUpper - kLower) / *t;
-    }
-    if (const auto m = h.coolingMeasure(p.z)) {
-      x.coolingFromC = m->fromC;
-      x.coolingMs = m->seconds * 1e3;
-      x.coolingRateKs = m->rateKs;
-    }
-    r.coolingTimes.push_back(x);
-  }
-
-  if (criterion) {
-    HardeningAnswer hd = harden(h, *criterion, h.depthReached(criterion->thresholdC));
-    if (criterion->criticalRateKs && !(r.surfacePeakC > kUpper)) {
-      r.warnings.push_back({WarningCode::NoPointPasses800, "", 0, r.surfacePeakC, 0});
-    }
-    if (hd.verdict == HardeningVerdict::ByCooling && !hd.depthMm && hd.atSurface) {
-      r.warnings.push_back({WarningCode::SurfaceSlowerThanCritical, "", *criterion->criticalRateKs,
-                            hd.atSurface->rateKs, hd.atSurface->fromC});
-    }
-    if (hd.verdict == HardeningVerdict::ByTimeAbove && !hd.depthMm && hd.surfaceTimeAboveMs) {
-      r.warnings.push_back({WarningCode::SurfaceTooBrieflyAbove, criterion->threshold,
-                            *criterion->minTimeAboveMs, *hd.surfaceTimeAboveMs, 0});
-    }
-    r.hardening = std::move(hd);
-  }
-
-  if (c.melting) {
-    MeltingAnswer m;
-    m.meltingC = *c.melting;
-    m.melts = r.surfacePeakC > *c.melting;
-    if (m.melts) {
-      if (const auto z = h.depthReached(*c.melting)) m.meltedDepthMm = *z * 1e3;
-      r.warnings.push_back(
-          {WarningCode::SurfaceMelts, "", *c.melting, r.surfacePeakC, m.meltedDepthMm.value_or(0)});
-    }
-    r.melting = m;
-  }
-
-  // The hottest temperature of the case is its surface peak; past the
-  // boiling point the field, without evaporation, is not physical.
-  if (c.boiling && r.surfacePeakC > *c.boiling) {
-    const auto z = h.depthReached(*c.boiling);
-    r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
-  }
-
-  if (const auto z = h.depthReached(c.firstLevel)) {
-    r.firstLevelDepthMm = *z * 1e3;
-    const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (last > *r.firstLevelDepthMm) {
-      r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
-    }
-  }
-  return r;
+  if (c.numerical()) return answerOn(*numerical::bodyOf(c), c, depthsMm, criterion);
+  if (!c.singlePulse()) return answerOn(*physics::historyCaseOf(c), c, depthsMm, criterion);
+  return answerOn(HalfSpace(c), c, depthsMm, criterion);
 }
 
 }  // namespace ph::answers

@@ -104,6 +104,12 @@ struct MeltingAnswer {
   double meltingC = 0;
   bool melts = false;                   // the surface peak exceeds it
   std::optional<double> meltedDepthMm;  // the depth whose peak equals it
+  // With latent heat (the numerical solver): meltingC is the solidus, the
+  // melted depth the liquidus's reach (fully melted) and the mushy depth
+  // the solidus's (melting begun).
+  bool latentHeat = false;
+  std::optional<double> liquidusC;
+  std::optional<double> mushyDepthMm;
 };
 
 // Where a figure leaves what the model covers: a code and the figures it
@@ -114,6 +120,7 @@ enum class WarningCode {
   ThresholdNotAboveAmbient,   // subject, value = threshold °C, other = ambient °C
   SurfaceMelts,               // value = melting °C, other = surface peak °C, depth = melted depth mm
   BelowFirstLevel,            // value = first level °C, depth = where the peak falls to it, other = last depth mm
+  SurfaceBelowFirstLevel,     // value = first level °C, other = surface peak °C
   BelowThreshold,             // subject, value = threshold °C, depth = the depth it reaches, other = last depth mm
   NoPointPasses800,           // other = surface peak °C
   SurfaceSlowerThanCritical,  // value = critical rate K/s, other = the surface's mean rate K/s, depth = from °C
@@ -147,44 +154,6 @@ struct Answers {
   std::vector<Warning> warnings;
 };
 
-// What the answers read of a case's field, whatever makes it: the closed
-// forms of one rectangular pulse on a half-space, or the field of a power
-// history (a train, a shaped pulse, a plate). Depths in m, times in s,
-// temperatures as rises above the ambient in K. A field of several pulses
-// is judged by its global peak and its last cooling: a threshold's depth is
-// where the global peak equals it, the cooling measure and t8/5 start at
-// the last passage of 800 °C (or at the peak below it), and a point's time
-// above a temperature is the sum over all its passages.
-class AnswerField {
- public:
-  virtual ~AnswerField() = default;
-  virtual double ambient() const = 0;  // °C
-  // The hottest the surface gets, K.
-  virtual double surfacePeakRise() const = 0;
-  // The depth where the peak temperature equals `celsius`; none when the
-  // surface does not exceed it or it is not above the ambient. In a plate
-  // whose back face passes it, the thickness.
-  virtual std::optional<double> depthReached(double celsius) const = 0;
-  virtual double peakRise(double z) const = 0;
-  // The threshold's passages at depth z: the first on the way up, the last
-  // on the way down, the time above it in all and the rates then (none
-  // where the peak does not pass it).
-  virtual ThresholdAtPoint thresholdAt(double z, double celsius) const = 0;
-  // t8/5 (s) at depth z, where the peak passes 800 °C.
-  virtual std::optional<double> coolingTime85(double z) const = 0;
-  virtual std::optional<CoolingMeasure> coolingMeasure(double z) const = 0;
-  // The time (s) depth z spends above `celsius`; 0 where it never passes it.
-  virtual double timeAbove(double z, double celsius) const = 0;
-};
-
-// The answers on any field, at the given depths (mm) and with the given
-// criterion (none: no hardening answer); `c` gives the thresholds, the
-// melting and boiling points and the first level.
-Answers answer(const AnswerField& field, const Case& c, const std::vector<double>& depthsMm,
-               const std::optional<HardeningCriterion>& criterion);
-// The criterion judged on any field; `reach` is the threshold's depth (m).
-HardeningAnswer harden(const AnswerField& field, const HardeningCriterion& criterion, std::optional<double> reach);
-
 // The criterion of a case: the threshold `name` (Ac3 when none is named)
 // with the case's critical cooling rate and the minimum time above; none
 // when the case has no threshold of that name.
@@ -199,6 +168,15 @@ Answers answer(const Case& c);
 // hardening answer).
 Answers answer(const Case& c, const std::vector<double>& depthsMm);
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
+               const std::optional<HardeningCriterion>& criterion);
+
+// The same on a case's numerical solution already made.
+}  // namespace ph::answers
+namespace ph::numerical {
+class NumericalBody;
+}
+namespace ph::answers {
+Answers answer(const numerical::NumericalBody& body, const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion);
 
 // The building blocks, in SI units.

@@ -238,3 +238,39 @@ double HistoryCase::timeAbove(double z, double celsius) const {
 }
 
 }  // namespace ph::physics
+
+namespace ph::physics {
+
+namespace {
+
+// Whether two cases have the same history field and searches: every value
+// a HistoryCase reads.
+bool sameHistoryCase(const Case& a, const Case& b) {
+  const auto samePoints = [](const std::vector<SchedulePoint>& x, const std::vector<SchedulePoint>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const SchedulePoint& p, const SchedulePoint& q) { return p.ms == q.ms && p.fraction == q.fraction; });
+  };
+  const auto sameThresholds = [](const std::vector<Threshold>& x, const std::vector<Threshold>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const Threshold& p, const Threshold& q) { return p.celsius == q.celsius; });
+  };
+  return a.density == b.density && a.heatCapacity == b.heatCapacity && a.conductivity == b.conductivity &&
+         a.pulseMs == b.pulseMs && samePoints(a.schedule, b.schedule) && a.pulses == b.pulses &&
+         a.periodMs == b.periodMs && a.thicknessMm == b.thicknessMm && a.powerDensity == b.powerDensity &&
+         a.surfaceMax == b.surfaceMax && a.ambient == b.ambient && a.firstLevel == b.firstLevel &&
+         a.levelStep == b.levelStep && a.melting == b.melting && sameThresholds(a.thresholds, b.thresholds);
+}
+
+}  // namespace
+
+std::shared_ptr<const HistoryCase> historyCaseOf(const Case& c) {
+  thread_local std::optional<Case> lastCase;
+  thread_local std::shared_ptr<const HistoryCase> last;
+  if (!last || !sameHistoryCase(*lastCase, c)) {
+    last = std::make_shared<const HistoryCase>(c);
+    lastCase = c;
+  }
+  return last;
+}
+
+}  // namespace ph::physics

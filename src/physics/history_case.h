@@ -3,12 +3,16 @@
 // (physics/history_field.h) at each depth, with the searches of
 // physics/history_search.h. Each depth's searches run once and are kept, so
 // the report's points, the outputs and the answers, which ask for the same
-// depths many times, share them; the answers read the case through
-// answers::AnswerField, judged by the global peak and the last cooling.
-// A HistoryCase is used from one thread.
+// depths many times, share them. The answers (physics/answers.h) take a
+// field of several pulses by its global peak and its last cooling: a
+// threshold's depth is where the global peak equals it, t8/5 and the
+// cooling measure start at the last passage of 800 °C (or at the peak
+// below it), and a point's time above a temperature is the sum over all
+// its passages. A HistoryCase is used from one thread.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,7 +24,7 @@
 
 namespace ph::physics {
 
-class HistoryCase final : public answers::AnswerField {
+class HistoryCase {
  public:
   explicit HistoryCase(const Case& c);
 
@@ -48,15 +52,26 @@ class HistoryCase final : public answers::AnswerField {
   // history's highest power.
   exact::PointResult pointResult(double z) const;
 
-  // answers::AnswerField
-  double ambient() const override { return case_.ambient; }
-  double surfacePeakRise() const override;
-  std::optional<double> depthReached(double celsius) const override;
-  double peakRise(double z) const override;
-  answers::ThresholdAtPoint thresholdAt(double z, double celsius) const override;
-  std::optional<double> coolingTime85(double z) const override;
-  std::optional<answers::CoolingMeasure> coolingMeasure(double z) const override;
-  double timeAbove(double z, double celsius) const override;
+  // What the answers read, depths in m, times in s, rises in K.
+  double ambient() const { return case_.ambient; }  // °C
+  // The hottest the surface gets over the whole history.
+  double surfacePeakRise() const;
+  double surfaceRise() const { return surfacePeakRise(); }
+  // Where the global peak equals `celsius`; none where the surface does not
+  // pass it; in a plate whose back face passes it, the thickness.
+  std::optional<double> depthReached(double celsius) const;
+  double peakRise(double z) const;
+  // The first passage up and the last down, the whole time above and the
+  // rates then (a point above it for ever: no cooling, no time above).
+  answers::ThresholdAtPoint thresholdAt(double z, double celsius) const;
+  // From the last passage of 800 °C down to the first of 500 °C after it.
+  std::optional<double> coolingTime85(double z) const;
+  // The mean rate from the last passage of min(800 °C, the peak) to the
+  // first of 500 °C after it.
+  std::optional<answers::CoolingMeasure> coolingMeasure(double z) const;
+  // The whole time above `celsius`, s: infinite for a plate that stays
+  // above it.
+  double timeAbove(double z, double celsius) const;
 
  private:
   // Depth z's searches with the answers' levels only, or the point's when
@@ -71,5 +86,9 @@ class HistoryCase final : public answers::AnswerField {
   mutable std::optional<std::vector<double>> ladder_;
   mutable std::map<double, HistoryPoint> points_, answerPoints_;
 };
+
+// The history case of `c`, kept for the last case asked for on this thread:
+// a run's report points, outputs and answers share its searches.
+std::shared_ptr<const HistoryCase> historyCaseOf(const Case& c);
 
 }  // namespace ph::physics
