@@ -175,16 +175,8 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
 namespace ph::numerical {
 class NumericalBody;
 }
-namespace ph::physics {
-class HistoryBody;
-}
 namespace ph::answers {
 Answers answer(const numerical::NumericalBody& body, const Case& c, const std::vector<double>& depthsMm,
-               const std::optional<HardeningCriterion>& criterion);
-// And on a power history's field (a train, a shaped pulse, a plate): the
-// global peak, the first heating and the last cooling crossing of each
-// level, the total time above it.
-Answers answer(const physics::HistoryBody& body, const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion);
 
 // The building blocks, in SI units.
