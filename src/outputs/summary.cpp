@@ -216,14 +216,17 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                      {{"boiling", std::to_string(tally.boiling)}, {"boilingC", g(*tally.boilingC)}});
   }
   s += "; ";
+  // A depth no cooling or time above judges is the threshold's own depth,
+  // named after it: an aluminium's "soften" hardens nothing.
+  const bool byDepthAlone = !w.criticalRateKs && !w.minTimeAboveMs;
   if (tally.deepestMm) {
-    s += texts::fill(x::kDeepest, language,
+    s += texts::fill(byDepthAlone ? x::kDeepestReached : x::kDeepest, language,
                      {{"target", target},
                       {"depth", g(*tally.deepestMm)},
                       {"pulse", g(tally.deepestPulseMs)},
                       {"powerDensity", g(tally.deepestPowerDensityWcm2)}});
   } else {
-    s += texts::fill(x::kNoCell, language, {{"target", target}});
+    s += texts::fill(byDepthAlone ? x::kNoCellReaches : x::kNoCell, language, {{"target", target}});
   }
   return s + "\n";
 }

@@ -167,6 +167,14 @@ inline constexpr Text kDeepest{
     "наибольшая глубина закалки без плавления ({target}): {depth} мм при {pulse} мс и {powerDensity} Вт/см²."};
 inline constexpr Text kNoCell{"no cell hardens without melting ({target}).",
                               "ни одна ячейка не даёт закалки без плавления ({target})."};
+// ... when the threshold is judged by its depth alone (no critical rate, no
+// least time above: an aluminium's "soften"), after its own name.
+inline constexpr Text kDeepestReached{
+    "the deepest depth {target} reaches without melting: {depth} mm at {pulse} ms and {powerDensity} W/cm².",
+    "наибольшая глубина, до которой доходит {target} без плавления: {depth} мм при {pulse} мс и {powerDensity} "
+    "Вт/см²."};
+inline constexpr Text kNoCellReaches{"no cell reaches {target} without melting.",
+                                     "ни в одной ячейке {target} не достигается без плавления."};
 inline constexpr Text kTarget{"{name} {celsius} °C", "{name} {celsius} °C"};
 inline constexpr Text kCooling{", cooling at least {critical} K/s", ", охлаждение не медленнее {critical} К/с"};
 inline constexpr Text kTimeAbove{", at least {time} ms above it", ", не меньше {time} мс выше порога"};
