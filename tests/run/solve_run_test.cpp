@@ -27,7 +27,7 @@
 #include "outputs/run_figures_of.h"
 #include "run/window_run.h"
 #include "support/command_line.h"
-#include "support/oracles.h"
+#include "support/field_oracle.h"
 
 namespace ph {
 namespace {
