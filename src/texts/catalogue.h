@@ -284,6 +284,9 @@ inline constexpr Text kCyclesTitle{"Thermal cycles", "Термические ц�
 inline constexpr Text kTimeAxis{"time t, ms", "время t, мс"};
 inline constexpr Text kTemperatureAxis{"temperature T, °C", "температура T, °C"};
 inline constexpr Text kDepthKey{"depth", "глубина"};
+// More curves than a key can hold: every so many of them named.
+inline constexpr Text kDepthKeyThinned{"depth ({named} of {curves})",
+                                       "глубина ({named} из {curves})"};
 inline constexpr Text kDepth{"z = {depth} mm", "z = {depth} мм"};
 // One curve for two points too close to tell apart.
 inline constexpr Text kDepthAnd{"z = {depth} mm (and {other} mm)", "z = {depth} мм (и {other} мм)"};
@@ -296,6 +299,18 @@ inline constexpr Text kThresholdNotReached{"{name} {celsius} °C: not reached", 
 // Reached below the last point: the arrow points to where it lies.
 inline constexpr Text kThresholdDepthBeyond{"{name} {celsius} °C: z = {depth} mm →",
                                             "{name} {celsius} °C: z = {depth} мм →"};
+// The hardened depth where the cooling or the time above ends it short of
+// the threshold's depth; "→" where it lies below the last point.
+inline constexpr Text kHardenedByCoolingMark{"hardened depth z = {depth} mm{beyond} (deeper, cooling below {rate} K/s)",
+                                             "глубина закалки z = {depth} мм{beyond} (глубже охлаждение медленнее "
+                                             "{rate} К/с)"};
+inline constexpr Text kHardenedByTimeAboveMark{
+    "hardened depth z = {depth} mm{beyond} (deeper, under {ms} ms above {name})",
+    "глубина закалки z = {depth} мм{beyond} (глубже меньше {ms} мс выше {name})"};
+inline constexpr Text kNothingHardensByCooling{"nothing hardens: the surface cools below {rate} K/s",
+                                               "закалки нет: поверхность охлаждается медленнее {rate} К/с"};
+inline constexpr Text kNothingHardensByTimeAbove{"nothing hardens: the surface is under {ms} ms above {name}",
+                                                 "закалки нет: поверхность меньше {ms} мс выше {name}"};
 inline constexpr Text kPeak{"peak temperature", "максимальная температура"};
 inline constexpr Text kPoints{"points", "точки"};
 // The window's map; the title follows the program's name and the material.
