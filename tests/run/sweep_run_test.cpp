@@ -118,6 +118,51 @@ TEST_F(SweepRun, EachRowIsTheSingleRunOfItsCaseInTheFilesOrderOnAnyThreads) {
   EXPECT_EQ(one.rows[5].refusal->rfind("--power-density: given 2e5 (a surface maximum of", 0), 0u);
 }
 
+// A row the numerical solver computes (a preset's temperature tables) gives
+// the flux and surface peak that solver found, as the same case's JSON does,
+// not the constant-property closed form's.
+TEST_F(SweepRun, ANumericalRowGivesTheFluxAndSurfacePeakItsSolverFound) {
+  const std::string file = grid(
+      "material,pulse,power-density,surface-max\n"
+      "c45,10,5000,\n"
+      "c45,10,,900\n");
+  const CommandLine c = parse({"--cases", file, "--properties", "tables"});
+  const SweepFigures sweep = sweepFigures(std::get<SweepMode>(c.mode), kEnglish, 2);
+  std::istringstream csv(sweepCsvText(sweep));
+  std::string line;
+  std::getline(csv, line);
+  const std::vector<std::string> header = split(line);
+  const auto column = [&](const std::vector<std::string>& row, const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name;
+    return std::stod(row.at(static_cast<std::size_t>(at - header.begin())));
+  };
+  ASSERT_EQ(sweep.rows.size(), 2u);
+  for (std::size_t i = 0; i < sweep.rows.size(); ++i) {
+    const SweepRowFigures& r = sweep.rows[i];
+    ASSERT_TRUE(r.figures && r.figures->numerical);
+    const NumericalFigures& n = *r.figures->numerical;
+    const nlohmann::json alone = nlohmann::json::parse(runJsonText(*r.figures))["case"];
+    std::getline(csv, line);
+    const std::vector<std::string> row = split(line);
+    EXPECT_EQ(column(row, "surface_peak_C"), n.surfacePeakC);
+    EXPECT_EQ(column(row, "surface_peak_C"), alone["surface_max_C"].get<double>());
+    EXPECT_EQ(column(row, "power_density_W_cm2"), alone["power_density_W_cm2"].get<double>());
+    EXPECT_EQ(column(row, "melting_margin_K"), r.figures->answers.melting->meltingC - n.surfacePeakC);
+    // The tables' field is not the closed form of the room-temperature
+    // constants: with the power density given the surface peak differs, with
+    // the surface maximum given the power density found.
+    const Case& constants = r.figures->inputCase;
+    if (i == 0) {
+      EXPECT_EQ(column(row, "power_density_W_cm2"), 5000);
+      EXPECT_GT(std::fabs(n.surfacePeakC - constants.surfaceMaxCelsius()), 1.0);
+    } else {
+      EXPECT_LT(std::fabs(column(row, "surface_peak_C") - 900), 1e-6);
+      EXPECT_GT(std::fabs(n.fluxWm2 - constants.flux()), 1e-3 * constants.flux());
+    }
+  }
+}
+
 TEST_F(SweepRun, TheCsvHasTheCaseColumnsFirstAndEveryRowTheStatusIsLeftForLast) {
   const std::string file = grid("pulse,power-density\n10,5000\n0,5000\n100,4000\n");
   const CommandLine c = parse({"--cases", file, "--material", "42crmo4", "--csv", (dir_ / "out.csv").string()});
