@@ -118,14 +118,15 @@ TEST_F(SweepRun, EachRowIsTheSingleRunOfItsCaseInTheFilesOrderOnAnyThreads) {
   EXPECT_EQ(one.rows[5].refusal->rfind("--power-density: given 2e5 (a surface maximum of", 0), 0u);
 }
 
-// A row the numerical solver computes (a preset's temperature tables) gives
-// the flux and surface peak that solver found, as the same case's JSON does,
-// not the constant-property closed form's.
+// A row the numerical solver computes (a preset's temperature tables, from
+// its cell or the command line's default) gives the flux and surface peak
+// that solver found, as the same case's JSON does, not the
+// constant-property closed form's.
 TEST_F(SweepRun, ANumericalRowGivesTheFluxAndSurfacePeakItsSolverFound) {
   const std::string file = grid(
-      "material,pulse,power-density,surface-max\n"
-      "c45,10,5000,\n"
-      "c45,10,,900\n");
+      "material,pulse,power-density,surface-max,properties\n"
+      "c45,10,5000,,tables\n"
+      "c45,10,,900,\n");
   const CommandLine c = parse({"--cases", file, "--properties", "tables"});
   const SweepFigures sweep = sweepFigures(std::get<SweepMode>(c.mode), kEnglish, 2);
   std::istringstream csv(sweepCsvText(sweep));
@@ -161,6 +162,39 @@ TEST_F(SweepRun, ANumericalRowGivesTheFluxAndSurfacePeakItsSolverFound) {
       EXPECT_GT(std::fabs(n.fluxWm2 - constants.flux()), 1e-3 * constants.flux());
     }
   }
+}
+
+// The options of a real material are columns as any other case option, and
+// a row with them is the case given alone with them.
+TEST_F(SweepRun, ARealMaterialsOptionsAreColumnsOfACase) {
+  const std::string file = grid(
+      "material,pulse,power-density,properties,latent-heat,solidus,liquidus,convection,emissivity,solver\n"
+      "c45,10,50000,tables,2.7e5,1420,1480,,,\n"
+      "c45,10,5000,,,,,20,0.5,\n"
+      "c45,10,5000,,,,,,,numerical\n"
+      "c45,10,5000,bogus,,,,,,\n");
+  const SweepFigures sweep = sweepFigures(std::get<SweepMode>(parse({"--cases", file}).mode), kEnglish, 3);
+  ASSERT_EQ(sweep.rows.size(), 4u);
+  const std::vector<std::vector<std::string>> alone = {
+      {"--properties", "tables", "--latent-heat", "2.7e5", "--solidus", "1420", "--liquidus", "1480",
+       "--power-density", "50000"},
+      {"--convection", "20", "--emissivity", "0.5", "--power-density", "5000"},
+      {"--solver", "numerical", "--power-density", "5000"},
+  };
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SweepRowFigures& row = sweep.rows[i];
+    ASSERT_FALSE(row.refusal) << *row.refusal;
+    ASSERT_TRUE(row.figures && row.figures->numerical);
+    std::vector<std::string> args = {"--batch", "--no-report", "--material", "c45", "--pulse", "10"};
+    args.insert(args.end(), alone[i].begin(), alone[i].end());
+    const CommandLine single = parse(args);
+    RunSettings settings;
+    const RunFigures want = *run(caseJob(single.options, single.options.theCase), settings).figures;
+    EXPECT_EQ(runJsonText(*row.figures), runJsonText(want));
+  }
+  ASSERT_TRUE(sweep.rows[3].refusal);
+  EXPECT_EQ(sweep.rows[3].refusal->rfind("--properties: given \"bogus\"", 0), 0u) << *sweep.rows[3].refusal;
 }
 
 TEST_F(SweepRun, TheCsvHasTheCaseColumnsFirstAndEveryRowTheStatusIsLeftForLast) {
