@@ -356,6 +356,7 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.criticalRateKs = w.criticalRateKs;
   f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.threadsUsed = w.threadsUsed;
   f.boilingC = w.boilingC;
   f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
