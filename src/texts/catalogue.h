@@ -345,6 +345,8 @@ namespace progress {
 inline constexpr Text kComputingWindow{"computing the window", "расчёт окна режимов"};
 inline constexpr Text kCells{"cells", "ячеек"};
 inline constexpr Text kDrawingPlot{"drawing the plot", "построение графика"};
+inline constexpr Text kComputingSweep{"computing the sweep", "расчёт по таблице случаев"};
+inline constexpr Text kCases{"cases", "случаев"};
 inline constexpr Text kDone{": {percent} % ({done} of {total})", ": {percent} % ({done} из {total})"};
 inline constexpr Text kDoneOf{": {percent} % ({done} of {total} {unit})", ": {percent} % ({done} из {total} {unit})"};
 inline constexpr Text kSeconds{", {seconds} s", ", {seconds} с"};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -195,6 +196,31 @@ TEST_F(SweepRun, ARealMaterialsOptionsAreColumnsOfACase) {
   }
   ASSERT_TRUE(sweep.rows[3].refusal);
   EXPECT_EQ(sweep.rows[3].refusal->rfind("--properties: given \"bogus\"", 0), 0u) << *sweep.rows[3].refusal;
+}
+
+// A progress line hears of every row as it is done, from whichever thread
+// did it, refused rows included; the count ends at the rows', and no row's
+// figures change for being watched.
+TEST_F(SweepRun, EveryFinishedRowIsToldForTheProgressLine) {
+  std::string text = "material,pulse,power-density\n";
+  for (int i = 0; i < 40; ++i) text += "c45," + std::to_string(1 + i) + "," + (i % 9 == 0 ? "0" : "5000") + "\n";
+  const CommandLine c = parse({"--cases", grid(text)});
+  const SweepMode& m = std::get<SweepMode>(c.mode);
+  std::mutex mutex;
+  std::vector<std::size_t> told;
+  const SweepFigures watched = sweepFigures(m, kEnglish, 4, [&](std::size_t done) {
+    std::lock_guard<std::mutex> lock(mutex);
+    told.push_back(done);
+  });
+  ASSERT_EQ(told.size(), 40u);
+  std::sort(told.begin(), told.end());
+  for (std::size_t k = 0; k < told.size(); ++k) EXPECT_EQ(told[k], k + 1);
+  EXPECT_EQ(watched.refused(), 5u);
+  EXPECT_EQ(sweepCsvText(watched), sweepCsvText(sweepFigures(m, kEnglish, 1)));
+  // Off a terminal the run writes no line of progress.
+  std::ostringstream out, err;
+  EXPECT_EQ(runSweep(c.options, m, dir_, out, err, false), 64);
+  EXPECT_EQ(err.str().find("computing"), std::string::npos);
 }
 
 TEST_F(SweepRun, TheCsvHasTheCaseColumnsFirstAndEveryRowTheStatusIsLeftForLast) {
