@@ -136,6 +136,10 @@ inline constexpr Text kBuiltInRates{
 inline constexpr Text kHardeningThreshold{"{threshold} ({celsius} °C)", "{threshold} ({celsius} °C)"};
 inline constexpr Text kHardeningBy{"Hardening by {name}", "Закалка по порогу {name}"};
 inline constexpr Text kByDepthAlone{", judged by its depth alone", ", только по глубине порога"};
+// A threshold judged by its depth alone (an aluminium's "soften") hardens
+// nothing: its head and answer say what it is, a treatment reaching a depth.
+inline constexpr Text kTreatmentBy{"Treatment by {name}", "Обработка по порогу {name}"};
+inline constexpr Text kReachedByThreshold{"{threshold} reaches {depth} mm", "{threshold} доходит до {depth} мм"};
 inline constexpr Text kByCooling{", cooling at least {critical} K/s (the mean rate from min(800 °C, peak) to 500 °C)",
                                  ", охлаждение не медленнее {critical} К/с (средняя скорость от min(800 °C, "
                                  "максимума) до 500 °C)"};

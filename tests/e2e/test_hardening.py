@@ -84,7 +84,11 @@ class Hardening(unittest.TestCase):
                                 "--pulse", "20", "--power-density", "2e4")
         self.assertEqual((h["threshold"], h["verdict"], h["criterion"]["critical_rate_K_s"]),
                          ("soften", "threshold_depth", None))
-        self.assertIn("Hardening by soften (300 °C), judged by its depth alone:\n", out)
+        # Nothing hardens by a softening: the summary names it a treatment
+        # and gives the depth its threshold reaches.
+        self.assertIn("Treatment by soften (300 °C), judged by its depth alone:\n  soften reaches "
+                      f"{h['threshold_depth_mm']:.6g} mm\n", out)
+        self.assertNotIn("hardened depth", out)
 
     def test_presets_in_either_case_and_a_ladder_out_of_order(self):
         out, h = self.run_batch("--material", "42CrMo4", "--threshold", "Ac3=700", "--pulse", "20",
