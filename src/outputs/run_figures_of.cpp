@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <map>
 #include <optional>
 
 #include "base/number_text.h"
@@ -141,6 +142,8 @@ class CaseField {
 void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::HistoryPoint& x) {
   const double ambient = h.theCase().ambient;
   p.peakIsLimit = x.peakIsLimit;
+  // A point of a plate that only ever heats has no cooling to speak of.
+  if (p.maxCoolingRate && !(p.maxCoolingRate->value < 0)) p.maxCoolingRate.reset();
   if (h.history().pulseStarts().size() > 1) {
     for (std::size_t k = 0; k < x.pulsePeaks.size(); ++k) {
       const physics::FieldState& top = x.pulsePeaks[k];
@@ -163,6 +166,18 @@ void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::H
       c.coolingRateKs.reset();
       c.coolingGradientKm.reset();
       c.timeAboveMs.reset();
+    }
+  }
+}
+
+// Every passage of each threshold at each point the answers were given at.
+void addThresholdPassages(RunFigures& f, const physics::HistoryCase& h, const std::vector<double>& depthsMm) {
+  for (ThresholdFigures& t : f.answers.thresholds) {
+    for (std::size_t i = 0; i < t.points.size() && i < depthsMm.size(); ++i) {
+      const physics::HistoryLevel* l = h.level(h.answersPoint(depthsMm[i] * 1e-3), t.celsius);
+      if (!l) continue;
+      for (const physics::HistoryCrossing& k : l->crossings)
+        t.points[i].passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
     }
   }
 }
@@ -312,6 +327,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   }
   if (h.history()) addHistory(f, *h.history(), depths);
   const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
+  if (h.history()) addThresholdPassages(f, *h.history(), depthsMm);
   if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);
   return f;
 }
@@ -347,6 +363,7 @@ RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Lang
     addHistory(f, *h.history(), depths);
   }
   addAnswers(f, depthsMm, language, criterion);
+  if (h.history()) addThresholdPassages(f, *h.history(), depthsMm);
   return f;
 }
 
@@ -446,8 +463,49 @@ void addCurves(RunFigures& f, const Body& h) {
 
 }  // namespace
 
+namespace {
+
+// A history's cycles, each depth's field built once, and its peak over
+// depth from fewer searches than a single pulse's closed forms allow: the
+// points' own peaks and each threshold's depth (where the curve meets the
+// threshold's mark) among them.
+void addHistoryCurves(RunFigures& f, const physics::HistoryCase& h) {
+  const Case& c = f.inputCase;
+  std::map<double, physics::HistoryField> fields;
+  const RiseFunction rise = [&](double zM, double tS) {
+    auto it = fields.find(zM);
+    if (it == fields.end()) it = fields.emplace(zM, h.field(zM)).first;
+    return it->second.rise(tS);
+  };
+  if (c.pulses > 1) {
+    f.cycles = sampleTrainCycles(f.points, c.pulseMs, c.periodMs.value_or(c.pulseMs), c.pulses, c.ambient, rise);
+  } else {
+    f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient, rise);
+  }
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
+  std::vector<std::pair<double, double>> profile;
+  constexpr int kDepths = 41;
+  for (int i = 0; i < kDepths; ++i) {
+    const double mm = last * i / (kDepths - 1);
+    profile.emplace_back(mm, c.ambient + h.peakRise(mm * 1.0e-3));
+  }
+  for (const ThresholdFigures& t : f.answers.thresholds) {
+    if (t.depthReachedMm && *t.depthReachedMm < last) profile.emplace_back(*t.depthReachedMm, t.celsius);
+  }
+  std::sort(profile.begin(), profile.end());
+  f.peakProfile = {};
+  for (const auto& [mm, peak] : profile) {
+    f.peakProfile.depthMm.push_back(mm);
+    f.peakProfile.peakC.push_back(peak);
+  }
+}
+
+}  // namespace
+
 void addPlotCurves(RunFigures& f) {
-  if (f.inputCase.numerical()) {
+  if (!f.inputCase.numerical() && !f.inputCase.singlePulse()) {
+    addHistoryCurves(f, *physics::historyCaseOf(f.inputCase));
+  } else if (f.inputCase.numerical()) {
     addCurves(f, *numerical::bodyOf(f.inputCase));
   } else {
     addCurves(f, exact::HalfSpace(f.inputCase));

@@ -40,6 +40,9 @@ class HistoryCase {
   // the thresholds, 500 and 800 °C); its levels in HistoryPoint::levels
   // are those below its peak, by rise.
   const HistoryPoint& point(double z) const;
+  // Depth z's searches for the answers: its point's when known, else with
+  // the answers' levels alone.
+  const HistoryPoint& answersPoint(double z) const;
   // The level of `celsius` in a point's searches; none where the peak
   // does not pass it.
   const HistoryLevel* level(const HistoryPoint& p, double celsius) const;
@@ -74,9 +77,6 @@ class HistoryCase {
   double timeAbove(double z, double celsius) const;
 
  private:
-  // Depth z's searches with the answers' levels only, or the point's when
-  // it is known.
-  const HistoryPoint& answersPoint(double z) const;
   std::vector<double> rises(const std::vector<double>& celsius) const;
 
   Case case_;
