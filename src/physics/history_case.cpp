@@ -147,6 +147,16 @@ exact::PointResult HistoryCase::pointResult(double z) const {
   return r;
 }
 
+std::optional<HistoryLevel> HistoryCase::levelAt(double z, double celsius) const {
+  const HistoryPoint& p = answersPoint(z);
+  if (const HistoryLevel* l = level(p, celsius)) return *l;
+  const double rise = celsius - case_.ambient;
+  if (!(rise > 0) || !(rise < p.peak.rise)) return std::nullopt;
+  HistoryPoint own = searchHistory(field(z), {rise});
+  if (own.levels.empty()) return std::nullopt;
+  return std::move(own.levels.front());
+}
+
 double HistoryCase::surfacePeakRise() const {
   return answersPoint(0.0).peak.rise;
 }
@@ -191,7 +201,8 @@ std::optional<double> HistoryCase::depthReached(double celsius) const {
 answers::ThresholdAtPoint HistoryCase::thresholdAt(double z, double celsius) const {
   answers::ThresholdAtPoint x;
   x.depthMm = z * 1e3;
-  const HistoryLevel* l = level(answersPoint(z), celsius);
+  const std::optional<HistoryLevel> found = levelAt(z, celsius);
+  const HistoryLevel* l = found ? &*found : nullptr;
   if (!l || l->crossings.empty()) return x;
   const FieldState& up = l->crossings.front().state;
   x.heatingMs = up.seconds * 1e3;
@@ -233,7 +244,7 @@ std::optional<answers::CoolingMeasure> HistoryCase::coolingMeasure(double z) con
 }
 
 double HistoryCase::timeAbove(double z, double celsius) const {
-  const HistoryLevel* l = level(answersPoint(z), celsius);
+  const std::optional<HistoryLevel> l = levelAt(z, celsius);
   return l ? l->secondsAbove : 0.0;
 }
 

@@ -46,6 +46,9 @@ class HistoryCase {
   // The level of `celsius` in a point's searches; none where the peak
   // does not pass it.
   const HistoryLevel* level(const HistoryPoint& p, double celsius) const;
+  // The level of `celsius` at depth z, searched for when the answers'
+  // levels do not hold it; none where the peak does not pass it.
+  std::optional<HistoryLevel> levelAt(double z, double celsius) const;
   // Depth z as a single pulse's point is given (exact::pointAt): the global
   // peak and extremes, and each ladder level below the peak with its first
   // passage up and its last down (a level a plate stays above for ever: at
