@@ -139,7 +139,8 @@ class CaseField {
 };
 
 // A point's pulses and every passage of its levels, from its searches.
-void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::HistoryPoint& x) {
+void addHistory(PointFigures& p, const physics::HistoryCase& h, double z) {
+  const physics::HistoryPoint& x = h.scanned(z);
   const double ambient = h.theCase().ambient;
   p.peakIsLimit = x.peakIsLimit;
   // A point of a plate that only ever heats has no cooling to speak of.
@@ -155,7 +156,7 @@ void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::H
     }
   }
   for (LevelCrossingFigures& c : p.crossings) {
-    const physics::HistoryLevel* l = h.level(x, c.levelC);
+    const physics::HistoryLevel* l = h.levelAt(z, c.levelC);
     if (!l) continue;
     for (const physics::HistoryCrossing& k : l->crossings) {
       c.passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
@@ -174,7 +175,7 @@ void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::H
 void addThresholdPassages(RunFigures& f, const physics::HistoryCase& h, const std::vector<double>& depthsMm) {
   for (ThresholdFigures& t : f.answers.thresholds) {
     for (std::size_t i = 0; i < t.points.size() && i < depthsMm.size(); ++i) {
-      const physics::HistoryLevel* l = h.level(h.answersPoint(depthsMm[i] * 1e-3), t.celsius);
+      const physics::HistoryLevel* l = h.levelAt(depthsMm[i] * 1e-3, t.celsius);
       if (!l) continue;
       for (const physics::HistoryCrossing& k : l->crossings)
         t.points[i].passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
@@ -185,7 +186,7 @@ void addThresholdPassages(RunFigures& f, const physics::HistoryCase& h, const st
 // What a history adds to the record: each point's pulses and passages (at
 // the depths, m, its points were searched at), and the case's own figures.
 void addHistory(RunFigures& f, const physics::HistoryCase& h, const std::vector<double>& depths) {
-  for (std::size_t i = 0; i < f.points.size() && i < depths.size(); ++i) addHistory(f.points[i], h, h.point(depths[i]));
+  for (std::size_t i = 0; i < f.points.size() && i < depths.size(); ++i) addHistory(f.points[i], h, depths[i]);
   const Case& c = h.theCase();
   HistoryFigures history;
   history.surfacePeakC = c.ambient + h.surfacePeakRise();
@@ -317,7 +318,9 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     const auto n = static_cast<std::size_t>(s.j - 1);
     if (!c.builtIn && n < depths.size()) x = h.pointAt(c.firstLevel, c.levelStep, depths[n]);
     f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
-    depthsMm.push_back(f.points.back().depthMm);
+    // A history's answers at the depths its points were searched at, not
+    // at their single-precision echo: each depth is a scan of its own.
+    depthsMm.push_back(h.history() && n < depths.size() ? depths[n] * 1e3 : f.points.back().depthMm);
   }
   // Every point asked for, also those past the report's last.
   for (std::size_t n = points.size(); n < depths.size(); ++n) {

@@ -202,7 +202,7 @@ TEST(HistoryCase, ItsPointIsTheReportsPointOfItsFirstAndLastPassages) {
   const HistoryPoint& p = h.point(1e-4);
   ASSERT_FALSE(r.levels.empty());
   for (const exact::LevelCrossing& x : r.levels) {
-    const HistoryLevel* l = h.level(p, x.level);
+    const HistoryLevel* l = h.levelAt(1e-4, x.level);
     ASSERT_TRUE(l);
     EXPECT_EQ(x.heating.seconds, l->crossings.front().state.seconds);
     EXPECT_EQ(x.cooling.seconds, l->crossings.back().state.seconds);
