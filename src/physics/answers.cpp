@@ -339,6 +339,13 @@ std::optional<double> coolingTime85(const HalfSpace& h, double z) { return cooli
 std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) { return coolingMeasureOn(h, z); }
 double timeAbove(const HalfSpace& h, double z, double celsius) { return timeAboveOn(h, z, celsius); }
 
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k) {
+  return hardenOn(h, k, h.depthReached(k.thresholdC));
+}
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(h, k, reach);
+}
+
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
   return hardenOn(h, k, depthReached(h, k.thresholdC));
 }
