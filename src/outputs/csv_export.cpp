@@ -271,10 +271,14 @@ std::string sweepCsvText(const SweepFigures& sweep) {
       continue;
     }
     const Case& c = f->inputCase;
+    // A case the numerical solver computed has the flux and surface peak it
+    // found, not the constant-property closed form's.
+    const double powerDensity = f->numerical ? f->numerical->fluxWm2 * 1.0e-4 : c.flux() * 1.0e-4;
+    const double surfacePeak = f->numerical ? f->numerical->surfacePeakC : c.surfaceMaxCelsius();
     if (material) rows.add(field(c.material));
     rows.add(std::optional(c.pulseMs));
-    rows.add(std::optional(c.flux() * 1.0e-4));
-    rows.add(std::optional(c.surfaceMaxCelsius()));
+    rows.add(std::optional(powerDensity));
+    rows.add(std::optional(surfacePeak));
     rows.add(std::optional(c.ambient));
     for (const std::string& name : thresholds) {
       const auto t = std::find_if(f->answers.thresholds.begin(), f->answers.thresholds.end(),
@@ -293,7 +297,7 @@ std::string sweepCsvText(const SweepFigures& sweep) {
     const auto& m = f->answers.melting;
     rows.add(m ? std::optional(m->meltingC) : std::nullopt);
     rows.add(m ? (m->melts ? "1" : "0") : "");
-    rows.add(m ? std::optional(m->meltingC - c.surfaceMaxCelsius()) : std::nullopt);
+    rows.add(m ? std::optional(m->meltingC - surfacePeak) : std::nullopt);
     rows.add(m ? m->meltedDepthMm : std::nullopt);
     std::string warnings;
     for (const std::string& w : f->warnings) warnings += (warnings.empty() ? "" : " | ") + w;

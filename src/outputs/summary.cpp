@@ -40,8 +40,9 @@ std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double
   namespace x = texts::summary;
   const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
   const std::string name = fill(x::kHardeningThreshold, {{"threshold", h.threshold}, {"celsius", g6(h.thresholdC)}});
-  std::string head = fill(x::kHardeningBy, {{"name", name}});
-  if (!h.criticalRateKs && !h.minTimeAboveMs) head += x::kByDepthAlone.of(language);
+  const bool byDepthAlone = !h.criticalRateKs && !h.minTimeAboveMs;
+  std::string head = fill(byDepthAlone ? x::kTreatmentBy : x::kHardeningBy, {{"name", name}});
+  if (byDepthAlone) head += x::kByDepthAlone.of(language);
   if (h.criticalRateKs) head += fill(x::kByCooling, {{"critical", g6(*h.criticalRateKs)}});
   if (h.minTimeAboveMs) head += fill(x::kByTimeAbove, {{"time", g6(*h.minTimeAboveMs)}, {"threshold", h.threshold}});
   head += ":\n  ";
@@ -50,7 +51,8 @@ std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double
   std::string verdict;
   switch (h.verdict) {
     case HardeningVerdictFigures::ByThreshold:
-      verdict = fill(x::kHardenedByThreshold, {{"depth", mm(h.hardenedDepthMm)}, {"threshold", h.threshold}});
+      verdict = fill(byDepthAlone ? x::kReachedByThreshold : x::kHardenedByThreshold,
+                     {{"depth", mm(h.hardenedDepthMm)}, {"threshold", h.threshold}});
       if (h.criticalRateKs || h.minTimeAboveMs) verdict += x::kCriterionHolds.of(language);
       if (h.criticalRateKs && h.atThresholdDepth) verdict += fill(x::kCoolingThere, {{"rate", ks(h.atThresholdDepth)}});
       break;
@@ -322,14 +324,17 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                      {{"boiling", std::to_string(tally.boiling)}, {"boilingC", g(*tally.boilingC)}});
   }
   s += "; ";
+  // A depth no cooling or time above judges is the threshold's own depth,
+  // named after it: an aluminium's "soften" hardens nothing.
+  const bool byDepthAlone = !w.criticalRateKs && !w.minTimeAboveMs;
   if (tally.deepestMm) {
-    s += texts::fill(x::kDeepest, language,
+    s += texts::fill(byDepthAlone ? x::kDeepestReached : x::kDeepest, language,
                      {{"target", target},
                       {"depth", g(*tally.deepestMm)},
                       {"pulse", g(tally.deepestPulseMs)},
                       {"powerDensity", g(tally.deepestPowerDensityWcm2)}});
   } else {
-    s += texts::fill(x::kNoCell, language, {{"target", target}});
+    s += texts::fill(byDepthAlone ? x::kNoCellReaches : x::kNoCell, language, {{"target", target}});
   }
   return s + "\n";
 }

@@ -12,7 +12,7 @@
 
 #include "physics/exact_solution.h"
 #include "support/cases.h"
-#include "support/oracles.h"
+#include "support/field_oracle.h"
 
 namespace ph::exact {
 namespace {
