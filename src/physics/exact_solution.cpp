@@ -109,7 +109,8 @@ bool integrateDifference(const Terms& f, double to, double s) {
 
 // One quantity of the field per unit q0/k: during the pulse the one step's
 // term; after it the difference of the two steps' terms, or the integral of
-// the term's slope over the pulse where that difference would cancel.
+// the term's slope over the pulse where that difference would cancel (the
+// rate and the gradient; the rise has LateRise there).
 template <double (Terms::*term)(double) const, double (Terms::*slope)(double) const>
 double stepsTerm(const Terms& f, double to, Moment m) {
   if (!m.afterPulse) return (f.*term)(m.offset);
@@ -249,6 +250,47 @@ double ierfc(double x) {
   return e / kSqrtPi * K / (x + K);
 }
 
+LateRise::LateRise(double a, double to, double s) {
+  const double t = s + to, sum = s + t;
+  middle_ = 0.5 * sum / (s * t);
+  half_ = 0.5 * to / (s * t);
+  const double e = to / sum;
+  factor_ = std::sqrt(a / kPi) * std::sqrt(2.0 * s * t / sum) * e;
+  // The binomial series of (1 + e·u)^(-3/2), b_k·e^k, down to where it no
+  // longer reaches a bit of the moments (k = 20 for e = 1/9).
+  constexpr std::size_t kSeries = 40;
+  std::array<double, kSeries> binomial{};
+  std::size_t terms = 0;
+  for (double b = 1; terms < kSeries; ++terms) {
+    binomial[terms] = b;
+    if (std::fabs(b) < 1e-19) break;
+    b *= -(1.5 + static_cast<double>(terms)) / (static_cast<double>(terms) + 1.0) * e;
+  }
+  // The moments ∫ u^n·(1 + e·u)^(-3/2) du, the sum over k with n + k even of
+  // 2·b_k·e^k/(n + k + 1), over n! and with the sign of (-v)^n.
+  double factorial = 1;
+  for (std::size_t n = 0; n < coefficient_.size(); ++n) {
+    if (n > 0) factorial *= static_cast<double>(n);
+    double moment = 0;
+    for (std::size_t k = n % 2; k < terms; k += 2) moment += binomial[k] / static_cast<double>(n + k + 1);
+    coefficient_[n] = (n % 2 ? -2.0 : 2.0) * moment / factorial;
+  }
+}
+
+double LateRise::operator()(double c) const {
+  const double v = c * half_;
+  const std::array<double, 15>& k = coefficient_;
+  // Estrin's scheme: a few short chains instead of Horner's one long one.
+  const double v2 = v * v, v4 = v2 * v2, v8 = v4 * v4;
+  const double p01 = k[0] + k[1] * v, p23 = k[2] + k[3] * v, p45 = k[4] + k[5] * v;
+  const double p67 = k[6] + k[7] * v, p89 = k[8] + k[9] * v, p1011 = k[10] + k[11] * v;
+  const double p1213 = k[12] + k[13] * v;
+  const double p03 = p01 + p23 * v2, p47 = p45 + p67 * v2, p811 = p89 + p1011 * v2;
+  const double p1214 = p1213 + k[14] * v2;
+  const double p = (p03 + p47 * v4) + (p811 + p1214 * v4) * v8;
+  return factor_ * std::exp(-c * middle_) * p;
+}
+
 HalfSpace::HalfSpace(const Case& c)
     : HalfSpace(c.diffusivity(), c.conductivity, c.flux(), c.pulseSeconds(), c.ambient) {}
 
@@ -270,42 +312,29 @@ Moment HalfSpace::at(double seconds) const {
 }
 
 double HalfSpace::rise(double z, Moment m) const {
-  return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>({a_, z * z / (4.0 * a_)}, to_, m);
+  const Terms f{a_, z * z / (4.0 * a_)};
+  if (m.afterPulse && integrateDifference(f, to_, m.offset)) return q0_ / k_ * LateRise(a_, to_, m.offset)(f.c);
+  return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>(f, to_, m);
 }
 
 RiseAtMoment::RiseAtMoment(const HalfSpace& h, Moment m)
     : a_(h.diffusivity()), to_(h.pulse()), scale_(h.flux() / h.conductivity()), m_(m) {
-  // The same steps as stepsTerm<&Terms::rise, &Terms::rate>.
+  // The same steps as HalfSpace::rise.
   later_ = m.afterPulse ? to_ + m.offset : m.offset;
   if (later_ > 0) rootLater_ = std::sqrt(a_ * later_);
   if (!m.afterPulse) return;
   const double s = m.offset;
   if (s > 0) rootEarlier_ = std::sqrt(a_ * s);
   if (!(s >= 4.0 * to_)) return;
-  static_assert(sizeof(node_) == sizeof(GaussRule::node));
-  const GaussRule& g = gaussRule();
-  const double lo = s, hi = s + to_;
-  const double mid = 0.5 * (lo + hi);
-  half_ = 0.5 * (hi - lo);
-  quadrature_ = true;
-  for (std::size_t i = 0; i < g.node.size(); ++i) {
-    node_[i] = mid + half_ * g.node[i];
-    nodeRoot_[i] = node_[i] > 0 ? std::sqrt(a_ / (kPi * node_[i])) : 0.0;
-  }
+  late_ = true;
+  lateRise_ = LateRise(a_, to_, s);
 }
 
 double RiseAtMoment::rise(double z) const {
   const double c = z * z / (4.0 * a_);
   if (!m_.afterPulse) return scale_ * (later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0);
   const double s = m_.offset;
-  if (quadrature_ && c * to_ <= s * s) {
-    const GaussRule& g = gaussRule();
-    double sum = 0;
-    for (std::size_t i = 0; i < g.node.size(); ++i) {
-      sum += g.weight[i] * (node_[i] > 0 ? rateTerm(nodeRoot_[i], c, node_[i]) : 0.0);
-    }
-    return scale_ * (sum * half_);
-  }
+  if (late_ && c * to_ <= s * s) return scale_ * lateRise_(c);
   return scale_ * ((later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0) -
                    (s > 0 ? riseTerm(rootEarlier_, c, s) : 0.0));
 }

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "physics/conduction_oracle.h"
 #include "physics/exact_solution.h"
 #include "support/cases.h"
 #include "support/oracles.h"
@@ -161,6 +162,49 @@ TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
     }
   }
   EXPECT_GT(quadratures, 50);
+}
+
+// Long after the pulse the two steps' terms agree in their leading digits,
+// so the rise there is checked against the same closed form in 50 digits
+// (the difference of the two steps, at t = to + s exactly), on a table of
+// depths and moments from just before the series takes over (s < 4·to) to
+// 10⁸ pulse lengths after it, for a pulse of 1 ms and one of 1 µs, by
+// HalfSpace::rise and RiseAtMoment. Where c/s, the exponent of the heat's
+// arrival, is large, the figure is 2·c/s times as sensitive to the last bit
+// of the depth as to its own rounding, so there the bound grows with it.
+TEST(ExactField, RiseLongAfterThePulseIsTheClosedFormToItsDigits) {
+  using physics::oracle::Real;
+  int checked = 0, late = 0;
+  for (const double pulseMs : {1.0, 1e-3}) {
+    Case c = builtInPhysical();
+    c.pulseMs = pulseMs;
+    const HalfSpace h(c);
+    const double pulse = h.pulse(), a = h.diffusivity(), q = h.flux() / h.conductivity();
+    const physics::oracle::Body body{a, 1.0, 0.0};
+    std::vector<double> offsets;
+    for (const double n : {3.9, 4.0, 4.5, 10.0, 1e2, 1e3, 1e4, 1e6, 1e8}) offsets.push_back(n * pulse);
+    for (const double s : offsets) {
+      std::vector<double> depths = {0.0, 1e-8, 1e-6, 1e-5, 1e-4, 3.3e-4, 1e-3, 1e-2, 0.1};
+      // Just inside and outside c·to = s², where the series ends.
+      const double edge = std::sqrt(4 * a * s * s / pulse);
+      depths.insert(depths.end(), {edge * 0.999999, std::nextafter(edge, 0.0), edge * 1.000001});
+      const RiseAtMoment at(h, Moment::after(s));
+      for (const double z : depths) {
+        const Real t = Real(pulse) + Real(s);
+        const Real want = q * (physics::oracle::stepResponse(body, z, t) - physics::oracle::stepResponse(body, z, s));
+        if (want < Real(1e-280)) continue;
+        const double exponent = z * z / (4 * a * s);
+        const double bound = 1e-14 + 2 * exponent * std::numeric_limits<double>::epsilon();
+        const double got = h.rise(z, Moment::after(s));
+        EXPECT_LT(rel(got, static_cast<double>(want)), bound) << pulse << " " << s << " " << z;
+        EXPECT_EQ(at.rise(z), got) << pulse << " " << s << " " << z;
+        ++checked;
+        late += s >= 4 * pulse && z * z / (4 * a) * pulse <= s * s;
+      }
+    }
+  }
+  EXPECT_GT(late, 80);
+  EXPECT_GT(checked, 120);
 }
 
 TEST(ExactField, IsLinearInTheFluxWithTheMomentsUnchanged) {
