@@ -50,12 +50,24 @@ class Search {
   std::optional<HistoryCrossing> crossing(const Turn& a, const Turn& b, double rise) const;
   std::optional<HistoryCrossing> crossingAfter(const Turn& last, double rise) const;
 
+  // A bracket of a local extreme of the rate (or of the gradient) between
+  // two samples, with the extreme of the cubic through their values and
+  // slopes: refined only when that could beat the best found.
+  struct Extreme {
+    int interval;
+    Sample a, b;
+    double estimate;
+  };
+  std::optional<FieldState> extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
+                                 double FieldState::*part, double (*slope)(const PointSample&));
+
   const HistoryField& f_;
   bool surface_;
+  std::vector<Extreme> heating_, cooling_, steepest_;
   std::vector<Turn> turns_;
   std::vector<std::vector<Sample>> grids_;  // each interval's samples
-  // Every state sampled or refined, for the extreme rates and gradient.
-  std::vector<FieldState> rateCandidates_, gradientCandidates_;
+  // The fastest heating and cooling and the steepest gradient sampled.
+  std::optional<FieldState> fastestHeating_, fastestCooling_, steepestGradient_;
 };
 
 // The interval's start, then offsets rising geometrically: by 2 from a
@@ -145,12 +157,21 @@ void Search::scan(int i, double length) {
   turns_.push_back({{i, 0}, grid.front().v});
   for (const Sample& g : grid) {
     const FieldState st = state({i, g.s}, g.v);
-    rateCandidates_.push_back(st);
-    gradientCandidates_.push_back(st);
+    if (!fastestHeating_ || st.rate > fastestHeating_->rate) fastestHeating_ = st;
+    if (!fastestCooling_ || st.rate < fastestCooling_->rate) fastestCooling_ = st;
+    if (!steepestGradient_ || st.gradient < steepestGradient_->gradient) steepestGradient_ = st;
   }
-  const auto add = [&](std::vector<FieldState>& to, double s) {
-    const Instant at{i, s};
-    to.push_back(state(at, eval(i, s)));
+  // The extreme of the cubic through two samples' values and slopes.
+  const auto cubic = [](const Sample& a, const Sample& b, double va, double da, double vb, double db, bool largest) {
+    const double h = b.s - a.s;
+    double e = largest ? std::max(va, vb) : std::min(va, vb);
+    for (int k = 1; k < 16; ++k) {
+      const double t = k / 16.0, t2 = t * t, t3 = t2 * t;
+      const double p =
+          (2 * t3 - 3 * t2 + 1) * va + (t3 - 2 * t2 + t) * h * da + (-2 * t3 + 3 * t2) * vb + (t3 - t2) * h * db;
+      e = largest ? std::max(e, p) : std::min(e, p);
+    }
+    return e;
   };
   // At the surface the rate just after a step of the flux is unbounded; its
   // sign there is that of the step, and the grid starts past it.
@@ -161,14 +182,36 @@ void Search::scan(int i, double length) {
       if (s > 0 && s < length) turns_.push_back({{i, s}, eval(i, s)});
     }
     if (surface_) continue;
-    const auto rateSlope = [](const PointSample& v) { return v.rateSlope; };
-    const auto gradientRate = [](const PointSample& v) { return v.gradientRate; };
-    if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope))
-      add(rateCandidates_, refineZero(i, a, b, +rateSlope));
-    if (a.v.gradientRate != 0 && roots::signsDiffer(a.v.gradientRate, b.v.gradientRate))
-      add(gradientCandidates_, refineZero(i, a, b, +gradientRate));
+    if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope)) {
+      const bool peak = a.v.rateSlope > 0;
+      const double e = cubic(a, b, a.v.rate, a.v.rateSlope, b.v.rate, b.v.rateSlope, peak);
+      (peak ? heating_ : cooling_).push_back({i, a, b, e});
+    }
+    if (a.v.gradientRate < 0 && b.v.gradientRate >= 0)
+      steepest_.push_back({i, a, b, cubic(a, b, a.v.gradient, a.v.gradientRate, b.v.gradient, b.v.gradientRate, false)});
   }
   if (i + 1 == f_.intervals() && length > 0) turns_.push_back({{i, length}, grid.back().v});
+}
+
+// The extreme over the samples and the brackets, refining the brackets in
+// the order of their estimates while one might still come within 0.1 % of
+// the best found: the cubic's estimate is that good on the grid's steps
+// where the rate turns, and a train's pulses have nearly the same fastest
+// heating each, which would otherwise all be refined.
+std::optional<FieldState> Search::extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
+                                       double FieldState::*part, double (*slope)(const PointSample&)) {
+  const auto better = [&](double x, double y) { return largest ? x > y : x < y; };
+  std::sort(brackets.begin(), brackets.end(),
+            [&](const Extreme& x, const Extreme& y) { return better(x.estimate, y.estimate); });
+  FieldState top = sampled;
+  for (const Extreme& e : brackets) {
+    const double reach = top.*part + (largest ? -1 : 1) * 1e-3 * std::fabs(top.*part);
+    if (!better(e.estimate, reach)) break;
+    const double s = refineZero(e.interval, e.a, e.b, slope);
+    const FieldState st = state({e.interval, s}, eval(e.interval, s));
+    if (better(st.*part, top.*part)) top = st;
+  }
+  return top;
 }
 
 // The crossing of `rise` between two consecutive turns, where the field is
@@ -276,12 +319,11 @@ HistoryPoint Search::run(const std::vector<double>& levelRises) {
   }
 
   if (!surface_) {
-    const auto byRate = [](const FieldState& a, const FieldState& b) { return a.rate < b.rate; };
-    p.maxHeating = *std::max_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
-    p.maxCooling = *std::min_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
-    p.steepestGradient = *std::min_element(
-        gradientCandidates_.begin(), gradientCandidates_.end(),
-        [](const FieldState& a, const FieldState& b) { return a.gradient < b.gradient; });
+    const auto rateSlope = [](const PointSample& v) { return v.rateSlope; };
+    const auto gradientRate = [](const PointSample& v) { return v.gradientRate; };
+    p.maxHeating = extreme(heating_, *fastestHeating_, true, &FieldState::rate, +rateSlope);
+    p.maxCooling = extreme(cooling_, *fastestCooling_, false, &FieldState::rate, +rateSlope);
+    p.steepestGradient = extreme(steepest_, *steepestGradient_, false, &FieldState::gradient, +gradientRate);
   }
 
   for (const double rise : levelRises) {
