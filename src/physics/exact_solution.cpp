@@ -17,10 +17,11 @@ constexpr double kPi = std::numbers::pi;
 const double kSqrtPi = std::sqrt(kPi);
 
 // ---------------------------------------------------------------------------
-// Quadrature. Long after the pulse the two terms of each quantity agree in
-// their leading digits; their difference is then the integral of the slope
-// over [s, s + to], a short interval far from the singularity at 0, which a
-// Gauss-Legendre rule of 12 nodes integrates to rounding.
+// Quadrature. Long after the pulse the two terms of the rate and the
+// gradient agree in their leading digits; their difference is then the
+// integral of the slope over [s, s + to], a short interval far from the
+// singularity at 0, which a Gauss-Legendre rule of 12 nodes integrates to
+// rounding. (The rise has a series of its own there, LateRise.)
 
 struct GaussRule {
   std::array<double, 12> node{};    // on [-1, 1]
@@ -58,10 +59,13 @@ const GaussRule& gaussRule() {
   return rule;
 }
 
+// The integral over [lo, lo + length], with the length as given: formed
+// as (lo + length) - lo it would keep only the digits of the length that
+// lo leaves, a relative error of ulp(lo)/length.
 template <typename F>
-double integrate(double lo, double hi, const F& f) {
+double integrate(double lo, double length, const F& f) {
   const GaussRule& g = gaussRule();
-  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  const double half = 0.5 * length, mid = lo + half;
   double sum = 0;
   for (std::size_t i = 0; i < g.node.size(); ++i) sum += g.weight[i] * f(mid + half * g.node[i]);
   return sum * half;
@@ -116,7 +120,7 @@ double stepsTerm(const Terms& f, double to, Moment m) {
   if (!m.afterPulse) return (f.*term)(m.offset);
   const double s = m.offset;
   if (integrateDifference(f, to, s)) {
-    return integrate(s, s + to, [&](double x) { return (f.*slope)(x); });
+    return integrate(s, to, [&](double x) { return (f.*slope)(x); });
   }
   return (f.*term)(to + s) - (f.*term)(s);
 }
