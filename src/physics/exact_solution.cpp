@@ -254,30 +254,59 @@ double ierfc(double x) {
   return e / kSqrtPi * K / (x + K);
 }
 
+namespace {
+
+// The coefficient of v^n in LateRise's series is, summed over k with n + k
+// even, (-1)^n·2·b_k·e^k/(n!·(n + k + 1)), with b_k the binomial
+// coefficients of (1 + x)^(-3/2): a polynomial in e² (times e for odd n)
+// whose coefficients are numbers. Where the series is taken v < 1/2 and
+// e <= 1/9, so a term whose v^n·e^k stays below 1e-19 of the series' first
+// coefficient (2) there reaches no bit and is left out: 98 numbers in all,
+// and a moment's coefficients cost as many multiply-adds, no division.
+struct LateSeriesTable {
+  static constexpr std::size_t kDegree = 14, kMaxPower = 24;
+  // In powers of e², from e^(n mod 2) up; count[n] of them.
+  std::array<std::array<double, kMaxPower>, kDegree + 1> term{};
+  std::array<std::size_t, kDegree + 1> count{};
+
+  LateSeriesTable() {
+    std::array<double, 2 * kMaxPower + 1> binomial{};
+    binomial[0] = 1;
+    for (std::size_t k = 1; k < binomial.size(); ++k) {
+      binomial[k] = binomial[k - 1] * -(0.5 + static_cast<double>(k)) / static_cast<double>(k);
+    }
+    double factorial = 1;
+    for (std::size_t n = 0; n <= kDegree; ++n) {
+      if (n > 0) factorial *= static_cast<double>(n);
+      for (std::size_t k = n % 2; k < binomial.size() && count[n] < kMaxPower; k += 2) {
+        const double c = (n % 2 ? -2.0 : 2.0) * binomial[k] / (factorial * static_cast<double>(n + k + 1));
+        if (std::fabs(c) * std::pow(0.5, n) * std::pow(1.0 / 9, k) < 2e-19) break;
+        term[n][count[n]++] = c;
+      }
+    }
+  }
+};
+
+const LateSeriesTable& lateSeriesTable() {
+  static const LateSeriesTable table;
+  return table;
+}
+
+}  // namespace
+
 LateRise::LateRise(double a, double to, double s) {
+  static_assert(std::tuple_size_v<decltype(coefficient_)> == LateSeriesTable::kDegree + 1);
   const double t = s + to, sum = s + t;
   middle_ = 0.5 * sum / (s * t);
   half_ = 0.5 * to / (s * t);
-  const double e = to / sum;
+  const double e = to / sum, e2 = e * e;
   factor_ = std::sqrt(a / kPi) * std::sqrt(2.0 * s * t / sum) * e;
-  // The binomial series of (1 + e·u)^(-3/2), b_k·e^k, down to where it no
-  // longer reaches a bit of the moments (k = 20 for e = 1/9).
-  constexpr std::size_t kSeries = 40;
-  std::array<double, kSeries> binomial{};
-  std::size_t terms = 0;
-  for (double b = 1; terms < kSeries; ++terms) {
-    binomial[terms] = b;
-    if (std::fabs(b) < 1e-19) break;
-    b *= -(1.5 + static_cast<double>(terms)) / (static_cast<double>(terms) + 1.0) * e;
-  }
-  // The moments ∫ u^n·(1 + e·u)^(-3/2) du, the sum over k with n + k even of
-  // 2·b_k·e^k/(n + k + 1), over n! and with the sign of (-v)^n.
-  double factorial = 1;
+  const LateSeriesTable& table = lateSeriesTable();
   for (std::size_t n = 0; n < coefficient_.size(); ++n) {
-    if (n > 0) factorial *= static_cast<double>(n);
-    double moment = 0;
-    for (std::size_t k = n % 2; k < terms; k += 2) moment += binomial[k] / static_cast<double>(n + k + 1);
-    coefficient_[n] = (n % 2 ? -2.0 : 2.0) * moment / factorial;
+    const std::array<double, LateSeriesTable::kMaxPower>& c = table.term[n];
+    double sumInE2 = 0;
+    for (std::size_t j = table.count[n]; j-- > 0;) sumInE2 = sumInE2 * e2 + c[j];
+    coefficient_[n] = n % 2 ? sumInE2 * e : sumInE2;
   }
 }
 
