@@ -21,6 +21,8 @@ constexpr const char* kColumns[] = {
     "pulse",         "power-density",  "surface-max",      "ambient",          "first-level",
     "level-step",    "depth",          "points",           "error",            "boiling",
     "threshold",
+    "properties",    "latent-heat",    "solidus",          "liquidus",         "convection",
+    "emissivity",    "solver",
     "depths",        "target-depth",   "target-threshold", "surface-limit",    "min-time-above",
 };
 

@@ -14,7 +14,7 @@
 #include "physics/conduction_oracle.h"
 #include "physics/exact_solution.h"
 #include "support/cases.h"
-#include "support/oracles.h"
+#include "support/field_oracle.h"
 
 namespace ph::exact {
 namespace {
