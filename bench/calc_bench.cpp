@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "core/colours.h"
-#include "core/run_mode.h"
-#include "driver/run_state.h"
 #include "model/calculation.h"
 #include "model/searches.h"
 #include "model/solution.h"
-#include "platform/test_platform.h"
-#include "views/calculation_run.h"
+#include "terminal/calculation_run.h"
+#include "terminal/colours.h"
+#include "terminal/run_mode.h"
+#include "terminal/run_state.h"
+#include "terminal/test_platform.h"
 
 namespace ph {
 namespace {

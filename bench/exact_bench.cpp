@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "answers/answers.h"
-#include "cli/command_line.h"
-#include "driver/batch_run.h"
-#include "driver/solve_run.h"
-#include "driver/window_run.h"
-#include "model/exact_solution.h"
-#include "solver/solver.h"
+#include "input/command_line.h"
+#include "physics/answers.h"
+#include "physics/exact_solution.h"
+#include "physics/solver.h"
+#include "run/batch_run.h"
+#include "run/solve_run.h"
+#include "run/window_run.h"
 #include "support/cases.h"
 
 namespace ph {
@@ -59,29 +59,32 @@ void BM_SolveForThePulse(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveForThePulse)->Unit(benchmark::kMicrosecond);
 
-Options commandLine(std::vector<const char*> args) {
+CommandLine commandLine(std::vector<const char*> args) {
   args.insert(args.begin(), "pulseheat");
-  return parseCommandLine(static_cast<int>(args.size()), args.data()).options;
+  return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+const SolveMode& solveMode(const CommandLine& c) {
+  return std::get<SolveMode>(c.mode);
 }
 
 // What --solve calculates for the README's example before it runs the found
 // case: the request from the options, the solve and its forward check, and
 // the found case's answers at its points (the summary's and the JSON's).
 void BM_SolveFromTheCommandLine(benchmark::State& state) {
-  const Options o =
+  const CommandLine o =
       commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
   for (auto _ : state) {
-    const solver::SolveResult r = solver::solve(solveRequest(o));
+    const solver::SolveResult r = solver::solve(solveRequest(o.options, solveMode(o)));
     benchmark::DoNotOptimize(answers::answer(*r.solved));
   }
 }
 BENCHMARK(BM_SolveFromTheCommandLine)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePulseFromTheCommandLine(benchmark::State& state) {
-  const Options o = commandLine(
+  const CommandLine o = commandLine(
       {"--material", "42crmo4", "--solve", "--power-density", "5000", "--target-depth", "0.3"});
   for (auto _ : state) {
-    const solver::SolveResult r = solver::solve(solveRequest(o));
+    const solver::SolveResult r = solver::solve(solveRequest(o.options, solveMode(o)));
     benchmark::DoNotOptimize(answers::answer(*r.solved));
   }
 }
@@ -91,14 +94,14 @@ BENCHMARK(BM_SolveForThePulseFromTheCommandLine)->Unit(benchmark::kMicrosecond);
 // calculated point by point with its report written to a file in a fresh
 // folder, its answers and the summary (into memory).
 void BM_WholeSolveRun(benchmark::State& state) {
-  const Options o =
+  const CommandLine o =
       commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pulseheat-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
     std::ostringstream out, err;
-    if (runSolve(o, dir, out, err, Date{2026, 12, 31}) != 0)
+    if (runSolve(o.options, solveMode(o), dir, out, err, Date{2026, 12, 31}) != 0)
       state.SkipWithError("the solve failed");
     benchmark::DoNotOptimize(out.str().data());
   }
@@ -109,11 +112,9 @@ BENCHMARK(BM_WholeSolveRun)->Unit(benchmark::kMicrosecond);
 // The found case of BM_WholeSolveRun given as an entered case to --batch:
 // the difference of the two is what --solve adds.
 void BM_BatchRunOfTheFoundCase(benchmark::State& state) {
-  const Options s = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
-  Options o = s;
-  o.theCase = *solver::solve(solveRequest(s)).solved;
-  o.solve = false;
-  o.batch = true;
+  const CommandLine s = commandLine({"--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth", "0.3"});
+  Options o = s.options;
+  o.theCase = *solver::solve(solveRequest(s.options, solveMode(s))).solved;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pulseheat-bench-batch-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -130,9 +131,9 @@ BENCHMARK(BM_BatchRunOfTheFoundCase)->Unit(benchmark::kMicrosecond);
 // computes it (every threshold of the preset per cell); argument: threads,
 // 0 for every core. Wall time: the speed-up is the ratio of two rows.
 void BM_CommandLineWindow100x100(benchmark::State& state) {
-  const Options o = commandLine({"--material", "42crmo4", "--window-pulse", "0.1:1000:100",
+  const CommandLine o = commandLine({"--material", "42crmo4", "--window-pulse", "0.1:1000:100",
                                  "--window-power-density", "1e3:1e6:100"});
-  const solver::WindowRequest q = windowRequest(o, static_cast<unsigned>(state.range(0)));
+  const solver::WindowRequest q = windowRequest(o.options, std::get<WindowMode>(o.mode), static_cast<unsigned>(state.range(0)));
   unsigned used = 0;
   for (auto _ : state) {
     const solver::Window w = solver::window(q);

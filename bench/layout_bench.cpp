@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "layout/layout.h"
+#include "records/layout.h"
 
 namespace ph {
 namespace {

@@ -3,24 +3,23 @@
 #
 # Each folder of src/ lists the folders whose headers it may include (its
 # own always). The layers run one way:
-#   platform -> layout -> core -> screen / model / report -> views -> driver
-# and the model, the numerical core, sees core and the standard library only.
+#   base -> physics -> model -> report -> terminal -> app
+#   base -> records -> report;  physics / model -> outputs, input
+#   outputs, report, input -> run (a run without a terminal) -> app
+# The physics, in double precision, sees base alone: nothing of the table
+# method, the records, the report, the outputs or the terminal; the runs
+# without a terminal (run/) nothing of the terminal.
 # A new folder needs its line here.
-set(allowed_platform "")
-set(allowed_physics "")
-set(allowed_layout platform)
-set(allowed_core layout platform)
-set(allowed_screen core layout platform)
-set(allowed_report core layout platform)
-set(allowed_model core)
-set(allowed_views model screen report core layout platform)
-set(allowed_case core layout platform)
-set(allowed_cli case core layout platform)
-set(allowed_answers model core layout platform)
-set(allowed_solver answers model core layout platform)
-set(allowed_exports core layout platform)
-set(allowed_plots exports core layout platform)
-set(allowed_driver views model screen report case cli answers solver exports plots core layout platform)
+set(allowed_base "")
+set(allowed_physics base)
+set(allowed_model physics base)
+set(allowed_records base)
+set(allowed_report model physics records base)
+set(allowed_outputs model physics base)
+set(allowed_input model physics base)
+set(allowed_run outputs report input model physics records base)
+set(allowed_terminal report input model physics records base)
+set(allowed_app run terminal outputs input report records model physics base)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "case/case_input.h"
+#include "input/case_input.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/console_driver.h"
-#include "platform/grid.h"
+#include "terminal/console_driver.h"
+#include "terminal/grid.h"
 
 namespace {
 

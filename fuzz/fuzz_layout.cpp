@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
-#include "layout/layout_items.h"
+#include "records/layout.h"
+#include "records/layout_items.h"
 
 namespace {
 

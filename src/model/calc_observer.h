@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/records.h"
+#include "model/calc_state.h"
 #include "model/solution.h"
 
 namespace ph {

@@ -3,8 +3,8 @@
 // cooling crossings of the same levels in falling order.
 #pragma once
 
-#include "core/records.h"
 #include "model/calc_observer.h"
+#include "model/calc_state.h"
 
 namespace ph {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/exact_solution.h"
+#include "physics/exact_solution.h"
 
 namespace ph {
 

@@ -9,9 +9,9 @@
 
 #include <stdexcept>
 
-#include "core/case.h"
-#include "core/records.h"
 #include "model/calc_observer.h"
+#include "model/calc_state.h"
+#include "physics/case.h"
 
 namespace ph {
 

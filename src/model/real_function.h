@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "core/records.h"
+#include "model/calc_state.h"
 
 namespace ph {
 

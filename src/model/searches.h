@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "core/records.h"
 #include "model/calc_observer.h"
+#include "model/calc_state.h"
 #include "model/real_function.h"
 
 namespace ph {

@@ -3,7 +3,7 @@
 // in the same units; every function is pure for a given x0.
 #pragma once
 
-#include "core/records.h"
+#include "model/calc_state.h"
 
 namespace ph {
 

@@ -3,8 +3,8 @@
 // observer what it finds and stops when the observer says so.
 #pragma once
 
-#include "core/records.h"
 #include "model/calc_observer.h"
+#include "model/calc_state.h"
 
 namespace ph {
 

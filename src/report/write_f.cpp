@@ -2,8 +2,8 @@
 // the three banners that frame it on the console.
 #include "report/write_f.h"
 
-#include "layout/bilingual_layout.h"
-#include "layout/layout.h"
+#include "records/bilingual_layout.h"
+#include "records/layout.h"
 
 namespace ph {
 namespace {

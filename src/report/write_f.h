@@ -1,8 +1,8 @@
 // The results report: one section of data.out for one calculated point.
 #pragma once
 
-#include "core/records.h"
-#include "layout/layout.h"
+#include "model/calc_state.h"
+#include "records/layout.h"
 
 namespace ph {
 

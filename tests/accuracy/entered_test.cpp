@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "accuracy/entered_check.h"
-#include "case/case_input.h"
-#include "core/case.h"
+#include "input/case_input.h"
+#include "physics/case.h"
 
 namespace ph::accuracy {
 namespace {

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_sequence.h"
-#include "driver/run_state.h"
-#include "platform/run_ended.h"
-#include "platform/test_platform.h"
+#include "base/run_ended.h"
+#include "terminal/run_sequence.h"
+#include "terminal/run_state.h"
+#include "terminal/test_platform.h"
 
 namespace ph {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "calculation_fixture.h"
-#include "layout/layout.h"
 #include "model/crossing_table.h"
 #include "model/solution.h"
-#include "platform/cp866.h"
+#include "records/cp866.h"
+#include "records/layout.h"
 #include "screen_lines.h"
 
 namespace ph {

@@ -13,7 +13,7 @@
 #include "model/searches.h"
 #include "model/solution.h"
 #include "screen_lines.h"
-#include "views/trace_view.h"
+#include "terminal/trace_view.h"
 
 namespace ph {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/case.h"
 #include "model/calculation.h"
 #include "model/exact_calculation.h"
+#include "physics/case.h"
 #include "support/cases.h"
 
 namespace ph {

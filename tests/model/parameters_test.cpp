@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/records.h"
+#include "model/calc_state.h"
 #include "model/calculation.h"
 
 namespace ph {

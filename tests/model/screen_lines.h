@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "layout/layout.h"
-#include "platform/cp866.h"
+#include "records/cp866.h"
+#include "records/layout.h"
 
 namespace ph {
 

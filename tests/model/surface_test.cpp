@@ -5,7 +5,7 @@
 #include <string>
 
 #include "calculation_fixture.h"
-#include "platform/cp866.h"
+#include "records/cp866.h"
 
 namespace ph {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "layout/console_stream.h"
-#include "layout/report_file.h"
-#include "platform/cp866.h"
-#include "platform/test_platform.h"
+#include "records/console_stream.h"
+#include "records/cp866.h"
+#include "report/report_file.h"
 #include "support/folder_test.h"
+#include "terminal/test_platform.h"
 
 namespace ph {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "core/case.h"
+#include "physics/case.h"
 
 namespace ph::support {
 

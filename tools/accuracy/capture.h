@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/case.h"
-#include "core/records.h"
+#include "model/calc_state.h"
+#include "physics/case.h"
 
 namespace ph::accuracy {
 

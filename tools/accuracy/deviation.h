@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "accuracy/exact.h"
-#include "core/records.h"
+#include "model/calc_state.h"
 
 namespace ph::accuracy {
 

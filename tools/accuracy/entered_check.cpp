@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "accuracy/capture.h"
-#include "layout/layout.h"
+#include "records/layout.h"
 
 namespace ph::accuracy {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "accuracy/exact.h"
-#include "core/case.h"
-#include "core/records.h"
+#include "model/calc_state.h"
+#include "physics/case.h"
 
 namespace ph::accuracy {
 

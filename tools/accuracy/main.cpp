@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <variant>
 
 #include <map>
 
@@ -16,7 +17,7 @@
 #include "accuracy/deviation.h"
 #include "accuracy/entered_check.h"
 #include "accuracy/exact.h"
-#include "cli/command_line.h"
+#include "input/command_line.h"
 
 namespace ph::accuracy {
 
@@ -229,9 +230,9 @@ int runEntered(const Case& c) {
 // The same case options as the program, read by its own parser.
 int main(int argc, char** argv) {
   const ph::CommandLine command = ph::parseCommandLine(argc, argv);
-  if (command.exitStatus) {
-    std::fputs(command.text.c_str(), *command.exitStatus == 0 ? stdout : stderr);
-    return *command.exitStatus;
+  if (const auto* end = std::get_if<ph::PrintAndExit>(&command.mode)) {
+    std::fputs(end->text.c_str(), end->status == ph::ExitStatus::kEnd ? stdout : stderr);
+    return ph::exitCode(end->status);
   }
   try {
     const ph::Case& c = command.options.theCase;

@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "layout/field_edit.h"
 #include "printf_reference.h"
+#include "records/field_edit.h"
 
 namespace {
 

@@ -1,0 +1,115 @@
+// The user's own case: the material presets, the values given on the command
+// line or in a TOML case file, their checks, and the case file written back.
+// Every refusal is a CaseError whose text is the one line the user sees.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/exit_status.h"
+#include "physics/case.h"
+#include "physics/materials.h"
+
+namespace ph {
+
+// A value the user cannot have: the message names where it was given, what
+// was given and what is accepted.
+// Its status is a usage error, or a file one for a case file that cannot be
+// read.
+class CaseError : public std::runtime_error {
+ public:
+  explicit CaseError(const std::string& message, ExitStatus status = ExitStatus::kUsage)
+      : std::runtime_error(message), status_(status) {}
+  ExitStatus status() const { return status_; }
+
+ private:
+  ExitStatus status_;
+};
+
+// The table as --list-materials prints it, with the sources below.
+std::string materialTable();
+
+// A value as it was given, with where: an option ("--pulse") or a case
+// file's line ("job.toml:3: pulse").
+template <typename T>
+struct Given {
+  T value;
+  std::string where;
+};
+
+// Everything the user gave for the case, nothing checked yet beyond its type.
+struct CaseInput {
+  std::optional<Given<std::string>> material;
+  std::optional<Given<double>> density;
+  std::optional<Given<double>> heatCapacity;
+  std::optional<Given<double>> conductivity;
+  std::optional<Given<double>> pulse;
+  std::optional<Given<double>> powerDensity;
+  std::optional<Given<double>> surfaceMax;
+  std::optional<Given<double>> ambient;
+  std::optional<Given<double>> firstLevel;
+  std::optional<Given<double>> levelStep;
+  std::optional<Given<double>> depth;
+  std::optional<Given<long long>> points;
+  std::optional<Given<double>> error;
+  std::vector<Given<Threshold>> thresholds;
+};
+
+// The numeric values of a case by key (the long option without the dashes,
+// the case file's key alike) and the field of CaseInput each fills.
+struct NumberKey {
+  const char* key;
+  std::optional<Given<double>> CaseInput::*field;
+};
+std::span<const NumberKey> numberKeys();
+
+// The range a value is accepted in, as the checks, --help and the README
+// state it.
+struct ValueRange {
+  const char* key;       // the long option without the dashes
+  double low;            // inclusive
+  double high;           // inclusive
+  const char* accepted;  // "a number of milliseconds from 0.001 to 10000"
+};
+const ValueRange& valueRange(std::string_view key);
+
+// One value of an option, converted: a whole finite number of the key's kind,
+// or a CaseError naming `where`. Ranges are checked by makeCase.
+double parseNumber(std::string_view text, std::string_view key, const std::string& where);
+long long parseCount(std::string_view text, std::string_view key, const std::string& where);
+// "NAME=°C".
+Threshold parseThreshold(std::string_view text, const std::string& where);
+
+// Reads a case file; a missing or malformed file, an unknown key or a value
+// of the wrong type is a CaseError naming the file and line.
+CaseInput readCaseFile(const std::filesystem::path& file);
+// The same for a file's text; `name` is the file as messages name it.
+CaseInput readCaseText(std::string_view text, const std::string& name);
+// The command line's values over the file's: a flux given on top replaces
+// the file's choice of power density or surface maximum, a threshold of the
+// same name replaces the file's.
+CaseInput overlay(CaseInput file, const CaseInput& commandLine);
+
+// The preset (or `builtin`) with the given values over it, every value and
+// relation checked. Case::builtIn is isBuiltInSet of the result.
+Case makeCase(const CaseInput& input);
+
+// The same without the relations of the ladder and the flux, for the modes
+// that find the flux themselves (--solve, a process window): the material,
+// the values, the ambient temperature and the thresholds, each checked on
+// its own. Case::builtIn is false.
+Case makeMaterialCase(const CaseInput& input);
+
+// The case as a case file: every key, units in comments; reading it back
+// gives the same case.
+std::string caseFileText(const Case& c);
+
+// The ranges and why, for --help.
+std::string rangesHelp();
+
+}  // namespace ph

@@ -1,0 +1,532 @@
+#include "input/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "input/case_input.h"
+
+namespace ph {
+namespace {
+
+std::string oneLine(std::string s) {
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+[[noreturn]] void refuse(const std::string& option, const std::string& given,
+                         const std::string& accepted) {
+  throw CaseError("pulseheat: " + option + ": given " + given + "; accepted: " + accepted);
+}
+
+// "--solve: not given ...": an option the run needs and the command line lacks.
+[[noreturn]] void missing(const std::string& option, const std::string& why,
+                          const std::string& accepted) {
+  throw CaseError("pulseheat: " + option + ": not given, " + why + "; accepted: " + accepted);
+}
+
+std::string inQuotes(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+PrintAndExit usage(const std::string& line) {
+  return PrintAndExit{ExitStatus::kUsage, line + "\n"};
+}
+
+// Every value option is read as text and converted here, so that each
+// refusal names the option and its range in the same words.
+struct ValueOption {
+  const char* name;  // the long name without the dashes
+  std::string text;
+  CLI::Option* option = nullptr;
+
+  bool given() const { return option->count() > 0; }
+  std::string where() const { return std::string("--") + name; }
+};
+
+std::string helpFooter() {
+  return "Values in parentheses are the defaults; temperatures in C, a level step in K.\n\n" +
+         rangesHelp() +
+         "\nOptions on the command line override the case file's values. A case whose\n"
+         "values all equal the built-in set's runs as it always has; any other case is\n"
+         "computed exactly.\n"
+         "\n--solve finds the power density for a given --pulse, or the pulse for a given\n"
+         "--power-density, that brings --target-threshold to --target-depth with the\n"
+         "surface below --surface-limit, then runs the found case as --batch does. A\n"
+         "process window computes every pulse by power density of the grid (N values\n"
+         "each, log-spaced, both ends included) for --csv and --plot.\n"
+         "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
+         "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
+         "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
+         "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value, or\n"
+         "a --solve target no pulse meets within the surface limit; 70 an internal\n"
+         "fault; 128+n ended by signal n.\n";
+}
+
+// The first stage: the options as CLI11 reads them, every value still
+// text. The options point into this object, which therefore stays put.
+class Syntax {
+ public:
+  Syntax();
+  Syntax(const Syntax&) = delete;
+  Syntax& operator=(const Syntax&) = delete;
+
+  // The run's end for --help, a malformed or unknown option, --version and
+  // --list-materials; none when the parse goes on.
+  std::optional<PrintAndExit> read(int argc, const char* const* argv);
+
+  const ValueOption& value(const char* name) const {
+    return *std::find_if(values_.begin(), values_.end(),
+                         [&](const ValueOption& v) { return v.name == std::string(name); });
+  }
+  const std::vector<std::string>& thresholdTexts() const { return thresholdTexts_; }
+  bool printCase() const { return printCase_; }
+  bool batch() const { return batch_; }
+  bool solve() const { return solve_; }
+  bool window() const { return value("window-pulse").given() || value("window-power-density").given(); }
+
+ private:
+  ValueOption& value(const char* name) {
+    return const_cast<ValueOption&>(static_cast<const Syntax&>(*this).value(name));
+  }
+
+  CLI::App app_;
+  bool version_ = false;
+  bool listMaterials_ = false;
+  bool printCase_ = false;
+  bool batch_ = false;
+  bool solve_ = false;
+  std::vector<std::string> thresholdTexts_;
+  std::vector<ValueOption> values_ = {
+      {"case", {}},          {"material", {}},     {"density", {}},
+      {"heat-capacity", {}}, {"conductivity", {}}, {"pulse", {}},
+      {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
+      {"first-level", {}},   {"level-step", {}},   {"depth", {}},
+      {"points", {}},        {"error", {}},        {"lang", {}},
+      {"report", {}},        {"json", {}},         {"csv", {}},
+      {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
+      {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+  };
+};
+
+Syntax::Syntax()
+    : app_("Pulsed surface heating of a semi-infinite body: the temperature field under a\n"
+           "rectangular pulse of absorbed power density, on an 80 x 25 text screen, with the\n"
+           "report data.out.",
+           "pulseheat") {
+  CLI::App& app = app_;
+  app.allow_extras();
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.get_formatter()->column_width(34);
+  app.set_help_flag();
+  app.footer(helpFooter());
+
+  const std::string printGroup = "Print and exit";
+  const std::string caseGroup = "The case";
+  const std::string runGroup = "The run";
+  const std::string solveGroup = "Finding the pulse (no terminal needed)";
+  app.set_help_flag("-h,--help", "print this help and exit")->group(printGroup);
+  app.add_flag("--version", version_, "print the version and exit")->group(printGroup);
+  app.add_flag("--list-materials", listMaterials_, "print the material presets and exit")
+      ->group(printGroup);
+  app.add_flag("--print-case", printCase_, "print the case as a case file and exit")
+      ->group(printGroup);
+
+  auto add = [&](const std::string& group, const char* name, const char* type,
+                 const std::string& help) {
+    ValueOption& v = value(name);
+    v.option =
+        app.add_option(std::string("--") + name, v.text, help)->type_name(type)->group(group);
+  };
+  // Each description fits the 80 columns beside the 34 of the option.
+  add(caseGroup, "case", "FILE", "read the case from a TOML case file");
+  add(caseGroup, "material", "NAME", "a preset of --list-materials (builtin)");
+  add(caseGroup, "density", "KG/M3", "density, 100 to 30000");
+  add(caseGroup, "heat-capacity", "J/(KG K)", "specific heat, 100 to 5000");
+  add(caseGroup, "conductivity", "W/(M K)", "thermal conductivity, 0.1 to 500");
+  add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
+  add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
+  add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");
+  add(caseGroup, "ambient", "C", "initial temperature, -200 to 1000 (20)");
+  add(caseGroup, "first-level", "C", "first level Tk, above --ambient (200)");
+  add(caseGroup, "level-step", "K", "level step Ti, at least 1 (100)");
+  add(caseGroup, "depth", "MM", "depth of the last point, 0.001 to 100 (0.33)");
+  add(caseGroup, "points", "N", "points with the surface, 3 to 16 (16)");
+  add(caseGroup, "error", "REL", "searches' relative error, 1e-5 to 1e-2 (1e-4)");
+  add(runGroup, "lang", "en|ru", "language; data.inp is then not needed");
+  app.add_option("--threshold", thresholdTexts_, "a temperature to answer for, repeatable")
+      ->type_name("NAME=C")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->group(caseGroup);
+  app.add_flag("--batch", batch_, "compute without a terminal, a summary")->group(runGroup);
+  add(runGroup, "report", "FILE", "the report file (data.out)");
+  add(runGroup, "json", "FILE|-", "the results as JSON (- standard output)");
+  add(runGroup, "csv", "FILE|-", "one CSV row per point");
+  add(runGroup, "plot", "FILE", "the cycles and peaks, .svg or .png");
+  app.add_flag("--solve", solve_, "find the --pulse or --power-density not given")
+      ->group(solveGroup);
+  add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
+  add(solveGroup, "target-threshold", "NAME", "that threshold, one of the case's (Ac3)");
+  add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
+  add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
+  add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
+}
+
+std::optional<PrintAndExit> Syntax::read(int argc, const char* const* argv) {
+  try {
+    app_.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return PrintAndExit{ExitStatus::kEnd, app_.help()};
+  } catch (const CLI::ArgumentMismatch& e) {
+    // "--pulse: 1 required MS missing": an option at the end without its value.
+    const std::string what = e.what();
+    const std::string name = what.substr(0, what.find(':'));
+    const CLI::Option* o = name.rfind("--", 0) == 0 ? app_.get_option_no_throw(name) : nullptr;
+    return usage(o ? "pulseheat: " + name + ": given no value; accepted: " + o->get_type_name() +
+                         " (see pulseheat --help)"
+                   : "pulseheat: " + oneLine(what) + "; accepted: the options of pulseheat --help");
+  } catch (const CLI::ParseError& e) {
+    return usage("pulseheat: " + oneLine(e.what()) + "; accepted: the options of pulseheat --help");
+  }
+  const std::vector<std::string> extras = app_.remaining();
+  if (!extras.empty()) {
+    const std::string& first = extras.front();
+    return usage((first.rfind("-", 0) == 0 ? "pulseheat: unknown option " + inQuotes(first)
+                                           : "pulseheat: unexpected argument " + inQuotes(first)) +
+                 "; accepted: the options of pulseheat --help");
+  }
+  if (version_) {
+    return PrintAndExit{ExitStatus::kEnd, std::string("pulseheat ") + PULSEHEAT_VERSION +
+                                              "\nPulsed surface heating of a semi-infinite body.\n"};
+  }
+  if (listMaterials_) return PrintAndExit{ExitStatus::kEnd, materialTable()};
+  return std::nullopt;
+}
+
+// The second stage: the case the values and the case file give. --solve
+// and a window find the flux themselves: the one of --pulse and
+// --power-density a solve is given is taken out of the case here, and their
+// case is built without the ladder's and the flux's relations, which the
+// mode checks against its own surface.
+struct CaseStage {
+  CaseInput input;  // the command line's values over the case file's
+  Case theCase;
+  std::optional<double> solvePulseMs;
+  std::optional<double> solvePowerDensity;
+};
+
+CaseStage caseStage(const Syntax& s) {
+  CaseInput cl;
+  if (s.value("material").given())
+    cl.material = Given<std::string>{s.value("material").text, "--material"};
+  for (const NumberKey& n : numberKeys()) {
+    const ValueOption& v = s.value(n.key);
+    if (v.given()) cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where()};
+  }
+  if (s.value("points").given()) {
+    cl.points =
+        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points"};
+  }
+  if (cl.powerDensity && cl.surfaceMax) {
+    refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
+           "either --power-density or --surface-max, not both");
+  }
+  for (const std::string& t : s.thresholdTexts())
+    cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold"});
+
+  CaseStage out;
+  out.input = s.value("case").given() ? overlay(readCaseFile(s.value("case").text), cl) : cl;
+  CaseInput& in = out.input;
+  if (s.solve()) {
+    if (s.window()) {
+      refuse("--solve", "with a process window",
+             "either --solve or --window-pulse and --window-power-density");
+    }
+    if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
+      refuse("--solve",
+             cl.pulse ? "with both --pulse and --power-density"
+                      : "with neither --pulse nor --power-density",
+             "exactly one of --pulse MS and --power-density W/CM2 on the command line; the other "
+             "is found");
+    }
+    if (cl.surfaceMax) {
+      refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --solve",
+             "--surface-limit C to keep the surface below; --solve finds the surface peak");
+    }
+    const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
+    const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
+    if (!(fixed.value >= r.low && fixed.value <= r.high))
+      refuse(fixed.where, s.value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
+    (cl.pulse ? out.solvePulseMs : out.solvePowerDensity) = fixed.value;
+  } else if (s.window()) {
+    for (const char* flux : {"pulse", "power-density", "surface-max"}) {
+      const ValueOption& v = s.value(flux);
+      if (v.given()) {
+        refuse(v.where(), inQuotes(v.text) + " with a process window",
+               "--window-pulse and --window-power-density in its place");
+      }
+    }
+  }
+  if (s.solve() || s.window()) {
+    in.pulse.reset();
+    in.powerDensity.reset();
+    in.surfaceMax.reset();
+    // The material, the ambient temperature and the thresholds; the ladder
+    // has no surface to be held below until the limit is known (and a
+    // window runs none).
+    CaseInput bare = in;
+    bare.firstLevel.reset();
+    bare.levelStep.reset();
+    out.theCase = makeMaterialCase(bare);
+  } else {
+    out.theCase = makeCase(in);
+  }
+  return out;
+}
+
+LogGrid parseGrid(const ValueOption& o, const char* rangeKey) {
+  const ValueRange& r = valueRange(rangeKey);
+  const std::string accepted = "MIN:MAX:N with " + std::string(r.accepted).substr(0) +
+                               " for MIN < MAX, and N a whole number from 2 to 1000";
+  const std::size_t a = o.text.find(':');
+  const std::size_t b = a == std::string::npos ? a : o.text.find(':', a + 1);
+  if (b == std::string::npos) refuse(o.where(), inQuotes(o.text), accepted);
+  LogGrid w;
+  try {
+    w.min = parseNumber(o.text.substr(0, a), rangeKey, o.where());
+    w.max = parseNumber(o.text.substr(a + 1, b - a - 1), rangeKey, o.where());
+    const long long n = parseCount(o.text.substr(b + 1), "points", o.where());
+    if (n < 2 || n > 1000) throw CaseError("");
+    w.count = static_cast<int>(n);
+  } catch (const CaseError&) {
+    refuse(o.where(), inQuotes(o.text), accepted);
+  }
+  if (!(w.min >= r.low && w.max <= r.high && w.min < w.max))
+    refuse(o.where(), inQuotes(o.text), accepted);
+  return w;
+}
+
+std::string thresholdNames(const Case& c) {
+  std::string names;
+  for (const Threshold& t : c.thresholds) names += (names.empty() ? "" : ", ") + t.name;
+  return names;
+}
+
+bool isStandardOutput(const std::optional<std::string>& file) {
+  return file && *file == "-";
+}
+
+// The third stage's part for every mode: the language and the files.
+void checkRunOptions(const Syntax& s, Options& opt) {
+  if (s.value("lang").given()) {
+    const std::string& l = s.value("lang").text;
+    if (l != "en" && l != "ru") refuse("--lang", inQuotes(l), "en or ru");
+    opt.language = l == "ru" ? kRussian : kEnglish;
+  }
+  auto file = [&](const char* name, std::optional<std::string>& into, bool dash) {
+    const ValueOption& v = s.value(name);
+    if (!v.given()) return;
+    if (v.text.empty() || (!dash && v.text == "-")) {
+      refuse(v.where(), inQuotes(v.text),
+             dash ? "a file name, or - for standard output" : "a file name");
+    }
+    into = v.text;
+  };
+  file("report", opt.reportFile, false);
+  file("json", opt.jsonFile, true);
+  file("csv", opt.csvFile, true);
+  file("plot", opt.plotFile, false);
+  if (opt.plotFile) {
+    std::string ext =
+        opt.plotFile->size() >= 4 ? opt.plotFile->substr(opt.plotFile->size() - 4) : "";
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
+    if (ext != ".svg" && ext != ".png")
+      refuse("--plot", inQuotes(*opt.plotFile), "a file name ending in .svg or .png");
+  }
+}
+
+// What --solve and a window share of the third stage, as the options give
+// them; the checks of what each lacks follow in modeOf.
+struct Targets {
+  std::optional<double> depthMm;
+  std::optional<std::string> threshold;
+  std::optional<double> surfaceLimit;
+  std::optional<LogGrid> pulse;
+  std::optional<LogGrid> powerDensity;
+};
+
+Targets targetsOf(const Syntax& s, const Case& c) {
+  Targets t;
+  if (const ValueOption& v = s.value("target-depth"); v.given()) {
+    const double d = parseNumber(v.text, "depth", v.where());
+    const ValueRange& r = valueRange("depth");
+    if (!(d >= r.low && d <= r.high)) refuse(v.where(), v.text, r.accepted);
+    t.depthMm = d;
+  }
+  if (const ValueOption& v = s.value("target-threshold"); v.given()) {
+    std::string names;
+    bool known = false;
+    for (const Threshold& k : c.thresholds) {
+      names += (names.empty() ? "" : ", ") + k.name;
+      known = known || k.name == v.text;
+    }
+    if (!known) {
+      refuse(v.where(), inQuotes(v.text),
+             names.empty() ? "the name of a --threshold (this material has none of its own)"
+                           : "one of the thresholds " + names);
+    }
+    t.threshold = v.text;
+  }
+  if (const ValueOption& v = s.value("surface-limit"); v.given()) {
+    const double limit = parseNumber(v.text, "surface-max", v.where());
+    if (!(limit > c.ambient && limit <= 10000)) {
+      refuse(v.where(), v.text,
+             "a temperature in °C above the ambient " + std::to_string(std::lround(c.ambient)) +
+                 " °C and at most 10000");
+    }
+    t.surfaceLimit = limit;
+  }
+  const ValueOption& wp = s.value("window-pulse");
+  const ValueOption& wq = s.value("window-power-density");
+  if (wp.given() != wq.given()) {
+    const ValueOption& alone = wp.given() ? wp : wq;
+    refuse(alone.where(), inQuotes(alone.text) + " alone",
+           "--window-pulse and --window-power-density together");
+  }
+  if (wp.given()) {
+    t.pulse = parseGrid(wp, "pulse");
+    t.powerDensity = parseGrid(wq, "power-density");
+  }
+  return t;
+}
+
+// The hardening threshold of --solve and a window: the one given, else Ac3.
+std::string targetThreshold(const Targets& t, const Case& c) {
+  if (t.threshold) return *t.threshold;
+  const bool ac3 = std::any_of(c.thresholds.begin(), c.thresholds.end(),
+                               [](const Threshold& k) { return k.name == "Ac3"; });
+  if (!ac3) {
+    const std::string names = thresholdNames(c);
+    missing("--target-threshold", "and the material " + c.material + " has no Ac3, the default",
+            names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
+  }
+  return "Ac3";
+}
+
+void requireSurfaceLimit(const Targets& t, const Case& c) {
+  if (!t.surfaceLimit && !c.melting) {
+    missing("--surface-limit",
+            "and the material " + c.material + " has no melting temperature, the default",
+            "a temperature in °C above the ambient " + std::to_string(std::lround(c.ambient)) +
+                " °C and at most 10000");
+  }
+}
+
+// The third stage: the mode the flags ask for, with the options only
+// --solve or a window use, the ones they need and what each defaults to;
+// an option that would be ignored is refused. A solve's case gets its
+// ladder checked below the surface limit here.
+RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
+  const Case& c = stage.theCase;
+  const Targets t = targetsOf(s, c);
+  const ValueOption& depth = s.value("target-depth");
+  if (!s.solve() && !t.pulse) {
+    for (const char* name : {"target-depth", "target-threshold", "surface-limit"}) {
+      const ValueOption& v = s.value(name);
+      if (v.given()) {
+        refuse(v.where(), inQuotes(v.text) + " alone",
+               &v == &depth
+                   ? "--target-depth with --solve"
+                   : v.where() + " with --solve or --window-pulse and --window-power-density");
+      }
+    }
+    if (s.batch()) return BatchMode{};
+    return TerminalMode{};
+  }
+  if (t.pulse) {
+    if (depth.given()) {
+      refuse("--target-depth", inQuotes(depth.text) + " with a process window",
+             "--target-depth with --solve; a window gives the depths of all its cells");
+    }
+    for (const char* name : {"json", "report"}) {
+      const ValueOption& v = s.value(name);
+      if (v.given()) {
+        refuse(v.where(), inQuotes(v.text) + " with a process window",
+               "--csv FILE|- and --plot FILE for a window's cells");
+      }
+    }
+    WindowMode w;
+    w.pulse = *t.pulse;
+    w.powerDensity = *t.powerDensity;
+    w.targetThreshold = targetThreshold(t, c);
+    requireSurfaceLimit(t, c);
+    w.surfaceLimit = t.surfaceLimit;
+    return w;
+  }
+  if (!t.depthMm) {
+    missing("--target-depth", "--solve needs the depth to bring the threshold to",
+            valueRange("depth").accepted);
+  }
+  SolveMode m;
+  m.pulseMs = stage.solvePulseMs;
+  m.powerDensity = stage.solvePowerDensity;
+  m.targetDepthMm = *t.depthMm;
+  m.targetThreshold = targetThreshold(t, c);
+  requireSurfaceLimit(t, c);
+  m.surfaceLimit = t.surfaceLimit;
+  // The found case's surface peak stays below the limit: a ladder that the
+  // table holds below the limit, it holds below the peak.
+  CaseInput in = stage.input;
+  in.surfaceMax = Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit"};
+  opt.theCase = makeCase(in);
+  opt.theCase.surfaceMax.reset();
+  opt.theCase.builtIn = false;
+  return m;
+}
+
+CommandLine parse(int argc, const char* const* argv) {
+  Syntax syntax;
+  if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
+  CommandLine result;
+  try {
+    const CaseStage stage = caseStage(syntax);
+    result.options.theCase = stage.theCase;
+    checkRunOptions(syntax, result.options);
+    result.mode = modeOf(syntax, stage, result.options);
+  } catch (const CaseError& e) {
+    return CommandLine{PrintAndExit{e.status(), std::string(e.what()) + "\n"}, {}};
+  }
+  if (syntax.printCase()) {
+    return CommandLine{PrintAndExit{ExitStatus::kEnd, caseFileText(result.options.theCase)}, {}};
+  }
+  // A window writes no JSON (refused above) and takes standard output for
+  // its CSV alone.
+  const Options& o = result.options;
+  if (isStandardOutput(o.jsonFile) && isStandardOutput(o.csvFile)) {
+    return CommandLine{
+        usage("pulseheat: --csv: given - with --json -; accepted: standard output for one of "
+              "them, a file name for the other"),
+        {}};
+  }
+  return result;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  try {
+    return parse(argc, argv);
+  } catch (const std::exception& e) {
+    return CommandLine{
+        PrintAndExit{ExitStatus::kInternal, std::string("pulseheat: internal error: ") + e.what() + "\n"},
+        {}};
+  }
+}
+
+}  // namespace ph

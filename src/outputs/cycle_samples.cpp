@@ -1,0 +1,38 @@
+#include "outputs/cycle_samples.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ph {
+
+std::vector<ThermalCycle> sampleCycles(const std::vector<PointFigures>& points, double pulseMs, double ambientC,
+                                       const RiseFunction& rise, int samples) {
+  double lastMs = pulseMs;
+  for (const PointFigures& p : points) lastMs = std::max(lastMs, p.timeOfMaxMs);
+  const double fromMs = pulseMs * 1.0e-3;
+  const double toMs = lastMs * 1.0e2;
+  samples = std::max(samples, 2);
+  std::vector<ThermalCycle> cycles;
+  for (const PointFigures& p : points) {
+    ThermalCycle cycle{p.j, p.depthMm, {}, {}};
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
+      times.push_back(fromMs * std::pow(toMs / fromMs, static_cast<double>(i) / (samples - 1)));
+    }
+    // The end of the pulse and the point's maximum fall between samples; the
+    // surface's cusp and every peak are drawn at their true height only if
+    // they are samples too.
+    times.push_back(pulseMs);
+    if (p.timeOfMaxMs > fromMs && p.timeOfMaxMs < toMs) times.push_back(p.timeOfMaxMs);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    for (double tMs : times) {
+      cycle.timeMs.push_back(tMs);
+      cycle.temperatureC.push_back(ambientC + rise(p.depthMm * 1.0e-3, tMs * 1.0e-3));
+    }
+    cycles.push_back(std::move(cycle));
+  }
+  return cycles;
+}
+
+}  // namespace ph

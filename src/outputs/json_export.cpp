@@ -1,0 +1,143 @@
+#include "outputs/json_export.h"
+
+#include "outputs/output_file.h"
+
+namespace ph {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json orNull(const std::optional<double>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json caseJson(const Case& c) {
+  Json j;
+  j["material"] = c.material;
+  j["built_in"] = c.builtIn;
+  j["pulse_ms"] = c.pulseMs;
+  j["density_kg_m3"] = c.density;
+  j["heat_capacity_J_kgK"] = c.heatCapacity;
+  j["conductivity_W_mK"] = c.conductivity;
+  // Either figure decides the flux; both are written as the case has them in
+  // force, and `flux_from` says which one was given.
+  j["power_density_W_cm2"] = c.flux() * 1.0e-4;
+  j["surface_max_C"] = c.surfaceMaxCelsius();
+  j["flux_from"] = c.powerDensity ? "power_density" : "surface_max";
+  j["ambient_C"] = c.ambient;
+  j["first_level_C"] = c.firstLevel;
+  j["level_step_C"] = c.levelStep;
+  j["depth_mm"] = c.depthMm;
+  j["points"] = c.points;
+  j["error"] = c.error;
+  j["melting_C"] = orNull(c.melting);
+  j["ac1_C"] = orNull(c.ac1);
+  j["ac3_C"] = orNull(c.ac3);
+  j["critical_cooling_rate_K_s"] = orNull(c.criticalCoolingRate);
+  Json thresholds = Json::array();
+  for (const Threshold& t : c.thresholds) thresholds.push_back(Json{{"name", t.name}, {"temperature_C", t.celsius}});
+  j["thresholds"] = thresholds;
+  j["diffusivity_m2_s"] = c.diffusivity();
+  j["flux_W_m2"] = c.flux();
+  return j;
+}
+
+void putExtreme(Json& j, const std::string& stem, const std::string& unit, const std::optional<Extreme>& e) {
+  j[stem + "_" + unit] = e ? Json(e->value) : Json(nullptr);
+  j[stem + "_time_ms"] = e ? Json(e->timeMs) : Json(nullptr);
+  j[stem + "_temperature_C"] = e ? Json(e->temperatureC) : Json(nullptr);
+}
+
+Json pointJson(const PointFigures& p) {
+  Json j;
+  j["j"] = p.j;
+  j["depth_mm"] = p.depthMm;
+  j["max_temperature_C"] = p.maxTemperatureC;
+  j["time_of_max_ms"] = p.timeOfMaxMs;
+  putExtreme(j, "max_heating_rate", "K_s", p.maxHeatingRate);
+  putExtreme(j, "max_cooling_rate", "K_s", p.maxCoolingRate);
+  putExtreme(j, "steepest_gradient", "K_m", p.steepestGradient);
+  Json crossings = Json::array();
+  for (const LevelCrossingFigures& c : p.crossings) {
+    crossings.push_back(Json{{"level_C", c.levelC},
+                             {"heating_time_ms", orNull(c.heatingTimeMs)},
+                             {"cooling_time_ms", orNull(c.coolingTimeMs)},
+                             {"heating_rate_K_s", orNull(c.heatingRateKs)},
+                             {"cooling_rate_K_s", orNull(c.coolingRateKs)},
+                             {"heating_gradient_K_m", orNull(c.heatingGradientKm)},
+                             {"cooling_gradient_K_m", orNull(c.coolingGradientKm)},
+                             {"time_above_ms", orNull(c.timeAboveMs)}});
+  }
+  j["crossings"] = crossings;
+  return j;
+}
+
+Json answersJson(const RunFigures& f) {
+  const AnswerFigures& a = f.answers;
+  Json j;
+  Json thresholds = Json::array();
+  for (const ThresholdFigures& t : a.thresholds) {
+    Json points = Json::array();
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+      const ThresholdAtPointFigures* at = thresholdAt(t, i);
+      points.push_back(Json{{"j", f.points[i].j},
+                            {"heating_time_ms", at ? orNull(at->heatingTimeMs) : Json(nullptr)},
+                            {"cooling_time_ms", at ? orNull(at->coolingTimeMs) : Json(nullptr)},
+                            {"time_above_ms", at ? orNull(at->timeAboveMs) : Json(nullptr)},
+                            {"cooling_rate_K_s", at ? orNull(at->coolingRateKs) : Json(nullptr)}});
+    }
+    thresholds.push_back(Json{{"name", t.name},
+                              {"temperature_C", t.celsius},
+                              {"depth_reached_mm", orNull(t.depthReachedMm)},
+                              {"points", points}});
+  }
+  j["thresholds"] = thresholds;
+  Json t85 = Json::array();
+  for (std::size_t i = 0; i < f.points.size(); ++i) {
+    t85.push_back(Json{{"j", f.points[i].j}, {"t8_5_ms", orNull(t85At(a, i))}});
+  }
+  j["t8_5"] = t85;
+  if (a.criticalCooling) {
+    j["critical_cooling"] = Json{{"rate_K_s", a.criticalCooling->rateKs},
+                                 {"depth_mm", orNull(a.criticalCooling->depthMm)}};
+  } else {
+    j["critical_cooling"] = nullptr;
+  }
+  if (a.melting) {
+    j["melting"] = Json{{"temperature_C", a.melting->meltingC},
+                        {"melts", a.melting->melts},
+                        {"melted_depth_mm", orNull(a.melting->meltedDepthMm)}};
+  } else {
+    j["melting"] = nullptr;
+  }
+  return j;
+}
+
+}  // namespace
+
+nlohmann::ordered_json runJson(const RunFigures& figures) {
+  Json j;
+  j["program"] = Json{{"name", figures.program.name}, {"version", figures.program.version}};
+  j["case"] = caseJson(figures.inputCase);
+  Json points = Json::array();
+  for (const PointFigures& p : figures.points) points.push_back(pointJson(p));
+  j["points"] = points;
+  j["answers"] = answersJson(figures);
+  Json warnings = Json::array();
+  for (const std::string& w : figures.warnings) warnings.push_back(w);
+  j["warnings"] = warnings;
+  return j;
+}
+
+std::string runJsonText(const RunFigures& figures) {
+  // Invalid UTF-8 in a name is replaced rather than thrown: a material name
+  // should not cost the user the whole file.
+  return runJson(figures).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void writeRunJson(const std::string& path, const RunFigures& figures, std::ostream& standardOutput) {
+  writeOutput(path, runJsonText(figures), standardOutput);
+}
+
+}  // namespace ph

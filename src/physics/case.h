@@ -1,0 +1,83 @@
+// A case: the material, the pulse, the depths and the level ladder of one
+// calculation, in the units the user gives them, with the derived diffusivity
+// and power density. The built-in case is the default-constructed one; a case
+// with any physical value given is "entered" and is computed exactly.
+#pragma once
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ph {
+
+// A named temperature an answer is asked for: the user's --threshold, or a
+// preset's Ac1, Ac3 and melt.
+struct Threshold {
+  std::string name;
+  double celsius = 0;
+};
+
+struct Case {
+  std::string material = "builtin";
+  double density = 7800;       // kg/m³
+  double heatCapacity = 500;   // J/(kg·K)
+  double conductivity = 16.7;  // W/(m·K)
+  double pulseMs = 1.0;        // ms
+  // Exactly one of these decides the flux; with neither the surface reaches
+  // 2000 °C at the end of the pulse.
+  std::optional<double> powerDensity;  // W/cm², absorbed
+  std::optional<double> surfaceMax;    // °C at the end of the pulse
+  double ambient = 20;       // °C, initial and environment temperature
+  double firstLevel = 200;   // °C, Tk
+  double levelStep = 100;    // °C, Ti
+  double depthMm = 0.33;     // mm, the last point
+  int points = 16;           // 3 ... 16
+  double error = 1.0e-4;     // relative error of the searches
+  std::vector<Threshold> thresholds;  // the user's, then the preset's
+  // The preset's figures the answers use, when it has them.
+  std::optional<double> melting;              // °C
+  std::optional<double> ac1;                  // °C
+  std::optional<double> ac3;                  // °C
+  std::optional<double> criticalCoolingRate;  // K/s
+  // False once any physical value is given: the case is then computed
+  // exactly instead of by the original method.
+  bool builtIn = true;
+
+  static constexpr double kDefaultSurfaceMax = 2000.0;
+
+  double pulseSeconds() const { return pulseMs * 1.0e-3; }
+  double depthMetres() const { return depthMm * 1.0e-3; }
+  double diffusivity() const { return conductivity / (density * heatCapacity); }  // m²/s
+  // The rise of the surface at the end of the pulse, K: 2·q0·sqrt(a·to/π)/k.
+  double surfaceRise() const {
+    if (powerDensity) {
+      return 2.0 * (*powerDensity * 1.0e4) * std::sqrt(diffusivity() * pulseSeconds() / std::numbers::pi) /
+             conductivity;
+    }
+    return surfaceMax.value_or(kDefaultSurfaceMax) - ambient;
+  }
+  double surfaceMaxCelsius() const { return ambient + surfaceRise(); }
+  // The absorbed power density, W/m².
+  double flux() const {
+    if (powerDensity) return *powerDensity * 1.0e4;
+    return surfaceRise() * conductivity * std::sqrt(std::numbers::pi / (diffusivity() * pulseSeconds())) / 2.0;
+  }
+};
+
+// True when the values the calculation uses are the built-in set's: such a
+// case runs the original method, whatever material name or thresholds it
+// carries, so a case file written for the built-in case reads back to the
+// same run.
+inline bool isBuiltInSet(const Case& c) {
+  const Case b;
+  const bool sameFlux =
+      !c.powerDensity && c.surfaceMax.value_or(Case::kDefaultSurfaceMax) == Case::kDefaultSurfaceMax;
+  return sameFlux && c.density == b.density && c.heatCapacity == b.heatCapacity &&
+         c.conductivity == b.conductivity && c.pulseMs == b.pulseMs && c.ambient == b.ambient &&
+         c.firstLevel == b.firstLevel && c.levelStep == b.levelStep && c.depthMm == b.depthMm &&
+         c.points == b.points && c.error == b.error;
+}
+
+}  // namespace ph

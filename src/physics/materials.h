@@ -1,0 +1,32 @@
+// The material presets: the values of the handbook materials a case can
+// start from, `builtin` (the program's own parameter set) first.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ph {
+
+// A material of the preset table or one the user made up. The steel
+// transformation temperatures and the critical cooling rate exist only for
+// steels.
+struct Material {
+  std::string name;
+  double density = 0;       // kg/m³
+  double heatCapacity = 0;  // J/(kg·K)
+  double conductivity = 0;  // W/(m·K)
+  std::optional<double> melting;  // °C (solidus for an alloy); none for the built-in set
+  std::optional<double> ac1;                  // °C
+  std::optional<double> ac3;                  // °C
+  std::optional<double> criticalCoolingRate;  // K/s, for full hardening
+  std::string source;                         // handbook the values come from
+};
+
+// The preset table, `builtin` first.
+const std::vector<Material>& materials();
+// The preset of that name; nullptr for none.
+const Material* findMaterial(std::string_view name);
+
+}  // namespace ph

@@ -1,0 +1,55 @@
+// A run without a terminal, the library's entry point: --batch, --solve and
+// the process window call it, and so can any program that links the
+// library. Nothing on its path touches a terminal, a screen or a platform;
+// it reads no data.inp (the language is given) and no clock (the date is
+// given), so the same job and settings write the same report and figures.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/date.h"
+#include "base/language.h"
+#include "outputs/run_output.h"
+#include "physics/case.h"
+#include "physics/solver.h"
+
+namespace ph {
+
+// A case calculated as Compute calculates it: the built-in case by the
+// original table method, an entered one exactly.
+struct CaseJob {
+  Case theCase;
+};
+
+// The search for the pulse length or power density that brings a threshold
+// to a depth; the found case is a CaseJob of its own.
+struct SolveJob {
+  solver::SolveRequest request;
+};
+
+// A process window; `targetName` names the request's hardening threshold
+// among the case's thresholds.
+struct WindowJob {
+  solver::WindowRequest request;
+  std::string targetName;
+};
+
+using Job = std::variant<CaseJob, SolveJob, WindowJob>;
+
+struct RunSettings {
+  Language language = kEnglish;  // of the report and of the warnings
+  Date today;                    // the report head's date
+  // Where a case's report (data.out) goes, written as an interactive
+  // Compute writes it; none for no report.
+  std::optional<std::filesystem::path> report;
+};
+
+// Runs `job`: a CaseJob's output has `figures`, a SolveJob's `solution`, a
+// WindowJob's `window`. Throws RunEnded (status 1) for a report that cannot
+// be written, std::invalid_argument for a window grid out of its bounds.
+RunOutput run(const Job& job, const RunSettings& settings);
+
+}  // namespace ph

@@ -1,0 +1,48 @@
+#include "terminal/run_sequence.h"
+
+#include <string>
+#include <string_view>
+
+#include "input/data_inp.h"
+#include "model/calculation.h"
+#include "terminal/calculation_run.h"
+#include "terminal/clock.h"
+#include "terminal/colours.h"
+#include "terminal/fields.h"
+#include "terminal/menu_screen.h"
+#include "terminal/primitives.h"
+#include "terminal/run_mode.h"
+
+namespace ph {
+
+void runProgram(Run& r, const Case& theCase, std::optional<Language> language) {
+  Screen& screen = r.screen;
+  storeColourTable(screen.uiState);
+  delayMs(screen, 0);
+  r.calcState.language = kEnglish;
+  clearScreen(screen);
+  screen.uiState.savedAttribute = attrAtCursor(screen);
+  if (theCase.builtIn) {
+    storeParameters(r.calcState);
+  } else {
+    r.calcState = calculationOf(theCase, kEnglish);
+  }
+  r.calcState.language = language ? *language : dataInpLanguage(r.workDir / "data.inp");
+
+  menuScreen(r);
+  const Integer choice = screen.uiState.menuChoice;
+  if (choice == kCompute || choice == kTrace) {
+    // The built-in case stores its coefficients as its calculation starts;
+    // an entered case's state has them from the case.
+    if (theCase.builtIn) storeCoefficients(r.calcState);
+    RunViews views(screen, r.report, choice, r.calcState.language, r.watcher);
+    calculateCase(theCase, r.calcState, views);
+  }
+  if (r.report.isOpen()) r.report.close();
+
+  putTextAt(screen, screen.uiState.savedAttribute, 25, 1, " ");
+  gotoRowCol(screen, 23, 1);
+  screen.console.endRun();
+}
+
+}  // namespace ph
