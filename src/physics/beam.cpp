@@ -43,12 +43,12 @@ double Spot::profile(double x, double y) const {
   return 0;
 }
 
-std::optional<std::string> Spot::check() const {
+std::optional<BeamFault> Spot::check() const {
   if (shape == SpotShape::rectangle) {
-    if (!positive(width)) return std::string("the spot's width must be a positive length");
-    if (!positive(length)) return std::string("the spot's length must be a positive length");
+    if (!positive(width)) return BeamFault::width;
+    if (!positive(length)) return BeamFault::length;
   } else if (!positive(diameter)) {
-    return std::string("the spot's diameter must be a positive length");
+    return BeamFault::diameter;
   }
   return std::nullopt;
 }
@@ -81,13 +81,12 @@ double Beam::surfaceFlux(double t, double across) const {
   return centreDensity() * history->at(t) * spot.profile(0, across);
 }
 
-std::optional<std::string> Beam::check() const {
-  if (auto why = spot.check()) return why;
-  if (!positive(power)) return std::string("the power must be a positive number of watts");
-  if (!(std::isfinite(absorptivity) && absorptivity > 0 && absorptivity <= 1))
-    return std::string("the absorptivity must lie in (0, 1]");
-  if (isScanning() && !positive(speed)) return std::string("the speed must be a positive number");
-  if (!std::isfinite(offset) || offset < 0) return std::string("the offset must be a length of at least 0");
+std::optional<BeamFault> Beam::check() const {
+  if (auto fault = spot.check()) return fault;
+  if (!positive(power)) return BeamFault::power;
+  if (!(std::isfinite(absorptivity) && absorptivity > 0 && absorptivity <= 1)) return BeamFault::absorptivity;
+  if (isScanning() && !positive(speed)) return BeamFault::speed;
+  if (!std::isfinite(offset) || offset < 0) return BeamFault::offset;
   return std::nullopt;
 }
 

@@ -10,11 +10,21 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "physics/power_history.h"
 
 namespace ph::physics {
+
+// What makes a beam unusable, for the input layer to name the option.
+enum class BeamFault {
+  diameter,      // not a positive, finite length
+  width,         // the rectangle's, across the track
+  length,        // the rectangle's, along the track
+  power,         // not a positive, finite number of watts
+  absorptivity,  // outside (0, 1]
+  speed,         // scanning, not a positive, finite speed
+  offset,        // negative or not finite
+};
 
 enum class SpotShape {
   disc,       // uniform over a disc of diameter D
@@ -40,8 +50,8 @@ struct Spot {
   // centre's; on an edge of a uniform spot one half (the mean of the two
   // sides, as the field there is).
   double profile(double x, double y) const;
-  // Why the spot cannot be used (a size not positive and finite), if so.
-  std::optional<std::string> check() const;
+  // The first size that is not positive and finite, if any.
+  std::optional<BeamFault> check() const;
 };
 
 struct Beam {
@@ -70,9 +80,8 @@ struct Beam {
   // axis or centre line takes at time t, W/m². Stationary, the point lies
   // across the track (y) for a rectangle.
   double surfaceFlux(double t, double across) const;
-  // Why the beam cannot be used, if so: the spot, A outside (0, 1], a power,
-  // speed or offset not finite or of the wrong sign.
-  std::optional<std::string> check() const;
+  // The first fault, in the order of BeamFault, if any.
+  std::optional<BeamFault> check() const;
 };
 
 }  // namespace ph::physics

@@ -114,6 +114,17 @@ double gaussianFactor(double r2, double w2, double s) {
 
 enum class Quantity { rise, rate, gradient };
 
+// The history's fraction just before t, as the surface sees it until the
+// step at t has acted (the end of a pulse belongs to the pulse); at its
+// start, the fraction after.
+double fractionUntil(const PowerHistory& h, double t) {
+  const auto& p = h.points();
+  if (p.empty() || t <= p.front().seconds) return h.at(t);
+  for (const auto& point : p)
+    if (point.seconds == t) return point.fraction;
+  return h.at(t);
+}
+
 }  // namespace
 
 struct SpotField::Impl {
@@ -223,8 +234,8 @@ double SpotField::Impl::movingRate(double t, double tau) const {
 
 double SpotField::Impl::surfaceFraction(double t) const {
   switch (kind) {
-    case Kind::stationarySpot: return beam.history->at(t) * beam.spot.profile(0, y);
-    case Kind::uniformHistory: return beam.history->at(t - shift);
+    case Kind::stationarySpot: return fractionUntil(*beam.history, t) * beam.spot.profile(0, y);
+    case Kind::uniformHistory: return fractionUntil(*beam.history, t - shift);
     case Kind::scanningSpot: return beam.spot.profile(-beam.speed * t, y);
     case Kind::gaussianPass: return moving(t, 0);
   }
@@ -428,7 +439,7 @@ namespace {
 
 std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam& beam, double a, double k,
                                           double z) {
-  if (auto why = beam.check()) throw std::invalid_argument(*why);
+  if (beam.check()) throw std::invalid_argument("SpotField: a beam that fails Beam::check()");
   if (!(a > 0 && k > 0 && std::isfinite(a) && std::isfinite(k)))
     throw std::invalid_argument("the diffusivity and the conductivity must be positive");
   if (!(z >= 0 && std::isfinite(z))) throw std::invalid_argument("the depth must be at least 0");
