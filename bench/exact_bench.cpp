@@ -20,6 +20,7 @@
 #include "run/solve_run.h"
 #include "run/window_run.h"
 #include "support/cases.h"
+#include "support/command_line.h"
 
 namespace ph {
 namespace {
@@ -48,20 +49,19 @@ void BM_AnswersOfASteelCase(benchmark::State& state) {
 BENCHMARK(BM_AnswersOfASteelCase)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePowerDensity(benchmark::State& state) {
-  const solver::SolveRequest q{steel(), 0.3, 780, 20.0, std::nullopt, std::nullopt};
+  const solver::SolveRequest q{steel(), 0.3, 780, 20.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   for (auto _ : state) benchmark::DoNotOptimize(solver::solve(q));
 }
 BENCHMARK(BM_SolveForThePowerDensity)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveForThePulse(benchmark::State& state) {
-  const solver::SolveRequest q{steel(), 0.3, 780, std::nullopt, 1e4, std::nullopt};
+  const solver::SolveRequest q{steel(), 0.3, 780, std::nullopt, 1e4, std::nullopt, std::nullopt, std::nullopt};
   for (auto _ : state) benchmark::DoNotOptimize(solver::solve(q));
 }
 BENCHMARK(BM_SolveForThePulse)->Unit(benchmark::kMicrosecond);
 
-CommandLine commandLine(std::vector<const char*> args) {
-  args.insert(args.begin(), "pulseheat");
-  return parseCommandLine(static_cast<int>(args.size()), args.data());
+CommandLine commandLine(std::vector<std::string> words) {
+  return support::parseWords(std::move(words));
 }
 const SolveMode& solveMode(const CommandLine& c) {
   return std::get<SolveMode>(c.mode);
@@ -153,10 +153,13 @@ BENCHMARK(BM_CommandLineWindow100x100)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Argument: the number of threads, 0 for every core.
+// Argument: the number of threads, 0 for every core. The depth alone, then
+// the hardening criterion with the steel's critical cooling rate (a root in
+// depth in every cell the cooling limits).
 void BM_Window100x100(benchmark::State& state) {
   solver::WindowRequest q{steel(), 0.1, 1000, 100, 1e3, 1e6, 100, 780, std::nullopt,
-                          static_cast<unsigned>(state.range(0))};
+                          static_cast<unsigned>(state.range(0)), std::nullopt, std::nullopt};
+  if (state.range(1)) q.criticalRateKs = steel().criticalCoolingRate;
   unsigned used = 0;
   for (auto _ : state) {
     const solver::Window w = solver::window(q);
@@ -166,7 +169,13 @@ void BM_Window100x100(benchmark::State& state) {
   state.counters["threads"] = used;
   state.counters["cells/s"] = benchmark::Counter(1e4 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Window100x100)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window100x100)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ph

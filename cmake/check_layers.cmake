@@ -5,21 +5,23 @@
 # own always). The layers run one way:
 #   base -> physics -> model -> report -> terminal -> app
 #   base -> records -> report;  physics / model -> outputs, input
+#   physics -> texts (the user-facing texts) -> outputs, input, run
 #   outputs, report, input -> run (a run without a terminal) -> app
 # The physics, in double precision, sees base alone: nothing of the table
-# method, the records, the report, the outputs or the terminal; the runs
-# without a terminal (run/) nothing of the terminal.
+# method, the texts, the records, the report, the outputs or the terminal;
+# the runs without a terminal (run/) nothing of the terminal.
 # A new folder needs its line here.
 set(allowed_base "")
 set(allowed_physics base)
 set(allowed_model physics base)
+set(allowed_texts physics base)
 set(allowed_records base)
 set(allowed_report model physics records base)
-set(allowed_outputs model physics base)
-set(allowed_input model physics base)
-set(allowed_run outputs report input model physics records base)
+set(allowed_outputs texts model physics base)
+set(allowed_input texts model physics base)
+set(allowed_run outputs report input texts model physics records base)
 set(allowed_terminal report input model physics records base)
-set(allowed_app run terminal outputs input report records model physics base)
+set(allowed_app run terminal outputs input report records texts model physics base)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")

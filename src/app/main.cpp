@@ -1,5 +1,8 @@
 // pulseheat: pulsed surface heating of a semi-infinite body, on an 80 x 25
 // colour text screen, with the report data.out.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -10,10 +13,13 @@
 #include "base/exit_status.h"
 #include "base/run_ended.h"
 #include "input/command_line.h"
+#include "outputs/output_file.h"
 #include "outputs/run_figures_of.h"
+#include "physics/answers.h"
 #include "run/batch_run.h"
 #include "run/run_outputs.h"
 #include "run/solve_run.h"
+#include "run/sweep_run.h"
 #include "run/window_run.h"
 #include "terminal/keyboard.h"
 #include "terminal/primitives.h"
@@ -21,6 +27,7 @@
 #include "terminal/run_sequence.h"
 #include "terminal/run_state.h"
 #include "terminal/terminal_platform.h"
+#include "texts/catalogue.h"
 
 namespace {
 
@@ -64,7 +71,7 @@ int runOnTerminal(const ph::Options& options) {
       if (!message.empty()) endBeforeMessage(run);
     } catch (const std::exception& e) {
       status = ph::exitCode(ph::ExitStatus::kInternal);
-      message = std::string("pulseheat: internal error: ") + e.what();
+      message = ph::texts::fill(ph::texts::message::kInternal, {{"what", e.what()}});
       endBeforeMessage(run);
     }
     language = run.calcState.language;
@@ -82,7 +89,9 @@ int runOnTerminal(const ph::Options& options) {
   }
   // The outputs of a calculation that ran to its end, below the screen.
   if (status == 0 && record.completed && ph::outputsAsked(options)) {
-    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language),
+    const auto criterion =
+        ph::answers::hardeningCriterion(options.theCase, options.hardeningThreshold, options.minTimeAboveMs);
+    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language, criterion),
                                  language, std::cout, std::cerr, false);
   }
   return status;
@@ -91,14 +100,25 @@ int runOnTerminal(const ph::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails a write with EFBIG, which every file's
+  // message names ("File too large", status 1), in every mode, instead of
+  // killing the program half-way through its outputs.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Every option, value and combination is settled before anything runs.
   const ph::CommandLine command = ph::parseCommandLine(argc, argv);
   const ph::Options& options = command.options;
   struct {
     const ph::Options& options;
     int operator()(const ph::PrintAndExit& p) const {
-      std::fputs(p.text.c_str(), p.status == ph::ExitStatus::kEnd ? stdout : stderr);
-      return ph::exitCode(p.status);
+      if (p.status != ph::ExitStatus::kEnd) {
+        std::fputs(p.text.c_str(), stderr);
+        return ph::exitCode(p.status);
+      }
+      // The text is the run's whole result (--help, --print-case, ...): lost
+      // to a full disk or a closed standard output, the run failed.
+      int status = ph::exitCode(ph::ExitStatus::kEnd);
+      ph::tryOutput(status, std::cerr, [&] { ph::writeOutput("-", p.text, std::cout); });
+      return status;
     }
     int operator()(const ph::TerminalMode&) const { return runOnTerminal(options); }
     int operator()(const ph::BatchMode&) const {
@@ -108,7 +128,10 @@ int main(int argc, char** argv) {
       return ph::runSolve(options, m, ".", std::cout, std::cerr);
     }
     int operator()(const ph::WindowMode& m) const {
-      return ph::runWindow(options, m, ".", std::cout, std::cerr);
+      return ph::runWindow(options, m, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    }
+    int operator()(const ph::SweepMode& m) const {
+      return ph::runSweep(options, m, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
   } const mode{options};
   return std::visit(mode, command.mode);

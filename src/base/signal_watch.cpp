@@ -154,14 +154,34 @@ bool underJobControl() {
   return !gStopIgnored && getpgrp() != getsid(0);
 }
 
-void stopProcess() {
+void stopProcess(StopWhom whom) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &dfl, &ours);
-  raise(SIGTSTP);  // stops here (unless the process group is orphaned)
+  // The foreground group holds the program whenever it reads its keys;
+  // the signal to the group reaches the program too, and stops it here
+  // (unless the process group is orphaned).
+  const pid_t group = whom == StopWhom::kForegroundGroup ? tcgetpgrp(STDIN_FILENO) : -1;
+  if (group <= 0 || kill(-group, SIGTSTP) != 0) raise(SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
+}
+
+TerminationHeld::TerminationHeld() {
+  if (gInstalled) return;
+  ours_ = true;
+  if (gPipe[0] < 0 && pipe2(gPipe, O_NONBLOCK | O_CLOEXEC) != 0) gPipe[0] = gPipe[1] = -1;
+  gTermination = 0;
+  for (const int sig : terminationSignals()) handle(sig, onSignal, true);
+  gInstalled = true;
+}
+
+TerminationHeld::~TerminationHeld() {
+  if (!ours_) return;
+  const int sig = gTermination;
+  uninstall();
+  if (sig != 0) raise(sig);
 }
 
 void setDoomedFile(const char* path) noexcept {

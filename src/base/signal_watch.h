@@ -45,9 +45,32 @@ bool takeResize();
 // was not ignored at start and a shell with job control can continue it.
 bool underJobControl();
 
-// Stops the process as SIGTSTP's default action would, returning when it
-// is continued. The terminal must have been restored before.
-void stopProcess();
+// Who a stop stops: the process alone (it was sent SIGTSTP), or the
+// terminal's foreground process group, as the terminal's own suspend key
+// does (the program read that key itself), so that a shell script around
+// the program stops with it and its shell gets the terminal back.
+enum class StopWhom { kProcess, kForegroundGroup };
+
+// Stops as SIGTSTP's default action would, returning when continued. The
+// terminal (standard input) must have been restored before.
+void stopProcess(StopWhom whom = StopWhom::kProcess);
+
+// A scope in which the terminating signals are noted as install() notes
+// them, whether or not install() was called, so that a wait in it (for a
+// child program) can end early and its child and files be cleaned up by
+// unwinding. At its end the earlier handlers are back, and a signal it
+// noted ends the program by that signal's earlier action. Under install()
+// it does nothing: the terminal acts on the signal as ever.
+class TerminationHeld {
+ public:
+  TerminationHeld();
+  ~TerminationHeld();
+  TerminationHeld(const TerminationHeld&) = delete;
+  TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+ private:
+  bool ours_ = false;
+};
 
 // A file to unlink should a fault end the process (the report's named
 // temporary file); nullptr for none. The text must stay valid while set.

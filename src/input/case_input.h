@@ -3,6 +3,7 @@
 // Every refusal is a CaseError whose text is the one line the user sees.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -31,15 +32,35 @@ class CaseError : public std::runtime_error {
   ExitStatus status_;
 };
 
+// A surface maximum at or below the first level: the ladder has no level
+// to cross. A single run refuses such a case; a sweep answers it (nothing
+// reached) instead.
+class SurfaceBelowFirstLevel : public CaseError {
+ public:
+  using CaseError::CaseError;
+};
+
+// The bounds of a case file: its size and its keys' depth, checked before it
+// is parsed, and its arrays' lengths, checked after; and the thresholds a
+// case may have. Each leaves room for property tables and schedules of a
+// few thousand rows.
+inline constexpr std::size_t kCaseFileMostBytes = 1024 * 1024;
+inline constexpr int kCaseFileMostKeyParts = 16;
+inline constexpr int kCaseFileMostNesting = 32;
+inline constexpr std::size_t kCaseFileMostArrayItems = 10000;
+inline constexpr std::size_t kMostThresholds = 100;
+
 // The table as --list-materials prints it, with the sources below.
 std::string materialTable();
 
 // A value as it was given, with where: an option ("--pulse") or a case
-// file's line ("job.toml:3: pulse").
+// file's line ("job.toml:3: pulse"), and its text as typed there, which a
+// refusal echoes (empty: the value's shortest text).
 template <typename T>
 struct Given {
   T value;
   std::string where;
+  std::string text = {};
 };
 
 // Everything the user gave for the case, nothing checked yet beyond its type.
@@ -57,7 +78,29 @@ struct CaseInput {
   std::optional<Given<double>> depth;
   std::optional<Given<long long>> points;
   std::optional<Given<double>> error;
+  std::optional<Given<double>> boiling;
   std::vector<Given<Threshold>> thresholds;
+  // A real material: tables in place of the constants (case file only),
+  // latent and transformation heats, the surface's losses, the preset's
+  // tables ("tables" or "constants") and the solver ("exact", "numerical"
+  // or "auto").
+  std::optional<Given<std::vector<physics::TablePoint>>> conductivityTable;
+  std::optional<Given<std::vector<physics::TablePoint>>> heatCapacityTable;
+  std::optional<Given<std::vector<physics::TablePoint>>> densityTable;
+  std::optional<Given<double>> latentHeat;
+  std::optional<Given<double>> solidus;
+  std::optional<Given<double>> liquidus;
+  std::optional<Given<std::vector<physics::TransformationHeat>>> transformations;
+  std::optional<Given<double>> convection;
+  std::optional<Given<double>> emissivity;
+  std::optional<Given<std::string>> properties;
+  std::optional<Given<std::string>> solver;
+  // The power history and the body: a shaped pulse (case file only), a
+  // train, a plate.
+  std::optional<Given<std::vector<SchedulePoint>>> schedule;
+  std::optional<Given<long long>> pulses;
+  std::optional<Given<double>> period;
+  std::optional<Given<double>> thickness;
 };
 
 // The numeric values of a case by key (the long option without the dashes,
@@ -85,8 +128,11 @@ long long parseCount(std::string_view text, std::string_view key, const std::str
 // "NAME=°C".
 Threshold parseThreshold(std::string_view text, const std::string& where);
 
-// Reads a case file; a missing or malformed file, an unknown key or a value
-// of the wrong type is a CaseError naming the file and line.
+// Reads a case file: a regular file or an anonymous pipe (`<(...)`); one
+// that is missing, of another kind (a named pipe, a device) or unreadable is
+// a CaseError of status 1; one beyond the bounds above, empty, malformed,
+// with an unknown key or a value of the wrong type, one of status 64 naming
+// the file and line.
 CaseInput readCaseFile(const std::filesystem::path& file);
 // The same for a file's text; `name` is the file as messages name it.
 CaseInput readCaseText(std::string_view text, const std::string& name);
@@ -104,6 +150,12 @@ Case makeCase(const CaseInput& input);
 // the values, the ambient temperature and the thresholds, each checked on
 // its own. Case::builtIn is false.
 Case makeMaterialCase(const CaseInput& input);
+
+// The relations makeCase checks against the surface maximum, for a case of
+// makeMaterialCase whose surface a solve holds below `top` °C, given where
+// and as `top` says: ambient < first level < top, and the levels below it
+// within the table. A relation that fails is a CaseError as makeCase's.
+void checkLadderBelow(const CaseInput& input, const Case& c, const Given<double>& top);
 
 // The case as a case file: every key, units in comments; reading it back
 // gives the same case.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/exit_status.h"
 #include "base/language.h"
@@ -31,6 +32,15 @@ struct Options {
   std::optional<std::string> jsonFile;    // "-" for standard output
   std::optional<std::string> csvFile;     // "-" for standard output
   std::optional<std::string> plotFile;    // .svg or .png
+  // The hardening criterion's: the threshold (a name of the case's; --solve
+  // and a window keep theirs in the mode, and without one the answers take
+  // Ac3) and the least time a point must stay above it, ms.
+  std::optional<std::string> hardeningThreshold;
+  std::optional<double> minTimeAboveMs;
+  // --depths: the depths, mm, rising, of the summary, JSON, CSV and plot in
+  // place of the case's own points (which the report keeps).
+  std::optional<std::vector<double>> depthsMm;
+  bool noReport = false;  // --no-report
 };
 
 // The interactive program on the terminal.
@@ -55,6 +65,32 @@ struct WindowMode {
   LogGrid powerDensity;  // W/cm²
   std::string targetThreshold;          // a name of the case's thresholds (Ac3 unless given)
   std::optional<double> surfaceLimit;  // °C; else the material's melting
+  std::optional<unsigned> threads;     // --threads, 1 to kMaxThreads; else every core
+};
+
+// The most --threads accepts.
+inline constexpr unsigned kMaxThreads = 1024;
+
+// --cases FILE.csv: one case per row, the command line's options the
+// defaults of every row, each row checked as a command line of its own
+// would be. A row the checks refuse keeps its one line and the others go
+// on; a row whose surface stays below the first level is answered (nothing
+// reached), not refused.
+struct SweepRow {
+  int line = 0;                    // the file's line
+  std::vector<std::string> cells;  // the case columns as the row holds them, the
+                                   // command line's value where a cell is empty
+  std::optional<std::string> refusal;  // the line without "pulseheat: "; else:
+  Options options;                 // the row's case and hardening criterion
+  std::optional<SolveMode> solve;  // with --solve
+};
+
+struct SweepMode {
+  std::string file;
+  std::vector<std::string> columns;  // the header's option names
+  bool solve = false;
+  std::optional<unsigned> threads;  // --threads; else every core
+  std::vector<SweepRow> rows;
 };
 
 // The run ends at the parse: --help, --version, --list-materials,
@@ -66,7 +102,7 @@ struct PrintAndExit {
   std::string text;
 };
 
-using RunMode = std::variant<PrintAndExit, TerminalMode, BatchMode, SolveMode, WindowMode>;
+using RunMode = std::variant<PrintAndExit, TerminalMode, BatchMode, SolveMode, WindowMode, SweepMode>;
 
 struct CommandLine {
   RunMode mode;

@@ -1,5 +1,8 @@
 #include "input/data_inp.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -114,8 +117,11 @@ Language dataInpLanguage(const std::filesystem::path& dataInp) {
 Language runLanguage(std::optional<Language> given, const std::filesystem::path& workDir) {
   if (given) return *given;
   const std::filesystem::path dataInp = workDir / "data.inp";
-  std::error_code ignored;
-  if (!std::filesystem::exists(dataInp, ignored)) return kEnglish;
+  // Only a data.inp that is not there (or a link to nothing) leaves the
+  // choice to English; one that cannot be looked at (a loop of links, a
+  // folder that may not be searched) is the error it is in the terminal run.
+  struct stat st {};
+  if (::stat(dataInp.c_str(), &st) != 0 && errno == ENOENT) return kEnglish;
   return dataInpLanguage(dataInp);
 }
 

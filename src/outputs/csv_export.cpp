@@ -1,5 +1,8 @@
 #include "outputs/csv_export.h"
 
+#include <algorithm>
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -38,6 +41,7 @@ class Rows {
     row_.clear();
   }
   std::string text() const { return text_; }
+  std::size_t size() const { return row_.size(); }
 
  private:
   std::vector<std::string> row_;
@@ -70,6 +74,24 @@ std::string runCsvText(const RunFigures& figures) {
     }
   }
   rows.add("t8_5_ms");
+  rows.add("cooling_from_C");
+  rows.add("mean_cooling_rate_K_s");
+  rows.add("crosses_levels");
+  rows.add("in_report");
+  // A train's, a schedule's or a plate's columns follow the others, so a
+  // single pulse's file is what it always was.
+  const bool history = figures.history.has_value();
+  std::size_t pulses = 0;
+  for (const PointFigures& p : figures.points) pulses = std::max(pulses, p.pulses.size());
+  if (history) {
+    rows.add("peak_is_limit");
+    for (const ThresholdFigures& t : figures.answers.thresholds) rows.add(field(t.name + "_passages_ms"));
+    for (std::size_t k = 1; k <= pulses; ++k) {
+      for (const char* suffix : {"_peak_C", "_peak_time_ms", "_before_C"}) {
+        rows.add("pulse_" + std::to_string(k) + suffix);
+      }
+    }
+  }
   rows.end();
 
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
@@ -77,7 +99,7 @@ std::string runCsvText(const RunFigures& figures) {
     rows.add(std::to_string(p.j));
     rows.add(p.depthMm);
     rows.add(p.maxTemperatureC);
-    rows.add(p.timeOfMaxMs);
+    rows.add(p.peakIsLimit ? std::nullopt : std::optional(p.timeOfMaxMs));
     addExtreme(rows, p.maxHeatingRate);
     addExtreme(rows, p.maxCoolingRate);
     addExtreme(rows, p.steepestGradient);
@@ -91,27 +113,195 @@ std::string runCsvText(const RunFigures& figures) {
       rows.add(at->coolingRateKs);
     }
     rows.add(t85At(figures.answers, i));
+    const auto cooling = coolingAt(figures.answers, i);
+    rows.add(cooling ? std::optional(cooling->fromC) : std::nullopt);
+    rows.add(cooling ? std::optional(cooling->rateKs) : std::nullopt);
+    rows.add(p.crossesLevels ? "1" : "0");
+    rows.add(p.inReport ? "1" : "0");
+    if (history) {
+      rows.add(p.peakIsLimit ? "1" : "0");
+      // Every passage's time, up and down in turn from the first one up.
+      for (const ThresholdFigures& t : figures.answers.thresholds) {
+        const ThresholdAtPointFigures* at = thresholdAt(t, i);
+        std::string times;
+        if (at) {
+          for (const PassageFigures& x : at->passages) times += (times.empty() ? "" : ";") + shortestText(x.timeMs);
+        }
+        rows.add(times);
+      }
+      for (std::size_t k = 0; k < pulses; ++k) {
+        const PulseFigures* q = k < p.pulses.size() ? &p.pulses[k] : nullptr;
+        rows.add(q ? std::optional(q->peakC) : std::nullopt);
+        rows.add(q ? q->timeOfPeakMs : std::nullopt);
+        rows.add(q ? std::optional(q->beforeC) : std::nullopt);
+      }
+    }
     rows.end();
   }
   return rows.text();
 }
 
-std::string windowCsvText(const WindowFigures& window) {
+namespace {
+
+std::string windowCsvHeader(const WindowFigures& window) {
   Rows rows;
-  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts"}) rows.add(name);
+  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melting_margin_K"})
+    rows.add(name);
   for (const Threshold& t : window.thresholds) rows.add(field(t.name + "_depth_mm"));
+  const std::string target =
+      window.hardening < window.thresholds.size() ? window.thresholds[window.hardening].name : "threshold";
+  rows.add("hardened_depth_mm");
+  rows.add("hardening");
+  rows.add(field(target + "_depth_cooling_from_C"));
+  rows.add(field(target + "_depth_mean_cooling_rate_K_s"));
   rows.add("t8_5_ms");
   rows.end();
+  return rows.text();
+}
 
-  for (const WindowCellFigures& cell : window.cells) {
-    rows.add(cell.pulseMs);
-    rows.add(cell.powerDensityWcm2);
-    rows.add(cell.surfacePeakC);
-    rows.add(cell.melts ? "1" : "0");
-    for (std::size_t k = 0; k < window.thresholds.size(); ++k) {
-      rows.add(k < cell.depthReachedMm.size() ? cell.depthReachedMm[k] : std::nullopt);
+// A cell's row appended to `row`, each number in its shortest exact text as
+// shortestText gives it, without a string of its own per field.
+void appendNumber(std::string& row, double value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  row.append(buffer, ec == std::errc{} ? end : buffer);
+}
+
+// ",value", or "," alone for a figure that does not exist.
+void appendField(std::string& row, const std::optional<double>& value) {
+  row += ',';
+  if (value) appendNumber(row, *value);
+}
+
+void appendWindowRow(std::string& row, const WindowCellFigures& cell, std::size_t thresholds) {
+  appendNumber(row, cell.pulseMs);
+  row += ',';
+  appendNumber(row, cell.powerDensityWcm2);
+  row += ',';
+  appendNumber(row, cell.surfacePeakC);
+  row += cell.melts ? ",1" : ",0";
+  appendField(row, cell.meltingMarginK);
+  for (std::size_t k = 0; k < thresholds; ++k) {
+    appendField(row, k < cell.depthReachedMm.size() ? cell.depthReachedMm[k] : std::nullopt);
+  }
+  appendField(row, cell.hardenedDepthMm);
+  row += ',';
+  row += hardeningVerdictName(cell.verdict);
+  const auto& cooling = cell.coolingAtThresholdDepth;
+  appendField(row, cooling ? std::optional(cooling->fromC) : std::nullopt);
+  appendField(row, cooling ? std::optional(cooling->rateKs) : std::nullopt);
+  appendField(row, cell.t85Ms);
+  row += '\n';
+}
+
+}  // namespace
+
+std::string windowCsvText(const WindowFigures& window) {
+  std::string text = windowCsvHeader(window);
+  for (const WindowCellFigures& cell : window.cells) appendWindowRow(text, cell, window.thresholds.size());
+  return text;
+}
+
+WindowCsvWriter::WindowCsvWriter(const std::string& path, const WindowFigures& window,
+                                 std::ostream& standardOutput)
+    : out_(path, standardOutput), thresholds_(window.thresholds.size()) {
+  out_.write(windowCsvHeader(window));
+}
+
+void WindowCsvWriter::add(const WindowCellFigures& cell) {
+  row_.clear();
+  appendWindowRow(row_, cell, thresholds_);
+  out_.write(row_);
+}
+
+void WindowCsvWriter::finish() {
+  out_.commit();
+}
+
+std::string sweepCsvText(const SweepFigures& sweep) {
+  // The thresholds of every answered row, in the order they first appear.
+  std::vector<std::string> thresholds;
+  for (const SweepRowFigures& r : sweep.rows) {
+    if (!r.figures) continue;
+    for (const ThresholdFigures& t : r.figures->answers.thresholds) {
+      if (std::find(thresholds.begin(), thresholds.end(), t.name) == thresholds.end()) thresholds.push_back(t.name);
     }
-    rows.add(cell.t85Ms);
+  }
+  Rows rows;
+  for (const std::string& c : sweep.columns) rows.add(field(c));
+  rows.add("status");
+  rows.add("reason");
+  if (sweep.solve) {
+    for (const char* name : {"solved_for", "target_depth_mm", "surface_limit_C", "limit_margin_K", "check_depth_mm",
+                             "check_deviation"})
+      rows.add(name);
+  }
+  // The material in force, unless a case column names it already.
+  const bool material = std::find(sweep.columns.begin(), sweep.columns.end(), "material") == sweep.columns.end();
+  if (material) rows.add("material");
+  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "ambient_C"}) rows.add(name);
+  for (const std::string& t : thresholds) rows.add(field(t + "_depth_mm"));
+  for (const char* name : {"hardening_threshold", "hardening_threshold_C", "critical_rate_K_s", "min_time_above_ms",
+                           "hardening", "hardened_depth_mm", "hardened_depth_cooling_from_C",
+                           "hardened_depth_mean_cooling_rate_K_s", "melting_C", "melts", "melting_margin_K",
+                           "melted_depth_mm", "warnings"})
+    rows.add(name);
+  const std::size_t width = rows.size();
+  rows.end();
+
+  for (const SweepRowFigures& r : sweep.rows) {
+    for (std::size_t k = 0; k < sweep.columns.size(); ++k) rows.add(field(k < r.cells.size() ? r.cells[k] : ""));
+    rows.add(r.refusal ? "refused" : "ok");
+    rows.add(field(r.refusal.value_or("")));
+    if (sweep.solve) {
+      const SweepSolveFigures* sv = r.solve ? &*r.solve : nullptr;
+      const solver::SolveResult* res = sv && sv->result ? &*sv->result : nullptr;
+      rows.add(sv ? (sv->pulseGiven ? "power_density" : "pulse") : "");
+      rows.add(sv ? std::optional(sv->targetDepthMm) : std::nullopt);
+      rows.add(res ? res->surfaceLimitC : std::nullopt);
+      rows.add(res ? res->marginK : std::nullopt);
+      rows.add(res && r.figures ? res->checkedDepthMm : std::nullopt);
+      rows.add(res && r.figures ? res->depthError : std::nullopt);
+    }
+    const RunFigures* f = r.figures ? &*r.figures : nullptr;
+    if (!f) {
+      // A refused row: its case columns and why, nothing else.
+      while (rows.size() < width) rows.add("");
+      rows.end();
+      continue;
+    }
+    const Case& c = f->inputCase;
+    // A case the numerical solver computed has the flux and surface peak it
+    // found, not the constant-property closed form's.
+    const double powerDensity = f->numerical ? f->numerical->fluxWm2 * 1.0e-4 : c.flux() * 1.0e-4;
+    const double surfacePeak = f->numerical ? f->numerical->surfacePeakC : c.surfaceMaxCelsius();
+    if (material) rows.add(field(c.material));
+    rows.add(std::optional(c.pulseMs));
+    rows.add(std::optional(powerDensity));
+    rows.add(std::optional(surfacePeak));
+    rows.add(std::optional(c.ambient));
+    for (const std::string& name : thresholds) {
+      const auto t = std::find_if(f->answers.thresholds.begin(), f->answers.thresholds.end(),
+                                  [&](const ThresholdFigures& x) { return x.name == name; });
+      rows.add(t == f->answers.thresholds.end() ? std::nullopt : t->depthReachedMm);
+    }
+    const auto& h = f->answers.hardening;
+    rows.add(h ? field(h->threshold) : "");
+    rows.add(h ? std::optional(h->thresholdC) : std::nullopt);
+    rows.add(h ? h->criticalRateKs : std::nullopt);
+    rows.add(h ? h->minTimeAboveMs : std::nullopt);
+    rows.add(h ? hardeningVerdictName(h->verdict) : "");
+    rows.add(h ? h->hardenedDepthMm : std::nullopt);
+    rows.add(h && h->atHardenedDepth ? std::optional(h->atHardenedDepth->fromC) : std::nullopt);
+    rows.add(h && h->atHardenedDepth ? std::optional(h->atHardenedDepth->rateKs) : std::nullopt);
+    const auto& m = f->answers.melting;
+    rows.add(m ? std::optional(m->meltingC) : std::nullopt);
+    rows.add(m ? (m->melts ? "1" : "0") : "");
+    rows.add(m ? std::optional(m->meltingC - surfacePeak) : std::nullopt);
+    rows.add(m ? m->meltedDepthMm : std::nullopt);
+    std::string warnings;
+    for (const std::string& w : f->warnings) warnings += (warnings.empty() ? "" : " | ") + w;
+    rows.add(field(warnings));
     rows.end();
   }
   return rows.text();

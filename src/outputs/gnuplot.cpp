@@ -1,10 +1,12 @@
 #include "outputs/gnuplot.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 #include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "base/run_ended.h"
+#include "outputs/output_file.h"
 
 extern char** environ;
 
@@ -26,12 +31,17 @@ GnuplotMissing::GnuplotMissing()
 
 PrivateFolder::PrivateFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp ? tmp : "/tmp";
+  const std::string given = tmp ? tmp : "";
+  const bool quotable = std::none_of(given.begin(), given.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  const std::string base = !given.empty() && quotable ? given : "/tmp";
   std::string pattern = base + "/pulseheat-plot-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!::mkdtemp(name.data())) {
-    throw std::system_error(errno, std::generic_category(), "cannot make a temporary folder in " + base);
+    const std::error_code reason(errno, std::generic_category());
+    throw OutputFileError(base, reason, "cannot make a temporary folder in " + base + ": " + reason.message());
   }
   path_ = name.data();
 }
@@ -91,7 +101,8 @@ class SpawnAttributes {
     sigemptyset(&none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH}) {
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH,
+                  SIGXFSZ}) {
       sigaddset(&defaults, s);
     }
     ::posix_spawnattr_setsigmask(&attributes_, &none);
@@ -119,6 +130,36 @@ class SpawnActions {
   posix_spawn_file_actions_t actions_;
 };
 
+// gnuplot asked to end, and killed if it does not within a moment; reaped.
+void endChild(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  for (int waited = 0; waited < 50; ++waited) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Waits for the child, or for a terminating signal: the signal's wake-up
+// ends the poll at once, and the child is then ended, not left running.
+void waitFor(pid_t pid, int& status) {
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return;
+    if (done < 0 && errno != EINTR) throw GnuplotFailed(std::string("lost gnuplot: ") + std::strerror(errno));
+    if (const int sig = signal_watch::terminationSignal(); sig != 0) {
+      endChild(pid);
+      throw RunEnded::bySignal(sig);
+    }
+    pollfd wake{signal_watch::wakeFd(), POLLIN, 0};
+    ::poll(&wake, wake.fd >= 0 ? 1 : 0, 50);
+    signal_watch::drain();
+  }
+}
+
 }  // namespace
 
 std::string runGnuplot(const std::string& script, const PrivateFolder& folder, const std::string& outputName) {
@@ -126,15 +167,15 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
   const fs::path errorPath = folder.path() / "gnuplot.err";
   const fs::path outputPath = folder.path() / outputName;
   writeFile(scriptPath, script);
+  if (const int sig = signal_watch::terminationSignal(); sig != 0) throw RunEnded::bySignal(sig);
 
   // The script goes in on standard input and nothing of it reaches a shell;
-  // gnuplot's output is drawn into the private folder, whose name the script
-  // quotes, and standard output is silenced (gnuplot prints nothing there
-  // that we want).
+  // the picture comes out on standard output, a file in the private folder,
+  // so that no file name is ever part of the script.
   SpawnActions actions;
   SpawnAttributes attributes;
   ::posix_spawn_file_actions_addopen(actions.get(), 0, scriptPath.c_str(), O_RDONLY, 0);
-  ::posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(actions.get(), 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::posix_spawn_file_actions_addopen(actions.get(), 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   // --default-settings: a user's ~/.gnuplot must not restyle or break the figure.
@@ -147,13 +188,12 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
   if (rc != 0) throw GnuplotFailed(std::string("cannot start gnuplot: ") + std::strerror(rc));
 
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw GnuplotFailed(std::string("lost gnuplot: ") + std::strerror(errno));
-  }
+  waitFor(pid, status);
   // posix_spawnp reports a program it could not run as an exit status 127 of
   // the child on some systems rather than an error of its own.
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !fs::exists(outputPath) &&
-      readFile(errorPath).empty()) {
+  std::error_code ec;
+  const auto drawn = [&] { return fs::exists(outputPath, ec) && fs::file_size(outputPath, ec) > 0; };
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !drawn() && readFile(errorPath).empty()) {
     throw GnuplotMissing();
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -161,8 +201,7 @@ std::string runGnuplot(const std::string& script, const PrivateFolder& folder, c
                                         : "gnuplot was killed by signal " + std::to_string(WTERMSIG(status));
     throw GnuplotFailed(how + lastWords(readFile(errorPath)));
   }
-  std::error_code ec;
-  if (!fs::exists(outputPath, ec) || fs::file_size(outputPath, ec) == 0) {
+  if (!drawn()) {
     throw GnuplotFailed("gnuplot drew nothing" + lastWords(readFile(errorPath)));
   }
   return readFile(outputPath);

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/signal_watch.h"
+
 namespace ph {
 
 // gnuplot is not on PATH. The caller ends with status 1, as for any other
@@ -23,8 +25,12 @@ class GnuplotFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A folder of its own under TMPDIR (or /tmp), removed with everything in it
-// when the object goes.
+// A folder of its own under TMPDIR (or /tmp, when TMPDIR is unset or holds
+// a control character, which no gnuplot script can quote), removed with
+// everything in it when the object goes. While it exists the terminating
+// signals are held (base/signal_watch.h): one that comes ends the run only
+// once the folder, and gnuplot with it, are gone. Throws OutputFileError
+// (status 1) when the folder cannot be made.
 class PrivateFolder {
  public:
   PrivateFolder();
@@ -34,6 +40,7 @@ class PrivateFolder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  signal_watch::TerminationHeld held_;  // first made, last gone
   std::filesystem::path path_;
 };
 
@@ -43,9 +50,11 @@ class PrivateFolder {
 std::string gnuplotQuoted(const std::string& text);
 
 // Runs `gnuplot --default-settings`, found on PATH, with `script` (kept in
-// `folder`) on its standard input and its standard error kept in `folder`,
-// and returns the bytes of `folder`/`outputName`, which the script draws.
-// Throws GnuplotMissing, GnuplotFailed.
+// `folder`) on its standard input, its standard output into
+// `folder`/`outputName` (the script draws to standard output) and its
+// standard error kept in `folder`, and returns the bytes it drew.
+// Throws GnuplotMissing, GnuplotFailed; a terminating signal while gnuplot
+// runs ends gnuplot and throws RunEnded (128 + the signal).
 std::string runGnuplot(const std::string& script, const PrivateFolder& folder, const std::string& outputName);
 
 }  // namespace ph

@@ -32,6 +32,7 @@ Json caseJson(const Case& c) {
   j["points"] = c.points;
   j["error"] = c.error;
   j["melting_C"] = orNull(c.melting);
+  j["boiling_C"] = orNull(c.boiling);
   j["ac1_C"] = orNull(c.ac1);
   j["ac3_C"] = orNull(c.ac3);
   j["critical_cooling_rate_K_s"] = orNull(c.criticalCoolingRate);
@@ -40,7 +41,27 @@ Json caseJson(const Case& c) {
   j["thresholds"] = thresholds;
   j["diffusivity_m2_s"] = c.diffusivity();
   j["flux_W_m2"] = c.flux();
+  // A train's, a schedule's and a plate's own keys, only when the case has
+  // them.
+  if (!c.schedule.empty()) {
+    Json points = Json::array();
+    for (const SchedulePoint& p : c.schedule) points.push_back(Json::array({p.ms, p.fraction}));
+    j["schedule"] = points;
+  }
+  if (c.pulses > 1 || c.periodMs) {
+    j["pulses"] = c.pulses;
+    j["period_ms"] = c.periodMs.value_or(c.pulseMs);
+  }
+  if (c.thicknessMm) j["thickness_mm"] = *c.thicknessMm;
   return j;
+}
+
+Json historyJson(const HistoryFigures& h) {
+  return Json{{"surface_peak_C", h.surfacePeakC},
+              {"pulse_surface_peak_C", h.pulseSurfacePeakC},
+              {"duration_ms", h.durationMs},
+              {"energy_J_cm2", h.energyJcm2},
+              {"plate_limit_C", orNull(h.plateLimitC)}};
 }
 
 void putExtreme(Json& j, const std::string& stem, const std::string& unit, const std::optional<Extreme>& e) {
@@ -49,28 +70,71 @@ void putExtreme(Json& j, const std::string& stem, const std::string& unit, const
   j[stem + "_temperature_C"] = e ? Json(e->temperatureC) : Json(nullptr);
 }
 
-Json pointJson(const PointFigures& p) {
+Json pointJson(const PointFigures& p, bool history) {
   Json j;
   j["j"] = p.j;
   j["depth_mm"] = p.depthMm;
+  j["crosses_levels"] = p.crossesLevels;
+  j["in_report"] = p.inReport;
   j["max_temperature_C"] = p.maxTemperatureC;
-  j["time_of_max_ms"] = p.timeOfMaxMs;
+  j["time_of_max_ms"] = p.peakIsLimit ? Json(nullptr) : Json(p.timeOfMaxMs);
+  if (history) j["peak_is_limit"] = p.peakIsLimit;
+  if (!p.pulses.empty()) {
+    Json pulses = Json::array();
+    for (const PulseFigures& q : p.pulses) {
+      pulses.push_back(Json{{"peak_C", q.peakC}, {"peak_time_ms", orNull(q.timeOfPeakMs)}, {"before_C", q.beforeC}});
+    }
+    j["pulses"] = pulses;
+  }
   putExtreme(j, "max_heating_rate", "K_s", p.maxHeatingRate);
   putExtreme(j, "max_cooling_rate", "K_s", p.maxCoolingRate);
   putExtreme(j, "steepest_gradient", "K_m", p.steepestGradient);
   Json crossings = Json::array();
   for (const LevelCrossingFigures& c : p.crossings) {
-    crossings.push_back(Json{{"level_C", c.levelC},
-                             {"heating_time_ms", orNull(c.heatingTimeMs)},
-                             {"cooling_time_ms", orNull(c.coolingTimeMs)},
-                             {"heating_rate_K_s", orNull(c.heatingRateKs)},
-                             {"cooling_rate_K_s", orNull(c.coolingRateKs)},
-                             {"heating_gradient_K_m", orNull(c.heatingGradientKm)},
-                             {"cooling_gradient_K_m", orNull(c.coolingGradientKm)},
-                             {"time_above_ms", orNull(c.timeAboveMs)}});
+    Json level{{"level_C", c.levelC},
+               {"heating_time_ms", orNull(c.heatingTimeMs)},
+               {"cooling_time_ms", orNull(c.coolingTimeMs)},
+               {"heating_rate_K_s", orNull(c.heatingRateKs)},
+               {"cooling_rate_K_s", orNull(c.coolingRateKs)},
+               {"heating_gradient_K_m", orNull(c.heatingGradientKm)},
+               {"cooling_gradient_K_m", orNull(c.coolingGradientKm)},
+               {"time_above_ms", orNull(c.timeAboveMs)}};
+    if (history) {
+      Json passages = Json::array();
+      for (const PassageFigures& x : c.passages) {
+        passages.push_back(Json{{"heating", x.heating},
+                                {"time_ms", x.timeMs},
+                                {"rate_K_s", x.rateKs},
+                                {"gradient_K_m", x.gradientKm}});
+      }
+      level["passages"] = passages;
+    }
+    crossings.push_back(level);
   }
   j["crossings"] = crossings;
   return j;
+}
+
+Json rateOrNull(const std::optional<CoolingFigures>& c) {
+  return c ? Json(c->rateKs) : Json(nullptr);
+}
+
+Json hardeningJson(const HardeningFigures& h) {
+  return Json{{"threshold", h.threshold},
+              {"threshold_C", h.thresholdC},
+              {"criterion",
+               Json{{"cooling_measure", "mean cooling rate from min(800 °C, peak) to 500 °C"},
+                    {"critical_rate_K_s", orNull(h.criticalRateKs)},
+                    {"min_time_above_ms", orNull(h.minTimeAboveMs)}}},
+              {"applicable", h.applicable()},
+              {"verdict", hardeningVerdictName(h.verdict)},
+              {"hardened_depth_mm", orNull(h.hardenedDepthMm)},
+              {"threshold_depth_mm", orNull(h.thresholdDepthMm)},
+              {"cooling_from_C", h.atHardenedDepth ? Json(h.atHardenedDepth->fromC) : Json(nullptr)},
+              {"mean_cooling_rate_K_s", rateOrNull(h.atHardenedDepth)},
+              {"threshold_depth_mean_cooling_rate_K_s", rateOrNull(h.atThresholdDepth)},
+              {"surface_mean_cooling_rate_K_s", rateOrNull(h.atSurface)},
+              {"surface_time_above_ms", orNull(h.surfaceTimeAboveMs)}};
 }
 
 Json answersJson(const RunFigures& f) {
@@ -98,16 +162,24 @@ Json answersJson(const RunFigures& f) {
     t85.push_back(Json{{"j", f.points[i].j}, {"t8_5_ms", orNull(t85At(a, i))}});
   }
   j["t8_5"] = t85;
-  if (a.criticalCooling) {
-    j["critical_cooling"] = Json{{"rate_K_s", a.criticalCooling->rateKs},
-                                 {"depth_mm", orNull(a.criticalCooling->depthMm)}};
-  } else {
-    j["critical_cooling"] = nullptr;
+  Json cooling = Json::array();
+  for (std::size_t i = 0; i < f.points.size(); ++i) {
+    const auto c = coolingAt(a, i);
+    cooling.push_back(Json{{"j", f.points[i].j},
+                           {"from_C", c ? Json(c->fromC) : Json(nullptr)},
+                           {"time_ms", c ? Json(c->timeMs) : Json(nullptr)},
+                           {"mean_rate_K_s", rateOrNull(c)}});
   }
+  j["cooling_to_500"] = cooling;
+  j["hardening"] = a.hardening ? hardeningJson(*a.hardening) : Json(nullptr);
   if (a.melting) {
     j["melting"] = Json{{"temperature_C", a.melting->meltingC},
                         {"melts", a.melting->melts},
                         {"melted_depth_mm", orNull(a.melting->meltedDepthMm)}};
+    if (a.melting->latentHeat) {
+      j["melting"]["liquidus_C"] = orNull(a.melting->liquidusC);
+      j["melting"]["mushy_depth_mm"] = orNull(a.melting->mushyDepthMm);
+    }
   } else {
     j["melting"] = nullptr;
   }
@@ -120,14 +192,71 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
   Json j;
   j["program"] = Json{{"name", figures.program.name}, {"version", figures.program.version}};
   j["case"] = caseJson(figures.inputCase);
+  if (const auto& n = figures.numerical) {
+    // The flux and surface peak the solver found stand in the case's place.
+    j["case"]["power_density_W_cm2"] = n->fluxWm2 * 1.0e-4;
+    j["case"]["flux_W_m2"] = n->fluxWm2;
+    j["case"]["surface_max_C"] = n->surfacePeakC;
+    j["numerical"] = Json{{"estimated_error", n->estimatedError}, {"tolerance", n->tolerance},
+                          {"converged", n->converged},            {"level", n->level},
+                          {"nodes", n->nodes},                    {"steps", n->steps}};
+  }
+  // The points are at these depths (--depths) rather than the case's own;
+  // a run at the case's own points writes what it always has.
+  if (figures.depthsMm) j["depths_mm"] = *figures.depthsMm;
   Json points = Json::array();
-  for (const PointFigures& p : figures.points) points.push_back(pointJson(p));
+  if (figures.history) j["history"] = historyJson(*figures.history);
+  for (const PointFigures& p : figures.points) points.push_back(pointJson(p, figures.history.has_value()));
   j["points"] = points;
   j["answers"] = answersJson(figures);
   Json warnings = Json::array();
   for (const std::string& w : figures.warnings) warnings.push_back(w);
   j["warnings"] = warnings;
   return j;
+}
+
+nlohmann::ordered_json sweepJson(const SweepFigures& sweep) {
+  Json all = Json::array();
+  for (const SweepRowFigures& r : sweep.rows) {
+    Json j;
+    j["line"] = r.line;
+    Json cells = Json::object();
+    for (std::size_t k = 0; k < sweep.columns.size(); ++k) cells[sweep.columns[k]] = k < r.cells.size() ? r.cells[k] : "";
+    j["case_columns"] = cells;
+    j["status"] = r.refusal ? "refused" : "ok";
+    j["reason"] = r.refusal ? Json(*r.refusal) : Json(nullptr);
+    if (sweep.solve) {
+      Json solution = nullptr;
+      if (r.solve) {
+        const SweepSolveFigures& sv = *r.solve;
+        solution = Json{{"solved_for", sv.pulseGiven ? "power_density" : "pulse"},
+                        {"target_depth_mm", sv.targetDepthMm},
+                        {"threshold", sv.threshold}};
+        if (const auto& res = sv.result) {
+          solution["pulse_ms"] = orNull(res->pulseMs);
+          solution["power_density_W_cm2"] = orNull(res->powerDensity);
+          solution["surface_peak_C"] = orNull(res->surfacePeakC);
+          solution["surface_limit_C"] = orNull(res->surfaceLimitC);
+          solution["limit_margin_K"] = orNull(res->marginK);
+          solution["check_depth_mm"] = orNull(res->checkedDepthMm);
+          solution["check_deviation"] = orNull(res->depthError);
+        }
+      }
+      j["solution"] = solution;
+    }
+    if (r.figures) {
+      const Json doc = runJson(*r.figures);
+      for (auto it = doc.begin(); it != doc.end(); ++it) j[it.key()] = it.value();
+    } else {
+      j["program"] = Json{{"name", sweep.program.name}, {"version", sweep.program.version}};
+    }
+    all.push_back(j);
+  }
+  return all;
+}
+
+std::string sweepJsonText(const SweepFigures& sweep) {
+  return sweepJson(sweep).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::string runJsonText(const RunFigures& figures) {

@@ -1,10 +1,13 @@
 #include "physics/exact_solution.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+
+#include "physics/roots.h"
 
 namespace ph::exact {
 
@@ -14,10 +17,11 @@ constexpr double kPi = std::numbers::pi;
 const double kSqrtPi = std::sqrt(kPi);
 
 // ---------------------------------------------------------------------------
-// Quadrature. Long after the pulse the two terms of each quantity agree in
-// their leading digits; their difference is then the integral of the slope
-// over [s, s + to], a short interval far from the singularity at 0, which a
-// Gauss-Legendre rule of 12 nodes integrates to rounding.
+// Quadrature. Long after the pulse the two terms of the rate and the
+// gradient agree in their leading digits; their difference is then the
+// integral of the slope over [s, s + to], a short interval far from the
+// singularity at 0, which a Gauss-Legendre rule of 12 nodes integrates to
+// rounding. (The rise has a series of its own there, LateRise.)
 
 struct GaussRule {
   std::array<double, 12> node{};    // on [-1, 1]
@@ -55,10 +59,13 @@ const GaussRule& gaussRule() {
   return rule;
 }
 
+// The integral over [lo, lo + length], with the length as given: formed
+// as (lo + length) - lo it would keep only the digits of the length that
+// lo leaves, a relative error of ulp(lo)/length.
 template <typename F>
-double integrate(double lo, double hi, const F& f) {
+double integrate(double lo, double length, const F& f) {
   const GaussRule& g = gaussRule();
-  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  const double half = 0.5 * length, mid = lo + half;
   double sum = 0;
   for (std::size_t i = 0; i < g.node.size(); ++i) sum += g.weight[i] * f(mid + half * g.node[i]);
   return sum * half;
@@ -68,14 +75,23 @@ double integrate(double lo, double hi, const F& f) {
 // The terms of one flux step per unit q0/k, at the time x since it was
 // switched on, with c = z²/(4a).
 
+// The rise's and the rate's terms with their factors that depend on x
+// alone given: RiseAtMoment takes those once for many depths.
+double riseTerm(double rootAx, double c, double x) {  // rootAx = sqrt(a·x)
+  return 2.0 * rootAx * ierfc(std::sqrt(c / x));
+}
+double rateTerm(double rootAOverPiX, double c, double x) {  // rootAOverPiX = sqrt(a/(pi·x))
+  return rootAOverPiX * std::exp(-c / x);
+}
+
 struct Terms {
   double a, c;
 
   double rise(double x) const {  // 2·sqrt(a·x)·ierfc(sqrt(c/x))
-    return x > 0 ? 2.0 * std::sqrt(a * x) * ierfc(std::sqrt(c / x)) : 0.0;
+    return x > 0 ? riseTerm(std::sqrt(a * x), c, x) : 0.0;
   }
   double rate(double x) const {  // d rise / dx
-    return x > 0 ? std::sqrt(a / (kPi * x)) * std::exp(-c / x) : 0.0;
+    return x > 0 ? rateTerm(std::sqrt(a / (kPi * x)), c, x) : 0.0;
   }
   double rateSlope(double x) const {
     return x > 0 ? std::sqrt(a / kPi) * std::exp(-c / x) * (c - 0.5 * x) / (x * x * std::sqrt(x)) : 0.0;
@@ -97,113 +113,60 @@ bool integrateDifference(const Terms& f, double to, double s) {
 
 // One quantity of the field per unit q0/k: during the pulse the one step's
 // term; after it the difference of the two steps' terms, or the integral of
-// the term's slope over the pulse where that difference would cancel.
+// the term's slope over the pulse where that difference would cancel (the
+// rate and the gradient; the rise has LateRise there).
 template <double (Terms::*term)(double) const, double (Terms::*slope)(double) const>
 double stepsTerm(const Terms& f, double to, Moment m) {
   if (!m.afterPulse) return (f.*term)(m.offset);
   const double s = m.offset;
   if (integrateDifference(f, to, s)) {
-    return integrate(s, s + to, [&](double x) { return (f.*slope)(x); });
+    return integrate(s, to, [&](double x) { return (f.*slope)(x); });
   }
   return (f.*term)(to + s) - (f.*term)(s);
 }
 
 // ---------------------------------------------------------------------------
-// Root finding.
+// Root finding, on the shared states.
 
-// Brent's method on [lo, hi] where f(lo) and f(hi) differ in sign; the root
-// to the last bits of the variable.
-template <typename F>
-double brent(double lo, double hi, const F& f) {
-  double a = lo, b = hi, fa = f(a), fb = f(b);
-  if (fa == 0) return a;
-  if (fb == 0) return b;
-  double c = a, fc = fa, d = b - a, e = d;
-  for (int it = 0; it < 200; ++it) {
-    if ((fb > 0) == (fc > 0)) {
-      c = a;
-      fc = fa;
-      d = e = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const double tol = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 1e-300;
-    const double m = 0.5 * (c - b);
-    if (std::fabs(m) <= tol || fb == 0) return b;
-    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-      double p, q;
-      const double s = fb / fa;
-      if (a == c) {
-        p = 2.0 * m * s;
-        q = 1.0 - s;
-      } else {
-        const double qq = fa / fc, r = fb / fc;
-        p = s * (2.0 * m * qq * (qq - r) - (b - a) * (r - 1.0));
-        q = (qq - 1.0) * (r - 1.0) * (s - 1.0);
-      }
-      if (p > 0) q = -q;
-      p = std::fabs(p);
-      if (2.0 * p < std::min(3.0 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = m;
-        e = d;
-      }
-    } else {
-      d = m;
-      e = d;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-    fb = f(b);
-  }
-  return b;
-}
+namespace roots = ph::physics::roots;
 
 // The root in u = log(x) of g, a function of x that is positive below the
-// root and negative above it on [lo, hi].
+// root and negative above it on [lo, hi]; Brent's steps to the last bits.
 template <typename G>
 double logRoot(double lo, double hi, const G& g) {
-  return std::exp(brent(std::log(lo), std::log(hi), [&](double u) { return g(std::exp(u)); }));
+  const auto inLog = [&](double u) { return g(std::exp(u)); };
+  return std::exp(roots::brent(inLog, std::log(lo), std::log(hi), roots::Tolerance{0, 0}).x);
 }
 
 // Newton steps in u = log(x) on F(u) = log(rise(x)) - log(target), kept
 // inside the bracket [lo, hi] (F(lo) < 0 < F(hi) when rising, the other way
 // round when falling) by bisection in u. log-log is nearly straight both
-// where the rise grows as sqrt(t) and in its exponential onset.
+// where the rise grows as sqrt(t) and in its exponential onset, so the
+// steps need no halving rule.
 template <typename Rise, typename Rate>
 double logNewton(double lo, double hi, double target, bool rising, const Rise& rise, const Rate& rate) {
-  double ulo = std::log(lo), uhi = std::log(hi);
   const double lt = std::log(target);
-  // Orient so that F < 0 at ulo.
-  if (!rising) std::swap(ulo, uhi);
-  double u = 0.5 * (ulo + uhi);
-  for (int it = 0; it < 200; ++it) {
+  const auto fdf = [&](double u) {
     const double x = std::exp(u);
     const double r = rise(x);
-    const double F = r > 0 ? std::log(r) - lt : -std::numeric_limits<double>::infinity();
-    if (F == 0) return x;
-    (F < 0 ? ulo : uhi) = u;
-    double next;
-    const double slope = r > 0 ? x * rate(x) / r : 0.0;
-    const bool newtonOk = std::isfinite(F) && slope != 0 && std::isfinite(slope);
-    next = newtonOk ? u - F / slope : 0.5 * (ulo + uhi);
-    const double lowU = std::min(ulo, uhi), highU = std::max(ulo, uhi);
-    if (!(next > lowU && next < highU)) next = 0.5 * (ulo + uhi);
-    const double step = std::fabs(next - u);
-    u = next;
-    if (step <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(u))) break;
-    if (std::fabs(uhi - ulo) <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(u))) break;
+    // A rise that underflows reads as far below the target (and a
+    // bisection follows, the slope being 0).
+    if (!(r > 0)) return roots::Slope{-std::numeric_limits<double>::max(), 0.0};
+    return roots::Slope{std::log(r) - lt, x * rate(x) / r};
+  };
+  const double ulo = std::log(lo), uhi = std::log(hi);
+  roots::SafeNewton s(fdf, ulo, uhi, rising ? -1.0 : 1.0, rising ? 1.0 : -1.0, roots::midpoint(ulo, uhi),
+                      roots::SafeNewton::Guard::kBracket);
+  // Stopped on the step, or on the bracket as it was before the step.
+  const auto small = [&](double width) {
+    return width <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(s.root()));
+  };
+  for (int it = 0; it < roots::kMaxIterations && s.value() != 0; ++it) {
+    const double width = s.upper() - s.lower();
+    s.step(fdf);
+    if (small(std::fabs(s.lastStep())) || small(width)) break;
   }
-  return std::exp(u);
+  return std::exp(s.root());
 }
 
 // Moves x by factor until done(x): the outward search for a bracket. Within
@@ -211,21 +174,154 @@ double logNewton(double lo, double hi, double target, bool rising, const Rise& r
 // exists for (a NaN from outside them) into an error instead of a hang.
 template <typename Done>
 double widen(double x, double factor, const Done& done) {
-  for (int i = 0; i < 4000; ++i, x *= factor) {
-    if (done(x)) return x;
-  }
+  if (const auto found = roots::scaleUntil(x, factor, done, 3999)) return *found;
   throw std::domain_error("the exact solution found no bracket for a search");
 }
 
 }  // namespace
 
+namespace {
+
+// ierfc(x)·exp(x²) on [0, 6) in 24 pieces of 0.25, each a polynomial of
+// degree 12 in x less the piece's middle: Chebyshev fits of the function's
+// 50-digit values, within 1e-18 of it relative. The function is smooth and
+// positive there (from 1/sqrt(pi) down to about 1/(2·sqrt(pi)·x²)), so the
+// pieces hold nothing that cancels; the factor exp(-x²) is taken from x²
+// split into its double and the rounding error of that double.
+// tools/ierfc_fit/ierfc_fit.py writes the table.
+constexpr double kScaledIerfc[24][13] = {
+    {0.4550368529124874, -0.759462631854029, 0.8151408768432212, -0.6915342254504867, 0.5002063621381848, -0.3207567945878578, 0.18671767840138928, -0.1002504497034162, 0.05021508428424227, -0.023667035444514144, 0.010566945721157992, -0.004529785798778459, 0.0018413855260582248},
+    {0.30699312113477145, -0.45561239225021427, 0.44313159517571254, -0.34482949345630254, 0.2307655334274273, -0.13779991670562666, 0.07508122377869612, -0.03788889058088741, 0.01789969556638562, -0.007980384441978546, 0.003379095814503002, -0.0013757665523139151, 0.0005326465839389024},
+    {0.21618090800190473, -0.2865877458709816, 0.25324447483444595, -0.18106921468996726, 0.112245520299019, -0.062473227267771284, 0.031882952437466555, -0.015131025264761695, 0.0067451925538746845, -0.0028458664815305353, 0.0011431714309773169, -0.0004422135269699374, 0.00016310341160242724},
+    {0.1579169482454209, -0.1879569237731824, 0.1513715881893072, -0.09965683066275469, 0.05731452871125077, -0.02976833028168135, 0.014243381818540037, -0.00636193147232071, 0.0026778652438562275, -0.0010697690978996599, 0.000407862643355651, -0.00014997548037578166, 5.2716163964582656e-05},
+    {0.1190292440506359, -0.12788228043906513, 0.09419092260732352, -0.05723908848357297, 0.030596961132872975, -0.014850911731747341, 0.006669692553574306, -0.0028064742152714354, 0.0011163056029928784, -0.00042253638700244435, 0.00015299411828620035, -5.350826967421884e-05, 1.7932304294595198e-05},
+    {0.09215773498733389, -0.08986211864695719, 0.06075505683510165, -0.03416998321478083, 0.01701150776323944, -0.007728662337524708, 0.003262299533866562, -0.0012946031235933808, 0.00048706576924140274, -0.00017482316236519657, 6.0159336702539816e-05, -2.002550601958036e-05, 6.402192741829364e-06},
+    {0.07301511833209168, -0.06496207478418799, 0.040466865139877864, -0.02112297088265369, 0.00981549625109585, -0.004181412878084528, 0.00166126652478434, -0.0006225019842030944, 0.00022175615199559142, -7.554618297685688e-05, 2.4726205174360032e-05, -7.839743700015947e-06, 2.3924915706975787e-06},
+    {0.05900836136399919, -0.04814863004967349, 0.027738041384860586, -0.013476078318597777, 0.005858204166221668, -0.0023443860346214363, 0.0008780403948401863, -0.00031108323104854936, 0.00010504842151476251, -3.4000369909181045e-05, 1.059378445489035e-05, -3.201983020926468e-06, 9.334140747006595e-07},
+    {0.048515058745865376, -0.0364813649427267, 0.01950721698843651, -0.008846140875774984, 0.0036057866451134307, -0.0013581517895367196, 0.00048029047378596106, -0.00016111233362205084, 5.163492317646081e-05, -1.589482325430028e-05, 4.719057246423861e-06, -1.3609143917806738e-06, 3.7924674628447846e-07},
+    {0.04048856456110296, -0.028185010539667613, 0.014037729090495337, -0.00595860614638333, 0.002282641261500026, -0.0008107938747648788, 0.0002711780204093077, -8.625096860191243e-05, 2.626792212260233e-05, -7.699075346028711e-06, 2.1802252169674445e-06, -6.004657462388381e-07, 1.6009024947627114e-07},
+    {0.034234752864461634, -0.022155102007593415, 0.010312362958990559, -0.00410846682935994, 0.0014825459257921199, -0.0004975601925975051, 0.00015765320179320495, -4.7613496349780477e-05, 1.3797415107173087e-05, -3.854864641298938e-06, 1.0422750266255033e-06, -2.744092934907841e-07, 7.005310112978038e-08},
+    {0.029281646329901864, -0.01768546828753539, 0.007717571333139483, -0.0028934565656847135, 0.000985703742254548, -0.00031316897924930546, 9.416122512085235e-05, -2.704293918521765e-05, 7.466094705057358e-06, -1.9907223324581427e-06, 5.144607434058002e-07, -1.2960650448002586e-07, 3.170924666037475e-08},
+    {0.02530098322846376, -0.014313206924275092, 0.005873194818567859, -0.0020773843855920533, 0.0006695501098909903, -0.00020175455543214467, 5.765904871439646e-05, -1.577022501398974e-05, 4.153525657993039e-06, -1.0581600641125178e-06, 2.616527990430967e-07, -6.31382675505797e-08, 1.4817318734449715e-08},
+    {0.022059728620668923, -0.011727899937029176, 0.004537794953864377, -0.001517861290834328, 0.0004638057076266562, -0.0001327929401211115, 3.613022541432268e-05, -9.424453167374736e-06, 2.371039202469008e-06, -5.778323299463866e-07, 1.3685938848228124e-07, -3.166444514497624e-08, 7.134427939354867e-09},
+    {0.019389339578529854, -0.009717010529927907, 0.0035545159860710497, -0.0011269302302562032, 0.00032711628170799863, -8.914650665147178e-05, 2.3127817145959432e-05, -5.761691608666089e-06, 1.3864147433940365e-06, -3.235880601709118e-07, 7.349012855836023e-08, -1.6318986683840242e-08, 3.5333405665544267e-09},
+    {0.017165831965930592, -0.0081322220270897, 0.002819303576888601, -0.00084902112012748, 0.00023455729767874153, -6.094674866167509e-05, 1.5100035383476442e-05, -3.5976865732155057e-06, 8.290369600339756e-07, -1.8552834166517112e-07, 4.044561605468916e-08, -8.62852200347389e-09, 1.7969176331824356e-09},
+    {0.01529657717777223, -0.006868209524587355, 0.002261790066621623, -0.0006482868413778913, 0.0001707684340725146, -4.2375504469288764e-05, 1.0041054983721541e-05, -2.291067641614166e-06, 5.062093491746243e-07, -1.0874149087814938e-07, 2.2779050474691214e-08, -4.673368954772364e-09, 9.369430315253938e-10},
+    {0.013711385194683484, -0.005848967741507582, 0.0018335365202712974, -0.0005011528907162983, 0.00012608573173896235, -2.9926414814961017e-05, 6.791604423760179e-06, -1.4859660761688535e-06, 3.151830121077605e-07, -6.506349651428021e-08, 1.3110010074573576e-08, -2.5890996889059276e-09, 5.001621536477509e-10},
+    {0.012356373647264645, -0.005018832389935356, 0.0015006474910782691, -0.00039183595911069277, 9.431100527536913e-05, -2.1442619795911374e-05, 4.667029924780642e-06, -9.80393246117801e-07, 1.9985743116285698e-07, -3.968923549596078e-08, 7.700164899488363e-09, -1.4652459772446301e-09, 2.7298154104194044e-10},
+    {0.011189682125896393, -0.004336476487250648, 0.0012390413764458777, -0.0003095920138015456, 7.139705065598449e-05, -1.5571758121601897e-05, 3.2547133147886632e-06, -6.572353523284327e-07, 1.2891250463756915e-07, -2.4653598046342855e-08, 4.609934514035874e-09, -8.460072448636465e-10, 1.521360829912437e-10},
+    {0.010178430159200521, -0.0037708281147421233, 0.0010313662303476608, -0.0002469934943876154, 5.4656657530176025e-05, -1.145059925694624e-05, 2.3012226147860734e-06, -4.4721901889703837e-07, 8.449280789047691e-08, -1.5576819968064883e-08, 2.809921577142003e-09, -4.977785145837246e-10, 8.64761665737872e-11},
+    {0.0092965271026628, -0.0032982511245318153, 0.0008649544109670944, -0.0001988311518997274, 4.227755324754555e-05, -8.51883646764041e-06, 1.6481059611618024e-06, -3.0859228703007086e-07, 5.621653189410526e-08, -1.0000539338462084e-08, 1.741972691366256e-09, -2.981459349061044e-10, 5.0078271054495764e-11},
+    {0.008523074447338875, -0.0029005696408452076, 0.0007304446649234549, -0.00016140214738225183, 3.3019570436386654e-05, -6.4070402092557416e-06, 1.1946277821997392e-06, -2.157425626891208e-07, 3.7934244772754463e-08, -6.5178300203576374e-09, 1.0972673893618664e-09, -1.8160064423287725e-10, 2.951526918719892e-11},
+    {0.007841185924998518, -0.0025636649766304447, 0.0006208401122931719, -0.00013204120348218797, 2.6022372966520785e-05, -4.868025269770023e-06, 8.757330333084413e-07, -1.5269464118110708e-07, 2.5939183894729416e-08, -4.308611934148083e-09, 7.016404529822041e-10, -1.123821177005063e-10, 1.768783485506752e-11},
+};
+
+// exp(-x²) with the rounding of x² accounted for: within an ulp or two,
+// where exp(-x·x) is off by x²/2 ulp.
+double expMinusSquare(double x) {
+  const double square = x * x;
+  const double split = 134217729.0 * x;  // 2^27 + 1: x as two halves of 26 bits
+  const double high = split - (split - x), low = x - high;
+  const double error = ((high * high - square) + 2.0 * high * low) + low * low;
+  return std::exp(-square) * (1.0 - error);
+}
+
+}  // namespace
+
 double ierfc(double x) {
-  if (x < 3.0) return std::exp(-x * x) / kSqrtPi - x * std::erfc(x);
+  if (x < 6.0) {
+    const int piece = static_cast<int>(x * 4.0);
+    const double t = x - (0.25 * piece + 0.125);
+    const double* c = kScaledIerfc[piece];
+    // Estrin's scheme: a few short chains instead of Horner's one long one.
+    const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    const double p01 = c[0] + c[1] * t, p23 = c[2] + c[3] * t, p45 = c[4] + c[5] * t;
+    const double p67 = c[6] + c[7] * t, p89 = c[8] + c[9] * t, p1011 = c[10] + c[11] * t;
+    const double p03 = p01 + p23 * t2, p47 = p45 + p67 * t2, p811 = p89 + p1011 * t2;
+    const double p = (p03 + p47 * t4) + (p811 + c[12] * t4) * t8;
+    return expMinusSquare(x) * p;
+  }
   // erfc(x) = exp(-x²)/sqrt(pi) / (x + K), K = (1/2)/(x + (2/2)/(x + (3/2)/(x + ...))),
   // so ierfc(x) = exp(-x²)/sqrt(pi) · K/(x + K) with nothing cancelled.
+  const double e = std::exp(-x * x);
+  if (e == 0) return 0;  // beyond x = 27.3; the fraction's divisions would be wasted
+  // The fraction converges the faster the larger x: taken from these depths
+  // it gives the same double as from 60 terms at every x (at least 7 terms
+  // deeper than the last that changes a bit).
+  const int terms = x < 8.0 ? 29 : x < 12.0 ? 23 : x < 20.0 ? 19 : 16;
   double K = 0;
-  for (int n = 60; n >= 1; --n) K = (0.5 * n) / (x + K);
-  return std::exp(-x * x) / kSqrtPi * K / (x + K);
+  for (int n = terms; n >= 1; --n) K = (0.5 * n) / (x + K);
+  return e / kSqrtPi * K / (x + K);
+}
+
+namespace {
+
+// The coefficient of v^n in LateRise's series is, summed over k with n + k
+// even, (-1)^n·2·b_k·e^k/(n!·(n + k + 1)), with b_k the binomial
+// coefficients of (1 + x)^(-3/2): a polynomial in e² (times e for odd n)
+// whose coefficients are numbers. Where the series is taken v < 1/2 and
+// e <= 1/9, so a term whose v^n·e^k stays below 1e-19 of the series' first
+// coefficient (2) there reaches no bit and is left out: 98 numbers in all,
+// and a moment's coefficients cost as many multiply-adds, no division.
+struct LateSeriesTable {
+  static constexpr std::size_t kDegree = 14, kMaxPower = 24;
+  // In powers of e², from e^(n mod 2) up; count[n] of them.
+  std::array<std::array<double, kMaxPower>, kDegree + 1> term{};
+  std::array<std::size_t, kDegree + 1> count{};
+
+  LateSeriesTable() {
+    std::array<double, 2 * kMaxPower + 1> binomial{};
+    binomial[0] = 1;
+    for (std::size_t k = 1; k < binomial.size(); ++k) {
+      binomial[k] = binomial[k - 1] * -(0.5 + static_cast<double>(k)) / static_cast<double>(k);
+    }
+    double factorial = 1;
+    for (std::size_t n = 0; n <= kDegree; ++n) {
+      if (n > 0) factorial *= static_cast<double>(n);
+      for (std::size_t k = n % 2; k < binomial.size() && count[n] < kMaxPower; k += 2) {
+        const double c = (n % 2 ? -2.0 : 2.0) * binomial[k] / (factorial * static_cast<double>(n + k + 1));
+        if (std::fabs(c) * std::pow(0.5, n) * std::pow(1.0 / 9, k) < 2e-19) break;
+        term[n][count[n]++] = c;
+      }
+    }
+  }
+};
+
+const LateSeriesTable& lateSeriesTable() {
+  static const LateSeriesTable table;
+  return table;
+}
+
+}  // namespace
+
+LateRise::LateRise(double a, double to, double s) {
+  static_assert(std::tuple_size_v<decltype(coefficient_)> == LateSeriesTable::kDegree + 1);
+  const double t = s + to, sum = s + t;
+  middle_ = 0.5 * sum / (s * t);
+  half_ = 0.5 * to / (s * t);
+  const double e = to / sum, e2 = e * e;
+  factor_ = std::sqrt(a / kPi) * std::sqrt(2.0 * s * t / sum) * e;
+  const LateSeriesTable& table = lateSeriesTable();
+  for (std::size_t n = 0; n < coefficient_.size(); ++n) {
+    const std::array<double, LateSeriesTable::kMaxPower>& c = table.term[n];
+    double sumInE2 = 0;
+    for (std::size_t j = table.count[n]; j-- > 0;) sumInE2 = sumInE2 * e2 + c[j];
+    coefficient_[n] = n % 2 ? sumInE2 * e : sumInE2;
+  }
+}
+
+double LateRise::operator()(double c) const {
+  const double v = c * half_;
+  const std::array<double, 15>& k = coefficient_;
+  // Estrin's scheme: a few short chains instead of Horner's one long one.
+  const double v2 = v * v, v4 = v2 * v2, v8 = v4 * v4;
+  const double p01 = k[0] + k[1] * v, p23 = k[2] + k[3] * v, p45 = k[4] + k[5] * v;
+  const double p67 = k[6] + k[7] * v, p89 = k[8] + k[9] * v, p1011 = k[10] + k[11] * v;
+  const double p1213 = k[12] + k[13] * v;
+  const double p03 = p01 + p23 * v2, p47 = p45 + p67 * v2, p811 = p89 + p1011 * v2;
+  const double p1214 = p1213 + k[14] * v2;
+  const double p = (p03 + p47 * v4) + (p811 + p1214 * v4) * v8;
+  return factor_ * std::exp(-c * middle_) * p;
 }
 
 HalfSpace::HalfSpace(const Case& c)
@@ -249,7 +345,31 @@ Moment HalfSpace::at(double seconds) const {
 }
 
 double HalfSpace::rise(double z, Moment m) const {
-  return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>({a_, z * z / (4.0 * a_)}, to_, m);
+  const Terms f{a_, z * z / (4.0 * a_)};
+  if (m.afterPulse && integrateDifference(f, to_, m.offset)) return q0_ / k_ * LateRise(a_, to_, m.offset)(f.c);
+  return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>(f, to_, m);
+}
+
+RiseAtMoment::RiseAtMoment(const HalfSpace& h, Moment m)
+    : a_(h.diffusivity()), to_(h.pulse()), scale_(h.flux() / h.conductivity()), m_(m) {
+  // The same steps as HalfSpace::rise.
+  later_ = m.afterPulse ? to_ + m.offset : m.offset;
+  if (later_ > 0) rootLater_ = std::sqrt(a_ * later_);
+  if (!m.afterPulse) return;
+  const double s = m.offset;
+  if (s > 0) rootEarlier_ = std::sqrt(a_ * s);
+  if (!(s >= 4.0 * to_)) return;
+  late_ = true;
+  lateRise_ = LateRise(a_, to_, s);
+}
+
+double RiseAtMoment::rise(double z) const {
+  const double c = z * z / (4.0 * a_);
+  if (!m_.afterPulse) return scale_ * (later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0);
+  const double s = m_.offset;
+  if (late_ && c * to_ <= s * s) return scale_ * lateRise_(c);
+  return scale_ * ((later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0) -
+                   (s > 0 ? riseTerm(rootEarlier_, c, s) : 0.0));
 }
 
 double HalfSpace::rate(double z, Moment m) const {

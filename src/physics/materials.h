@@ -22,11 +22,14 @@ struct Material {
   std::optional<double> ac3;                  // °C
   std::optional<double> criticalCoolingRate;  // K/s, for full hardening
   std::string source;                         // handbook the values come from
+  // °C at atmospheric pressure, of the base metal for an alloy: above it the
+  // model, which has no evaporation, gives temperatures no surface reaches.
+  std::optional<double> boiling;
 };
 
 // The preset table, `builtin` first.
 const std::vector<Material>& materials();
-// The preset of that name; nullptr for none.
+// The preset of that name, its letters in either case; nullptr for none.
 const Material* findMaterial(std::string_view name);
 
 }  // namespace ph

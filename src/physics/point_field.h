@@ -4,9 +4,23 @@
 // field (closed forms, quadrature over a spot, a numerical solution).
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace ph::physics {
+
+// Everything a search reads of the field at one moment. The two slopes are
+// NaN where a field does not have them; the searches then find the extreme
+// rates and the steepest gradient from the values alone (to about 1e-8 in
+// time instead of the last bits).
+struct PointSample {
+  double rise = 0;      // T - T0, K
+  double rate = 0;      // dT/dt, K/s
+  double gradient = 0;  // dT/dz, K/m
+  double rateSlope = std::numeric_limits<double>::quiet_NaN();     // d²T/dt², K/s²
+  double gradientRate = std::numeric_limits<double>::quiet_NaN();  // d²T/dz dt, K/(m·s)
+};
 
 class PointField {
  public:
@@ -17,6 +31,10 @@ class PointField {
   virtual double rise(double t) const = 0;      // T - T0, K
   virtual double rate(double t) const = 0;      // dT/dt, K/s
   virtual double gradient(double t) const = 0;  // dT/dz, K/m (negative: hotter towards the surface)
+  // All of them at once (a field that shares work between them overrides
+  // this), the slopes included where the field has them.
+  virtual PointSample sample(double t) const { return {rise(t), rate(t), gradient(t)}; }
+  virtual bool hasSlopes() const { return false; }
 
   // The times at which the power the point sees has a step or a kink, in
   // ascending order: the derivatives of the field may jump there, so a
@@ -34,6 +52,11 @@ class PointField {
   // closed forms, the quadrature's tolerance otherwise, the stated error of a
   // numerical solution.
   virtual double precision() const = 0;
+  // The shortest time over which the field changes its shape after a
+  // breakpoint (z²/(4a) at depth z in 1-D); the searches sample at least
+  // that finely just after each breakpoint. 0: unknown, or a surface where
+  // the field is singular at the breakpoints themselves.
+  virtual double featureTime() const { return 0; }
 };
 
 }  // namespace ph::physics

@@ -11,11 +11,14 @@
 // grow with the pulse, and the pulse is a root in log(to).
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "physics/case.h"
+#include "physics/answers.h"
 
 namespace ph::solver {
 
@@ -26,19 +29,28 @@ struct SolveRequest {
   std::optional<double> pulseMs;         // exactly one of these two is given,
   std::optional<double> powerDensity;    // W/cm², absorbed; the other is found
   std::optional<double> surfaceLimitC;   // default: base.melting; none: no limit
+  // The rest of the hardening criterion (answers::HardeningCriterion): the
+  // target depth is then the hardened depth, which must also cool at least
+  // at the critical rate and stay above the threshold at least the time.
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
 };
 
 enum class SolveStatus {
   Solved,
   SurfaceLimitExceeded,   // the solution exists but the surface passes the limit
   ThresholdNotBelowLimit, // the threshold is not below the surface limit: no pulse reaches any depth
+  CoolsTooSlowly,         // the solution exists within the limit but cools too slowly at the target depth
   BadRequest,             // not exactly one of pulse and power density, or a value out of its range
+  // A train's: not even a pulse as long as the period (its longest)
+  // brings the threshold to the depth at the power density given.
+  PulseLongerThanPeriod,
 };
 
 struct SolveResult {
+  // Why there is no solution, with the figures below (the sentence is the
+  // text catalogue's, texts::solveRefusal).
   SolveStatus status = SolveStatus::BadRequest;
-  std::string reason;         // English, empty when solved
-  std::string reasonRussian;  // UTF-8
   // The solution (also when it passes the limit, so that the caller can
   // show by how much); absent for a bad request.
   std::optional<double> pulseMs;
@@ -46,16 +58,36 @@ struct SolveResult {
   std::optional<double> surfacePeakC;
   std::optional<double> surfaceLimitC;
   std::optional<double> marginK;       // limit - surface peak; negative when passed
-  // The forward exact computation of the solution: the depth the threshold
-  // reaches, mm, and its relative deviation from the target.
+  // The forward exact computation of the solution: the hardened depth (the
+  // depth the threshold reaches when there is nothing else to the
+  // criterion), mm, and its relative deviation from the target.
   std::optional<double> checkedDepthMm;
   std::optional<double> depthError;
+  // The cooling measure at the target depth of the solution, and its time
+  // above the threshold there, ms.
+  std::optional<answers::CoolingMeasure> coolingAtTarget;
+  std::optional<double> timeAboveAtTargetMs;
   // The nearest feasible figures when the limit is passed:
   std::optional<double> deepestDepthMm;       // the deepest reach within the limit with the given pulse or power density
-  std::optional<double> limitPulseMs;         // for a given power density: the longest pulse within the limit
+  std::optional<double> limitPulseMs;         // for a given power density: the longest pulse within the limit (a train's: its period)
   std::optional<double> limitPowerDensity;    // for a given pulse: the highest power density within the limit, W/cm²
   std::optional<double> shortestPulseMs;      // the shortest pulse that reaches the depth within the limit
   std::optional<double> shortestPulsePowerDensity;  // ... and its power density (the surface at the limit), W/cm²
+  // ... and when the cooling is too slow: the deepest hardened depth with
+  // the given pulse or power density within the limit, the power density or
+  // pulse that gives it, and the longest pulse (for a given pulse) or the
+  // lowest power density (for a given power density) that hardens the
+  // target depth, with the other figure; none when nothing within the limit
+  // does.
+  std::optional<double> deepestHardenedMm;
+  std::optional<double> deepestHardenedPowerDensity;  // W/cm²
+  std::optional<double> deepestHardenedPulseMs;
+  std::optional<double> hardeningPulseMs;
+  std::optional<double> hardeningPowerDensity;  // W/cm²
+  // With a critical rate, past the limit: the cooling measure at the target
+  // depth of the shortest pulse that reaches it within the limit, K/s, the
+  // fastest cooling of all that do (a longer pulse cools it more slowly).
+  std::optional<double> shortestPulseCoolingKs;
   // The base case with the solution's pulse and power density, for the
   // forward answers (when a solution exists).
   std::optional<Case> solved;
@@ -74,8 +106,14 @@ struct WindowRequest {
   int powerDensityCount = 0;
   double targetCelsius = 0;             // the hardening threshold
   std::optional<double> surfaceLimitC;  // default: base.melting; none: no cell melts
-  unsigned threads = 0;                 // 0: every core
+  unsigned threads = 0;                 // 0: every core (at most kMaxThreads)
+  // The rest of the hardening criterion (answers::HardeningCriterion).
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
 };
+
+// The most threads a window is computed on.
+inline constexpr unsigned kMaxThreads = 1024;
 
 struct WindowCell {
   int pulseIndex = 0, powerDensityIndex = 0;
@@ -84,8 +122,17 @@ struct WindowCell {
   double surfacePeakC = 0;
   bool melts = false;       // the surface peak passes the limit
   std::vector<std::optional<double>> thresholdDepthMm;  // per threshold of the request, in its order
-  std::optional<double> hardenedDepthMm;                // the depth the target threshold reaches
-  std::optional<double> t85AtHardenedMs;                // t8/5 there (only when the target exceeds 800 °C)
+  // The hardening criterion's answer: its verdict, the hardened depth (none
+  // where nothing hardens or it is not applicable), the depth the target
+  // threshold reaches and the cooling measure there, t8/5 at the hardened
+  // depth (where its peak passes 800 °C), and the surface limit less the
+  // surface peak, K (negative when it melts).
+  answers::HardeningVerdict verdict = answers::HardeningVerdict::NotReached;
+  std::optional<double> hardenedDepthMm;
+  std::optional<double> targetDepthMm;
+  std::optional<answers::CoolingMeasure> coolingAtTargetDepth;
+  std::optional<double> t85AtHardenedMs;
+  std::optional<double> meltingMarginK;
 };
 
 struct Window {
@@ -94,7 +141,12 @@ struct Window {
   std::vector<std::string> thresholdNames;
   std::vector<double> thresholdC;
   double targetCelsius = 0;
+  std::optional<double> criticalRateKs;
+  std::optional<double> minTimeAboveMs;
   std::optional<double> surfaceLimitC;
+  // The base's boiling point, past which a cell's peak is not physical (the
+  // field has no evaporation); none when its material has none.
+  std::optional<double> boilingC;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCell> cells;
   unsigned threadsUsed = 0;
@@ -107,6 +159,20 @@ struct Window {
 // Throws std::invalid_argument for a grid that is not 1 ... 10000 values
 // per side of positive, ordered bounds.
 Window window(const WindowRequest& r);
+
+// The window `r` asks for without its cells: the axes, the thresholds, the
+// limit. Throws as window() does.
+Window windowGrid(const WindowRequest& r);
+
+// Computes the cells of `grid` (from windowGrid(r)) and hands them to `take`
+// in the order of Window::cells, a block at a time, on the calling thread,
+// while the other threads go on with the cells after: a window of any size
+// holds only a few blocks at once. The calling thread computes too, so that
+// a process that may start no further thread still gets its window. An
+// exception from a cell or from `take` ends the computation and comes out
+// here. Returns the threads that computed (the caller's among them).
+unsigned streamWindow(const WindowRequest& r, const Window& grid,
+                      const std::function<void(std::span<WindowCell> block)>& take);
 // One cell computed on its own, as the window does.
 WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity);
 

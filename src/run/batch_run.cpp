@@ -6,6 +6,7 @@
 #include "base/run_ended.h"
 #include "input/data_inp.h"
 #include "run/run_outputs.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
@@ -16,7 +17,7 @@ int statusOfRun(std::ostream& err, const std::function<int()>& body) {
     if (!e.message().empty()) err << e.message() << "\n";
     return e.status();
   } catch (const std::exception& e) {
-    err << "pulseheat: internal error: " << e.what() << "\n";
+    err << texts::fill(texts::message::kInternal, {{"what", e.what()}}) << "\n";
     return exitCode(ExitStatus::kInternal);
   }
 }
@@ -26,15 +27,19 @@ RunSettings runSettings(const Options& options, const std::filesystem::path& wor
   RunSettings s;
   s.language = runLanguage(options.language, workDir);
   s.today = today ? *today : localDate();
-  s.report = workDir / options.reportFile.value_or("data.out");
+  if (!options.noReport) s.report = workDir / options.reportFile.value_or("data.out");
   return s;
+}
+
+CaseJob caseJob(const Options& options, const Case& c) {
+  return CaseJob{c, options.hardeningThreshold, options.minTimeAboveMs, options.depthsMm};
 }
 
 int runBatch(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
              std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
     const RunSettings settings = runSettings(options, workDir, today);
-    const RunOutput output = run(CaseJob{options.theCase}, settings);
+    const RunOutput output = run(caseJob(options, options.theCase), settings);
     return writeRunOutputs(options, *output.figures, settings.language, out, err,
                            !outputsUseStandardOutput(options));
   });

@@ -8,6 +8,7 @@
 #include "outputs/plot.h"
 #include "outputs/run_figures_of.h"  // addPlotCurves
 #include "outputs/summary.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -35,9 +36,9 @@ void tryOutput(int& status, std::ostream& err, const std::function<void()>& writ
     message = e.what();
   } catch (const GnuplotFailed& e) {
     failed = ExitStatus::kInternal;
-    message = std::string("gnuplot did not draw the plot: ") + e.what();
+    message = texts::fill(texts::message::kGnuplotFailed, {{"what", e.what()}});
   }
-  err << "pulseheat: " << message << "\n" << std::flush;
+  err << texts::message::kProgram << message << "\n" << std::flush;
   if (status == exitCode(ExitStatus::kEnd)) status = exitCode(failed);
 }
 

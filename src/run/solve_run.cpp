@@ -6,83 +6,14 @@
 
 #include "base/number_text.h"
 #include "input/case_input.h"
+#include "outputs/output_file.h"
 #include "run/batch_run.h"
 #include "run/run_outputs.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 
 namespace {
-
-struct Texts {
-  const char* solvedPowerDensity;  // "the power density that brings"
-  const char* solvedPulse;
-  const char* to;  // ... NAME C "to" DEPTH mm
-  const char* pulse;
-  const char* powerDensity;
-  const char* surfacePeak;
-  const char* check;
-  const char* given;
-  const char* found;
-  const char* ms;
-  const char* wcm2;
-  const char* mm;
-  const char* below;    // "K below the limit"
-  const char* above;    // "K above the limit"
-  const char* melting;  // the limit's source
-  const char* surfaceLimit;
-  const char* reaches;
-  const char* deviation;
-  const char* noSolution;
-  const char* pulseOutside;
-  const char* powerDensityOutside;
-};
-
-const Texts kEnglishTexts{"Solved for the power density that brings",
-                          "Solved for the pulse length that brings",
-                          "to",
-                          "pulse length",
-                          "power density",
-                          "surface peak",
-                          "check",
-                          "given",
-                          "found",
-                          "ms",
-                          "W/cm²",
-                          "mm",
-                          "K below the limit",
-                          "K above the limit",
-                          "the melting temperature of",
-                          "--surface-limit",
-                          "reaches",
-                          "relative deviation from the target",
-                          "no solution within the surface limit",
-                          "the pulse length found lies outside its accepted range",
-                          "the power density found lies outside its accepted range"};
-const Texts kRussianTexts{"Найдена плотность мощности, при которой",
-                          "Найдена длительность импульса, при которой",
-                          "достигает",
-                          "длительность импульса",
-                          "плотность мощности",
-                          "пик на поверхности",
-                          "проверка",
-                          "задана",
-                          "найдена",
-                          "мс",
-                          "Вт/см²",
-                          "мм",
-                          "К ниже предела",
-                          "К выше предела",
-                          "температура плавления",
-                          "--surface-limit",
-                          "достигает",
-                          "относительное отклонение от цели",
-                          "нет решения в пределах допустимого для поверхности",
-                          "найденная длительность импульса вне допустимого диапазона",
-                          "найденная плотность мощности вне допустимого диапазона"};
-
-const Texts& textsFor(Language language) {
-  return language == kRussian ? kRussianTexts : kEnglishTexts;
-}
 
 // The found figure to nine digits: where the peak flattens with depth a
 // part in 10^7 of the flux moves the depth by several parts in 10^6, and the
@@ -118,47 +49,100 @@ solver::SolveRequest solveRequest(const Options& o, const SolveMode& m) {
   q.pulseMs = m.pulseMs;
   q.powerDensity = m.powerDensity;
   q.surfaceLimitC = m.surfaceLimit;
+  q.criticalRateKs = o.theCase.criticalCoolingRate;
+  q.minTimeAboveMs = o.minTimeAboveMs;
   return q;
 }
 
 std::string solutionText(const Options& o, const SolveMode& m, const solver::SolveResult& r,
                          Language language) {
-  const Texts& x = textsFor(language);
+  namespace x = texts::solve;
   const bool pulseGiven = m.pulseMs.has_value();
-  const std::string target = m.targetThreshold + " " + generalText(targetCelsius(o, m), 6) + " °C";
-  std::string s = std::string(pulseGiven ? x.solvedPowerDensity : x.solvedPulse) + " " + target +
-                  " " + x.to + " " + shortestText(m.targetDepthMm) + " " + x.mm + " (" +
-                  o.theCase.material + ")\n";
+  const std::string target = texts::fill(
+      x::kTarget, language, {{"name", m.targetThreshold}, {"celsius", generalText(targetCelsius(o, m), 6)}});
+  const std::string depth = shortestText(m.targetDepthMm);
+  std::string s =
+      (o.minTimeAboveMs
+           ? texts::fill(pulseGiven ? x::kSolvedPowerDensityHeld : x::kSolvedPulseHeld, language,
+                         {{"depth", depth},
+                          {"target", target},
+                          {"time", generalText(*o.minTimeAboveMs, 6)},
+                          {"material", o.theCase.material}})
+           : texts::fill(pulseGiven ? x::kSolvedPowerDensity : x::kSolvedPulse, language,
+                         {{"target", target}, {"depth", depth}, {"material", o.theCase.material}})) +
+      "\n";
+  const std::string given(x::kGiven.of(language)), foundHow(x::kFound.of(language));
   std::vector<std::pair<std::string, std::string>> rows;
-  rows.emplace_back(x.pulse, (pulseGiven ? shortestText(*r.pulseMs) : found(*r.pulseMs)) + " " +
-                                 x.ms + " (" + (pulseGiven ? x.given : x.found) + ")");
-  rows.emplace_back(x.powerDensity,
-                    (pulseGiven ? found(*r.powerDensity) : shortestText(*r.powerDensity)) + " " +
-                        x.wcm2 + " (" + (pulseGiven ? x.found : x.given) + ")");
-  std::string peak = generalText(*r.surfacePeakC, 6) + " °C";
+  rows.emplace_back(x::kPulse.of(language),
+                    texts::fill(x::kPulseValue, language,
+                                {{"pulse", pulseGiven ? shortestText(*r.pulseMs) : found(*r.pulseMs)},
+                                 {"how", pulseGiven ? given : foundHow}}));
+  rows.emplace_back(x::kPowerDensity.of(language),
+                    texts::fill(x::kPowerDensityValue, language,
+                                {{"powerDensity", pulseGiven ? found(*r.powerDensity) : shortestText(*r.powerDensity)},
+                                 {"how", pulseGiven ? foundHow : given}}));
+  const std::string peak = generalText(*r.surfacePeakC, 6);
   if (r.marginK && r.surfaceLimitC) {
     const double margin = *r.marginK;
-    peak += ", " + generalText(margin < 0 ? -margin : margin, 4) + " " +
-            (margin < 0 ? x.above : x.below) + " " +
-            generalText(*r.surfaceLimitC, 6) + " °C (" +
-            (m.surfaceLimit ? std::string(x.surfaceLimit)
-                            : std::string(x.melting) + " " + o.theCase.material) +
-            ")";
+    const std::string source = m.surfaceLimit ? std::string(x::kLimitGiven.of(language))
+                                              : texts::fill(x::kLimitMelting, language,
+                                                            {{"material", o.theCase.material}});
+    rows.emplace_back(x::kSurfacePeak.of(language),
+                      texts::fill(margin < 0 ? x::kPeakAbove : x::kPeakBelow, language,
+                                  {{"peak", peak},
+                                   {"margin", generalText(margin < 0 ? -margin : margin, 4)},
+                                   {"limit", generalText(*r.surfaceLimitC, 6)},
+                                   {"source", source}}));
+  } else {
+    rows.emplace_back(x::kSurfacePeak.of(language), texts::fill(x::kPeak, language, {{"peak", peak}}));
   }
-  rows.emplace_back(x.surfacePeak, peak);
+  if (o.theCase.criticalCoolingRate && r.coolingAtTarget) {
+    rows.emplace_back(x::kCooling.of(language),
+                      texts::fill(x::kCoolingValue, language,
+                                  {{"rate", generalText(r.coolingAtTarget->rateKs, 6)},
+                                   {"depth", depth},
+                                   {"from", generalText(r.coolingAtTarget->fromC, 6)},
+                                   {"critical", generalText(*o.theCase.criticalCoolingRate, 6)},
+                                   {"material", o.theCase.material}}));
+  }
+  if (o.minTimeAboveMs && r.timeAboveAtTargetMs) {
+    rows.emplace_back(x::kTimeAbove.of(language),
+                      texts::fill(x::kTimeAboveValue, language,
+                                  {{"time", generalText(*r.timeAboveAtTargetMs, 6)},
+                                   {"depth", depth},
+                                   {"least", generalText(*o.minTimeAboveMs, 6)}}));
+  }
   if (r.checkedDepthMm && r.depthError) {
     char deviation[32];
     std::snprintf(deviation, sizeof deviation, "%.1e", *r.depthError);
-    rows.emplace_back(x.check, m.targetThreshold + " " + x.reaches + " " +
-                                   generalText(*r.checkedDepthMm, 7) + " " + x.mm + " (" +
-                                   x.deviation + " " + deviation + ")");
+    const bool criterion = o.theCase.criticalCoolingRate || o.minTimeAboveMs;
+    rows.emplace_back(x::kCheck.of(language),
+                      texts::fill(criterion ? x::kCheckedHardened : x::kChecked, language,
+                                  {{"name", m.targetThreshold},
+                                   {"depth", generalText(*r.checkedDepthMm, 7)},
+                                   {"deviation", deviation}}));
   }
   return s + aligned(rows);
 }
 
-std::string infeasibleText(const solver::SolveResult& r, Language language) {
-  const std::string& why = language == kRussian ? r.reasonRussian : r.reason;
-  return "pulseheat: --solve: " + std::string(textsFor(language).noSolution) + ": " + why + "\n";
+std::string infeasibleText(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
+  return texts::fill(r.status == solver::SolveStatus::CoolsTooSlowly ? texts::solve::kDoesNotHarden
+                                                                      : texts::solve::kNoSolution,
+                     language, {{"why", texts::solveRefusal(q, r, language)}}) +
+         "\n";
+}
+
+std::optional<std::string> foundOutsideRange(const SolveMode& m, const solver::SolveResult& r,
+                                             Language language) {
+  // The found figure is held to the range an entered one is.
+  const bool pulseFound = !m.pulseMs;
+  const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
+  const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
+  if (value >= range.low && value <= range.high) return std::nullopt;
+  return pulseFound ? texts::fill(texts::solve::kPulseOutside, language,
+                                  {{"pulse", generalText(value, 6)}, {"accepted", range.accepted}})
+                    : texts::fill(texts::solve::kPowerDensityOutside, language,
+                                  {{"powerDensity", generalText(value, 6)}, {"accepted", range.accepted}});
 }
 
 int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& workDir,
@@ -166,27 +150,25 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
   return statusOfRun(err, [&] {
     const RunSettings settings = runSettings(o, workDir, today);
     const Language language = settings.language;
-    const solver::SolveResult r = *run(SolveJob{solveRequest(o, m)}, settings).solution;
+    const solver::SolveRequest request = solveRequest(o, m);
+    const solver::SolveResult r = *run(SolveJob{request}, settings).solution;
     if (r.status != solver::SolveStatus::Solved || !r.solved) {
-      err << infeasibleText(r, language);
+      err << infeasibleText(request, r, language);
       return exitCode(ExitStatus::kUsage);
     }
-    // The found figure is held to the range an entered one is.
-    const bool pulseFound = !m.pulseMs;
-    const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
-    const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
-    if (!(value >= range.low && value <= range.high)) {
-      const Texts& x = textsFor(language);
-      err << "pulseheat: --solve: " << (pulseFound ? x.pulseOutside : x.powerDensityOutside) << ": "
-          << generalText(value, 6) << " " << (pulseFound ? x.ms : x.wcm2)
-          << "; accepted: " << range.accepted << "\n";
+    if (const auto outside = foundOutsideRange(m, r, language)) {
+      err << *outside << "\n";
       return exitCode(ExitStatus::kUsage);
     }
-    (outputsUseStandardOutput(o) ? err : out)
-        << solutionText(o, m, r, language) << (outputsUseStandardOutput(o) ? "" : "\n");
+    int status = exitCode(ExitStatus::kEnd);
+    tryOutput(status, err, [&] {
+      writeOutput("-", solutionText(o, m, r, language) + (outputsUseStandardOutput(o) ? "" : "\n"),
+                  outputsUseStandardOutput(o) ? err : out);
+    });
+    if (status != exitCode(ExitStatus::kEnd)) return status;
     // The found case runs as if it had been entered, with the solve's
     // outputs.
-    const RunOutput output = run(CaseJob{*r.solved}, settings);
+    const RunOutput output = run(caseJob(o, *r.solved), settings);
     return writeRunOutputs(o, *output.figures, language, out, err, !outputsUseStandardOutput(o));
   });
 }

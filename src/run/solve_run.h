@@ -26,7 +26,13 @@ std::string solutionText(const Options& options, const SolveMode& mode,
                          const solver::SolveResult& result, Language language);
 
 // The line on standard error for a target that cannot be met.
-std::string infeasibleText(const solver::SolveResult& result, Language language);
+std::string infeasibleText(const solver::SolveRequest& request, const solver::SolveResult& result,
+                           Language language);
+
+// The line for a solution whose found pulse or power density lies outside
+// the range an entered one is held to; none when it lies inside.
+std::optional<std::string> foundOutsideRange(const SolveMode& mode, const solver::SolveResult& result,
+                                             Language language);
 
 // The whole run, as runBatch runs a case (`workDir` holds data.inp and the
 // report; `today` is the report head's date): the solution on `out` (on `err`

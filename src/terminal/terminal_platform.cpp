@@ -293,7 +293,7 @@ void TerminalPlatform::takeInput() {
   while (at != std::string_view::npos && signal_watch::underJobControl()) {
     impl_->keys.feed(bytes.substr(0, at));
     bytes.remove_prefix(at + 1);
-    stopAndContinue();
+    stopAndContinue(signal_watch::StopWhom::kForegroundGroup);
     impl_->renderer.invalidate();
     at = bytes.find(static_cast<char>(suspend));
   }
@@ -356,7 +356,7 @@ void TerminalPlatform::serviceSignals() {
   if (const int sig = signal_watch::terminationSignal(); sig != 0) endBySignal(sig);
   bool repaint = false;
   if (signal_watch::takeStop()) {
-    stopAndContinue();
+    stopAndContinue(signal_watch::StopWhom::kProcess);
     repaint = true;
   }
   if (signal_watch::takeContinue()) {
@@ -380,12 +380,12 @@ void TerminalPlatform::serviceSignals() {
   }
 }
 
-void TerminalPlatform::stopAndContinue() {
+void TerminalPlatform::stopAndContinue(signal_watch::StopWhom whom) {
   // The terminal as found while we are stopped, the shell's lines below ours.
   flush();
   writeOut(std::string("\x1b[25H\r\n") + kReset);
   terminal_mode::restore();
-  signal_watch::stopProcess();
+  signal_watch::stopProcess(whom);
   terminal_mode::enterRaw();
   signal_watch::takeContinue();
   checkSize();  // it may have been resized meanwhile

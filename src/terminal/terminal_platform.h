@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "base/signal_watch.h"
 #include "terminal/platform.h"
 
 namespace ph {
@@ -55,7 +56,7 @@ class TerminalPlatform : public Platform {
   TerminalPlatform();
   enum class Writing { kMayEnd, kLast };
   void serviceSignals();
-  void stopAndContinue();
+  void stopAndContinue(signal_watch::StopWhom whom);
   void checkSize();
   void waitUntil(const struct timespec& deadline);
   void takeInput();

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 
+#include "input/case_input.h"
 #include "outputs/run_figures_of.h"
+#include "physics/exact_solution.h"
 #include "report/case_calculation.h"
 
 namespace ph {
@@ -50,6 +52,7 @@ TEST(RunFiguresOf, RowsBecomeLevelsWithEmptyFiguresWhereAPointHasNone) {
       point(3, 0.2e-3f, 1, {{2.0f, 180.5f, 0, -1e5f}}),
   };
   Case c;
+  c.points = 3;
   const RunFigures f = runFiguresOf(c, points, kEnglish);
   ASSERT_EQ(f.points.size(), 3u);
 
@@ -113,7 +116,7 @@ TEST(RunFiguresOf, RowsBecomeLevelsWithEmptyFiguresWhereAPointHasNone) {
   // No thresholds asked for, no preset: no threshold answers, no critical
   // cooling, no melting; t8/5 empty where the peak stays below 800 °C.
   EXPECT_TRUE(f.answers.thresholds.empty());
-  EXPECT_FALSE(f.answers.criticalCooling);
+  EXPECT_FALSE(f.answers.hardening);
   EXPECT_FALSE(f.answers.melting);
   ASSERT_EQ(f.answers.t85Ms.size(), 3u);
   EXPECT_EQ(f.program.name, "pulseheat");
@@ -169,6 +172,135 @@ TEST(RunFiguresOf, BuiltInCaseWithAThresholdAnswersFromTheExactField) {
   EXPECT_NEAR(f.inputCase.surfaceMaxCelsius(), 2020.0, 1e-9);
   ASSERT_TRUE(f.answers.thresholds[1].depthReachedMm);
   EXPECT_LT(*f.answers.thresholds[1].depthReachedMm, *hard.depthReachedMm);
+}
+
+Case enteredCase(std::initializer_list<std::pair<const char*, double>> values, const char* material = "c45") {
+  CaseInput in;
+  in.material = Given<std::string>{material, "--material"};
+  for (const auto& [key, value] : values) {
+    for (const NumberKey& n : numberKeys()) {
+      if (std::string(n.key) == key) in.*(n.field) = Given<double>{value, std::string("--") + key};
+    }
+  }
+  return makeCase(in);
+}
+
+RunFigures figuresOf(const Case& c) {
+  CalcState s = caseState(c, kEnglish);
+  return runFiguresOf(c, calculatePoints(c, s, nullptr), kEnglish);
+}
+
+// At the surface the field is closed: T - To = R·sqrt(t/to) during the pulse
+// and R·(sqrt(t/to) - sqrt(s/to)) after it, R the rise at its end. A rise
+// r·R is passed on the way up at t = r²·to and on the way down at
+// s = to·(1 - r²)²/(4r²), so it stays above it for
+// to·(1 - r²)·(1 + (1 - r²)/(4r²)).
+double surfaceMsAbove(const Case& c, double level) {
+  const double r = (level - c.ambient) / c.surfaceRise();
+  const double q = 1 - r * r;
+  return c.pulseMs * q * (1 + q / (4 * r * r));
+}
+
+// An entered case's table was filled from its exact field at the entered
+// levels: the outputs give those levels, in double, and the field's own time
+// above each. A level 0.02 K below the peak shows the difference: the two
+// single-precision moments of its crossings, 5 ms apart from the start and
+// 1.5e-4 ms from each other, differ by 3e-3 of that.
+TEST(RunFiguresOf, AnEnteredCasesLevelsAndTimesAboveAreItsExactFields) {
+  const Case c = enteredCase({{"pulse", 5}, {"surface-max", 1400}, {"level-step", 1199.98}});
+  const RunFigures f = figuresOf(c);
+  const PointFigures& surface = f.points.at(0);
+  ASSERT_EQ(surface.crossings.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const LevelCrossingFigures& x = surface.crossings[k];
+    EXPECT_EQ(x.levelC, 200 + static_cast<double>(k) * 1199.98);
+    ASSERT_TRUE(x.timeAboveMs);
+    const double oracle = surfaceMsAbove(f.inputCase, x.levelC);
+    EXPECT_NEAR(*x.timeAboveMs, oracle, 1e-9 * oracle);
+  }
+  EXPECT_NE(f.points[0].crossings[1].levelC, static_cast<double>(static_cast<float>(1399.98)));
+  // The single-precision difference, for scale: what the outputs gave before.
+  const double single = *surface.crossings[1].coolingTimeMs - *surface.crossings[1].heatingTimeMs;
+  EXPECT_GT(std::abs(single / *surface.crossings[1].timeAboveMs - 1), 1e-4);
+}
+
+// The golden-section maximum of f over [lo, hi], to the last digits.
+template <typename F>
+double goldenMax(F f, double lo, double hi) {
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double a = lo, b = hi;
+  for (int i = 0; i < 200 && b - a > 1e-13 * std::abs(b); ++i) {
+    const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    if (f(x1) < f(x2)) {
+      a = x1;
+    } else {
+      b = x2;
+    }
+  }
+  return f((a + b) / 2);
+}
+
+// The calculation stops at the first point whose peak stays below the
+// first level (the report's table ends there); the outputs still give every
+// point asked for, each one said to cross no level and, past the first,
+// not to be in the report. Their peaks and strongest heating are held
+// against a golden-section search of the closed form.
+TEST(RunFiguresOf, EveryPointAskedForIsGivenAlsoPastTheReportsLast) {
+  const Case c =
+      enteredCase({{"pulse", 10000}, {"power-density", 300}, {"depth", 100}, {"level-step", 25}}, "tungsten");
+  CalcState state = caseState(c, kEnglish);
+  const std::vector<CalcState> computed = calculatePoints(c, state, nullptr);
+  ASSERT_EQ(computed.size(), 7u);
+  const RunFigures f = runFiguresOf(c, computed, kEnglish);
+  ASSERT_EQ(f.points.size(), 16u);
+  const exact::HalfSpace h(c);
+  for (std::size_t i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    const PointFigures& p = f.points[i];
+    EXPECT_EQ(p.j, static_cast<int>(i) + 1);
+    EXPECT_EQ(p.inReport, i < 7);
+    EXPECT_EQ(p.crossesLevels, i < 6);
+    EXPECT_EQ(p.crossings.size(), f.points[0].crossings.size());
+    if (i < 7) continue;
+    EXPECT_NEAR(p.depthMm, 100.0 * static_cast<double>(i - 1) / 14, 1e-12);
+    EXPECT_LT(p.maxTemperatureC, c.firstLevel);
+    EXPECT_LT(p.maxTemperatureC, f.points[i - 1].maxTemperatureC);
+    for (const LevelCrossingFigures& x : p.crossings) EXPECT_FALSE(x.heatingTimeMs || x.timeAboveMs);
+    const double z = p.depthMm * 1e-3;
+    const double lo = std::log(c.pulseSeconds() * 1e-3), hi = std::log(c.pulseSeconds() * 1e3);
+    const double peak = c.ambient + goldenMax([&](double x) { return h.rise(z, h.at(std::exp(x))); }, lo, hi);
+    EXPECT_NEAR(p.maxTemperatureC, peak, 1e-9 * peak);
+    const double heating = goldenMax([&](double x) { return h.rate(z, h.at(std::exp(x))); }, lo, hi);
+    ASSERT_TRUE(p.maxHeatingRate && p.maxCoolingRate && p.steepestGradient);
+    EXPECT_NEAR(p.maxHeatingRate->value, heating, 1e-7 * heating);
+    EXPECT_LT(p.maxCoolingRate->value, 0);
+    EXPECT_LT(p.steepestGradient->value, 0);
+  }
+  EXPECT_EQ(f.answers.t85Ms.size(), 16u);
+}
+
+// The built-in set's outputs carry the original method's figures, two of
+// them knowingly off (doc/accuracy.md (a) and (b)); the warnings name them
+// and their size, which the accuracy check measures independently: the
+// surface 20 K low, the 0.01 µm point's rates 97.6 % and 99.75 % low.
+TEST(RunFiguresOf, TheBuiltInSetsKnownDeviationsAreNamedWithTheirSize) {
+  const RunFigures en = builtInFigures(Case{});
+  const auto has = [&](const RunFigures& f, std::initializer_list<const char*> parts) {
+    return std::any_of(f.warnings.begin(), f.warnings.end(), [&](const std::string& w) {
+      return std::all_of(parts.begin(), parts.end(),
+                         [&](const char* p) { return w.find(p) != std::string::npos; });
+    });
+  };
+  EXPECT_TRUE(has(en, {"built-in set", "peaks at 2000 °C", "to 2020 °C", "20 K (1 % of the rise) low"}));
+  EXPECT_TRUE(has(en, {"built-in set", "0.01 µm", "1.369e+08 / -1.398e+07 K/s", "97.56 % / 99.75 %",
+                       "5.61e+09 / -5.61e+09 K/s"}));
+  const RunFigures ru = builtInFigures(Case{}, kRussian);
+  EXPECT_TRUE(has(ru, {"встроенный набор", "2020 °C", "на 20 К (1 % подъёма) ниже"}));
+  EXPECT_TRUE(has(ru, {"встроенный набор", "0.01 мкм", "97.56 % / 99.75 %"}));
+  // An entered case is computed exactly: nothing of the kind.
+  const RunFigures entered = figuresOf(enteredCase({{"pulse", 2}}));
+  EXPECT_FALSE(has(entered, {"built-in set"}));
 }
 
 TEST(RunFiguresOf, WarningsInTheRunsLanguage) {

@@ -227,7 +227,11 @@ class WaysOut(unittest.TestCase, TerminalRestored):
     def test_missing_data_inp_is_named(self):
         with Session(data_inp=None) as t:
             self.assertEqual(t.wait_exit(), 1)
-            self.assertIn("data.inp", t.screen().text())
+            # The file, the folder, and what to do instead: --lang to run
+            # without it, --case for a case of one's own.
+            text = "".join(t.screen().lines)  # the message wraps at the pane's width
+            self.assertIn("cannot open data.inp in the working folder " + t.dir.rstrip("/"), text)
+            self.assertIn("give --lang en|ru to run without it (and --case FILE for a case of your own)", text)
             self.assertIsNone(t.file("data.out"))
             before, after = t.stty_before_after()
             self.assertEqual(before, after)

@@ -44,11 +44,15 @@ class SolveAndWindow(unittest.TestCase):
             r"  surface peak   ([0-9.]+) °C, ([0-9.]+) K below the limit 1416 °C "
             r"\(the melting temperature of 42crmo4\)", lines[3]).groups())
         self.assertAlmostEqual(peak + margin, 1416, delta=0.1)
-        self.assertRegex(lines[4], r"^  check          Ac3 reaches 0\.3 mm \(relative deviation from the target "
+        # The preset's critical rate joins the criterion: the cooling at the
+        # target depth is shown, and the check is of the hardened depth.
+        self.assertRegex(lines[4], r"^  cooling        [0-9.]+ K/s at 0\.3 mm from 790 °C to 500 °C, at least 30 K/s "
+                                   r"\(the critical rate of 42crmo4\)$")
+        self.assertRegex(lines[5], r"^  check          hardened depth 0\.3 mm \(relative deviation from the target "
                                    r"[0-9.]+e-1[0-9]\)$")
         # Then the found case as --batch prints it.
-        self.assertEqual(lines[5], "")
-        self.assertTrue(lines[6].startswith("pulseheat ") and "case 42crmo4: pulse 20 ms" in lines[6], lines[6])
+        self.assertEqual(lines[6], "")
+        self.assertTrue(lines[7].startswith("pulseheat ") and "case 42crmo4: pulse 20 ms" in lines[7], lines[7])
         self.assertIn("  Ac3 (790 °C):   0.3 mm", out)
         # The found case is computed as an entered one: its surface point
         # peaks at the surface peak found, at the end of the 20 ms pulse.
@@ -98,6 +102,41 @@ class SolveAndWindow(unittest.TestCase):
             self.assertEqual(f.read(), b"an earlier report\r\n")
         self.assertFalse(os.path.exists(self.path("solved.json")))
 
+    def test_a_target_the_cooling_forbids_is_refused_like_any_infeasible_one(self):
+        # Ac3 reaches 3 mm at 700 W/cm² after 3.9 s, but cools there far more
+        # slowly than C45's 300 K/s: no hardened depth of 3 mm, status 64.
+        status, out, err = self.run_program("--material", "c45", "--solve", "--power-density", "700",
+                                            "--target-depth", "3", "--depth", "5", "--json", "solved.json")
+        self.assertEqual((status, out), (64, ""))
+        self.assertEqual(err.count("\n"), 1, err)
+        m = re.fullmatch(r"pulseheat: --solve: the target depth does not harden: at 700 W/cm² the pulse that brings "
+                         r"the threshold to 3 mm \(([0-9.]+) ms\) cools that depth from 798 °C to 500 °C at ([0-9.]+) "
+                         r"K/s, slower than the critical rate 300 K/s; at this power density the deepest hardened depth "
+                         r"is ([0-9.]+) mm \(with a ([0-9.]+) ms pulse\); no power density hardens 3 mm within the "
+                         r"surface limit\n", err)
+        self.assertIsNotNone(m, err)
+        self.assertAlmostEqual(float(m.group(1)), 3924.33, delta=0.01)
+        self.assertLess(float(m.group(2)), 300)
+        self.assertEqual(os.listdir(self.dir), [])
+        # The deepest figure, run as a case, hardens as deep.
+        status, out, err = self.run_program("--batch", "--material", "c45", "--power-density", "700", "--pulse",
+                                            m.group(4), "--lang", "en")
+        self.assertEqual((status, err), (0, ""))
+        hardened = re.search(r"\n  hardened depth ([0-9.]+) mm", out)
+        self.assertIsNotNone(hardened, out)
+        self.assertAlmostEqual(float(hardened.group(1)), float(m.group(3)), delta=2e-5 * float(m.group(3)))
+
+    def test_a_least_time_above_joins_the_target(self):
+        status, out, err = self.run_program("--material", "42crmo4", "--solve", "--pulse", "40", "--target-depth",
+                                            "0.3", "--min-time-above", "5")
+        self.assertEqual((status, err), (0, ""))
+        lines = out.split("\n")
+        self.assertEqual(lines[0], "Solved for the power density that keeps 0.3 mm above Ac3 790 °C for 5 ms (42crmo4)")
+        self.assertEqual(lines[5], "  time above     5 ms at 0.3 mm, at least 5 ms")
+        self.assertRegex(lines[6], r"^  check          hardened depth 0\.3 mm ")
+        self.assertIn("at least 5 ms above Ac3:\n  hardened depth 0.3 mm: below it the time above Ac3 is shorter than "
+                      "5 ms", out)
+
     def test_what_a_solve_or_a_window_lacks_is_a_usage_error(self):
         for args, line in [
             (["--material", "c45", "--solve", "--target-depth", "0.3"],
@@ -123,12 +162,27 @@ class SolveAndWindow(unittest.TestCase):
         status, out, err = self.run_program(*args)
         self.assertEqual((status, err), (0, ""))
         self.assertRegex(out, r"^Process window of 42crmo4: 20 cells \(4 pulse lengths from 1 to 100 ms × 5 power "
-                              r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\); the "
-                              r"deepest Ac3 790 °C without melting: [0-9.]+ mm at [0-9.]+ ms and [0-9.]+ W/cm²\.\n$")
+                              r"densities from 2000 to 200000 W/cm²\), [0-9]+ melt \(surface peak above 1416 °C\), "
+                              r"[0-9]+ boil \(surface peak above 2861 °C\); the "
+                              r"deepest hardened depth without melting \(Ac3 790 °C, cooling at least 30 K/s\): "
+                              r"[0-9.]+ mm at [0-9.]+ ms and [0-9.]+ W/cm²\.\n$")
         with open(self.path("window.csv"), newline="") as f:
             rows = list(csv.reader(f))
-        self.assertEqual(rows[0], ["pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melt_depth_mm",
-                                   "Ac1_depth_mm", "Ac3_depth_mm", "t8_5_ms"])
+        self.assertEqual(rows[0], ["pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melting_margin_K",
+                                   "melt_depth_mm", "Ac1_depth_mm", "Ac3_depth_mm", "hardened_depth_mm", "hardening",
+                                   "Ac3_depth_cooling_from_C", "Ac3_depth_mean_cooling_rate_K_s", "t8_5_ms"])
+        # The preset's 30 K/s holds wherever Ac3 is reached without melting in
+        # this grid: the hardened depth is Ac3's in every such cell. Only cells
+        # heated far past melting cool more slowly. The cooling measure at the
+        # Ac3 depth (from its peak, below 800 °C) is given wherever Ac3 is.
+        self.assertTrue([r for r in rows[1:] if r[7] and r[3] == "0"])
+        self.assertTrue([r for r in rows[1:] if r[9] == "cooling"])
+        for r in rows[1:]:
+            if r[3] == "0":
+                self.assertEqual(r[8], r[7], r)
+                self.assertEqual(r[9], "threshold_depth" if r[7] else "threshold_not_reached", r)
+            self.assertEqual(bool(r[11]), bool(r[7]), r)
+            self.assertAlmostEqual(float(r[4]), 1416 - float(r[2]), delta=1e-9)
         self.assertEqual(len(rows) - 1, 4 * 5)
         # Log-spaced, both ends exact.
         pulses = sorted({float(r[0]) for r in rows[1:]})
@@ -144,6 +198,42 @@ class SolveAndWindow(unittest.TestCase):
         if plot:
             with open(self.path("window.svg")) as f:
                 self.assertIn("<svg", f.read())
+
+    def test_threads_are_a_whole_number_from_1_to_1024_for_a_window(self):
+        window = ["--material", "c45", "--window-pulse", "1:10:3", "--window-power-density", "1e4:1e5:3"]
+        for given in ["0", "1025", "-2", "2.5", "many", ""]:
+            status, out, err = self.run_program(*window, "--threads", given)
+            accepted = ("pulseheat: --threads: given \"%s\"; accepted: a whole number of threads from 1 to 1024\n"
+                        % given)
+            self.assertEqual((status, out, err), (64, "", accepted), given)
+        status, out, err = self.run_program(*window, "--threads")
+        self.assertEqual((status, err), (64, "pulseheat: --threads: given no value; accepted: N (see pulseheat --help)\n"))
+        status, out, err = self.run_program("--material", "c45", "--batch", "--threads", "2")
+        self.assertEqual((status, err), (64, "pulseheat: --threads: given \"2\" alone; accepted: --threads with "
+                                             "--window-pulse and --window-power-density, or with --cases\n"))
+        lines = set()
+        for threads in ["1", "3", "1024"]:
+            status, out, err = self.run_program(*window, "--threads", threads, "--csv", "-")
+            self.assertEqual(status, 0, err)
+            lines.add(out)
+        self.assertEqual(len(lines), 1, "the CSV depends on the threads")
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_large_window_plot_is_one_picture_without_a_progress_line_off_a_terminal(self):
+        if shutil.which("gnuplot") is None:
+            self.skipTest("gnuplot is not installed")
+        status, out, err = self.run_program("--material", "c45", "--window-pulse", "0.1:100:300",
+                                            "--window-power-density", "1e3:1e5:300", "--plot", "w.svg",
+                                            "--csv", "w.csv")
+        self.assertEqual((status, err), (0, ""))
+        with open(self.path("w.svg")) as f:
+            svg = f.read()
+        self.assertLess(len(svg), 1_000_000)
+        self.assertEqual(svg.count("<image"), 2)
+        self.assertIn("hardened depth (Ac3 798 °C, cooling at least 300 K/s)", svg)
+        with open(self.path("w.csv")) as f:
+            self.assertEqual(sum(1 for _ in f), 1 + 300 * 300)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["w.csv", "w.svg"])
 
     def test_a_window_on_standard_output_keeps_its_line_apart(self):
         status, out, err = self.run_program("--material", "c45", "--window-pulse", "1:10:2",

@@ -251,6 +251,35 @@ class InteractiveShell(WaysOut):
                 self.assertEqual(f.read().strip(), before, "the terminal was not given back while stopped")
 
 
+    def test_ctrl_z_stops_a_script_around_the_program_too(self):
+        # The suspend key stops the terminal's foreground group, as the terminal's own
+        # Ctrl+Z does: the script waiting for the program stops with it, so the shell gets
+        # the terminal back; fg continues both.
+        with harness.Session(shell=True) as t:
+            with open(os.path.join(t.dir, "wrapper.sh"), "w") as f:
+                f.write("%s\necho \"after $?\" > after\n" % t.program_line)
+            t.type("PS1=%r; clear; sh ./wrapper.sh" % self.PROMPT)
+            t.keys("Enter")
+            t.wait_for(menu_shown, what="the menu")
+            pid = t.program_pid()
+            t.keys("C-z")
+            s = t.wait_for(lambda s: self.prompt_rows(s), timeout=10, what="the prompt after Ctrl+Z")
+            self.assertIn("Stopped", s.text())
+            self.assertEqual(harness.process_state(pid), "T")
+            with open("/proc/%d/stat" % pid) as f:
+                wrapper = int(f.read().rsplit(")", 1)[1].split()[1])  # the parent: the script's shell
+            self.assertEqual(harness.process_state(wrapper), "T")
+            t.type("clear; fg")
+            t.keys("Enter")
+            t.wait_for(menu_shown, what="the menu again after fg")
+            t.keys("Escape")
+            t.wait_for(lambda s: self.prompt_rows(s), what="the prompt")
+            deadline = time.monotonic() + 10
+            while t.file("after") is None and time.monotonic() < deadline:
+                time.sleep(0.02)
+            self.assertEqual(t.file("after"), b"after 0\n")
+
+
 class CtrlZWithoutJobControl(WaysOut):
     def test_keeps_the_bell(self):
         with Program() as t:
@@ -276,7 +305,8 @@ class FilesThatAreNotRegular(WaysOut):
                 self.assertIsNone(t.file("data.out"))
 
         cases = [("mkfifo data.inp", "a named pipe"), ("ln -s /dev/zero data.inp", "a character device"),
-                 ("ln -s /dev/tty data.inp", "a character device")]
+                 ("ln -s /dev/tty data.inp", "a character device"),
+                 ("ln -s data.inp data.inp", "Too many levels")]
         self.assertEqual(in_parallel(cases, case), [])
 
     def test_data_inp_that_cannot_be_read(self):

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/run_ended.h"
+#include "support/files.h"
 #include "terminal/run_sequence.h"
 #include "terminal/run_state.h"
 #include "terminal/test_platform.h"
@@ -101,12 +102,6 @@ const Scenario kScenarios[] = {
     {"en_menu_esc", kEnglish, {27}},
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -136,7 +131,7 @@ TEST_P(GoldenTest, MatchesTheRecordedRun) {
   std::string screens = p.log() + "== end\n" + p.screenText();
   screens += "status " + std::to_string(status) + "\nkeys left " + std::to_string(p.keysLeft()) + "\n";
   const bool hasReport = fs::exists(dir / "data.out");
-  const std::string report = hasReport ? readFile(dir / "data.out") : std::string();
+  const std::string report = hasReport ? support::fileBytes(dir / "data.out") : std::string();
   fs::remove_all(dir);
 
   const fs::path golden = fs::path(PULSEHEAT_SOURCE_DIR) / "tests/golden/data";
@@ -154,10 +149,10 @@ TEST_P(GoldenTest, MatchesTheRecordedRun) {
   ASSERT_TRUE(fs::exists(screensFile)) << screensFile;
   EXPECT_EQ(hasReport, fs::exists(reportFile)) << "whether data.out is written";
   if (hasReport) {
-    EXPECT_TRUE(report == readFile(reportFile)) << "data.out differs from " << reportFile;
+    EXPECT_TRUE(report == support::fileBytes(reportFile)) << "data.out differs from " << reportFile;
   }
   // Compared line by line so that a failure shows where.
-  std::istringstream want(readFile(screensFile)), got(screens);
+  std::istringstream want(support::fileBytes(screensFile)), got(screens);
   std::string w, g;
   for (int line = 1; std::getline(want, w); ++line) {
     ASSERT_TRUE(std::getline(got, g)) << "the run ends early, at line " << line << " of " << screensFile;

@@ -2,6 +2,8 @@
 #include "input/case_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -80,6 +82,24 @@ TEST(Presets, BuiltinIsTheBuiltInSetsMaterial) {
   EXPECT_EQ(b->heatCapacity, builtIn.heatCapacity);
   EXPECT_EQ(b->conductivity, builtIn.conductivity);
   EXPECT_FALSE(b->melting);
+}
+
+TEST(Presets, NamesAreFoundInEitherCaseAndTheCaseCarriesTheTables) {
+  // As the handbooks write them, and as nobody writes them.
+  for (const char* name : {"C45", "42CrMo4", "X5CrNi18-10", "Ti6Al4V", "AL6061", "Copper", "TUNGSTEN", "BuiltIn"}) {
+    const Material* m = findMaterial(name);
+    ASSERT_NE(m, nullptr) << name;
+    CaseInput in;
+    in.material = Given<std::string>{name, "--material"};
+    const Case c = makeCase(in);
+    EXPECT_EQ(c.material, m->name) << name;  // the table's own spelling, as --print-case writes it
+    EXPECT_EQ(c.criticalCoolingRate, m->criticalCoolingRate) << name;
+  }
+  // Letters only: the same name with another character is another name.
+  EXPECT_EQ(findMaterial("c 45"), nullptr);
+  EXPECT_EQ(findMaterial("c45 "), nullptr);
+  EXPECT_EQ(findMaterial("c4"), nullptr);
+  EXPECT_EQ(findMaterial("42CRMO4X"), nullptr);
 }
 
 TEST(MakeCase, TheUsersThresholdsComeFirstAndReplaceTheMaterialsOfTheirName) {
@@ -196,6 +216,46 @@ TEST(MakeCase, TheLadderFitsTheCrossingTable) {
   }
 }
 
+// Each preset above the built-in set has the boiling point of its base metal
+// (CRC Handbook), above its melting temperature; an entered one replaces it,
+// and must lie above the melting temperature in force, whichever was given.
+TEST(MakeCase, TheBoilingPointIsThePresetsOrTheGivenAboveMelting) {
+  const std::pair<const char*, std::optional<double>> presets[] = {
+      {"builtin", std::nullopt}, {"c45", 2861},   {"42crmo4", 2861}, {"x5crni18-10", 2861},
+      {"ti6al4v", 3287},         {"al6061", 2519}, {"copper", 2562},  {"tungsten", 5555}};
+  for (const auto& [name, boiling] : presets) {
+    CaseInput in;
+    in.material = Given<std::string>{name, "--material"};
+    const Case c = makeCase(in);
+    EXPECT_EQ(c.boiling, boiling) << name;
+    if (c.boiling && c.melting) {
+      EXPECT_GT(*c.boiling, *c.melting + 1000) << name;
+    }
+  }
+  CaseInput in;
+  in.material = Given<std::string>{"c45", "--material"};
+  in.boiling = opt(2750, "--boiling");
+  EXPECT_EQ(makeCase(in).boiling, 2750);
+  // The built-in set stays itself with a boiling point: it is no value of the calculation.
+  CaseInput builtIn;
+  builtIn.boiling = opt(2750, "--boiling");
+  EXPECT_TRUE(makeCase(builtIn).builtIn);
+
+  in.boiling = opt(1450, "--boiling");
+  EXPECT_EQ(message(in),
+            "pulseheat: --boiling: given 1450; accepted: a boiling point above the melting "
+            "temperature 1450 °C");
+  in.boiling = opt(50, "--boiling");
+  EXPECT_EQ(message(in),
+            "pulseheat: --boiling: given 50; accepted: a boiling point in °C from 100 to 10000, "
+            "above the melting temperature");
+  in.boiling.reset();
+  addThreshold(in, "melt", 2900);
+  EXPECT_EQ(message(in),
+            "pulseheat: --threshold: given melt=2900; accepted: a melting temperature below the "
+            "boiling point 2861 °C of c45");
+}
+
 TEST(MakeCase, EachBadValueNamesWhereItWasGivenAndWhatIsAccepted) {
   auto with = [](auto set) {
     CaseInput i;
@@ -231,7 +291,7 @@ TEST(MakeCase, EachBadValueNamesWhereItWasGivenAndWhatIsAccepted) {
        }),
        "pulseheat: a.toml:1: material: given \"Steel\"; accepted: one of builtin, c45, 42crmo4, "
        "x5crni18-10, "
-       "ti6al4v, al6061, copper, tungsten (see --list-materials)"},
+       "ti6al4v, al6061, copper, tungsten (either case; see --list-materials)"},
       {with([](CaseInput& i) {
          i.powerDensity = opt(1e5, "a.toml:1: power-density");
          i.surfaceMax = opt(1500, "a.toml:2: surface-max");
@@ -323,6 +383,7 @@ TEST_F(CaseFileTest, KeysAreTheLongOptions) {
                                   "conductivity = 45\n"
                                   "threshold = [\"hard=850\", \"soft=600\"]\n")));
   EXPECT_EQ(c.material, "c45");
+  EXPECT_EQ(makeCase(readCaseFile(write("material = \"C45\"\n"))).material, "c45");
   EXPECT_EQ(c.pulseMs, 5);
   EXPECT_EQ(c.powerDensity, 2.5e4);
   EXPECT_FALSE(c.surfaceMax);
@@ -354,9 +415,10 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
       {"pulse = 5\ncolour = 3\n",
        "pulseheat: job.toml:2: unknown key \"colour\"; accepted: the keys material, density, "
        "heat-capacity, "
-       "conductivity, pulse, power-density, surface-max, ambient, first-level, level-step, depth, "
+       "conductivity, boiling, pulse, power-density, surface-max, ambient, first-level, level-step, depth, "
        "points, error, "
-       "threshold"},
+       "threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, properties, "
+       "solver, schedule, pulses, period, thickness"},
       {"pulse = \"5\"\n",
        "pulseheat: job.toml:1: pulse: given the string \"5\"; accepted: a pulse length in ms from "
        "0.001 to 10000"},
@@ -370,7 +432,7 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
       {"material = 45\n",
        "pulseheat: job.toml:1: material: given 45; accepted: one of builtin, c45, 42crmo4, "
        "x5crni18-10, ti6al4v, "
-       "al6061, copper, tungsten (see --list-materials)"},
+       "al6061, copper, tungsten (either case; see --list-materials)"},
       {"threshold = \"hard=850\"\n",
        "pulseheat: job.toml:1: threshold: given the string \"hard=850\"; accepted: an array of "
        "\"NAME=°C\" "
@@ -400,6 +462,116 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
   for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.expected) << c.text;
 }
 
+// A real material: tables in place of the constants, latent and
+// transformation heats, surface losses, the preset's tables and the solver.
+TEST_F(CaseFileTest, TablesHeatsAndLossesMakeANumericalCase) {
+  const Case c = makeCase(readCaseFile(write("material = \"c45\"\n"
+                                             "conductivity = [[20, 50], [800, 25.5], [1200, 30]]\n"
+                                             "heat-capacity = [[20, 450], [700, 800]]\n"
+                                             "latent-heat = 2.7e5\n"
+                                             "solidus = 1450\n"
+                                             "liquidus = 1500\n"
+                                             "transformations = [[720, 780, 1.5e4]]\n"
+                                             "convection = 25\n"
+                                             "emissivity = 0.4\n"
+                                             "power-density = 1e4\n")));
+  EXPECT_TRUE(c.numerical());
+  EXPECT_FALSE(c.builtIn);
+  ASSERT_TRUE(c.real.conductivity && c.real.heatCapacity);
+  EXPECT_FALSE(c.real.density);
+  EXPECT_EQ(c.real.conductivity->at(800), 25.5);
+  EXPECT_EQ(c.real.heatCapacity->at(1000), 800);  // constant beyond the last point
+  ASSERT_TRUE(c.real.latent);
+  EXPECT_EQ(c.real.latent->solidus, 1450);
+  EXPECT_EQ(c.real.latent->joulesPerKg, 2.7e5);
+  ASSERT_EQ(c.real.transformations.size(), 1u);
+  EXPECT_EQ(c.real.losses.convection, 25);
+  EXPECT_EQ(c.real.losses.emissivity, 0.4);
+  const physics::ThermalMaterial m = c.thermalMaterial();
+  EXPECT_EQ(m.density.at(500), 7850);  // the preset's constant where no table is given
+
+  // The printed case reads back to the same material and the same text.
+  const std::string text = caseFileText(c);
+  const Case back = makeCase(readCaseFile(write(text, "back.toml")));
+  EXPECT_EQ(caseFileText(back), text);
+  EXPECT_EQ(back.real.conductivity->points().size(), 3u);
+  EXPECT_EQ(back.real.latent->liquidus, 1500);
+}
+
+TEST_F(CaseFileTest, PresetTablesOnlyWhenAskedAndNumbersOverThem) {
+  const Case constants = makeCase(readCaseFile(write("material = \"c45\"\n")));
+  EXPECT_FALSE(constants.numerical());
+  EXPECT_FALSE(constants.real.any());
+  const Case tables = makeCase(readCaseFile(write("material = \"c45\"\nproperties = \"tables\"\n")));
+  EXPECT_TRUE(tables.numerical());
+  EXPECT_TRUE(tables.real.presetTables && tables.real.conductivity && tables.real.latent);
+  // A number replaces the preset's table; latent heat values replace the
+  // preset's one by one.
+  const Case mixed = makeCase(readCaseFile(
+      write("material = \"c45\"\nproperties = \"tables\"\nconductivity = 40\nliquidus = 1520\n")));
+  EXPECT_FALSE(mixed.real.conductivity);
+  EXPECT_EQ(mixed.conductivity, 40);
+  EXPECT_EQ(mixed.real.latent->liquidus, 1520);
+  EXPECT_EQ(mixed.real.latent->solidus, tables.real.latent->solidus);
+  // --solver numerical makes a constant case numerical, never the built-in set.
+  CaseInput in;
+  in.solver = Given<std::string>{"numerical", "--solver"};
+  const Case cross = makeCase(in);
+  EXPECT_TRUE(cross.numerical());
+  EXPECT_FALSE(cross.builtIn);
+  in.solver = Given<std::string>{"exact", "--solver"};
+  EXPECT_TRUE(makeCase(in).builtIn);
+}
+
+TEST_F(CaseFileTest, BadTablesAndHeatsNameTheirLine) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"conductivity = [[20, 50], [10, 40]]\n",
+       "pulseheat: job.toml:1: conductivity: given point 2's temperature is not above point 1's; accepted: "
+       "a conductivity in W/(m·K) from 0.1 to 500, or a table [[°C, W/(m·K)], ...]"},
+      {"heat-capacity = [[20, 450], [700, 0]]\n",
+       "pulseheat: job.toml:1: heat-capacity: given point 2's value is not positive; accepted: a specific "
+       "heat in J/(kg·K) from 100 to 5000, or a table [[°C, J/(kg·K)], ...]"},
+      {"density = [[20, 7800], [700, 50]]\n",
+       "pulseheat: job.toml:1: density: given point 2 [700, 50]; accepted: a density in kg/m³ from 100 to "
+       "30000, or a table [[°C, kg/m³], ...]"},
+      {"conductivity = [[20, 50],\n  [30]]\n",
+       "pulseheat: job.toml:2: conductivity: given an array; accepted: a conductivity in W/(m·K) from 0.1 "
+       "to 500, or a table [[°C, W/(m·K)], ...]"},
+      {"conductivity = []\n",
+       "pulseheat: job.toml:1: conductivity: given an empty table; accepted: a conductivity in W/(m·K) "
+       "from 0.1 to 500, or a table [[°C, W/(m·K)], ...]"},
+      {"latent-heat = 2e5\nsolidus = 1500\nliquidus = 1400\n",
+       "pulseheat: job.toml:2: solidus: given a solidus of 1500 °C above the liquidus 1400 °C; accepted: a "
+       "solidus at most the liquidus (equal for a pure metal)"},
+      {"latent-heat = 2e5\n",
+       "pulseheat: job.toml:1: latent-heat: given 2e+05 alone; accepted: latent-heat, solidus and "
+       "liquidus together (solidus = liquidus for a pure metal), or --properties tables for a preset's"},
+      {"transformations = [[800, 700, 1e4]]\n",
+       "pulseheat: job.toml:1: transformations: given transformation 1 [800, 700, 10000]; accepted: an "
+       "array of [°C from, °C to, J/kg] triples, from at most to, the heat 0 to 1e7, from above the "
+       "ambient temperature"},
+      {"emissivity = 1.5\n", "pulseheat: job.toml:1: emissivity: given 1.5; accepted: an emissivity from 0 to 1"},
+      {"properties = \"tables\"\n",
+       "pulseheat: job.toml:1: properties: given \"tables\" for the material builtin; accepted: "
+       "\"constants\", or \"tables\" for a preset with tables: c45, 42crmo4, x5crni18-10, ti6al4v, "
+       "al6061, copper, tungsten"},
+      {"properties = \"handbook\"\n",
+       "pulseheat: job.toml:1: properties: given \"handbook\"; accepted: \"tables\" (the preset's "
+       "temperature tables) or \"constants\" (its constant values)"},
+      {"solver = \"exact\"\nconvection = 10\n",
+       "pulseheat: job.toml:1: solver: given \"exact\" for a material with temperature tables, latent or "
+       "transformation heat or surface losses; accepted: \"numerical\" or \"auto\" for such a material; "
+       "\"exact\" for constant properties"},
+      {"solver = \"fast\"\n",
+       "pulseheat: job.toml:1: solver: given \"fast\"; accepted: \"exact\" (constant properties only), "
+       "\"numerical\" or \"auto\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.expected) << c.text;
+}
+
 TEST_F(CaseFileTest, AFileThatCannotBeReadIsStatusOne) {
   for (const fs::path& file : {dir_ / "missing.toml", dir_}) {
     try {
@@ -411,6 +583,137 @@ TEST_F(CaseFileTest, AFileThatCannotBeReadIsStatusOne) {
                 std::string::npos);
     }
   }
+}
+
+std::string repeated(const std::string& part, std::size_t n, const std::string& between) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += (i ? between : "") + part;
+  return s;
+}
+
+// The parser would descend once per key part or nested value; each bound is
+// checked before it runs, so a file past one is refused with its line, not
+// a crash. Just inside each bound is still a case file.
+TEST_F(CaseFileTest, BoundsOfSizeDepthAndLengthAreRefusedWithStatus64) {
+  const std::string depthAccepted =
+      "accepted: keys of at most 16 dotted parts (a table header alike) and values nested at "
+      "most 32 arrays or inline tables deep";
+  const struct {
+    std::string text;
+    std::string expected;  // the message's start, or "accepted"
+  } cases[] = {
+      // A table header of 31 000 parts overflowed the parser's stack.
+      {"[" + repeated("a", 31000, ".") + "]\n",
+       "pulseheat: job.toml:1: given a key of more than 16 dotted parts; " + depthAccepted},
+      {"pulse = 5\n" + repeated("a", 17, ".") + " = 1\n",
+       "pulseheat: job.toml:2: given a key of more than 16 dotted parts"},
+      {repeated("\"q\"", 17, " . ") + " = 1\n", "pulseheat: job.toml:1: given a key of more than 16"},
+      {"x = {" + repeated("a", 17, ".") + " = 1}\n", "pulseheat: job.toml:1: given a key of more than 16"},
+      {"x = " + std::string(33, '[') + "1" + std::string(33, ']') + "\n",
+       "pulseheat: job.toml:1: given values nested more than 32 deep; " + depthAccepted},
+      {"x = " + repeated("{a = ", 33, "") + "1" + std::string(33, '}') + "\n",
+       "pulseheat: job.toml:1: given values nested more than 32 deep"},
+      // Inside the bounds the parser runs and says what it thinks of the key.
+      {repeated("a", 16, ".") + " = 1\n", "pulseheat: job.toml:1: unknown key \"a\""},
+      {"x = " + std::string(32, '[') + "1" + std::string(32, ']') + "\n",
+       "pulseheat: job.toml:1: unknown key \"x\""},
+      // Dots and brackets inside strings and comments are not keys.
+      {"threshold = [\"" + repeated("a", 20, ".") + "=800\"]  # " + std::string(40, '[') + "\n",
+       "pulseheat: job.toml:1: threshold: given \"" + repeated("a", 20, ".") + "=800\""},
+      {"# " + repeated("a", 40, ".") + "\nthreshold = ['''" + repeated("b", 40, ".") + "=''']\n",
+       "pulseheat: job.toml:2: threshold: given"},
+      {"pulse = 1.5\nthreshold = [" + repeated("\"t=800\"", 10000, ",") + "]\n", "accepted"},
+      {"threshold = [" + repeated("\"t=800\"", 10001, ",") + "]\n",
+       "pulseheat: job.toml:1: given an array of 10001 items; accepted: arrays of at most 10000 items"},
+      {"# " + std::string(1024 * 1024, 'x') + "\n",
+       "pulseheat: job.toml: given a file of 1048579 bytes; accepted: a case file of at most "
+       "1048576 bytes (1 MiB)"},
+      // An empty file, or comments alone, is no case: the built-in case is
+      // what no option at all gives.
+      {"", "pulseheat: job.toml: given a case file with no key;"},
+      {"# pulse = 5\n\n   \n", "pulseheat: job.toml: given a case file with no key;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    const std::string got = refusal(c.text);
+    EXPECT_EQ(got.substr(0, c.expected.size()), c.expected);
+    if (c.expected != "accepted") {
+      try {
+        makeCase(readCaseFile(dir_ / "job.toml"));
+      } catch (const CaseError& e) {
+        EXPECT_EQ(e.status(), ExitStatus::kUsage);
+      }
+    }
+  }
+}
+
+// The thresholds of different names are bounded; a repeated name replaces
+// the earlier one and moves to the end, however many repeats there are.
+TEST_F(CaseFileTest, ThresholdsAreBoundedAndARepeatReplacesTheEarlier) {
+  std::string names;
+  for (int i = 0; i < 100; ++i) names += (i ? ", \"t" : "\"t") + std::to_string(i) + "=800\"";
+  const Case hundred = makeCase(readCaseFile(write("threshold = [" + names + "]\n")));
+  EXPECT_EQ(hundred.thresholds.size(), 100u);
+  EXPECT_EQ(refusal("threshold = [" + names + ", \"t100=800\"]\n"),
+            "pulseheat: job.toml:1: threshold: given more than 100 thresholds; accepted: at most "
+            "100 thresholds of different names");
+
+  std::string repeats = "\"a=300\", \"b=400\"";
+  for (int i = 0; i < 5000; ++i) repeats += ", \"a=" + std::to_string(301 + i % 500) + "\"";
+  repeats += ", \"c=500\", \"b=450\"";
+  const Case c = makeCase(readCaseFile(write("threshold = [" + repeats + "]\n")));
+  ASSERT_EQ(c.thresholds.size(), 3u);
+  EXPECT_EQ(c.thresholds[0].name, "a");
+  EXPECT_EQ(c.thresholds[0].celsius, 301 + 4999 % 500);
+  EXPECT_EQ(c.thresholds[1].name, "c");
+  EXPECT_EQ(c.thresholds[2].name, "b");
+  EXPECT_EQ(c.thresholds[2].celsius, 450);
+}
+
+// What is not a regular file is refused by its kind before a byte is read:
+// a named pipe would block in open() until a writer came, a device may never
+// end (or end at once, /dev/null read as the built-in case). An anonymous
+// pipe, a shell's process substitution, is read.
+TEST_F(CaseFileTest, OnlyARegularFileOrAnAnonymousPipeIsRead) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.toml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero.toml");
+  fs::create_symlink(dir_ / "loop.toml", dir_ / "loop.toml");
+  const struct {
+    fs::path file;
+    std::string reason;
+  } cases[] = {
+      {dir_ / "fifo.toml", "cannot open the case file " + (dir_ / "fifo.toml").string() +
+                               ": it is a named pipe, not a regular file"},
+      {dir_ / "zero.toml", "cannot open the case file " + (dir_ / "zero.toml").string() +
+                               ": it is a character device, not a regular file"},
+      {"/dev/null", "cannot open the case file /dev/null: it is a character device, not a regular file"},
+      {"/dev/urandom",
+       "cannot open the case file /dev/urandom: it is a character device, not a regular file"},
+      {dir_ / "loop.toml", "cannot open the case file " + (dir_ / "loop.toml").string() +
+                               ": Too many levels of symbolic links"},
+      // A regular file whose read fails: the system's reason, not an internal error.
+      {"/proc/self/mem", "cannot read the case file /proc/self/mem: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    try {
+      readCaseFile(c.file);
+      ADD_FAILURE() << c.file;
+    } catch (const CaseError& e) {
+      EXPECT_EQ(e.status(), ExitStatus::kFile) << c.file;
+      EXPECT_EQ(std::string(e.what()), "pulseheat: " + c.reason);
+    }
+  }
+
+  // The writer has written and gone before the file is opened: the bytes are
+  // still in the pipe, and the open must not wait for another writer.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = "pulse = 5\n";
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  const Case c = makeCase(readCaseFile("/dev/fd/" + std::to_string(ends[0])));
+  ::close(ends[0]);
+  EXPECT_EQ(c.pulseMs, 5);
 }
 
 TEST_F(CaseFileTest, WhatOptionsAddOverridesTheFile) {
@@ -451,6 +754,7 @@ void expectSameCase(const Case& a, const Case& b) {
   EXPECT_EQ(a.ac1, b.ac1);
   EXPECT_EQ(a.ac3, b.ac3);
   EXPECT_EQ(a.criticalCoolingRate, b.criticalCoolingRate);
+  EXPECT_EQ(a.boiling, b.boiling);
   EXPECT_EQ(a.builtIn, b.builtIn);
 }
 
@@ -484,9 +788,10 @@ TEST_F(CaseFileTest, ThePrintedCaseReadsBackToTheSameCase) {
         addThreshold(i, "melt", 1450);
         addThreshold(i, "hard", 850);
       }),
-      // A material temperature replaced by the user's.
+      // A material temperature replaced by the user's, a boiling point of one's own.
       with([](CaseInput& i) {
         i.material = Given<std::string>{"42crmo4", "--material"};
+        i.boiling = opt(2750.5, "--boiling");
         addThreshold(i, "Ac3", 801);
         addThreshold(i, "melt", 1416);
         i.surfaceMax = opt(1234.5678, "--surface-max");
@@ -500,7 +805,7 @@ TEST_F(CaseFileTest, ThePrintedCaseReadsBackToTheSameCase) {
     expectSameCase(back, c);
     EXPECT_EQ(caseFileText(back), text);
     // Every key is there, given or as a comment.
-    for (const char* key : {"material", "density", "heat-capacity", "conductivity", "pulse",
+    for (const char* key : {"material", "density", "heat-capacity", "conductivity", "boiling", "pulse",
                             "power-density", "surface-max", "ambient", "first-level", "level-step",
                             "depth", "points", "error", "threshold"}) {
       const bool given = text.find(std::string("\n") + key + " = ") != std::string::npos;

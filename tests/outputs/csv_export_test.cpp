@@ -43,7 +43,7 @@ const std::vector<std::string> kRunHeader{
     "steepest_gradient_K_m", "steepest_gradient_time_ms", "steepest_gradient_temperature_C",
     "Ac3_heating_time_ms", "Ac3_cooling_time_ms", "Ac3_time_above_ms", "Ac3_cooling_rate_K_s",
     "melt_heating_time_ms", "melt_cooling_time_ms", "melt_time_above_ms", "melt_cooling_rate_K_s",
-    "t8_5_ms"};
+    "t8_5_ms", "cooling_from_C", "mean_cooling_rate_K_s", "crosses_levels", "in_report"};
 
 TEST(RunCsv, OneRowPerPointUnderTheHeaderWithEmptyFieldsForWhatDoesNotExist) {
   std::string text = runCsvText(test::handMadeFigures());
@@ -135,30 +135,36 @@ TEST(WindowCsv, OneRowPerCellInLongFormat) {
   EXPECT_EQ(text.find('\r'), std::string::npos);
   auto rows = endedLines(text);
   ASSERT_EQ(rows.size(), 1 + w.cells.size());
-  EXPECT_EQ(rows[0], "pulse_ms,power_density_W_cm2,surface_peak_C,melts,Ac1_depth_mm,Ac3_depth_mm,t8_5_ms");
+  EXPECT_EQ(rows[0],
+            "pulse_ms,power_density_W_cm2,surface_peak_C,melts,melting_margin_K,Ac1_depth_mm,Ac3_depth_mm,"
+            "hardened_depth_mm,hardening,Ac3_depth_cooling_from_C,Ac3_depth_mean_cooling_rate_K_s,t8_5_ms");
+  const auto optional = [](const std::string& field, const std::optional<double>& want) {
+    if (want) {
+      EXPECT_EQ(number(field), *want);
+    } else {
+      EXPECT_EQ(field, "");
+    }
+  };
   for (std::size_t i = 0; i < w.cells.size(); ++i) {
     const WindowCellFigures& cell = w.cells[i];
     auto f = fields(rows[i + 1]);
-    ASSERT_EQ(f.size(), 7u) << rows[i + 1];
+    ASSERT_EQ(f.size(), 12u) << rows[i + 1];
     EXPECT_EQ(number(f[0]), cell.pulseMs);
     EXPECT_EQ(number(f[1]), cell.powerDensityWcm2);
     EXPECT_EQ(number(f[2]), cell.surfacePeakC);
     EXPECT_EQ(f[3], cell.melts ? "1" : "0");
-    for (std::size_t k = 0; k < 2; ++k) {
-      if (cell.depthReachedMm[k]) {
-        EXPECT_EQ(number(f[4 + k]), *cell.depthReachedMm[k]);
-      } else {
-        EXPECT_EQ(f[4 + k], "");
-      }
-    }
-    if (cell.t85Ms) {
-      EXPECT_EQ(number(f[6]), *cell.t85Ms);
-    } else {
-      EXPECT_EQ(f[6], "");
-    }
+    optional(f[4], cell.meltingMarginK);
+    for (std::size_t k = 0; k < 2; ++k) optional(f[5 + k], cell.depthReachedMm[k]);
+    optional(f[7], cell.hardenedDepthMm);
+    EXPECT_EQ(f[8], cell.hardenedDepthMm ? "threshold_depth" : "threshold_not_reached");
+    const auto& c = cell.coolingAtThresholdDepth;
+    optional(f[9], c ? std::optional(c->fromC) : std::nullopt);
+    optional(f[10], c ? std::optional(c->rateKs) : std::nullopt);
+    optional(f[11], cell.t85Ms);
   }
   // The fixture has both a melting and a sound cell, and a cell below Ac1.
-  EXPECT_EQ(fields(rows[1]), (std::vector<std::string>{"0.5", "10000", fields(rows[1])[2], "0", "", "", ""}));
+  EXPECT_EQ(fields(rows[1]), (std::vector<std::string>{"0.5", "10000", fields(rows[1])[2], "0", fields(rows[1])[4],
+                                                       "", "", "", "threshold_not_reached", "", "", ""}));
   EXPECT_EQ(fields(rows[3])[3], "1");
 }
 

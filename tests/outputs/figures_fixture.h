@@ -25,8 +25,8 @@ inline RunFigures handMadeFigures() {
   surface.depthMm = 0;
   surface.maxTemperatureC = 2000;
   surface.timeOfMaxMs = 1;
-  surface.crossings = {{200, 0.0025, 60.5, 3.2e6, -1.5e4, 1.1e6, 2.0e4, 60.4975},
-                       {2000, 1, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0}};
+  surface.crossings = {{200, 0.0025, 60.5, 3.2e6, -1.5e4, 1.1e6, 2.0e4, 60.4975, {}},
+                       {2000, 1, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, {}}};
 
   PointFigures middle;
   middle.j = 2;
@@ -36,7 +36,7 @@ inline RunFigures handMadeFigures() {
   middle.maxHeatingRate = Extreme{2.5e6, 0.4, 350};
   middle.maxCoolingRate = Extreme{-1.75e5, 1.9, 700};
   middle.steepestGradient = Extreme{9.5e6, 0.7, 420};
-  middle.crossings = {{200, 0.3, 9.75, 2.0e6, -4.0e4, 8.0e6, 1.0e6, 9.45}};
+  middle.crossings = {{200, 0.3, 9.75, 2.0e6, -4.0e4, 8.0e6, 1.0e6, 9.45, {}}};
 
   PointFigures deep;
   deep.j = 3;
@@ -46,7 +46,7 @@ inline RunFigures handMadeFigures() {
   deep.maxHeatingRate = Extreme{9.0e5, 1.1, 260};
   deep.maxCoolingRate = Extreme{-6.0e4, 4.2, 380};
   deep.steepestGradient = Extreme{3.0e6, 1.2, 300};
-  deep.crossings = {{200, 0.9, 14.0, 8.0e5, -2.0e4, 3.0e6, 4.0e5, 13.1}};
+  deep.crossings = {{200, 0.9, 14.0, 8.0e5, -2.0e4, 3.0e6, 4.0e5, 13.1, {}}};
 
   f.points = {surface, middle, deep};
 
@@ -55,7 +55,20 @@ inline RunFigures handMadeFigures() {
   ThresholdFigures melt{"melt", 2500, std::nullopt, {}};  // never reached, and no per-point entries
   f.answers.thresholds = {ac3, melt};
   f.answers.t85Ms = {4.5, 2.25, std::nullopt};
-  f.answers.criticalCooling = CriticalCooling{600, 0.0625};
+  f.answers.coolingTo500 = {CoolingFigures{800, 4.5, 300.0 / 4.5e-3}, CoolingFigures{800, 2.25, 300.0 / 2.25e-3},
+                            std::nullopt};
+  HardeningFigures h;
+  h.threshold = "Ac3";
+  h.thresholdC = 850;
+  h.criticalRateKs = 600;
+  h.verdict = HardeningVerdictFigures::ByCooling;
+  h.hardenedDepthMm = 0.0625;
+  h.thresholdDepthMm = 0.068;
+  h.atHardenedDepth = CoolingFigures{800, 500, 600};
+  h.atThresholdDepth = CoolingFigures{800, 600, 500};
+  h.atSurface = CoolingFigures{800, 4.5, 300.0 / 4.5e-3};
+  h.surfaceTimeAboveMs = 9.3;
+  f.answers.hardening = h;
   f.answers.melting = Melting{2500, false, std::nullopt};
   return f;
 }
@@ -86,14 +99,23 @@ inline WindowFigures handMadeWindow() {
       c.pulseMs = pulse;
       c.powerDensity = density;
       double peak = c.surfaceMaxCelsius();
-      WindowCellFigures cell{pulse, density, peak, peak > 1450, {}, std::nullopt, std::nullopt};
+      WindowCellFigures cell;
+      cell.pulseMs = pulse;
+      cell.powerDensityWcm2 = density;
+      cell.surfacePeakC = peak;
+      cell.melts = peak > 1450;
+      cell.meltingMarginK = 1450 - peak;
       // A stand-in for the depth: grows with the surface peak, none below Ac1.
       for (const Threshold& t : w.thresholds) {
         cell.depthReachedMm.push_back(peak > t.celsius ? std::optional((peak - t.celsius) * 1.0e-4 * pulse)
                                                        : std::nullopt);
       }
-      cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
-      if (cell.depthReachedMm[1]) cell.t85Ms = 3.0 * pulse;
+      if (cell.depthReachedMm[w.hardening]) {
+        cell.t85Ms = 3.0 * pulse;
+        cell.verdict = HardeningVerdictFigures::ByThreshold;
+        cell.hardenedDepthMm = cell.depthReachedMm[w.hardening];
+        cell.coolingAtThresholdDepth = CoolingFigures{800, 3.0 * pulse, 100.0 / pulse};
+      }
       w.cells.push_back(cell);
     }
   }

@@ -60,6 +60,8 @@ TEST(RunJson, PointsCarryTheirExtremesAndCrossingsWithNullWhereAFigureDoesNotExi
   ASSERT_EQ(points.size(), 3u);
   const std::set<std::string> pointKeys{"j",
                                         "depth_mm",
+                                        "crosses_levels",
+                                        "in_report",
                                         "max_temperature_C",
                                         "time_of_max_ms",
                                         "max_heating_rate_K_s",
@@ -104,7 +106,8 @@ TEST(RunJson, DoublesReadBackToTheSameBits) {
 TEST(RunJson, AnswersPerThresholdPerPointWithNullsForWhatIsNotReached) {
   json j = json::parse(runJsonText(test::handMadeFigures()));
   const json& a = j["answers"];
-  EXPECT_EQ(keysOf(a), (std::set<std::string>{"thresholds", "t8_5", "critical_cooling", "melting"}));
+  EXPECT_EQ(keysOf(a),
+            (std::set<std::string>{"thresholds", "t8_5", "cooling_to_500", "hardening", "melting"}));
   ASSERT_EQ(a["thresholds"].size(), 2u);
   const json& ac3 = a["thresholds"][0];
   EXPECT_EQ(ac3["name"], "Ac3");
@@ -125,8 +128,26 @@ TEST(RunJson, AnswersPerThresholdPerPointWithNullsForWhatIsNotReached) {
   ASSERT_EQ(a["t8_5"].size(), 3u);
   EXPECT_EQ(a["t8_5"][0]["t8_5_ms"], 4.5);
   EXPECT_TRUE(a["t8_5"][2]["t8_5_ms"].is_null());
-  EXPECT_EQ(a["critical_cooling"]["rate_K_s"], 600.0);
-  EXPECT_EQ(a["critical_cooling"]["depth_mm"], 0.0625);
+  ASSERT_EQ(a["cooling_to_500"].size(), 3u);
+  EXPECT_EQ(a["cooling_to_500"][1]["j"], 2);
+  EXPECT_EQ(a["cooling_to_500"][1]["from_C"], 800.0);
+  EXPECT_EQ(a["cooling_to_500"][1]["time_ms"], 2.25);
+  EXPECT_EQ(a["cooling_to_500"][1]["mean_rate_K_s"], 300.0 / 2.25e-3);
+  EXPECT_TRUE(a["cooling_to_500"][2]["mean_rate_K_s"].is_null());
+  const json& h = a["hardening"];
+  EXPECT_EQ(h["threshold"], "Ac3");
+  EXPECT_EQ(h["threshold_C"], 850.0);
+  EXPECT_EQ(h["criterion"]["cooling_measure"], "mean cooling rate from min(800 °C, peak) to 500 °C");
+  EXPECT_EQ(h["criterion"]["critical_rate_K_s"], 600.0);
+  EXPECT_TRUE(h["criterion"]["min_time_above_ms"].is_null());
+  EXPECT_EQ(h["applicable"], true);
+  EXPECT_EQ(h["verdict"], "cooling");
+  EXPECT_EQ(h["hardened_depth_mm"], 0.0625);
+  EXPECT_EQ(h["threshold_depth_mm"], 0.068);
+  EXPECT_EQ(h["cooling_from_C"], 800.0);
+  EXPECT_EQ(h["mean_cooling_rate_K_s"], 600.0);
+  EXPECT_EQ(h["threshold_depth_mean_cooling_rate_K_s"], 500.0);
+  EXPECT_EQ(h["surface_time_above_ms"], 9.3);
   EXPECT_EQ(a["melting"]["melts"], false);
   EXPECT_TRUE(a["melting"]["melted_depth_mm"].is_null());
   EXPECT_TRUE(j["warnings"].is_array());
@@ -139,7 +160,7 @@ TEST(RunJson, AnswersAbsentForTheCaseAreNullAndWarningsAreListed) {
   f.warnings = {"the model ignores latent heat", "Ac3 lies below the first level"};
   f.inputCase.powerDensity = 5.0e4;
   json j = json::parse(runJsonText(f));
-  EXPECT_TRUE(j["answers"]["critical_cooling"].is_null());
+  EXPECT_TRUE(j["answers"]["hardening"].is_null());
   EXPECT_TRUE(j["answers"]["melting"].is_null());
   EXPECT_TRUE(j["answers"]["thresholds"].empty());
   EXPECT_EQ(j["answers"]["t8_5"].size(), 3u);

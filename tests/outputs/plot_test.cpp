@@ -107,7 +107,7 @@ TEST_F(PlotFiles, WindowHeatMapAsSvgAndPng) {
   plotWindow("window.png", w, Language::kRussian);
   std::string svg = readFile("window.svg");
   EXPECT_TRUE(isSvg(svg));
-  for (const char* text : {"Hardened depth (Ac3 850 °C)", "pulse length, ms", "melting boundary"}) {
+  for (const char* text : {"depth reached by Ac3 (850 °C)", "pulse length, ms", "melting boundary"}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(readFile("window.png").substr(0, 8), kPngSignature);

@@ -5,55 +5,27 @@
 // for t8/5.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "base/number_text.h"
 #include "physics/answers.h"
 #include "support/cases.h"
+#include "support/field_oracle.h"
 
 namespace ph::answers {
 namespace {
 
-using LD = long double;
-
 using support::builtInPhysical;
 using support::c45Hardening;
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
-
-// The peak temperature at depth z by brute force: the textbook rise
-// 2·(q0/k)·sqrt(a·t)·ierfc(z/(2·sqrt(a·t))) minus the same at t - to, in
-// extended precision, scanned on a log grid of the time since the pulse and
-// refined by golden sections.
-LD stepRise(const Case& c, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD a = c.diffusivity(), u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(std::numbers::pi_v<LD>) - u * std::erfc(u);
-  return 2 * (LD)c.flux() / c.conductivity * std::sqrt(a * x) * i;
-}
-LD scannedPeak(const Case& c, LD z) {
-  const LD to = c.pulseSeconds();
-  const auto f = [&](LD logS) {
-    const LD s = std::exp(logS);
-    return stepRise(c, z, to + s) - stepRise(c, z, s);
-  };
-  const LD c0 = z * z / (4 * (LD)c.diffusivity());
-  LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L); u += 0.01L) {
-    const LD v = f(u);
-    if (v > best) {
-      best = v;
-      at = u;
-    }
-  }
-  LD lo = at - 0.01L, hi = at + 0.01L;
-  const LD g = (std::sqrt(5.0L) - 1) / 2;
-  for (int i = 0; i < 100; ++i) {
-    const LD x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    (f(x1) > f(x2) ? hi : lo) = f(x1) > f(x2) ? x2 : x1;
-  }
-  return c.ambient + f(0.5L * (lo + hi));
-}
+using support::LD;
+using support::rel;
+using support::scannedPeak;
+using support::stepRise;
 
 // The depth found lies between two depths 1e-7 apart whose scanned peaks
 // straddle the threshold.
@@ -162,32 +134,33 @@ TEST(AnswersCooling, T85ExistsWhereThePeakPasses800) {
   }
 }
 
-TEST(AnswersCooling, CriticalRateDepthIsWhereTheMeanRateEqualsIt) {
+TEST(AnswersCooling, HardenedDepthIsWhereTheMeanRateEqualsTheCriticalOne) {
   Case c = c45Hardening();
   const exact::HalfSpace h(c);
-  const double surfaceRate = 300.0 / *coolingTime85(h, 0.0);
-  const double z800 = *depthReached(h, 800);
-  const double deepRate = 300.0 / *coolingTime85(h, 0.9 * z800);
+  const double surfaceRate = coolingMeasure(h, 0.0)->rateKs;
+  const double reach = *depthReached(h, 780);
+  const double deepRate = coolingMeasure(h, reach)->rateKs;
   ASSERT_GT(surfaceRate, deepRate);
 
   c.criticalCoolingRate = 0.5 * (surfaceRate + deepRate);
   Answers a = answer(c);
-  ASSERT_TRUE(a.criticalRateDepthMm);
-  EXPECT_FALSE(a.criticalRateDepthIs800Depth);
-  const double z = *a.criticalRateDepthMm * 1e-3;
-  EXPECT_LT(rel(300.0 / *coolingTime85(h, z), *c.criticalCoolingRate), 1e-9);
-  EXPECT_GT(300.0 / *coolingTime85(h, z * 0.999), *c.criticalCoolingRate);
-  EXPECT_LT(300.0 / *coolingTime85(h, z * 1.001), *c.criticalCoolingRate);
+  ASSERT_TRUE(a.hardening && a.hardening->depthMm);
+  EXPECT_EQ(a.hardening->verdict, HardeningVerdict::ByCooling);
+  const double z = *a.hardening->depthMm * 1e-3;
+  EXPECT_LT(rel(coolingMeasure(h, z)->rateKs, *c.criticalCoolingRate), 1e-12);
+  EXPECT_GT(coolingMeasure(h, z * 0.999)->rateKs, *c.criticalCoolingRate);
+  EXPECT_LT(coolingMeasure(h, z * 1.001)->rateKs, *c.criticalCoolingRate);
 
-  c.criticalCoolingRate = 0.1 * deepRate;  // every depth that passes 800 °C
+  c.criticalCoolingRate = 0.1 * deepRate;  // every depth Ac3 reaches
   a = answer(c);
-  ASSERT_TRUE(a.criticalRateDepthMm);
-  EXPECT_TRUE(a.criticalRateDepthIs800Depth);
-  EXPECT_LT(rel(*a.criticalRateDepthMm, z800 * 1e3), 1e-12);
+  ASSERT_TRUE(a.hardening && a.hardening->depthMm);
+  EXPECT_EQ(a.hardening->verdict, HardeningVerdict::ByThreshold);
+  EXPECT_EQ(*a.hardening->depthMm, *a.thresholds[1].depthMm);
 
   c.criticalCoolingRate = 2 * surfaceRate;  // not even the surface
   a = answer(c);
-  EXPECT_FALSE(a.criticalRateDepthMm);
+  ASSERT_TRUE(a.hardening);
+  EXPECT_FALSE(a.hardening->depthMm);
   bool warned = false;
   for (const Warning& w : a.warnings) warned = warned || w.code == WarningCode::SurfaceSlowerThanCritical;
   EXPECT_TRUE(warned);
@@ -205,8 +178,9 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   for (const Warning& w : a.warnings) {
     if (w.code != WarningCode::SurfaceMelts) continue;
     warned = true;
-    EXPECT_NE(w.english().find("latent heat"), std::string::npos);
-    EXPECT_NE(w.russian().find("скрытую теплоту"), std::string::npos);
+    EXPECT_EQ(w.value, 1480);
+    EXPECT_EQ(w.other, a.surfacePeakC);
+    EXPECT_EQ(w.depthMm, *a.melting->meltedDepthMm);
   }
   EXPECT_TRUE(warned);
 
@@ -214,6 +188,34 @@ TEST(AnswersMelting, MeltedDepthAndTheLatentHeatWarning) {
   const Answers cold = answer(c);
   EXPECT_FALSE(cold.melting->melts);
   EXPECT_FALSE(cold.melting->meltedDepthMm);
+}
+
+// Past the boiling point the field, without evaporation, is not physical:
+// 3298 °C at the surface of a stainless steel whose iron boils at 2861 °C.
+// The warning gives the depth the boiling point reaches, the independent
+// scan's straddle, and there is none below it.
+TEST(AnswersBoiling, ASurfacePastTheBoilingPointIsWarnedOfWithItsDepth) {
+  Case c;
+  c.material = "x5crni18-10";
+  c.density = 7900, c.heatCapacity = 500, c.conductivity = 15;
+  c.surfaceMax = 3298;
+  c.boiling = 2861;
+  c.builtIn = false;
+  const Answers hot = answer(c);
+  const auto boils = std::find_if(hot.warnings.begin(), hot.warnings.end(),
+                                  [](const Warning& w) { return w.code == WarningCode::SurfaceBoils; });
+  ASSERT_NE(boils, hot.warnings.end());
+  expectDepthOf(c, 2861, boils->depthMm);
+  // Its figures; the sentences are the catalogue's.
+  EXPECT_EQ(boils->value, 2861);
+  EXPECT_NEAR(boils->other, 3298, 1e-9);
+
+  for (const std::optional<double> boiling : {std::optional<double>(3300), std::optional<double>()}) {
+    c.boiling = boiling;
+    const Answers a = answer(c);
+    EXPECT_TRUE(std::none_of(a.warnings.begin(), a.warnings.end(),
+                             [](const Warning& w) { return w.code == WarningCode::SurfaceBoils; }));
+  }
 }
 
 TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
@@ -224,11 +226,7 @@ TEST(AnswersWarnings, EachLeaveOfTheModelsValidityIsNamed) {
   const Answers a = answer(c);
   const auto has = [&](WarningCode code, const std::string& subject) {
     for (const Warning& w : a.warnings) {
-      if (w.code == code && w.subject == subject) {
-        EXPECT_FALSE(w.english().empty());
-        EXPECT_FALSE(w.russian().empty());
-        return true;
-      }
+      if (w.code == code && w.subject == subject) return true;
     }
     return false;
   };
@@ -261,6 +259,42 @@ TEST(AnswersProperty, RandomThresholdDepthsStraddleTheScannedPeak) {
     const auto z = depthReached(h, celsius);
     ASSERT_TRUE(z) << n;
     expectDepthOf(c, celsius, *z * 1e3);
+  }
+}
+
+}  // namespace
+}  // namespace ph::answers
+
+namespace ph::answers {
+namespace {
+
+// A steel's ladder out of its physical order is warned with both values, in
+// both languages; one in order is not.
+TEST(AnswersWarnings, ALadderOutOfOrderNamesBothValues) {
+  struct Row {
+    std::optional<double> ac1, ac3, melt;
+    std::vector<std::string> english;  // each pair as the warning names it
+  };
+  const std::vector<Row> rows = {
+      {745, 790, 1416, {}},
+      {745, 700, 1416, {"Ac3 (700 °C) is not above Ac1 (745 °C)"}},
+      {725, 798, 780, {"melt (780 °C) is not above Ac3 (798 °C)"}},
+      {1500, 798, 1450, {"Ac3 (798 °C) is not above Ac1 (1500 °C)", "melt (1450 °C) is not above Ac1 (1500 °C)"}},
+      {790, 790, std::nullopt, {"Ac3 (790 °C) is not above Ac1 (790 °C)"}},
+      {std::nullopt, 700, 650, {"melt (650 °C) is not above Ac3 (700 °C)"}},
+  };
+  for (const Row& row : rows) {
+    Case c = c45Hardening();
+    c.ac1 = row.ac1;
+    c.ac3 = row.ac3;
+    c.melting = row.melt;
+    std::vector<std::string> got;
+    for (const Warning& w : answer(c, {0.0}).warnings) {
+      if (w.code != WarningCode::ThresholdsOutOfOrder) continue;
+      got.push_back(w.subject + " (" + generalText(w.value, 6) + " °C) is not above " + w.otherSubject + " (" +
+                    generalText(w.other, 6) + " °C)");
+    }
+    EXPECT_EQ(got, row.english);
   }
 }
 

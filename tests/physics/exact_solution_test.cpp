@@ -4,37 +4,32 @@
 // figures of a 50-digit computation for the point 0.01 µm deep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <numbers>
 #include <vector>
 
+#include "physics/conduction_oracle.h"
 #include "physics/exact_solution.h"
 #include "support/cases.h"
+#include "support/field_oracle.h"
 
 namespace ph::exact {
 namespace {
 
-using LD = long double;
+using support::LD;
 const LD kPiL = std::numbers::pi_v<long double>;
 
 using support::builtInPhysical;
-
-// The rise of one flux step switched on x seconds ago, the plain textbook
-// form 2·(q0/k)·sqrt(a·x)·ierfc(z/(2·sqrt(a·x))) in extended precision.
-LD stepRise(LD q0, LD k, LD a, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(kPiL) - u * std::erfc(u);
-  return 2 * q0 / k * std::sqrt(a * x) * i;
-}
+using support::rel;
+using support::stepRise;
 
 LD plainRise(const HalfSpace& h, LD z, LD t) {
   return stepRise(h.flux(), h.conductivity(), h.diffusivity(), z, t) -
          stepRise(h.flux(), h.conductivity(), h.diffusivity(), z, t - h.pulse());
 }
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
 
 TEST(ExactIerfc, MatchesFiftyDigitValuesAcrossTheCancellingRange) {
   struct Row {
@@ -46,6 +41,63 @@ TEST(ExactIerfc, MatchesFiftyDigitValuesAcrossTheCancellingRange) {
                       {3.1, 1.7207955599522067e-6}, {5.0, 1.481342933684934e-13},
                       {10.0, 1.0340531914663688e-46}, {26.0, 1.08747033053763e-297}};
   for (const Row& r : rows) EXPECT_LT(rel(ierfc(r.x), r.value), 2e-14) << r.x;
+}
+
+// Across the pieces, at the values of the doubles given (not of the
+// decimals): within 4 ulp (2.9 at worst of 30000 random points), where
+// exp(-x²)/sqrt(pi) - x·erfc(x) in doubles is off by up to 100 ulp before
+// x = 3 and exp(-x·x) alone by x²/2 ulp.
+TEST(ExactIerfc, IsWithinAFewUlpOfFortyDigitValues) {
+  struct Row {
+    double x, value;
+  };
+  const Row rows[] = {
+      {0.1, 0.46982209499629695586},     {0.7, 0.12009826589146223142},
+      {1.0, 0.050254541660012221011},    {1.3, 0.018314321820883003814},
+      {1.9, 0.0015641857647131078993},   {2.0, 0.00097802271495149525267},
+      {2.5, 0.000071762071563957511283}, {2.75, 0.000016428337717894861662},
+      {2.99, 3.5830438470627471922e-6},  {3.3, 4.2816289354422310301e-7},
+      {3.75, 1.4238883479164533554e-8},  {4.2, 3.2294493905453134732e-10},
+      {4.9, 4.1419914230074585939e-13},  {5.5, 6.4841667745542065598e-16},
+      {5.99, 1.9754648749526670907e-18}, {6.0, 1.7466416874697627613e-18},
+  };
+  const double ulp = std::numeric_limits<double>::epsilon();
+  for (const Row& r : rows) EXPECT_LT(rel(ierfc(r.x), r.value), 4 * ulp) << r.x;
+}
+
+// The pieces meet: on both sides of each joint the function goes on as the
+// derivative -erfc(x) says, to the rounding.
+TEST(ExactIerfc, ThePiecesJoinWithoutASeam) {
+  for (int k = 1; k <= 24; ++k) {
+    const double joint = 0.25 * k;
+    const double below = std::nextafter(joint, 0.0), at = ierfc(joint);
+    const double expected = at + std::erfc(joint) * (joint - below);
+    EXPECT_LT(rel(ierfc(below), expected), 4 * std::numeric_limits<double>::epsilon()) << joint;
+  }
+}
+
+// Where the continued fraction is cut shorter for speed it must still give
+// the double that 60 terms give, most of all just above each place the
+// depth changes, where it converges slowest.
+TEST(ExactIerfc, TheFractionCutShortIsTheFullFractionToTheBit) {
+  const auto full = [](double x) {
+    double K = 0;
+    for (int n = 60; n >= 1; --n) K = (0.5 * n) / (x + K);
+    return std::exp(-x * x) / std::sqrt(std::numbers::pi) * K / (x + K);
+  };
+  int checked = 0;
+  for (const double from : {6.0, 8.0, 12.0, 20.0}) {
+    double x = from;
+    for (int i = 0; i < 2000; ++i, x = std::nextafter(x, 99.0)) {
+      ASSERT_EQ(ierfc(x), full(x)) << x;
+      ++checked;
+    }
+  }
+  for (double x = 6.0; x < 30.0; x += 1.0 / 4096) {
+    ASSERT_EQ(ierfc(x), full(x)) << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 TEST(ExactSurface, RiseIsTheSquareRootLawDuringAndAfterThePulse) {
@@ -81,6 +133,98 @@ TEST(ExactField, RiseAtDepthMatchesThePlainFormulation) {
     }
   }
   EXPECT_LT(to, 1.0000001e-3);
+}
+
+// Every way the rise is formed: the one step during the pulse, the two
+// steps' difference after it, the series long after it, and the moments
+// where the series begins and ends (s = 4·to, c·to = s²); at the surface
+// and at depths down to where the heat does not arrive.
+TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
+  const HalfSpace h(builtInPhysical());
+  const double to = h.pulse(), a = h.diffusivity();
+  std::vector<Moment> moments = {Moment::during(0), Moment::during(1e-12), Moment::during(0.4 * to),
+                                 Moment::during(to), Moment::after(0), Moment::after(1e-9),
+                                 Moment::after(0.5 * to), Moment::after(4 * to),
+                                 Moment::after(std::nextafter(4 * to, 0.0)), Moment::after(30 * to),
+                                 Moment::after(1e4 * to)};
+  std::vector<double> depths = {0, 1e-8, 1e-6};
+  for (double z = 2e-6; z < 5e-3; z *= 1.07) depths.push_back(z);
+  // The depths where c·to = s² for the moments after the pulse.
+  for (const Moment& m : moments) {
+    if (m.afterPulse && m.offset > 0) depths.push_back(std::sqrt(4 * a * m.offset * m.offset / to));
+  }
+  int late = 0;
+  for (const Moment& m : moments) {
+    const RiseAtMoment at(h, m);
+    for (const double z : depths) {
+      ASSERT_EQ(at.rise(z), h.rise(z, m)) << z << (m.afterPulse ? " after " : " during ") << m.offset;
+      const double c = z * z / (4 * a);
+      late += m.afterPulse && m.offset >= 4 * to && c * to <= m.offset * m.offset;
+    }
+  }
+  EXPECT_GT(late, 50);
+}
+
+// Long after the pulse the two steps' terms agree in their leading digits,
+// so the field there is checked against the same closed forms in 50 digits
+// (the differences of the two steps, at t = to + s exactly), on a table of
+// depths and moments from just before the late forms take over (s < 4·to)
+// to 10⁸ pulse lengths after the pulse, for a pulse of 1 ms and one of 1 µs:
+// the rise by HalfSpace::rise and RiseAtMoment, the rate (which changes
+// sign at the peak, so relative to the larger of itself and its first
+// term's change over the pulse) and, where its integral is taken, the
+// gradient. Where c/s, the exponent
+// of the heat's arrival, is large, a figure is 2·c/s times as sensitive to
+// the last bit of the depth as to its own rounding, so there the bound grows
+// with it.
+TEST(ExactField, LongAfterThePulseTheFieldIsTheClosedFormToItsDigits) {
+  using physics::oracle::Real;
+  const Real pi = boost::math::constants::pi<Real>();
+  int checked = 0, late = 0;
+  for (const double pulseMs : {1.0, 1e-3}) {
+    Case c = builtInPhysical();
+    c.pulseMs = pulseMs;
+    const HalfSpace h(c);
+    const double to = h.pulse(), a = h.diffusivity(), q = h.flux() / h.conductivity();
+    const physics::oracle::Body body{a, 1.0, 0.0};
+    std::vector<double> offsets;
+    for (const double n : {3.9, 4.0, 4.5, 10.0, 1e2, 1e3, 1e4, 1e6, 1e8}) offsets.push_back(n * to);
+    for (const double s : offsets) {
+      std::vector<double> depths = {0.0, 1e-8, 1e-6, 1e-5, 1e-4, 3.3e-4, 1e-3, 1e-2, 0.1};
+      // Just inside and outside c·to = s², where the late forms end.
+      const double edge = std::sqrt(4 * a * s * s / to);
+      depths.insert(depths.end(), {edge * 0.999999, std::nextafter(edge, 0.0), edge * 1.000001});
+      const Moment m = Moment::after(s);
+      const RiseAtMoment at(h, m);
+      const Real t = Real(to) + Real(s);
+      for (const double z : depths) {
+        const Real cz = Real(z) * z / (4 * Real(a));
+        const Real rise = q * (physics::oracle::stepResponse(body, z, t) -
+                               physics::oracle::stepResponse(body, z, s));
+        if (rise < Real(1e-280)) continue;
+        const Real first = q * sqrt(a / (pi * t)) * exp(-cz / t);
+        const Real rate = first - q * sqrt(a / (pi * s)) * exp(-cz / s);
+        const Real gradient = -q * (boost::math::erfc(sqrt(cz / t)) - boost::math::erfc(sqrt(cz / s)));
+        const double exponent = z * z / (4 * a * s);
+        const double bound = 1e-14 + 2 * exponent * std::numeric_limits<double>::epsilon();
+        const std::string where = std::to_string(to) + " s pulse, s = " + std::to_string(s) +
+                                  " s, z = " + std::to_string(z) + " m";
+        const double got = h.rise(z, m);
+        EXPECT_LT(rel(got, static_cast<double>(rise)), bound) << where;
+        EXPECT_EQ(at.rise(z), got) << where;
+        const double rateScale = std::max(std::fabs(static_cast<double>(rate)), static_cast<double>(first) * (to / s));
+        EXPECT_LT(std::fabs(h.rate(z, m) - static_cast<double>(rate)) / rateScale, bound) << where;
+        const bool lateForm = s >= 4 * to && z * z / (4 * a) * to <= s * s;
+        if (z > 0 && lateForm) {
+          EXPECT_LT(rel(h.gradient(z, m), static_cast<double>(gradient)), bound) << where;
+        }
+        ++checked;
+        late += lateForm;
+      }
+    }
+  }
+  EXPECT_GT(late, 80);
+  EXPECT_GT(checked, 120);
 }
 
 TEST(ExactField, IsLinearInTheFluxWithTheMomentsUnchanged) {

@@ -7,16 +7,20 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
+#include <stdexcept>
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/solver.h"
 #include "support/cases.h"
+#include "support/field_oracle.h"
 
 namespace ph::solver {
 namespace {
 
-using LD = long double;
+using support::rel;
+using support::scannedPeak;
 
 Case steel() { return support::c45(); }
 
@@ -30,43 +34,6 @@ Case titanium() {
   c.melting = 1604;
   c.thresholds = {{"beta", 995}};
   return c;
-}
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
-
-// The peak at depth z of a case by brute force, textbook form in extended
-// precision (see the answers tests).
-LD stepRise(const Case& c, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD a = c.diffusivity(), u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(std::numbers::pi_v<LD>) - u * std::erfc(u);
-  return 2 * (LD)c.flux() / c.conductivity * std::sqrt(a * x) * i;
-}
-double scannedPeak(const Case& c, LD z) {
-  const LD to = c.pulseSeconds(), c0 = z * z / (4 * (LD)c.diffusivity());
-  const auto f = [&](LD u) {
-    const LD s = std::exp(u);
-    return stepRise(c, z, to + s) - stepRise(c, z, s);
-  };
-  LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L + c0 * 10); u += 0.01L) {
-    const LD v = f(u);
-    if (v > best) {
-      best = v;
-      at = u;
-    }
-  }
-  LD lo = at - 0.01L, hi = at + 0.01L;
-  const LD g = (std::sqrt(5.0L) - 1) / 2;
-  for (int i = 0; i < 100; ++i) {
-    const LD x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    if (f(x1) > f(x2)) {
-      hi = x2;
-    } else {
-      lo = x1;
-    }
-  }
-  return (double)(c.ambient + f(0.5L * (lo + hi)));
 }
 
 // A solution meets its target when the scanned peak at the target depth is
@@ -90,15 +57,15 @@ TEST(Solve, FixedPulseOrFixedPowerDensityMeetsTheTargetAndTheyAgree) {
       {steel(), 0.3, 780, 20, 0}, {steel(), 0.05, 725, 2, 0}, {steel(), 1.0, 780, 500, 0},
       {titanium(), 0.1, 995, 30, 0}, {titanium(), 0.02, 995, 1, 0}};
   for (const Target& t : targets) {
-    SolveRequest q{t.base, t.depthMm, t.celsius, t.pulseMs, std::nullopt, 1e6};
+    SolveRequest q{t.base, t.depthMm, t.celsius, t.pulseMs, std::nullopt, 1e6, std::nullopt, std::nullopt};
     const SolveResult byPulse = solve(q);
-    ASSERT_EQ(byPulse.status, SolveStatus::Solved) << byPulse.reason;
+    ASSERT_EQ(byPulse.status, SolveStatus::Solved) << static_cast<int>(byPulse.status);
     expectMeets(byPulse, q);
 
     // The power density found, given, brings back the pulse.
-    SolveRequest back{t.base, t.depthMm, t.celsius, std::nullopt, *byPulse.powerDensity, 1e6};
+    SolveRequest back{t.base, t.depthMm, t.celsius, std::nullopt, *byPulse.powerDensity, 1e6, std::nullopt, std::nullopt};
     const SolveResult byPower = solve(back);
-    ASSERT_EQ(byPower.status, SolveStatus::Solved) << byPower.reason;
+    ASSERT_EQ(byPower.status, SolveStatus::Solved) << static_cast<int>(byPower.status);
     expectMeets(byPower, back);
     EXPECT_LT(rel(*byPower.pulseMs, t.pulseMs), 1e-9) << t.depthMm;
   }
@@ -106,8 +73,8 @@ TEST(Solve, FixedPulseOrFixedPowerDensityMeetsTheTargetAndTheyAgree) {
 
 TEST(Solve, ForAFixedPulseThePowerDensityIsLinearInTheRise) {
   const Case c = steel();
-  const SolveResult a = solve({c, 0.2, 20 + 400, 10.0, std::nullopt, 1e6});
-  const SolveResult b = solve({c, 0.2, 20 + 1200, 10.0, std::nullopt, 1e6});
+  const SolveResult a = solve({c, 0.2, 20 + 400, 10.0, std::nullopt, 1e6, std::nullopt, std::nullopt});
+  const SolveResult b = solve({c, 0.2, 20 + 1200, 10.0, std::nullopt, 1e6, std::nullopt, std::nullopt});
   EXPECT_LT(rel(*b.powerDensity, 3 * *a.powerDensity), 1e-13);
 }
 
@@ -129,11 +96,9 @@ TEST(Solve, ForAFixedPowerDensityReachAndSurfaceGrowWithThePulse) {
 
 TEST(Solve, PastTheLimitWithAFixedPulseGivesTheNearestFeasibleFigures) {
   const Case c = steel();
-  const SolveRequest q{c, 0.3, 780, 2.0, std::nullopt, std::nullopt};  // melting is the limit
+  const SolveRequest q{c, 0.3, 780, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};  // melting is the limit
   const SolveResult r = solve(q);
   ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded);
-  EXPECT_FALSE(r.reason.empty());
-  EXPECT_FALSE(r.reasonRussian.empty());
   EXPECT_EQ(*r.surfaceLimitC, 1480);
   EXPECT_LT(*r.marginK, 0);
   EXPECT_LT(rel(*r.marginK, 1480 - *r.surfacePeakC), 1e-13);
@@ -149,20 +114,20 @@ TEST(Solve, PastTheLimitWithAFixedPulseGivesTheNearestFeasibleFigures) {
   EXPECT_LT(*r.deepestDepthMm, 0.3);
 
   // The shortest pulse reaches the target with the surface at the limit.
-  const SolveResult shortest = solve({c, 0.3, 780, *r.shortestPulseMs, std::nullopt, std::nullopt});
+  const SolveResult shortest = solve({c, 0.3, 780, *r.shortestPulseMs, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   ASSERT_EQ(shortest.status, SolveStatus::Solved);
   EXPECT_LT(rel(*shortest.powerDensity, *r.shortestPulsePowerDensity), 1e-9);
   EXPECT_LT(std::fabs(*shortest.marginK), 1e-6);
   // A pulse a little shorter cannot do it.
-  EXPECT_EQ(solve({c, 0.3, 780, *r.shortestPulseMs * 0.999, std::nullopt, std::nullopt}).status,
+  EXPECT_EQ(solve({c, 0.3, 780, *r.shortestPulseMs * 0.999, std::nullopt, std::nullopt, std::nullopt, std::nullopt}).status,
             SolveStatus::SurfaceLimitExceeded);
 }
 
 TEST(Solve, PastTheLimitWithAFixedPowerDensityGivesTheLongestPulse) {
   const Case c = titanium();
-  const SolveRequest q{c, 0.1, 995, std::nullopt, 5e4, 1400.0};
+  const SolveRequest q{c, 0.1, 995, std::nullopt, 5e4, 1400.0, std::nullopt, std::nullopt};
   const SolveResult r = solve(q);
-  ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded) << r.reason;
+  ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded) << static_cast<int>(r.status);
   EXPECT_EQ(*r.surfaceLimitC, 1400);
   expectMeets(r, q);
 
@@ -172,25 +137,25 @@ TEST(Solve, PastTheLimitWithAFixedPowerDensityGivesTheLongestPulse) {
   EXPECT_LT(rel(longest.ambient + exact::HalfSpace(longest).surfaceRise(), 1400), 1e-12);
   EXPECT_LT(rel(scannedPeak(longest, *r.deepestDepthMm * 1e-3L), 995), 1e-9);
 
-  const SolveResult feasible = solve({c, 0.1, 995, std::nullopt, *r.shortestPulsePowerDensity, 1400.0});
-  ASSERT_EQ(feasible.status, SolveStatus::Solved) << feasible.reason;
+  const SolveResult feasible = solve({c, 0.1, 995, std::nullopt, *r.shortestPulsePowerDensity, 1400.0, std::nullopt, std::nullopt});
+  ASSERT_EQ(feasible.status, SolveStatus::Solved) << static_cast<int>(feasible.status);
   EXPECT_LT(rel(*feasible.pulseMs, *r.shortestPulseMs), 1e-9);
   EXPECT_LT(std::fabs(*feasible.marginK), 1e-6);
 }
 
 TEST(Solve, RequestsThatCannotBeMet) {
   const Case c = steel();
-  EXPECT_EQ(solve({c, 0.3, 780, 2.0, 1e4, std::nullopt}).status, SolveStatus::BadRequest);
-  EXPECT_EQ(solve({c, 0.3, 780, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
-  EXPECT_EQ(solve({c, 0.0, 780, 2.0, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
-  EXPECT_EQ(solve({c, 0.3, 10, 2.0, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
-  const SolveResult above = solve({c, 0.3, 1500, 2.0, std::nullopt, std::nullopt});
+  EXPECT_EQ(solve({c, 0.3, 780, 2.0, 1e4, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
+  EXPECT_EQ(solve({c, 0.3, 780, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
+  EXPECT_EQ(solve({c, 0.0, 780, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
+  EXPECT_EQ(solve({c, 0.3, 10, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::BadRequest);
+  const SolveResult above = solve({c, 0.3, 1500, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   EXPECT_EQ(above.status, SolveStatus::ThresholdNotBelowLimit);
-  EXPECT_NE(above.reason.find("1480"), std::string::npos);
+  EXPECT_EQ(above.surfaceLimitC, 1480.0);
   // Without any limit every target is met.
   Case noMelting = c;
   noMelting.melting.reset();
-  EXPECT_EQ(solve({noMelting, 0.3, 780, 2.0, std::nullopt, std::nullopt}).status, SolveStatus::Solved);
+  EXPECT_EQ(solve({noMelting, 0.3, 780, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}).status, SolveStatus::Solved);
 }
 
 TEST(Window, LogSpacedValuesIncludeBothEnds) {
@@ -203,7 +168,7 @@ TEST(Window, LogSpacedValuesIncludeBothEnds) {
 }
 
 TEST(Window, CellsAreSingleForwardRunsWhateverTheThreads) {
-  WindowRequest q{steel(), 0.5, 200, 7, 2e3, 2e5, 6, 780, std::nullopt, 0};
+  WindowRequest q{steel(), 0.5, 200, 7, 2e3, 2e5, 6, 780, std::nullopt, 0, std::nullopt, std::nullopt};
   const Window all = window(q);
   q.threads = 1;
   const Window one = window(q);
@@ -241,7 +206,7 @@ TEST(Window, CellsAreSingleForwardRunsWhateverTheThreads) {
       if (!cell.hardenedDepthMm) continue;
       ++hardened;
       // A solve for that depth with the cell's pulse gives the cell's power density.
-      const SolveResult r = solve({steel(), *cell.hardenedDepthMm, 780, cell.pulseMs, std::nullopt, 1e6});
+      const SolveResult r = solve({steel(), *cell.hardenedDepthMm, 780, cell.pulseMs, std::nullopt, 1e6, std::nullopt, std::nullopt});
       ASSERT_EQ(r.status, SolveStatus::Solved);
       EXPECT_LT(rel(*r.powerDensity, cell.powerDensity), 1e-9);
     }
@@ -252,7 +217,7 @@ TEST(Window, CellsAreSingleForwardRunsWhateverTheThreads) {
 }
 
 TEST(Window, T85AtTheHardenedDepthAboveEightHundred) {
-  WindowRequest q{titanium(), 1, 10, 2, 1e4, 3e4, 2, 995, std::nullopt, 0};
+  WindowRequest q{titanium(), 1, 10, 2, 1e4, 3e4, 2, 995, std::nullopt, 0, std::nullopt, std::nullopt};
   const Window w = window(q);
   for (const WindowCell& cell : w.cells) {
     if (!cell.hardenedDepthMm) continue;
@@ -266,8 +231,55 @@ TEST(Window, T85AtTheHardenedDepthAboveEightHundred) {
   }
 }
 
+// The streamed window against cells computed one by one: every cell once, in
+// order, in blocks, whatever the threads (more threads than blocks among them).
+TEST(Window, StreamedCellsComeInOrderInBlocksWhateverTheThreads) {
+  const WindowRequest base{steel(), 0.2, 50, 37, 1e3, 1e5, 53, 780, std::nullopt, 0, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(base);
+  ASSERT_TRUE(grid.cells.empty());
+  ASSERT_EQ(grid.pulsesMs.size() * grid.powerDensities.size(), 1961u);
+  for (unsigned threads : {1u, 3u, 15u, 1024u}) {
+    WindowRequest q = base;
+    q.threads = threads;
+    std::size_t seen = 0, blocks = 0;
+    const unsigned used = streamWindow(q, grid, [&](std::span<WindowCell> block) {
+      ASSERT_FALSE(block.empty());
+      ++blocks;
+      for (const WindowCell& cell : block) {
+        const int i = static_cast<int>(seen / 53), j = static_cast<int>(seen % 53);
+        ASSERT_EQ(cell.pulseIndex, i);
+        ASSERT_EQ(cell.powerDensityIndex, j);
+        // A sample of cells against the cell computed on its own.
+        if (seen % 97 == 0) {
+          const WindowCell alone = windowCell(q, grid.pulsesMs[i], grid.powerDensities[j]);
+          EXPECT_EQ(cell.surfacePeakC, alone.surfacePeakC);
+          EXPECT_EQ(cell.thresholdDepthMm, alone.thresholdDepthMm);
+          EXPECT_EQ(cell.hardenedDepthMm, alone.hardenedDepthMm);
+        }
+        ++seen;
+      }
+    });
+    EXPECT_EQ(seen, 1961u) << threads;
+    EXPECT_GT(blocks, 1u) << threads;
+    EXPECT_GE(used, 1u);
+    EXPECT_LE(used, std::min(threads, static_cast<unsigned>(blocks))) << threads;
+  }
+}
+
+TEST(Window, AFailureWhileTakingEndsTheStreamAndComesOut) {
+  WindowRequest q{steel(), 0.2, 50, 40, 1e3, 1e5, 50, 780, std::nullopt, 8, std::nullopt, std::nullopt};
+  const Window grid = windowGrid(q);
+  int calls = 0;
+  EXPECT_THROW(streamWindow(q, grid,
+                            [&](std::span<WindowCell>) {
+                              if (++calls == 2) throw std::runtime_error("disk full");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(Window, RejectsAGridWithoutValues) {
-  WindowRequest q{steel(), 1, 10, 0, 1e3, 1e4, 5, 780, std::nullopt, 0};
+  WindowRequest q{steel(), 1, 10, 0, 1e3, 1e4, 5, 780, std::nullopt, 0, std::nullopt, std::nullopt};
   EXPECT_THROW(window(q), std::invalid_argument);
   q.pulseCount = 5;
   q.powerDensityMin = -1;
@@ -294,11 +306,11 @@ TEST(SolveProperty, RandomTargetsRoundTrip) {
     const double scaleMm = 2 * std::sqrt(c.diffusivity() * pulseMs * 1e-3) * 1e3;
     const double depthMm = scaleMm * draw.logUniform(1e-4, 3);
     const double celsius = c.ambient + draw.logUniform(10, 3000);
-    const SolveResult byPulse = solve({c, depthMm, celsius, pulseMs, std::nullopt, std::nullopt});
+    const SolveResult byPulse = solve({c, depthMm, celsius, pulseMs, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     ASSERT_EQ(byPulse.status, SolveStatus::Solved) << n;
     ASSERT_TRUE(byPulse.depthError) << n;
     EXPECT_LT(*byPulse.depthError, 1e-9) << n;
-    const SolveResult byPower = solve({c, depthMm, celsius, std::nullopt, *byPulse.powerDensity, std::nullopt});
+    const SolveResult byPower = solve({c, depthMm, celsius, std::nullopt, *byPulse.powerDensity, std::nullopt, std::nullopt, std::nullopt});
     ASSERT_EQ(byPower.status, SolveStatus::Solved) << n;
     EXPECT_LT(*byPower.depthError, 1e-9) << n;
     EXPECT_LT(rel(*byPower.pulseMs, pulseMs), 1e-8) << n;
@@ -308,7 +320,7 @@ TEST(SolveProperty, RandomTargetsRoundTrip) {
 TEST(SolveProperty, AnUnphysicalMaterialIsRefused) {
   Case c = steel();
   c.conductivity = 0;
-  EXPECT_THROW(solve({c, 0.3, 780, 2.0, std::nullopt, std::nullopt}), std::invalid_argument);
+  EXPECT_THROW(solve({c, 0.3, 780, 2.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}), std::invalid_argument);
   c = steel();
   c.density = std::nan("");
   EXPECT_THROW(exact::HalfSpace{c}, std::invalid_argument);

@@ -14,6 +14,7 @@
 #include "records/console_stream.h"
 #include "records/cp866.h"
 #include "report/report_file.h"
+#include "support/files.h"
 #include "support/folder_test.h"
 #include "terminal/test_platform.h"
 
@@ -36,10 +37,6 @@ std::string screenRow(std::size_t col, const std::string& text) {
   return blanks(col - 1) + text + blanks(80 - glyphs);
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The lines of a report; every line must end with CR LF and hold no other
 // CR or LF.
@@ -118,7 +115,7 @@ struct ReportRun {
   }
   std::string bytes() {
     if (report.isOpen()) report.close();
-    return readFile(path);
+    return support::fileBytes(path);
   }
   Lines lines() { return splitLines(bytes()); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,8 @@
 
 #include "input/command_line.h"
 #include "run/batch_run.h"
+#include "support/command_line.h"
+#include "support/files.h"
 #include "support/folder_test.h"
 
 namespace ph {
@@ -22,28 +25,15 @@ namespace fs = std::filesystem;
 // The date of the recorded runs.
 constexpr Date kRecorded{1996, 3, 5};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string golden(const std::string& name) {
-  return readFile(fs::path(PULSEHEAT_SOURCE_DIR) / "tests/golden/data" / name);
-}
-
 class BatchRun : public support::FolderTest {
  protected:
   int run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"pulseheat", "--batch"});
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const CommandLine command = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    args.insert(args.begin(), "--batch");
+    const CommandLine command = support::parseWords(args);
     out_.str("");
     err_.str("");
     // A refusal at the parse ends the run there, as main ends it.
-    if (const auto* end = std::get_if<PrintAndExit>(&command.mode)) {
+    if (const PrintAndExit* end = support::endOf(command)) {
       err_ << end->text;
       return exitCode(end->status);
     }
@@ -75,7 +65,7 @@ TEST_F(BatchRun, ReportIsTheInteractiveComputesInEachWayOfChoosingTheLanguage) {
     fs::remove(dir_ / "data.out");
     if (c.dataInp) write("data.inp", c.dataInp);
     ASSERT_EQ(run(c.args), 0) << err_.str();
-    EXPECT_EQ(file("data.out"), golden(c.report));
+    EXPECT_EQ(file("data.out"), support::recorded(c.report));
     EXPECT_EQ(err_.str(), "");
     EXPECT_NE(out_.str().find(c.summaryWord), std::string::npos) << out_.str();
   }
@@ -83,7 +73,7 @@ TEST_F(BatchRun, ReportIsTheInteractiveComputesInEachWayOfChoosingTheLanguage) {
 
 TEST_F(BatchRun, ReportGoesWhereReportSays) {
   ASSERT_EQ(run({"--report", "other.out"}), 0) << err_.str();
-  EXPECT_EQ(file("other.out"), golden("en_compute.data.out"));
+  EXPECT_EQ(file("other.out"), support::recorded("en_compute.data.out"));
   EXPECT_FALSE(fs::exists(dir_ / "data.out"));
 }
 
@@ -111,7 +101,7 @@ TEST_F(BatchRun, JsonToStandardOutputTakesThePlaceOfTheSummary) {
   EXPECT_EQ(j["points"].size(), 16u);
   const double depth = j["answers"]["thresholds"][0]["depth_reached_mm"];
   EXPECT_NEAR(depth, 0.068240226623970959, 0.068240226623970959 * 1e-6);
-  EXPECT_EQ(file("data.out"), golden("en_compute.data.out"));
+  EXPECT_EQ(file("data.out"), support::recorded("en_compute.data.out"));
 }
 
 TEST_F(BatchRun, FailuresAreNamedAndTheRestIsWritten) {
@@ -141,7 +131,7 @@ TEST_F(BatchRun, FailuresAreNamedAndTheRestIsWritten) {
       EXPECT_FALSE(fs::exists(dir_ / "data.out"));
     }
     if (c.status == 1 && std::string(c.how).rfind("report", 0) != 0) {
-      EXPECT_EQ(file("data.out"), golden("en_compute.data.out"));
+      EXPECT_EQ(file("data.out"), support::recorded("en_compute.data.out"));
       const bool json = std::string(c.how).rfind("JSON", 0) == 0;
       EXPECT_TRUE(fs::exists(dir_ / (json ? "r.csv" : "r.json")));
     }
@@ -153,6 +143,55 @@ TEST_F(BatchRun, UnreadableDataInpIsNamed) {
   EXPECT_EQ(run({}), 1);
   EXPECT_NE(err_.str().find("data.inp"), std::string::npos) << err_.str();
   EXPECT_FALSE(fs::exists(dir_ / "data.out"));
+}
+
+
+TEST_F(BatchRun, DepthsTakeTheOutputsAndLeaveTheReport) {
+  // The built-in case: data.out byte for byte as recorded, in both
+  // languages, whatever the depths; the summary, JSON and CSV at them.
+  for (const char* lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    fs::remove(dir_ / "data.out");
+    ASSERT_EQ(run({"--lang", lang, "--depths", "0,0.05,0.5", "--json", (dir_ / "r.json").string()}), 0)
+        << err_.str();
+    EXPECT_EQ(file("data.out"), support::recorded(std::string(lang) + "_compute.data.out"));
+    const auto j = nlohmann::json::parse(file("r.json"));
+    EXPECT_EQ(j["depths_mm"], nlohmann::json::parse("[0, 0.05, 0.5]"));
+    ASSERT_EQ(j["points"].size(), 3u);
+    EXPECT_EQ(j["points"][1]["depth_mm"], 0.05);
+    EXPECT_EQ(j["points"][2]["j"], 3);
+  }
+  EXPECT_NE(out_.str().find("глубины: 3 из --depths, от 0 до 0.5 мм; в отчёте - точки расчёта до 0.33 мм"),
+            std::string::npos)
+      << out_.str();
+
+  // An entered case: the report of the same case without --depths, and a
+  // note after it.
+  const std::vector<std::string> entered = {"--material", "c45", "--pulse", "10", "--power-density", "8000"};
+  std::vector<std::string> args = entered;
+  ASSERT_EQ(run(args), 0) << err_.str();
+  const std::string own = file("data.out");
+  const std::string ownSummary = out_.str();
+  args.insert(args.end(), {"--depths", "0,0.2,0.9", "--csv", (dir_ / "r.csv").string()});
+  ASSERT_EQ(run(args), 0) << err_.str();
+  const std::string note =
+      "\r\n The report holds the case's own points down to 0.33 mm (--depth, --points); the 3\r\n"
+      " depths of --depths (0 to 0.9 mm) are in the summary, JSON, CSV and plot.\r\n";
+  EXPECT_EQ(file("data.out"), own + note);
+  // The CSV has a row per depth; the summary's answers are the case's.
+  const std::string csv = file("r.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+  EXPECT_NE(csv.find("\n3,0.9,"), std::string::npos) << csv;
+  const std::string answers = ownSummary.substr(ownSummary.find("Depth each threshold"));
+  EXPECT_NE(out_.str().find(answers.substr(0, answers.find("Warnings:"))), std::string::npos) << out_.str();
+}
+
+TEST_F(BatchRun, NoReportWritesNoFileAndReportNoneAFileOfThatName) {
+  ASSERT_EQ(run({"--material", "c45", "--pulse", "10", "--no-report"}), 0) << err_.str();
+  EXPECT_TRUE(fs::is_empty(dir_)) << out_.str();
+  EXPECT_NE(out_.str().find("Depth each threshold reaches:"), std::string::npos);
+  ASSERT_EQ(run({"--material", "c45", "--pulse", "10", "--report", "none"}), 0) << err_.str();
+  EXPECT_TRUE(fs::exists(dir_ / "none"));
 }
 
 }  // namespace

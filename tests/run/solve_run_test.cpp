@@ -24,66 +24,23 @@
 #include "input/command_line.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "outputs/run_figures_of.h"
 #include "run/window_run.h"
+#include "support/command_line.h"
+#include "support/field_oracle.h"
 
 namespace ph {
 namespace {
 
 namespace fs = std::filesystem;
-using LD = long double;
+using support::rel;
+using support::scannedDepthOf;
 
 CommandLine optionsOf(std::vector<std::string> args) {
-  args.insert(args.begin(), "pulseheat");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  CommandLine c = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-  const auto* end = std::get_if<PrintAndExit>(&c.mode);
+  CommandLine c = support::parseWords(std::move(args));
+  const PrintAndExit* end = support::endOf(c);
   EXPECT_FALSE(end) << (end ? end->text : "");
   return c;
-}
-
-double rel(double got, double want) {
-  return std::fabs(got - want) / std::fabs(want);
-}
-
-// The textbook rise under a step of flux, in extended precision, and its
-// peak at depth z under the pulse scanned on a log time axis and refined by
-// golden section: nothing of the program's own field.
-LD stepRise(const Case& c, LD z, LD x) {
-  if (x <= 0) return 0;
-  const LD a = c.diffusivity(), u = z / (2 * std::sqrt(a * x));
-  const LD i = std::exp(-u * u) / std::sqrt(std::numbers::pi_v<LD>) - u * std::erfc(u);
-  return 2 * (LD)c.flux() / c.conductivity * std::sqrt(a * x) * i;
-}
-LD peakAt(const Case& c, LD z) {
-  const LD to = c.pulseSeconds(), c0 = z * z / (4 * (LD)c.diffusivity());
-  const auto f = [&](LD u) {
-    return stepRise(c, z, to + std::exp(u)) - stepRise(c, z, std::exp(u));
-  };
-  LD best = -1, at = 0;
-  for (LD u = std::log(std::min(to * 1e-9L, c0 * 1e-3L)); u < std::log(to * 1e3L + c0 * 10);
-       u += 0.02L) {
-    if (const LD v = f(u); v > best) {
-      best = v;
-      at = u;
-    }
-  }
-  LD lo = at - 0.02L, hi = at + 0.02L;
-  const LD g = (std::sqrt(5.0L) - 1) / 2;
-  for (int i = 0; i < 80; ++i) {
-    const LD x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    (f(x1) > f(x2) ? hi : lo) = f(x1) > f(x2) ? x2 : x1;
-  }
-  return c.ambient + f(0.5L * (lo + hi));
-}
-// The depth (mm) whose peak is `celsius`, by bisection in log depth.
-double depthOf(const Case& c, double celsius) {
-  LD lo = std::log(1e-9L), hi = std::log(1.0L);
-  for (int i = 0; i < 60; ++i) {
-    const LD mid = 0.5L * (lo + hi);
-    (peakAt(c, std::exp(mid)) > celsius ? lo : hi) = mid;
-  }
-  return (double)(std::exp(0.5L * (lo + hi)) * 1e3L);
 }
 
 Case withFlux(Case c, double pulseMs, double powerDensity) {
@@ -174,14 +131,14 @@ TEST_F(SolveRun, ThePrintedSolutionMeetsItsTargetInAnIndependentForwardRun) {
     for (const Threshold& th : o.options.theCase.thresholds) {
       if (th.name == t.threshold) celsius = th.celsius;
     }
-    EXPECT_LT(rel(depthOf(solved, celsius), t.depthMm), 1e-6) << text;
+    EXPECT_LT(rel(scannedDepthOf(solved, celsius), t.depthMm), 1e-6) << text;
 
     // The JSON holds the found case in full precision, and its answer for
     // the threshold is the target depth.
     const nlohmann::json j = nlohmann::json::parse(std::ifstream(json));
     const Case written =
         withFlux(o.options.theCase, j["case"]["pulse_ms"], j["case"]["power_density_W_cm2"]);
-    EXPECT_LT(rel(depthOf(written, celsius), t.depthMm), 1e-9);
+    EXPECT_LT(rel(scannedDepthOf(written, celsius), t.depthMm), 1e-9);
     bool answered = false;
     for (const auto& a : j["answers"]["thresholds"]) {
       if (a["name"] != t.threshold) continue;
@@ -228,7 +185,7 @@ TEST_F(SolveRun, AnInfeasibleTargetSaysWhyAndItsNearestFigureIsFeasible) {
   // At the highest power density the surface stays at the limit, and the
   // threshold reaches the depth quoted.
   EXPECT_LT(rel(withFlux(c, 2, *limitDensity).surfaceMaxCelsius(), *c.melting), 1e-5);
-  EXPECT_LT(rel(depthOf(withFlux(c, 2, *limitDensity), *c.ac3), *deepest), 1e-5);
+  EXPECT_LT(rel(scannedDepthOf(withFlux(c, 2, *limitDensity), *c.ac3), *deepest), 1e-5);
   // The shortest pulse quoted, given back (rounded up), is a solution.
   const CommandLine again = optionsOf({"--material", "42crmo4", "--solve", "--pulse",
                                    generalText(*shortest * 1.0001, 6), "--target-depth", "0.3"});
@@ -298,40 +255,51 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   std::getline(in, line);
   EXPECT_EQ(
       line,
-      "pulse_ms,power_density_W_cm2,surface_peak_C,melts,hard_depth_mm,melt_depth_mm,Ac1_depth_mm,"
-      "Ac3_depth_mm,t8_5_ms");
+      "pulse_ms,power_density_W_cm2,surface_peak_C,melts,melting_margin_K,hard_depth_mm,melt_depth_mm,"
+      "Ac1_depth_mm,Ac3_depth_mm,hardened_depth_mm,hardening,hard_depth_cooling_from_C,"
+      "hard_depth_mean_cooling_rate_K_s,t8_5_ms");
   const Case& base = o.options.theCase;
-  int rows = 0, melting = 0;
+  int rows = 0, melting = 0, boiling = 0, cooled = 0;
   double deepest = 0, deepestPulse = 0, deepestDensity = 0;
   std::vector<double> pulses;
   while (std::getline(in, line)) {
     const std::vector<std::string> f = split(line);
-    ASSERT_EQ(f.size(), 9u) << line;
+    ASSERT_EQ(f.size(), 14u) << line;
     ++rows;
     const double pulse = std::stod(f[0]), density = std::stod(f[1]);
     if (pulses.empty() || pulses.back() != pulse) pulses.push_back(pulse);
-    // The same cell as a case of its own, and its answers.
+    // The same cell as a case of its own, and its answers by the same
+    // criterion (850 °C, the preset's 300 K/s).
     const Case c = withFlux(base, pulse, density);
-    const answers::Answers a = answers::answer(c);
+    const answers::Answers a = answers::answer(c, {}, answers::hardeningCriterion(c, "hard"));
     EXPECT_LT(rel(std::stod(f[2]), a.surfacePeakC), 1e-14);
     const bool melts = a.surfacePeakC > *base.melting;
     EXPECT_EQ(f[3], melts ? "1" : "0");
+    EXPECT_LT(std::fabs(std::stod(f[4]) - (*base.melting - a.surfacePeakC)), 1e-9) << line;
     melting += melts;
+    // Iron's boiling point, c45's base metal's: past it the cell is not physical.
+    boiling += a.surfacePeakC > 2861;
     ASSERT_EQ(a.thresholds.size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
       const std::optional<double>& z = a.thresholds[k].depthMm;
-      ASSERT_EQ(!f[4 + k].empty(), z.has_value()) << line;
+      ASSERT_EQ(!f[5 + k].empty(), z.has_value()) << line;
       if (z) {
-        EXPECT_LT(rel(std::stod(f[4 + k]), *z), 1e-12) << line;
+        EXPECT_LT(rel(std::stod(f[5 + k]), *z), 1e-12) << line;
       }
     }
-    // t8/5 at the hardened depth (850 °C passes 800 °C wherever it is reached).
-    const std::optional<double>& hard = a.thresholds[0].depthMm;
-    ASSERT_EQ(!f[8].empty(), hard.has_value()) << line;
+    ASSERT_TRUE(a.hardening);
+    EXPECT_EQ(f[10], hardeningVerdictName(hardeningVerdictOf(a.hardening->verdict))) << line;
+    cooled += f[10] == "cooling";
+    const std::optional<double>& hard = a.hardening->depthMm;
+    ASSERT_EQ(!f[9].empty(), hard.has_value()) << line;
+    // The cooling measure at the threshold's depth wherever 850 °C is reached.
+    ASSERT_EQ(!f[12].empty(), a.thresholds[0].depthMm.has_value()) << line;
     if (hard) {
+      EXPECT_LT(rel(std::stod(f[9]), *hard), 1e-12) << line;
+      // t8/5 at the hardened depth (850 °C passes 800 °C wherever it is reached).
       const answers::Answers there = answers::answer(c, {*hard});
       ASSERT_TRUE(there.coolingTimes[0].t85Ms);
-      EXPECT_LT(rel(std::stod(f[8]), *there.coolingTimes[0].t85Ms), 1e-9) << line;
+      EXPECT_LT(rel(std::stod(f[13]), *there.coolingTimes[0].t85Ms), 1e-9) << line;
       if (!melts && *hard > deepest) {
         deepest = *hard;
         deepestPulse = pulse;
@@ -345,14 +313,18 @@ TEST_F(SolveRun, WindowEveryCsvRowIsASingleForwardRunAndTheLineSumsThemUp) {
   EXPECT_EQ(pulses.back(), 200);
   EXPECT_GT(melting, 0);
   EXPECT_LT(melting, 42);
+  EXPECT_GT(boiling, 0);
+  EXPECT_LT(boiling, melting);
   ASSERT_GT(deepest, 0);
+  EXPECT_GT(cooled, 0);  // cells where the preset's rate, not 850 °C, ends the depth
   EXPECT_EQ(
       out.str(),
       "Process window of c45: 42 cells (7 pulse lengths from 0.5 to 200 ms × 6 power densities "
       "from 2000 to 200000 W/cm²), " +
           std::to_string(melting) +
-          " melt (surface peak above 1450 °C); the deepest hard 850 °C "
-          "without melting: " +
+          " melt (surface peak above 1450 °C), " + std::to_string(boiling) +
+          " boil (surface peak above 2861 °C); the deepest hardened depth without melting (hard 850 °C, "
+          "cooling at least 300 K/s): " +
           generalText(deepest, 6) + " mm at " + generalText(deepestPulse, 6) + " ms and " +
           generalText(deepestDensity, 6) + " W/cm².\n");
 }
@@ -366,7 +338,7 @@ TEST_F(SolveRun, WindowTheCsvOnStandardOutputSendsTheLineToStandardError) {
   const std::string text = out.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
   // The target above the limit: every cell that reaches it melts.
-  EXPECT_NE(err.str().find("no cell brings melt 1084.6 °C below the surface without melting."),
+  EXPECT_NE(err.str().find("no cell reaches melt 1084.6 °C without melting."),
             std::string::npos)
       << err.str();
 }
