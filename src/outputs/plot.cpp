@@ -213,7 +213,10 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   struct Curve {
     std::string name;
     std::string title;
+    std::string peaks;  // the datablock of a train's peaks per pulse; empty without
   };
+  // A train's cycles on a linear time axis, each pulse's peak marked.
+  const bool train = figures.inputCase.pulses > 1;
   std::vector<Curve> curves;
   double low = figures.inputCase.ambient;
   double high = low;
@@ -239,8 +242,19 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     std::size_t written = 0;
     s += datablock(name, rows, &written);
     if (written) {
-      curves.push_back({name, depthText(c.depthMm)});
+      curves.push_back({name, depthText(c.depthMm), ""});
       drawnDepth = c.depthMm;
+      const auto point = std::find_if(figures.points.begin(), figures.points.end(),
+                                      [&](const PointFigures& p) { return p.j == c.j; });
+      if (train && point != figures.points.end()) {
+        std::vector<std::vector<double>> peaks;
+        for (const PulseFigures& q : point->pulses) {
+          if (q.timeOfPeakMs) peaks.push_back({*q.timeOfPeakMs, q.peakC});
+        }
+        std::size_t marked = 0;
+        s += datablock(name + "peaks", peaks, &marked);
+        if (marked) curves.back().peaks = name + "peaks";
+      }
     }
   }
 
@@ -300,8 +314,8 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
 
   // Upper panel: the cycles, thresholds as dashed lines named at their
   // right end, where the cycles have cooled.
-  s += "set title " + q(x::kCyclesTitle, language) + "\n";
-  s += "set logscale x\nset format x '%g'\nset autoscale xfix\n";
+  s += "set title " + q(train ? x::kTrainCyclesTitle : x::kCyclesTitle, language) + "\n";
+  s += std::string(train ? "" : "set logscale x\n") + "set format x '%g'\nset autoscale xfix\n";
   s += "set xlabel " + q(x::kTimeAxis, language) + "\nset ylabel " + q(x::kTemperatureAxis, language) + "\n";
   std::vector<double> wanted;
   for (const ThresholdFigures& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);
@@ -325,6 +339,10 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
       s += (i ? ", \\\n     " : "") + std::string("$") + curves[i].name + " using 1:2 with lines linewidth 1.5" +
            " linecolor rgb '" + rampColour(i, curves.size()) + "' dashtype " + (i % 2 ? "2" : "1") +
            (named[i] ? " title " + q(curves[i].title) : std::string(" notitle"));
+      if (!curves[i].peaks.empty()) {
+        s += ", \\\n     $" + curves[i].peaks + " using 1:2 with points pointtype 7 pointsize 0.6 linecolor rgb '" +
+             rampColour(i, curves.size()) + "' notitle";
+      }
     }
     s += "\n";
   }

@@ -153,6 +153,17 @@ ThresholdAtPoint thresholdAtOn(const physics::HistoryCase& h, double z, double r
 }
 double peakRiseOn(const physics::HistoryCase& h, double z) { return h.peakRise(z); }
 
+// Whether a depth a temperature reaches is a plate's back face: the whole
+// plate passes it, and no point lies below it.
+template <class H>
+bool throughOn(const H&, double) {
+  return false;
+}
+bool throughOn(const physics::HistoryCase& h, double z) {
+  const auto L = h.theCase().thicknessMm;
+  return L && z >= *L * 1e-3;
+}
+
 
 
 template <class H>
@@ -244,7 +255,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     a.celsius = t.celsius;
     if (const auto z = reachOf(h, t.celsius)) a.depthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (a.depthMm && last > *a.depthMm) {
+    if (a.depthMm && last > *a.depthMm && !throughOn(h, *a.depthMm * 1e-3)) {
       r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
     }
     if (!(t.celsius > c.ambient)) {
@@ -313,7 +324,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
   if (const auto z = reachOf(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (last > *r.firstLevelDepthMm) {
+    if (last > *r.firstLevelDepthMm && !throughOn(h, *r.firstLevelDepthMm * 1e-3)) {
       r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
     }
   } else if (!(r.surfacePeakC > c.firstLevel)) {
@@ -327,6 +338,13 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
 std::optional<double> coolingTime85(const HalfSpace& h, double z) { return coolingTime85On(h, z); }
 std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) { return coolingMeasureOn(h, z); }
 double timeAbove(const HalfSpace& h, double z, double celsius) { return timeAboveOn(h, z, celsius); }
+
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k) {
+  return hardenOn(h, k, h.depthReached(k.thresholdC));
+}
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(h, k, reach);
+}
 
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
   return hardenOn(h, k, depthReached(h, k.thresholdC));

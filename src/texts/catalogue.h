@@ -108,6 +108,39 @@ inline constexpr Text kDepths{
     "depths: the {count} of --depths, from {first} to {last} mm; the report keeps the case's own points down to "
     "{own} mm",
     "глубины: {count} из --depths, от {first} до {last} мм; в отчёте - точки расчёта до {own} мм"};
+// A train's, a schedule's and a plate's line below the case's: the parts
+// the case has, joined by "; ".
+inline constexpr Text kTrain{
+    "train of {pulses} pulses, one every {period} ms: the surface peaks at {peak} °C over the train ({pulsePeak} °C "
+    "under one pulse)",
+    "серия из {pulses} импульсов, по одному каждые {period} мс: пик на поверхности {peak} °C за серию ({pulsePeak} "
+    "°C от одного импульса)"};
+inline constexpr Text kSchedule{"shaped pulse of {points} points over {duration} ms, {energy} J/cm² absorbed",
+                                "импульс заданной формы из {points} точек за {duration} мс, поглощено {energy} Дж/см²"};
+inline constexpr Text kPlate{"plate {thickness} mm thick, insulated at its back: it tends to {limit} °C throughout",
+                             "пластина толщиной {thickness} мм, теплоизолированная сзади: всюду стремится к {limit} °C"};
+// In the table: the time of a peak that is a plate's limit, never reached.
+inline constexpr Text kNever{"never", "никогда"};
+// A train's pulses at the surface and at the last point: each pulse's
+// peak (over its period) and the temperature just before it starts.
+inline constexpr Text kPulsesTitle{"Each pulse: its peak (the maximum from its start to the next) and the "
+                                   "temperature just before it, °C:",
+                                   "Каждый импульс: его максимум (от его начала до следующего) и температура "
+                                   "перед ним, °C:"};
+inline constexpr Text kPulseColumns[] = {
+    {"pulse", "импульс"},
+    {"start, ms", "начало, мс"},
+    {"surface peak", "пик поверхности"},
+    {"before", "перед"},
+    {"peak at {depth} mm", "пик на {depth} мм"},
+    {"before", "перед"},
+};
+inline constexpr Text kPulsesLeftOut{"  ... {count} pulses more ...", "  ... ещё {count} импульсов ..."};
+// A threshold's passages at the surface, after the depth it reaches.
+inline constexpr Text kPassages{"; the surface passes it {times} times, above it {above} ms in all",
+                                "; поверхность проходит её {times} раз, выше неё всего {above} мс"};
+inline constexpr Text kPassagesForEver{"; the surface passes it and stays above it for ever",
+                                       "; поверхность проходит её и остаётся выше навсегда"};
 // The table's legend of the points that cross no level (marked * after
 // their number) and of those data.out does not list either (**).
 inline constexpr Text kCrossesNoLevel{"*  crosses no level: its peak stays below the first level {level} °C",
@@ -285,6 +318,8 @@ std::string solveRefusal(const solver::SolveRequest& request, const solver::Solv
 // The plots' titles, axes and keys (outputs/plot.h).
 namespace plot {
 inline constexpr Text kCyclesTitle{"Thermal cycles", "Термические циклы"};
+inline constexpr Text kTrainCyclesTitle{"Thermal cycles of the train, each pulse's peak marked",
+                                        "Термические циклы серии, максимум каждого импульса отмечен"};
 inline constexpr Text kTimeAxis{"time t, ms", "время t, мс"};
 inline constexpr Text kTemperatureAxis{"temperature T, °C", "температура T, °C"};
 inline constexpr Text kDepthKey{"depth", "глубина"};

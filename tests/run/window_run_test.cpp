@@ -2,7 +2,10 @@
 // its cells were streamed: the CSV files in tests/run/data were written by
 // the program that built the whole window (and its CSV text) in memory, and
 // the streamed CSV must be the same bytes, to a file and to standard output,
-// on one thread or several; the summary lines are those it printed. And the
+// on one thread or several; the summary lines are those it printed. (Their
+// figures were written again where the exact field gained digits since:
+// ierfc's last few bits, and the field long after a short pulse, which lost
+// up to 1e-4 of the mean cooling rate of the widest window's deepest cells.) And the
 // progress line: nothing off a terminal or within its delay, then one line
 // redrawn in place and erased.
 #include "run/window_run.h"
