@@ -350,12 +350,6 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
     bare.firstLevel.reset();
     bare.levelStep.reset();
     out.theCase = makeMaterialCase(bare);
-    if (out.theCase.numerical()) {
-      refuse(s.solve ? "--solve" : "--window-pulse",
-             "with a material the numerical solver computes (temperature tables, latent or transformation "
-             "heat, surface losses, --solver numerical)",
-             "a material of constant properties; a real material is computed one case at a time");
-    }
   } else if (!sweepRow) {
     out.theCase = makeCase(in);
   } else {

@@ -341,6 +341,8 @@ WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
   cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
   cell.t85Ms = c.t85AtHardenedMs;
   cell.meltingMarginK = c.meltingMarginK;
+  cell.estimatedError = c.estimatedError;
+  cell.converged = c.converged;
   return cell;
 }
 
@@ -357,6 +359,8 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
   f.boilingC = w.boilingC;
+  f.tolerance = w.tolerance;
+  f.pastLimitTolerance = w.pastLimitTolerance;
   f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {

@@ -250,6 +250,17 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
   } else {
     s += texts::fill(x::kNoCell, language, {{"target", target}});
   }
+  if (w.tolerance) {
+    const auto e = [](double v) { return generalText(v, 2); };
+    s += texts::fill(x::kNumerical, language,
+                     {{"error", e(tally.worstErrorWithin.value_or(0))}, {"tolerance", e(*w.tolerance)}});
+    if (tally.worstErrorPast && w.pastLimitTolerance) {
+      s += texts::fill(x::kNumericalPast, language,
+                       {{"error", e(*tally.worstErrorPast)}, {"tolerance", e(*w.pastLimitTolerance)}});
+    }
+    if (tally.missed) s += texts::fill(x::kNumericalMissed, language, {{"missed", std::to_string(tally.missed)}});
+    s += ".";
+  }
   return s + "\n";
 }
 

@@ -303,6 +303,15 @@ std::optional<double> coolingTime85(const HalfSpace& h, double z) { return cooli
 std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) { return coolingMeasureOn(h, z); }
 double timeAbove(const HalfSpace& h, double z, double celsius) { return timeAboveOn(h, z, celsius); }
 
+std::optional<double> coolingTime85(const numerical::NumericalBody& b, double z) { return coolingTime85On(b, z); }
+std::optional<CoolingMeasure> coolingMeasure(const numerical::NumericalBody& b, double z) {
+  return coolingMeasureOn(b, z);
+}
+double timeAbove(const numerical::NumericalBody& b, double z, double celsius) { return timeAboveOn(b, z, celsius); }
+HardeningAnswer harden(const numerical::NumericalBody& b, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(b, k, reach);
+}
+
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
   return hardenOn(h, k, depthReached(h, k.thresholdC));
 }

@@ -6,28 +6,38 @@
 
 namespace ph::numerical {
 
+double toleranceOf(const Case& c) { return std::min(1e-4, c.error); }
+
 namespace {
 
-physics::NumericalCase caseOf(const Case& c, double flux) {
+physics::NumericalCase caseOf(const Case& c, double flux, const BodyOptions& o) {
   physics::NumericalCase n;
   n.material = c.thermalMaterial();
   n.history = physics::PowerHistory::rectangle(c.pulseSeconds());
   n.flux = flux;
   n.initial = c.ambient;
-  n.depths = exact::pointDepths(c);
+  n.depths = o.depths ? *o.depths : exact::pointDepths(c);
   for (const Threshold& t : c.thresholds)
     if (t.celsius > c.ambient) n.thresholds.push_back(t.celsius);
-  n.tolerance = std::min(1e-4, c.error);
+  n.tolerance = toleranceOf(c);
+  n.pastSurface = o.pastSurface;
+  // After the pulse the surface is the hottest point of a half-space: once
+  // it is a quarter of the way from the ambient to the lowest level wanted,
+  // every crossing wanted lies behind.
+  if (o.lowestLevel && *o.lowestLevel > c.ambient) n.settleRise = 0.25 * (*o.lowestLevel - c.ambient);
   return n;
 }
 
 }  // namespace
 
-NumericalBody::NumericalBody(const Case& c)
+NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
     : a_(c.diffusivity()), k_(c.conductivity), to_(c.pulseSeconds()), To_(c.ambient) {
+  physics::SolverOptions options;
+  if (o.quick) options.levels = 1;
+  const auto solve = [&](double flux) { return physics::solveNumerically(caseOf(c, flux, o), options); };
   if (c.powerDensity) {
     flux_ = c.flux();
-    solution_ = physics::solveNumerically(caseOf(c, flux_));
+    solution_ = solve(flux_);
     return;
   }
   // The surface peak rises with the flux, nearly in proportion: secant
@@ -35,16 +45,16 @@ NumericalBody::NumericalBody(const Case& c)
   // own error.
   const double target = c.surfaceRise();
   double q0 = c.flux();
-  physics::NumericalSolution s0 = physics::solveNumerically(caseOf(c, q0));
+  physics::NumericalSolution s0 = solve(q0);
   double r0 = s0.depths.front().peakRise.value;
   double q1 = q0 * target / r0;
-  physics::NumericalSolution s1 = physics::solveNumerically(caseOf(c, q1));
+  physics::NumericalSolution s1 = solve(q1);
   double r1 = s1.depths.front().peakRise.value;
   for (int i = 0; i < 12 && std::abs(r1 - target) > 1e-7 * target; ++i) {
     const double q2 = r1 != r0 ? q1 + (target - r1) * (q1 - q0) / (r1 - r0) : q1 * target / r1;
     q0 = q1, r0 = r1;
     q1 = q2 > 0 ? q2 : 0.5 * q1;
-    s1 = physics::solveNumerically(caseOf(c, q1));
+    s1 = solve(q1);
     r1 = s1.depths.front().peakRise.value;
   }
   flux_ = q1;

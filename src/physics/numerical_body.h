@@ -20,10 +20,28 @@
 
 namespace ph::numerical {
 
+// What a body is solved for beyond its case.
+struct BodyOptions {
+  // The depths whose fields are sampled (m, the surface first); none: the
+  // case's points (exact::pointDepths). Any other depth is interpolated.
+  std::optional<std::vector<double>> depths;
+  // The adaptive level alone, without an error estimate (a fifth of the
+  // work): for the inner steps of a search whose answer is solved again
+  // in full.
+  bool quick = false;
+  // The lowest temperature whose crossings are wanted (°C): the run may end
+  // once the body has cooled well below it, instead of to 1 % of its peak
+  // rise. None: the default end (a plate always has it).
+  std::optional<double> lowestLevel;
+  // Past this surface peak (°C) the solution is held to the looser
+  // tolerance (physics::NumericalCase::pastSurface).
+  std::optional<physics::NumericalCase::Relaxed> pastSurface;
+};
+
 class NumericalBody {
  public:
   // Solves the case at its points (exact::pointDepths) with its thresholds.
-  explicit NumericalBody(const Case& c);
+  explicit NumericalBody(const Case& c, const BodyOptions& options = {});
 
   const physics::NumericalSolution& solution() const { return solution_; }
 
@@ -74,6 +92,10 @@ class NumericalBody {
   // times. A body is used from one thread.
   mutable std::map<double, physics::DepthResult> depths_;
 };
+
+// The tolerance a case is solved to: 1e-4, or the case's error when
+// smaller.
+double toleranceOf(const Case& c);
 
 // The body of a case, solved once per thread for the last case asked: a
 // run's report points, answers and plot all take the same solution.

@@ -1170,15 +1170,46 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   // levels. 0: no restart.
   auto restartGain = [&] {
     if (out.converged || out.order < 2) return 0.0;
-    const double gain = std::sqrt(out.estimatedError / (0.6 * c.tolerance));
+    const double gain = std::sqrt(out.estimatedError / (0.6 * out.tolerance));
     return gain <= 4 ? std::max(gain, 1.2) : 0.0;
   };
   auto pass = [&](double resolution, int lastLevel, bool mayRestart) {
     configure(resolution);
-    auto first = std::make_unique<LevelRun>(s, options.firstLevel);
+    const bool alone = options.levels == 1;
+    auto first = std::make_unique<LevelRun>(s, options.firstLevel, alone);
     first->runAdaptive();
     finest.reset();
     LevelFigures coarse = figuresOf(s, *first), fine;
+    if (alone) {
+      // The adaptive level by itself: its figures without an estimate.
+      out.depths.clear();
+      for (std::size_t d = 0; d < c.depths.size(); ++d) {
+        DepthResult r;
+        r.depth = c.depths[d];
+        r.peakSeconds = {coarse.peaks[d].first, 0};
+        r.peakRise = {coarse.peaks[d].second, 0};
+        out.depths.push_back(std::move(r));
+      }
+      auto thresholdOf = [](double celsius, const std::optional<double>& z) {
+        ThresholdDepth t;
+        t.celsius = celsius;
+        if (z) t.depth = Estimated{*z, 0};
+        return t;
+      };
+      out.thresholds.clear();
+      for (std::size_t i = 0; i < c.thresholds.size(); ++i)
+        out.thresholds.push_back(thresholdOf(c.thresholds[i], coarse.thresholds[i]));
+      if (c.material.melting && c.material.melting->joulesPerKg > 0) {
+        out.melted = thresholdOf(c.material.melting->liquidus, coarse.melted);
+        out.mushy = thresholdOf(c.material.melting->solidus, coarse.mushy);
+      }
+      out.estimated = false;
+      out.tolerance = c.tolerance;
+      out.converged = false;
+      out.level = options.firstLevel;
+      finest = std::move(first);
+      return;
+    }
     const int wantedLevels = std::max(options.levels, 2);
     for (int level = options.firstLevel + 1;; ++level) {
       auto run = std::make_unique<LevelRun>(s, level, true);
@@ -1225,11 +1256,14 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
         out.mushy = thresholdOf(c.material.melting->solidus, fine.mushy, coarse.mushy);
       }
       out.estimatedError = worst;
-      out.converged = worst <= c.tolerance;
+      out.tolerance = c.tolerance;
+      if (c.pastSurface && finest->largestRise() + c.initial > c.pastSurface->celsius)
+        out.tolerance = std::max(c.tolerance, c.pastSurface->tolerance);
+      out.converged = worst <= out.tolerance;
       out.level = level;
       const int done = level - options.firstLevel + 1;
       if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= lastLevel)) break;
-        if (mayRestart && restartGain() > 0) break;
+      if (mayRestart && restartGain() > 0) break;
     }
   };
 

@@ -193,6 +193,15 @@ inline constexpr Text kNoCell{"no cell hardens without melting ({target}).",
 inline constexpr Text kTarget{"{name} {celsius} °C", "{name} {celsius} °C"};
 inline constexpr Text kCooling{", cooling at least {critical} K/s", ", охлаждение не медленнее {critical} К/с"};
 inline constexpr Text kTimeAbove{", at least {time} ms above it", ", не меньше {time} мс выше порога"};
+// A window the numerical solver computed: the largest estimated error of
+// its cells within the surface limit and, where there are any, past it.
+inline constexpr Text kNumerical{" Numerical solution: estimated error at most {error} within the surface limit "
+                                 "(tolerance {tolerance})",
+                                 " Численное решение: оценка погрешности не более {error} в пределах ограничения "
+                                 "поверхности (допуск {tolerance})"};
+inline constexpr Text kNumericalPast{", {error} past it (tolerance {tolerance})",
+                                     ", {error} за его пределами (допуск {tolerance})"};
+inline constexpr Text kNumericalMissed{"; {missed} cells miss their tolerance", "; ячеек вне допуска: {missed}"};
 }  // namespace window
 
 // A sweep's line (--cases): {lines} the lines of the refused rows.
