@@ -370,50 +370,52 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
 
   // The boundary of the figure held whose meeting point cools the target
   // depth fast enough: a shorter pulse, or a higher power density, meets
-  // it with a faster cooling.
+  // it with a faster cooling. Bracketed and bisected on quick meetings,
+  // then Newton steps on full ones: the boundary moves with the cooling
+  // rate's error over its slope, a few times the rate's own.
   const auto meetAt = [&](double x, bool quick) {
     return meet(s, a, axis, x, guessFor(q, axis, x, hi), quick);
   };
-  const auto fast = [&](double x) {
-    const auto m = meetAt(x, true);
-    if (!m) return false;
-    const auto cooling = answers::coolingMeasure(*s.quick(m->point), a.z);
-    return cooling && cooling->rateKs >= *q.criticalRateKs;
+  // The log of the cooling rate over the critical one at the meeting
+  // point, as a figure rising with u (the rate falls as the pulse grows,
+  // rises with the power density); the side that hardens is `towards`.
+  const double towards = pulseGiven ? -1 : 1;
+  const auto coolingValue = [&](double u, bool quick) -> Value {
+    const auto m = meetAt(std::exp(u), quick);
+    if (!m) return {};
+    const auto cooling = answers::coolingMeasure(*s.at(m->point, quick), a.z);
+    if (!cooling || !(cooling->rateKs > 0)) return {};
+    return {towards * std::log(cooling->rateKs / *q.criticalRateKs), 0};
+  };
+  const auto fast = [&](double u) {
+    const Value v = coolingValue(u, true);
+    return v.g && towards * *v.g >= 0;
   };
   std::optional<double> boundary;
-  if (pulseGiven) {
-    // Down to the shortest pulse a case accepts, 1 µs.
-    std::optional<double> lo;
-    for (double to = found.pulseMs / 2; to >= 1e-3; to /= 2) {
-      if (fast(to)) {
-        lo = to;
-        break;
-      }
+  // Down to the shortest pulse a case accepts, 1 µs, or up to the highest
+  // power density, 1e10 W/cm².
+  const double step = towards * std::log(2.0);
+  const double end = std::log(pulseGiven ? 1e-3 : 1e10);
+  std::optional<double> hardens;
+  for (double u = std::log(held) + step; towards * (end - u) >= 0; u += step) {
+    if (fast(u)) {
+      hardens = u;
+      break;
     }
-    if (lo) {
-      double ulo = std::log(*lo), uhi = ulo + std::log(2.0);
-      while (uhi - ulo > 1e-4) {
-        const double mid = 0.5 * (ulo + uhi);
-        (fast(std::exp(mid)) ? ulo : uhi) = mid;
-      }
-      boundary = std::exp(ulo);
+  }
+  if (hardens) {
+    double yes = *hardens, no = *hardens - step;
+    while (std::abs(yes - no) > 1e-3) {
+      const double mid = 0.5 * (yes + no);
+      (fast(mid) ? yes : no) = mid;
     }
-  } else {
-    // Up to the highest power density a case accepts, 1e10 W/cm².
-    std::optional<double> hiFast;
-    for (double pd = 2 * found.powerDensity; pd <= 1e10; pd *= 2) {
-      if (fast(pd)) {
-        hiFast = pd;
-        break;
-      }
-    }
-    if (hiFast) {
-      double uhi = std::log(*hiFast), ulo = uhi - std::log(2.0);
-      while (uhi - ulo > 1e-4) {
-        const double mid = 0.5 * (ulo + uhi);
-        (fast(std::exp(mid)) ? uhi : ulo) = mid;
-      }
-      boundary = std::exp(uhi);
+    const double u0 = 0.5 * (yes + no);
+    const Value left = coolingValue(u0 - 0.02, true), right = coolingValue(u0 + 0.02, true);
+    if (left.g && right.g && *right.g > *left.g) {
+      const Found quick{u0, (*right.g - *left.g) / 0.04};
+      boundary = std::exp(refineFull([&](double u) { return coolingValue(u, false); }, quick).u);
+    } else {
+      boundary = std::exp(yes);
     }
   }
   if (boundary) {

@@ -258,6 +258,13 @@ inline constexpr Text kCheckedHardened{"hardened depth {depth} mm (relative devi
                                        "глубина закалки {depth} мм (относительное отклонение от цели {deviation})"};
 inline constexpr Text kChecked{"{name} reaches {depth} mm (relative deviation from the target {deviation})",
                                "{name} достигает {depth} мм (относительное отклонение от цели {deviation})"};
+// A case the numerical solver computes: the found figure's estimated error
+// (where the figure met has one) and the solution's.
+inline constexpr Text kError{"estimated error", "оценка погрешности"};
+inline constexpr Text kErrorFound{"{found} of the {what} found, ", "{found} для найденной величины ({what}), "};
+inline constexpr Text kErrorSolution{"{error} of the solution (tolerance {tolerance})",
+                                     "{error} для решения (допуск {tolerance})"};
+inline constexpr Text kErrorNotMet{", the tolerance not met", ", допуск не достигнут"};
 // The refusals on standard error; {why}: solveRefusal's reason.
 inline constexpr Text kNoSolution{"pulseheat: --solve: no solution within the surface limit: {why}",
                                   "pulseheat: --solve: нет решения в пределах допустимого для поверхности: {why}"};
