@@ -72,6 +72,7 @@ struct Parsed {
       {"latent-heat", {}},   {"solidus", {}},      {"liquidus", {}},
       {"convection", {}},    {"emissivity", {}},   {"properties", {}},
       {"solver", {}},
+      {"pulses", {}},        {"period", {}},       {"thickness", {}},
   };
   std::vector<std::string> thresholds;
   bool printCase = false;
@@ -162,7 +163,7 @@ class Syntax {
 Syntax::Syntax()
     : app_("Pulsed surface heating of a semi-infinite body: the temperature field under a\n"
            "rectangular pulse of absorbed power density, on an 80 x 25 text screen, with the\n"
-           "report data.out.",
+           "report data.out; also under a train of pulses, a shaped pulse and in a plate.",
            "pulseheat") {
   CLI::App& app = app_;
   app.allow_extras();
@@ -198,6 +199,9 @@ Syntax::Syntax()
   add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
   add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
   add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");
+  add(caseGroup, "pulses", "N", "the pulse repeated N times, 1 to 10000 (1)");
+  add(caseGroup, "period", "MS", "from one pulse's start to the next");
+  add(caseGroup, "thickness", "MM", "a plate, insulated at the back (none)");
   add(caseGroup, "ambient", "C", "initial temperature, -200 to 1000 (20)");
   add(caseGroup, "first-level", "C", "first level Tk, above --ambient (200)");
   add(caseGroup, "level-step", "K", "level step Ti, at least 1 (100)");
@@ -291,10 +295,9 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where(), v.text};
     }
   }
-  if (s.value("points").given()) {
-    cl.points =
-        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points",
-                         s.value("points").text};
+  for (const auto& [name, field] : {std::pair{"points", &CaseInput::points}, std::pair{"pulses", &CaseInput::pulses}}) {
+    const ValueOption& v = s.value(name);
+    if (v.given()) cl.*field = Given<long long>{parseCount(v.text, name, v.where()), v.where(), v.text};
   }
   if (cl.powerDensity && cl.surfaceMax) {
     refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
@@ -338,6 +341,14 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
                "--window-pulse and --window-power-density in its place");
       }
     }
+  }
+  if ((s.solve || s.window()) && (in.schedule || in.pulses || in.period || in.thickness)) {
+    const std::string given = in.schedule ? in.schedule->where
+                              : in.pulses ? in.pulses->where
+                              : in.period ? in.period->where
+                                          : in.thickness->where;
+    refuse(given, std::string(s.solve ? "with --solve" : "with a process window"),
+           "one rectangular pulse on a half-space for --solve and a process window");
   }
   if (s.solve || s.window()) {
     in.pulse.reset();

@@ -5,6 +5,7 @@
 
 #include "model/exact_calculation.h"
 #include "model/stages.h"
+#include "physics/case_field.h"
 
 namespace ph {
 
@@ -51,7 +52,9 @@ CalcState calculationOf(const Case& c, Language language) {
   s.n = c.points;
   s.zlast = single(c.depthMetres());
   s.to = single(c.pulseSeconds());
-  s.Tmax = single(c.surfaceMaxCelsius());
+  // A train's, a schedule's or a plate's report heads with the hottest its
+  // surface gets.
+  s.Tmax = single(c.singlePulse() ? c.surfaceMaxCelsius() : c.ambient + physics::surfacePeak(c).rise);
   s.To = single(c.ambient);
   s.Tk = single(c.firstLevel);
   s.Ti = single(c.levelStep);

@@ -9,6 +9,7 @@
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/history_case.h"
 #include "physics/numerical_body.h"
 #include "texts/catalogue.h"
 
@@ -117,18 +118,68 @@ class CaseField {
   explicit CaseField(const Case& c) {
     if (c.numerical()) {
       body_ = numerical::bodyOf(c);
+    } else if (!c.singlePulse()) {
+      history_ = physics::historyCaseOf(c);
     } else {
       half_.emplace(c);
     }
   }
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
+    if (history_) return history_->pointResult(z);
     return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
   }
+  // A train's, a schedule's or a plate's; none otherwise.
+  const physics::HistoryCase* history() const { return history_.get(); }
 
  private:
   std::shared_ptr<const numerical::NumericalBody> body_;
+  std::shared_ptr<const physics::HistoryCase> history_;
   std::optional<exact::HalfSpace> half_;
 };
+
+// A point's pulses and every passage of its levels, from its searches.
+void addHistory(PointFigures& p, const physics::HistoryCase& h, const physics::HistoryPoint& x) {
+  const double ambient = h.theCase().ambient;
+  p.peakIsLimit = x.peakIsLimit;
+  if (h.history().pulseStarts().size() > 1) {
+    for (std::size_t k = 0; k < x.pulsePeaks.size(); ++k) {
+      const physics::FieldState& top = x.pulsePeaks[k];
+      PulseFigures pulse;
+      pulse.peakC = ambient + top.rise;
+      if (std::isfinite(top.seconds)) pulse.timeOfPeakMs = top.seconds * 1e3;
+      pulse.beforeC = ambient + x.beforePulse[k].rise;
+      p.pulses.push_back(pulse);
+    }
+  }
+  for (LevelCrossingFigures& c : p.crossings) {
+    const physics::HistoryLevel* l = h.level(x, c.levelC);
+    if (!l) continue;
+    for (const physics::HistoryCrossing& k : l->crossings) {
+      c.passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
+    }
+    // A level a plate stays above for ever: no cooling passage, no time above.
+    if (!std::isfinite(l->secondsAbove)) {
+      c.coolingTimeMs.reset();
+      c.coolingRateKs.reset();
+      c.coolingGradientKm.reset();
+      c.timeAboveMs.reset();
+    }
+  }
+}
+
+// What a history adds to the record: each point's pulses and passages (at
+// the depths, m, its points were searched at), and the case's own figures.
+void addHistory(RunFigures& f, const physics::HistoryCase& h, const std::vector<double>& depths) {
+  for (std::size_t i = 0; i < f.points.size() && i < depths.size(); ++i) addHistory(f.points[i], h, h.point(depths[i]));
+  const Case& c = h.theCase();
+  HistoryFigures history;
+  history.surfacePeakC = c.ambient + h.surfacePeakRise();
+  history.pulseSurfacePeakC = c.surfaceMaxCelsius();
+  history.durationMs = h.history().duration() * 1e3;
+  history.energyJcm2 = h.flux() * h.history().energy() * 1e-4;
+  if (c.thicknessMm) history.plateLimitC = c.ambient + h.field(0.0).limit();
+  f.history = history;
+}
 
 // The built-in set forms its power density from Tmax as if it were the rise
 // of the surface: q0 = Tmax·sqrt(G·c·k·pi/to)/2, with c·k held as 8350. Its
@@ -259,6 +310,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
+  if (h.history()) addHistory(f, *h.history(), depths);
   const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
   if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);
   return f;
@@ -288,6 +340,11 @@ RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Lang
       point.steepestGradient.reset();
     }
     f.points.push_back(point);
+  }
+  if (h.history()) {
+    std::vector<double> depths;
+    for (const double mm : depthsMm) depths.push_back(mm * 1e-3);
+    addHistory(f, *h.history(), depths);
   }
   addAnswers(f, depthsMm, language, criterion);
   return f;
@@ -358,6 +415,7 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.criticalRateKs = w.criticalRateKs;
   f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.threadsUsed = w.threadsUsed;
   f.boilingC = w.boilingC;
   f.tolerance = w.tolerance;
   f.pastLimitTolerance = w.pastLimitTolerance;
