@@ -355,8 +355,17 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
   if (f.inputCase.numerical()) {
     const auto body = numerical::bodyOf(f.inputCase);
     const physics::NumericalSolution& n = body->solution();
-    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->surfaceRise(), n.estimatedError,
+    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->pulseSurfaceRise(), n.estimatedError,
                                    std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
+    if (!f.inputCase.singlePulse()) {
+      HistoryFigures history;
+      history.surfacePeakC = f.inputCase.ambient + body->surfaceRise();
+      history.pulseSurfacePeakC = f.inputCase.ambient + body->pulseSurfaceRise();
+      history.durationMs = body->history().duration() * 1e3;
+      history.energyJcm2 = body->flux() * body->history().energy() * 1e-4;
+      if (f.inputCase.thicknessMm) history.plateLimitC = f.inputCase.ambient + n.limit;
+      f.history = history;
+    }
   }
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {

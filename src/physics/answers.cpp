@@ -153,6 +153,18 @@ ThresholdAtPoint thresholdAtOn(const physics::HistoryCase& h, double z, double r
 }
 double peakRiseOn(const physics::HistoryCase& h, double z) { return h.peakRise(z); }
 
+// A numerical solution judges a train or a plate by the same conventions
+// (physics/numerical_body.h).
+std::optional<double> coolingTime85On(const numerical::NumericalBody& b, double z) { return b.coolingTime85(z); }
+std::optional<CoolingMeasure> coolingMeasureOn(const numerical::NumericalBody& b, double z) {
+  return b.coolingMeasure(z);
+}
+double timeAboveOn(const numerical::NumericalBody& b, double z, double celsius) { return b.timeAbove(z, celsius); }
+ThresholdAtPoint thresholdAtOn(const numerical::NumericalBody& b, double z, double riseK) {
+  return b.thresholdAt(z, b.ambient() + riseK);
+}
+double peakRiseOn(const numerical::NumericalBody& b, double z) { return b.peakRise(z); }
+
 
 
 template <class H>

@@ -3,10 +3,18 @@
 // states at any depth, so that the answers, the report's tables and the
 // plots take a real material as they take a constant one.
 //
-// The case's pulse is a rectangle of its power density; a surface maximum
-// (or the default 2000 °C) is met by the flux the solver's own surface peak
-// needs, found by secant steps: with temperature tables the constant
-// properties' formula no longer holds.
+// The case's power history (its rectangle or schedule, repeated as its
+// train asks) on its half-space or plate; a surface maximum (or the default
+// 2000 °C), the peak of one pulse, is met by the flux the solver's own
+// surface peak of one pulse needs, found by secant steps: with temperature
+// tables the constant properties' formula no longer holds. A field of
+// several pulses or a plate is judged as physics/history_case.h judges it:
+// by its global peak (a plate's point that heats for ever: its limit, at
+// an infinite time), a level's first passage up and last down, the time
+// above summed over every passage, and t8/5 and the cooling measure from
+// the last passage of 800 °C (or the peak below it) to the first of 500 °C
+// after it. Under one pulse on a half-space each of these is the single
+// cycle's.
 #pragma once
 
 #include <map>
@@ -14,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "physics/answers.h"
 #include "physics/case.h"
 #include "physics/exact_solution.h"
 #include "physics/numerical_solver.h"
@@ -52,7 +61,11 @@ class NumericalBody {
   double flux() const { return flux_; }  // W/m², as found for a surface maximum
   double pulse() const { return to_; }
   double ambient() const { return To_; }
-  double surfaceRise() const;  // the surface's peak rise, K
+  double surfaceRise() const;  // the surface's peak rise over the whole history, K
+  // ... under the first pulse alone (the case's surface maximum); the same
+  // for a single pulse.
+  double pulseSurfaceRise() const;
+  const physics::PowerHistory& history() const { return history_; }
 
   double seconds(exact::Moment m) const { return m.afterPulse ? to_ + m.offset : m.offset; }
   exact::Moment at(double seconds) const;
@@ -80,13 +93,24 @@ class NumericalBody {
   // for a threshold of the case, otherwise a root of the peak profile.
   std::optional<double> depthReached(double celsius) const;
 
+  // The answers' measures at depth z (m), as the header says.
+  answers::ThresholdAtPoint thresholdAt(double z, double celsius) const;
+  std::optional<double> coolingTime85(double z) const;
+  std::optional<answers::CoolingMeasure> coolingMeasure(double z) const;
+  // s; infinite where a plate stays above it.
+  double timeAbove(double z, double celsius) const;
+
   // The report's point at depth z (m), as exact::pointAt gives it.
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const;
 
  private:
   const physics::DepthResult& depth(double z) const;
+  // A plate's point still heating towards its limit when the run ends.
+  bool peakIsLimit(const physics::DepthResult& d) const;
+  physics::LevelCrossings crossings(double z, double celsius) const;
 
   physics::NumericalSolution solution_;
+  physics::PowerHistory history_;
   double a_ = 0, k_ = 0, flux_ = 0, to_ = 0, To_ = 0;
   // Each depth's figures once found: the searches ask for one depth many
   // times. A body is used from one thread.
