@@ -111,7 +111,11 @@ py::object run(const py::kwargs& keywords) {
 class CaseField {
  public:
   explicit CaseField(const Case& c) : halfSpace_(exactField(c)), ambient_(c.ambient) {
-    if (c.numerical()) numerical_ = numerical::NumericalBody(c).solution().field;
+    if (c.numerical()) {
+      numerical::BodyOptions o;
+      o.wholeCooling = true;
+      numerical_ = numerical::NumericalBody(c, o).solution().field;
+    }
   }
 
   bool exact() const { return !numerical_; }

@@ -27,9 +27,20 @@ physics::NumericalCase caseOf(const Case& c, double flux, const BodyOptions& o, 
   n.pastSurface = o.pastSurface;
   // After the pulse the surface is the hottest point of a half-space: once
   // it is a quarter of the way from the ambient to the lowest level wanted,
-  // every crossing wanted lies behind.
-  if (o.lowestLevel && *o.lowestLevel > c.ambient && !n.thickness)
-    n.settleRise = 0.25 * (*o.lowestLevel - c.ambient);
+  // every crossing wanted lies behind. The cooling to 1 % of the peak rise
+  // adds a third of the steps and nothing the answers read.
+  double lowest = 500;
+  if (o.lowestLevel) {
+    lowest = *o.lowestLevel;
+  } else {
+    lowest = std::min(lowest, c.firstLevel);
+    for (const Threshold& t : c.thresholds)
+      if (t.celsius > c.ambient) lowest = std::min(lowest, t.celsius);
+  }
+  // Never longer than the default run (1 % of the constant properties' peak
+  // rise, close enough).
+  if (!o.wholeCooling && lowest > c.ambient && !n.thickness)
+    n.settleRise = std::max(0.25 * (lowest - c.ambient), 0.01 * std::abs(c.surfaceRise()));
   return n;
 }
 

@@ -38,10 +38,15 @@ struct BodyOptions {
   // work): for the inner steps of a search whose answer is solved again
   // in full.
   bool quick = false;
-  // The lowest temperature whose crossings are wanted (°C): the run may end
-  // once the body has cooled well below it, instead of to 1 % of its peak
-  // rise. None: the default end (a plate always has it).
+  // The lowest temperature whose crossings are wanted (°C): the run ends
+  // once the body has cooled a quarter of the way from the ambient towards
+  // it, instead of to 1 % of its peak rise (a plate always runs to its
+  // limit). None: the case's own, the lowest of its ladder's first level,
+  // its thresholds and 500 °C (the cooling measure's end).
   std::optional<double> lowestLevel;
+  // Run to 1 % of the peak rise whatever the levels: the field is wanted at
+  // any time (the Python module's temperature()).
+  bool wholeCooling = false;
   // Past this surface peak (°C) the solution is held to the looser
   // tolerance (physics::NumericalCase::pastSurface).
   std::optional<physics::NumericalCase::Relaxed> pastSurface;

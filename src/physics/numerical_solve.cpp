@@ -528,7 +528,7 @@ SolveResult solveNumerically(const SolveRequest& q) {
   return r;
 }
 
-WindowCell numericalWindowCell(const WindowRequest& q, double pulseMs, double powerDensity) {
+WindowCell numericalWindowCell(const WindowRequest& q, double pulseMs, double powerDensity, bool melts) {
   const Case& c = q.base;
   const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   numerical::BodyOptions options;
@@ -536,7 +536,7 @@ WindowCell numericalWindowCell(const WindowRequest& q, double pulseMs, double po
   // The cell's crossings: the target threshold's (its time above) and
   // 500 °C's (the cooling measure, t8/5).
   options.lowestLevel = std::min(q.targetCelsius, 500.0);
-  if (limit) options.pastSurface = physics::NumericalCase::Relaxed{*limit, pastLimitTolerance(c)};
+  if (limit) options.pastSurface = physics::NumericalCase::Relaxed{*limit, pastLimitTolerance(c), melts};
   const NumericalBody b(withPulse(c, {pulseMs, powerDensity}), options);
   WindowCell cell;
   cell.pulseMs = pulseMs;

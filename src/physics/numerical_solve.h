@@ -35,7 +35,9 @@ SolveResult solveNumerically(const SolveRequest& r);
 // 1e-4 costs some twenty times a cell within the limit (a melting cell
 // meets 1e-3 at the first check, 1e-4 three halvings later). Its own
 // estimate says what it holds.
-WindowCell numericalWindowCell(const WindowRequest& r, double pulseMs, double powerDensity);
+// `melts`: the cell is expected to pass the limit (its steps are chosen for
+// the looser tolerance from the start).
+WindowCell numericalWindowCell(const WindowRequest& r, double pulseMs, double powerDensity, bool melts = false);
 
 // The tolerances the cells of such a base are solved to, within the limit
 // and past it.

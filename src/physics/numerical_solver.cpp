@@ -430,8 +430,8 @@ class LevelRun {
     }
     // One Newton step from the node's last state is the inversion's guess;
     // a ten-billionth of the rise is far below anything the steps resolve.
-    const double guess = T_[i] + (H - stateH_[i]) * dTdH_[i];
     const int piece = hint_[i];
+    const double guess = T_[i] + (H - stateH_[i]) * dTdH_[i];
     const auto st = s_.curves.state(H, hint_[i], guess, inversionResolution_);
     if (hint_[i] != piece && !s_.curves.smoothBetween(piece, hint_[i])) crossed_ = true;
     stateH_[i] = H;
@@ -539,11 +539,13 @@ class LevelRun {
     }
     // Newton converges quadratically here: the second update is about
     // κ·(first update)². With κ known from earlier stages, a first update
-    // whose successor is predicted far below the tolerance ends the stage;
+    // whose successor is predicted below a hundredth of the step's own
+    // error ends the stage (the Newton error then stays a per cent of the
+    // discretisation's, whose Richardson estimate it cannot spoil);
     // every eighth stage confirms and refreshes κ. A node whose state moved
     // to another piece of T(H) (a table point, a latent range's end) met a
     // kink that spoils the prediction, so then the stage iterates on.
-    const double goal = 1e-3 * s_.controlTolerance;
+    const double goal = 1e-2 * s_.controlTolerance;
     double previous = 0;
     const bool predict = kappa_ > 0 && (++stages_ % 8 != 0);
     for (int iteration = 0; iteration < 12; ++iteration) {
@@ -1136,6 +1138,11 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   s.map.delta = 0.3 * s.heatedLength;
   s.floorFraction = 1e-2;
 
+  // The tolerance the steps are chosen for: the case's, or the relaxed one
+  // past the surface limit where the surface is expected to pass it.
+  const bool expectPast = c.pastSurface && c.pastSurface->expected && c.pastSurface->tolerance > c.tolerance;
+  const double aimed = expectPast ? c.pastSurface->tolerance : c.tolerance;
+
   // Level 0's mesh and step control at a resolution r, balanced so that
   // level 1 meets 1e-4 at r = 1 on the peaks of constant-property cases and
   // on the threshold depths of steel's tables (whose capacity peak at the
@@ -1148,7 +1155,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   auto configure = [&](double resolution) {
     s.map.c = 0.07 / resolution;
     s.map.scale = 1;
-    s.controlTolerance = 4 * c.tolerance / (resolution * resolution * resolution);
+    s.controlTolerance = 4 * aimed / (resolution * resolution * resolution);
     const double hs = s.map.c * s.map.delta;
     s.startStep = 0.05 * hs * hs / aHigh;
     const double cells = s.map.cellsTo(s.extent);
@@ -1268,7 +1275,15 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   };
 
   const double base = options.resolution;
-  if (options.levels > 0) {
+  if (expectPast) {
+    pass(base, options.lastLevel, true);
+    if (finest->largestRise() + c.initial <= c.pastSurface->celsius) {
+      NumericalCase again = c;
+      again.pastSurface->expected = false;
+      return solveNumerically(again, options);
+    }
+    if (!out.converged && restartGain() > 0) pass(base * restartGain(), options.lastLevel, false);
+  } else if (options.levels > 0) {
     pass(base, options.lastLevel, false);
   } else {
     pass(base, options.lastLevel, true);

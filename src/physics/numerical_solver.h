@@ -56,6 +56,11 @@ struct NumericalCase {
   struct Relaxed {
     double celsius = 0;
     double tolerance = 0;
+    // The surface is expected to pass `celsius` (a window's neighbour at a
+    // lower power density did): the steps are chosen for `tolerance` from
+    // the start, a third of the work of a melting case; should the surface
+    // stay below after all, the case is solved again to the tolerance.
+    bool expected = false;
   };
   std::optional<Relaxed> pastSurface;
   // After the history the run goes on until every depth's rise is within

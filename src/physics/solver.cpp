@@ -334,8 +334,14 @@ SolveResult solve(const SolveRequest& q) {
   return r;
 }
 
-WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity) {
-  if (q.base.numerical()) return numericalWindowCell(q, pulseMs, powerDensity);
+WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity, const WindowCell* previous) {
+  if (q.base.numerical()) {
+    // The surface peak grows with the power density: past the limit at a
+    // lower one of the same pulse, past it here.
+    const bool melts = previous && previous->pulseMs == pulseMs && previous->powerDensity < powerDensity &&
+                       previous->melts;
+    return numericalWindowCell(q, pulseMs, powerDensity, melts);
+  }
   const Case& c = q.base;
   const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   const HalfSpace h = halfSpace(c, powerDensity * 1e4, pulseMs * 1e-3);
@@ -475,7 +481,8 @@ class BlockRing {
       slot.cells.clear();
       for (std::size_t k = from; k < to; ++k) {
         const int i = static_cast<int>(k / M), j = static_cast<int>(k % M);
-        WindowCell cell = windowCell(q_, grid_.pulsesMs[i], grid_.powerDensities[j]);
+        WindowCell cell = windowCell(q_, grid_.pulsesMs[i], grid_.powerDensities[j],
+                                     slot.cells.empty() ? nullptr : &slot.cells.back());
         cell.pulseIndex = i;
         cell.powerDensityIndex = j;
         slot.cells.push_back(std::move(cell));

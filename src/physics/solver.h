@@ -194,7 +194,12 @@ Window windowGrid(const WindowRequest& r);
 // here. Returns the threads that computed (the caller's among them).
 unsigned streamWindow(const WindowRequest& r, const Window& grid,
                       const std::function<void(std::span<WindowCell> block)>& take);
-// One cell computed on its own, as the window does.
-WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity);
+// One cell computed on its own, as the window does. `previous`, when
+// given, is the cell before it in the window's order, whose figures may
+// speed this one up (a numerical cell past the limit at a lower power
+// density tells the next that it melts too); the figures are the same to
+// their stated error.
+WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity,
+                      const WindowCell* previous = nullptr);
 
 }  // namespace ph::solver

@@ -266,7 +266,7 @@ class SolveAndWindow(unittest.TestCase):
         self.assertLess(solution, 1e-4)
         # The found case runs as an entered one, by the numerical solver.
         self.assertIn("numerical solution (temperature tables", out)
-        self.assertRegex(out, r"  Ac3 \(798 °C\): +0\.08000[0-9]* mm")
+        self.assertRegex(out, r"  Ac3 \(798 °C\): +0\.0(7999|8000)[0-9]* mm")
 
         # Past the limit: one line with the nearest figures, status 64.
         status, out, err = self.run_program(*tables, "--solve", "--pulse", "5", "--target-depth", "0.1")
