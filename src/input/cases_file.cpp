@@ -21,6 +21,9 @@ constexpr const char* kColumns[] = {
     "pulse",         "power-density",  "surface-max",      "ambient",          "first-level",
     "level-step",    "depth",          "points",           "error",            "boiling",
     "threshold",
+    "properties",    "latent-heat",    "solidus",          "liquidus",         "convection",
+    "emissivity",    "solver",
+    "pulses",        "period",         "thickness",
     "depths",        "target-depth",   "target-threshold", "surface-limit",    "min-time-above",
 };
 

@@ -317,7 +317,15 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       refuse("--solve", "with a process window",
              "either --solve or --window-pulse and --window-power-density");
     }
-    if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
+    // A schedule is the pulse: the power density is what a solve finds.
+    if (in.schedule && (cl.pulse || cl.powerDensity)) {
+      const char* given = cl.pulse ? "pulse" : "power-density";
+      refuse(std::string("--") + given, inQuotes(s.value(given).text) + " with --solve and " + in.schedule->where,
+             "--solve alone with a schedule, which fixes the pulse; the power density is found");
+    }
+    if (in.schedule) {
+      out.solvePulseMs = in.schedule->value.empty() ? 0.0 : in.schedule->value.back().ms;
+    } else if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
       refuse("--solve",
              cl.pulse ? "with both --pulse and --power-density"
                       : "with neither --pulse nor --power-density",
@@ -328,11 +336,13 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --solve",
              "--surface-limit C to keep the surface below; --solve finds the surface peak");
     }
-    const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
-    const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
-    if (!(fixed.value >= r.low && fixed.value <= r.high))
-      refuse(fixed.where, s.value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
-    (cl.pulse ? out.solvePulseMs : out.solvePowerDensity) = fixed.value;
+    if (!in.schedule) {
+      const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
+      const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
+      if (!(fixed.value >= r.low && fixed.value <= r.high))
+        refuse(fixed.where, s.value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
+      (cl.pulse ? out.solvePulseMs : out.solvePowerDensity) = fixed.value;
+    }
   } else if (s.window()) {
     for (const char* flux : {"pulse", "power-density", "surface-max"}) {
       const ValueOption& v = s.value(flux);
@@ -342,13 +352,10 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       }
     }
   }
-  if ((s.solve || s.window()) && (in.schedule || in.pulses || in.period || in.thickness)) {
-    const std::string given = in.schedule ? in.schedule->where
-                              : in.pulses ? in.pulses->where
-                              : in.period ? in.period->where
-                                          : in.thickness->where;
-    refuse(given, std::string(s.solve ? "with --solve" : "with a process window"),
-           "one rectangular pulse on a half-space for --solve and a process window");
+  if (s.window() && in.schedule) {
+    refuse("--window-pulse", inQuotes(s.value("window-pulse").text) + " with " + in.schedule->where,
+           "a process window of rectangular pulses; a schedule fixes the pulse (--solve finds its power "
+           "density)");
   }
   if (s.solve || s.window()) {
     in.pulse.reset();
@@ -360,6 +367,10 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
     CaseInput bare = in;
     bare.firstLevel.reset();
     bare.levelStep.reset();
+    // A train's period is held to the solve's pulse when one is given; a
+    // pulse the solve or the window finds is held to the period there.
+    if (s.solve && cl.pulse && !in.schedule) bare.pulse = cl.pulse;
+    if ((s.window() || !cl.pulse) && !in.schedule) bare.pulse = Given<double>{valueRange("pulse").low, "", ""};
     out.theCase = makeMaterialCase(bare);
   } else if (!sweepRow) {
     out.theCase = makeCase(in);
@@ -580,6 +591,15 @@ void requireSurfaceLimit(const Targets& t, const Case& c) {
 RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
+  // A train's pulse is at most its period; a plate's depths within it.
+  if (t.pulse && c.pulses > 1 && c.periodMs && t.pulse->max > *c.periodMs) {
+    refuse("--window-pulse", inQuotes(s.value("window-pulse").text),
+           "pulse lengths up to the train's period " + shortestText(*c.periodMs) + " ms");
+  }
+  if (t.depthMm && c.thicknessMm && *t.depthMm > *c.thicknessMm) {
+    refuse("--target-depth", s.value("target-depth").text,
+           "a depth in mm from 0.001 to the plate's thickness " + shortestText(*c.thicknessMm));
+  }
   std::optional<unsigned> threads;
   if (const ValueOption& v = s.value("threads"); v.given()) {
     threads = parseThreads(v);
@@ -665,8 +685,15 @@ RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   // half as deep again, unless its depth is given.
   CaseInput in = stage.input;
   if (!in.depth) {
-    const double depth = std::min(1.5 * m.targetDepthMm, valueRange("depth").high);
+    // Within a plate: down to its back face at most.
+    const double depth =
+        std::min({1.5 * m.targetDepthMm, valueRange("depth").high, c.thicknessMm.value_or(valueRange("depth").high)});
     in.depth = Given<double>{depth, "--target-depth", shortestText(depth)};
+  }
+  // The period is held to the pulse given (a found one is held to it by the
+  // solve).
+  if (!in.schedule) {
+    in.pulse = Given<double>{m.pulseMs.value_or(valueRange("pulse").low), "--pulse", ""};
   }
   opt.theCase = makeMaterialCase(in);
   checkLadderBelow(in, opt.theCase,

@@ -92,6 +92,10 @@ struct ThresholdAtPointFigures {
   std::optional<double> coolingTimeMs;
   std::optional<double> timeAboveMs;
   std::optional<double> coolingRateKs;  // negative
+  // A train's, a schedule's or a plate's every passage, in time order (the
+  // times above are then the first passage up, the last down and the whole
+  // time above).
+  std::vector<PassageFigures> passages = {};
 };
 
 struct ThresholdFigures {

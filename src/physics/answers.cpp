@@ -165,6 +165,21 @@ ThresholdAtPoint thresholdAtOn(const numerical::NumericalBody& b, double z, doub
 }
 double peakRiseOn(const numerical::NumericalBody& b, double z) { return b.peakRise(z); }
 
+// Whether a depth a temperature reaches is a plate's back face: the whole
+// plate passes it, and no point lies below it.
+template <class H>
+bool throughOn(const H&, double) {
+  return false;
+}
+bool throughOn(const physics::HistoryCase& h, double z) {
+  const auto L = h.theCase().thicknessMm;
+  return L && z >= *L * 1e-3;
+}
+bool throughOn(const numerical::NumericalBody& b, double z) {
+  const auto L = b.thickness();
+  return L && z >= *L;
+}
+
 
 
 template <class H>
@@ -256,7 +271,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     a.celsius = t.celsius;
     if (const auto z = reachOf(h, t.celsius)) a.depthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (a.depthMm && last > *a.depthMm) {
+    if (a.depthMm && last > *a.depthMm && !throughOn(h, *a.depthMm * 1e-3)) {
       r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
     }
     if (!(t.celsius > c.ambient)) {
@@ -325,7 +340,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
   if (const auto z = reachOf(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (last > *r.firstLevelDepthMm) {
+    if (last > *r.firstLevelDepthMm && !throughOn(h, *r.firstLevelDepthMm * 1e-3)) {
       r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
     }
   } else if (!(r.surfacePeakC > c.firstLevel)) {
@@ -347,6 +362,12 @@ std::optional<CoolingMeasure> coolingMeasure(const numerical::NumericalBody& b, 
 double timeAbove(const numerical::NumericalBody& b, double z, double celsius) { return timeAboveOn(b, z, celsius); }
 HardeningAnswer harden(const numerical::NumericalBody& b, const HardeningCriterion& k, std::optional<double> reach) {
   return hardenOn(b, k, reach);
+}
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k) {
+  return hardenOn(h, k, h.depthReached(k.thresholdC));
+}
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(h, k, reach);
 }
 
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {

@@ -30,7 +30,12 @@ std::optional<double> thicknessMetres(const Case& c) {
 }
 
 DepthKernel depthKernel(const Case& c, double z) {
-  if (c.thicknessMm) return DepthKernel::plate(c.diffusivity(), c.conductivity, *c.thicknessMm * 1e-3, z);
+  // The back face's point, formed from the depth's own digits, may round a
+  // bit past the thickness.
+  if (c.thicknessMm) {
+    const double L = *c.thicknessMm * 1e-3;
+    return DepthKernel::plate(c.diffusivity(), c.conductivity, L, std::min(z, L));
+  }
   return DepthKernel::halfSpace(c.diffusivity(), c.conductivity, z);
 }
 

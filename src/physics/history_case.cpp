@@ -38,28 +38,10 @@ const HistoryCrossing* firstCoolingAfter(const HistoryLevel* l, Instant from) {
 
 }  // namespace
 
-HistoryCase::HistoryCase(const Case& c) : case_(c), history_(powerHistory(c)), flux_(c.flux()) {
-  for (const Threshold& t : c.thresholds) answerLevels_.push_back(t.celsius);
-  answerLevels_.push_back(kLower);
-  answerLevels_.push_back(kUpper);
-  answerLevels_.push_back(c.firstLevel);
-  if (c.melting) answerLevels_.push_back(*c.melting);
-  std::sort(answerLevels_.begin(), answerLevels_.end());
-  answerLevels_.erase(std::unique(answerLevels_.begin(), answerLevels_.end()), answerLevels_.end());
-}
+HistoryCase::HistoryCase(const Case& c) : case_(c), history_(powerHistory(c)), flux_(c.flux()) {}
 
 HistoryField HistoryCase::field(double z) const {
   return HistoryField(depthKernel(case_, z), history_, flux_);
-}
-
-std::vector<double> HistoryCase::rises(const std::vector<double>& celsius) const {
-  std::vector<double> out;
-  for (const double t : celsius) {
-    if (t - case_.ambient > 0) out.push_back(t - case_.ambient);
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
 }
 
 const std::vector<double>& HistoryCase::ladder() const {
@@ -77,29 +59,52 @@ const std::vector<double>& HistoryCase::ladder() const {
   return *ladder_;
 }
 
-const HistoryPoint& HistoryCase::point(double z) const {
-  if (const auto it = points_.find(z); it != points_.end()) return it->second;
-  std::vector<double> celsius = ladder();
-  celsius.insert(celsius.end(), answerLevels_.begin(), answerLevels_.end());
-  return points_.emplace(z, searchHistory(field(z), rises(celsius))).first->second;
-}
-
-const HistoryPoint& HistoryCase::answersPoint(double z) const {
-  if (const auto it = points_.find(z); it != points_.end()) return it->second;
-  if (const auto it = answerPoints_.find(z); it != answerPoints_.end()) return it->second;
-  return answerPoints_.emplace(z, searchHistory(field(z), rises(answerLevels_))).first->second;
-}
-
-const HistoryLevel* HistoryCase::level(const HistoryPoint& p, double celsius) const {
-  const double rise = celsius - case_.ambient;
-  for (const HistoryLevel& l : p.levels) {
-    if (l.rise == rise) return &l;
+HistoryCase::Depth& HistoryCase::depth(double z) const {
+  // A depth that differs from one scanned only by the rounding of a unit's
+  // conversion (mm to m and back) is that depth.
+  auto it = depths_.lower_bound(z * (1 - 8 * std::numeric_limits<double>::epsilon()));
+  if (it != depths_.end() && std::fabs(it->first - z) <= 8 * std::numeric_limits<double>::epsilon() * z) {
+    return it->second;
   }
-  return nullptr;
+  it = depths_.find(z);
+  if (it == depths_.end()) {
+    Depth d;
+    d.field = std::make_unique<HistoryField>(field(z));
+    d.scan = std::make_unique<HistoryScan>(*d.field);
+    it = depths_.emplace(z, std::move(d)).first;
+  }
+  return it->second;
+}
+
+const HistoryPoint& HistoryCase::scanned(double z) const {
+  return depth(z).scan->point();
+}
+
+const HistoryLevel* HistoryCase::levelAt(double z, double celsius) const {
+  const double rise = celsius - case_.ambient;
+  Depth& d = depth(z);
+  if (!(rise > 0) || !(rise < d.scan->point().peak.rise)) return nullptr;
+  auto it = d.levels.find(rise);
+  if (it == d.levels.end()) it = d.levels.emplace(rise, d.scan->level(rise)).first;
+  return it->second.crossings.empty() ? nullptr : &it->second;
+}
+
+const HistoryPoint& HistoryCase::point(double z) const {
+  Depth& d = depth(z);
+  if (!d.withLadder) {
+    HistoryPoint p = d.scan->point();
+    for (const double celsius : ladder()) {
+      const HistoryLevel* l = levelAt(z, celsius);
+      if (!l) break;
+      p.levels.push_back(*l);
+    }
+    d.withLadder = std::move(p);
+  }
+  return *d.withLadder;
 }
 
 exact::PointResult HistoryCase::pointResult(double z) const {
-  const HistoryPoint& p = point(z);
+  const HistoryPoint& p = scanned(z);
   const auto state = [&](const FieldState& f) {
     exact::State s;
     s.seconds = f.seconds;
@@ -112,8 +117,8 @@ exact::PointResult HistoryCase::pointResult(double z) const {
   r.depth = z;
   r.peak = state(p.peak);
   for (const double celsius : ladder()) {
-    const HistoryLevel* l = level(p, celsius);
-    if (!l || l->crossings.empty()) break;
+    const HistoryLevel* l = levelAt(z, celsius);
+    if (!l) break;
     exact::LevelCrossing x;
     x.level = celsius;
     x.heating = state(l->crossings.front().state);
@@ -148,14 +153,19 @@ exact::PointResult HistoryCase::pointResult(double z) const {
 }
 
 double HistoryCase::surfacePeakRise() const {
-  return answersPoint(0.0).peak.rise;
+  return scanned(0.0).peak.rise;
 }
 
 double HistoryCase::peakRise(double z) const {
-  return answersPoint(z).peak.rise;
+  return scanned(z).peak.rise;
 }
 
 std::optional<double> HistoryCase::depthReached(double celsius) const {
+  if (const auto it = reached_.find(celsius); it != reached_.end()) return it->second;
+  return reached_[celsius] = findDepthReached(celsius);
+}
+
+std::optional<double> HistoryCase::findDepthReached(double celsius) const {
   const double target = celsius - case_.ambient;
   if (!(target > 0) || !(target < surfacePeakRise())) return std::nullopt;
   // The peak falls with depth (every piece's response does): a plate whose
@@ -163,36 +173,89 @@ std::optional<double> HistoryCase::depthReached(double celsius) const {
   const std::optional<double> L = thicknessMetres(case_);
   if (L && !(peakRise(*L) < target)) return *L;
   const auto fdf = [&](double z) {
-    const HistoryPoint& p = answersPoint(z);
+    const HistoryPoint& p = scanned(z);
     // By the envelope rule the peak's slope in depth is the gradient at its
     // moment; a peak at the limit of a plate is the same at every depth.
     return roots::Slope{p.peak.rise - target, p.peakIsLimit ? 0.0 : p.peak.gradient};
   };
-  double lo = 0, hi = 0;
-  if (L) {
-    hi = *L;
-  } else {
-    const double duration = history_.duration();
-    const double first = 2.0 * std::sqrt(case_.diffusivity() * duration);
-    const auto below = roots::scaleUntil(first, 2.0, [&](double z) { return peakRise(z) < target; }, 2000);
-    if (!below) throw std::domain_error("no depth found below a threshold's reach");
-    hi = *below;
-    lo = hi == first ? 0.0 : 0.5 * hi;
+  // Each depth costs a scan of the whole history: the bracket comes from the
+  // depths scanned already (the report's points among them), the deepest
+  // that passes the target and the shallowest that does not.
+  double lo = 0, hi = 0, riseLo = surfacePeakRise(), riseHi = 0;
+  const auto narrow = [&]() {
+    for (const auto& [z, d] : depths_) {
+      const double r = d.scan->point().peak.rise;
+      if (!(r < target) && z > lo && (hi == 0 || z < hi)) lo = z, riseLo = r;
+      if (r < target && z > lo && (hi == 0 || z < hi)) hi = z, riseHi = r;
+    }
+  };
+  narrow();
+  if (hi == 0) {
+    if (L) {
+      hi = *L;
+    } else {
+      // Beyond the depths scanned: from where the logarithm of the peak,
+      // extended from the two deepest of them, meets the target's.
+      double from = lo > 0 ? 2 * lo : 2.0 * std::sqrt(case_.diffusivity() * history_.duration()) / 16;
+      double factor = 2.0;
+      const auto deepest = depths_.find(lo);
+      if (lo > 0 && deepest != depths_.end() && deepest != depths_.begin()) {
+        const auto& [z0, d0] = *std::prev(deepest);
+        const double r0 = d0.scan->point().peak.rise;
+        const double slope = std::log(riseLo / r0) / (lo - z0);
+        if (slope < 0 && r0 > 0) {
+          from = std::max(lo * 1.05, lo + std::log(target / riseLo) / slope);
+          factor = 1.25;
+        }
+      }
+      const auto below = roots::scaleUntil(from, factor, [&](double z) { return peakRise(z) < target; }, 2000);
+      if (!below) throw std::domain_error("no depth found below a threshold's reach");
+      hi = *below;
+    }
+    riseHi = peakRise(hi);
+    narrow();
   }
-  roots::SafeNewton s(fdf, lo, hi, 1.0, -1.0, roots::midpoint(lo, hi), roots::SafeNewton::Guard::kBracket);
-  for (int it = 0; it < 100 && s.value() != 0; ++it) {
-    const double upper = s.upper(), width = upper - s.lower();
-    s.step(fdf);
-    if (std::fabs(s.lastStep()) <= 2e-15 * s.root() || width <= 2e-15 * upper) break;
+  // The first guess where the peak's logarithm, nearly linear in depth,
+  // meets the target's.
+  double guess = roots::midpoint(lo, hi);
+  if (riseLo > 0 && riseHi > 0) {
+    const double u = std::log(riseLo / target) / std::log(riseLo / riseHi);
+    if (u > 0 && u < 1) guess = lo + u * (hi - lo);
   }
-  return s.root();
+  // Newton's steps from the shallow side: the peak is convex in depth, so
+  // from there they stay short of the root and converge to it from one
+  // side, while a step from the deep side overshoots it by the square of
+  // its distance, which near the root may cross the shallow end. A step
+  // from the deep side is taken only while it lands inside the bracket.
+  // To 1e-13 of the depth: the peak itself is found to about 1e-14 of the
+  // rise, and each further step is a scan of the whole history.
+  constexpr double kDepthTolerance = 1e-13;
+  const auto slopeAt = [&](double z) { return z > 0 ? fdf(z) : roots::Slope{riseLo - target, 0.0}; };
+  roots::Slope atLo = slopeAt(lo);
+  double x = guess;
+  for (int it = 0; it < 100; ++it) {
+    const roots::Slope at = fdf(x);
+    if (at.f == 0) return x;
+    if (at.f > 0) {
+      lo = x;
+      atLo = at;
+    } else {
+      hi = x;
+    }
+    double next = x - at.f / at.df;
+    if (!(next > lo && next < hi) && atLo.df < 0) next = lo - atLo.f / atLo.df;
+    if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
+    if (std::fabs(next - x) <= kDepthTolerance * x || hi - lo <= kDepthTolerance * hi) return next;
+    x = next;
+  }
+  return x;
 }
 
 answers::ThresholdAtPoint HistoryCase::thresholdAt(double z, double celsius) const {
   answers::ThresholdAtPoint x;
   x.depthMm = z * 1e3;
-  const HistoryLevel* l = level(answersPoint(z), celsius);
-  if (!l || l->crossings.empty()) return x;
+  const HistoryLevel* l = levelAt(z, celsius);
+  if (!l) return x;
   const FieldState& up = l->crossings.front().state;
   x.heatingMs = up.seconds * 1e3;
   x.heatingRateKs = up.rate;
@@ -205,35 +268,34 @@ answers::ThresholdAtPoint HistoryCase::thresholdAt(double z, double celsius) con
 }
 
 std::optional<double> HistoryCase::coolingTime85(double z) const {
-  const HistoryPoint& p = answersPoint(z);
-  const HistoryCrossing* upper = lastCooling(level(p, kUpper));
+  const HistoryCrossing* upper = lastCooling(levelAt(z, kUpper));
   if (!upper) return std::nullopt;
-  const HistoryCrossing* lower = firstCoolingAfter(level(p, kLower), upper->state.at);
+  const HistoryCrossing* lower = firstCoolingAfter(levelAt(z, kLower), upper->state.at);
   if (!lower) return std::nullopt;
-  return field(z).between(upper->state.at, lower->state.at);
+  return depth(z).field->between(upper->state.at, lower->state.at);
 }
 
 std::optional<answers::CoolingMeasure> HistoryCase::coolingMeasure(double z) const {
-  const HistoryPoint& p = answersPoint(z);
+  const HistoryPoint& p = scanned(z);
   const double lowerK = kLower - case_.ambient, upperK = kUpper - case_.ambient;
   if (!(lowerK > 0) || !(p.peak.rise > lowerK) || p.peakIsLimit) return std::nullopt;
   Instant from = p.peak.at;
   double fromC = case_.ambient + p.peak.rise;
   if (p.peak.rise > upperK) {
-    const HistoryCrossing* up = lastCooling(level(p, kUpper));
+    const HistoryCrossing* up = lastCooling(levelAt(z, kUpper));
     if (!up) return std::nullopt;
     from = up->state.at;
     fromC = kUpper;
   }
-  const HistoryCrossing* down = firstCoolingAfter(level(p, kLower), from);
+  const HistoryCrossing* down = firstCoolingAfter(levelAt(z, kLower), from);
   if (!down) return std::nullopt;
-  const double seconds = field(z).between(from, down->state.at);
+  const double seconds = depth(z).field->between(from, down->state.at);
   if (!(seconds > 0)) return std::nullopt;
   return answers::CoolingMeasure{fromC, seconds, (fromC - kLower) / seconds};
 }
 
 double HistoryCase::timeAbove(double z, double celsius) const {
-  const HistoryLevel* l = level(answersPoint(z), celsius);
+  const HistoryLevel* l = levelAt(z, celsius);
   return l ? l->secondsAbove : 0.0;
 }
 

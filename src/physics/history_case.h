@@ -36,13 +36,15 @@ class HistoryCase {
   // The ladder Tk + m·Ti strictly below the surface's peak, °C, in rising
   // order, as the report's table and the outputs' crossings list it.
   const std::vector<double>& ladder() const;
-  // Depth z's searches with the ladder's levels (and the answers' own:
-  // the thresholds, 500 and 800 °C); its levels in HistoryPoint::levels
-  // are those below its peak, by rise.
+  // Depth z's figures with the ladder's levels below its peak (by rise, in
+  // rising order) in HistoryPoint::levels.
   const HistoryPoint& point(double z) const;
-  // The level of `celsius` in a point's searches; none where the peak
-  // does not pass it.
-  const HistoryLevel* level(const HistoryPoint& p, double celsius) const;
+  // Depth z's figures without levels: each depth is scanned once, its
+  // levels' crossings found when asked for.
+  const HistoryPoint& scanned(double z) const;
+  // Every crossing of `celsius` at depth z; none where the peak does not
+  // pass it.
+  const HistoryLevel* levelAt(double z, double celsius) const;
   // Depth z as a single pulse's point is given (exact::pointAt): the global
   // peak and extremes, and each ladder level below the peak with its first
   // passage up and its last down (a level a plate stays above for ever: at
@@ -74,17 +76,23 @@ class HistoryCase {
   double timeAbove(double z, double celsius) const;
 
  private:
-  // Depth z's searches with the answers' levels only, or the point's when
-  // it is known.
-  const HistoryPoint& answersPoint(double z) const;
-  std::vector<double> rises(const std::vector<double>& celsius) const;
+  // One depth's field (which its scan reads), its scan and the levels
+  // asked of it, by rise.
+  struct Depth {
+    std::unique_ptr<HistoryField> field;
+    std::unique_ptr<HistoryScan> scan;
+    std::map<double, HistoryLevel> levels;
+    std::optional<HistoryPoint> withLadder;
+  };
+  Depth& depth(double z) const;
+  std::optional<double> findDepthReached(double celsius) const;
 
   Case case_;
   PowerHistory history_;
   double flux_ = 0;
-  std::vector<double> answerLevels_;  // °C
   mutable std::optional<std::vector<double>> ladder_;
-  mutable std::map<double, HistoryPoint> points_, answerPoints_;
+  mutable std::map<double, Depth> depths_;
+  mutable std::map<double, std::optional<double>> reached_;  // by °C
 };
 
 // The history case of `c`, kept for the last case asked for on this thread:

@@ -31,11 +31,14 @@ struct Turn {
   PointSample v;
 };
 
-class Search {
- public:
-  explicit Search(const HistoryField& f) : f_(f), surface_(f.kernel().depth() == 0) {}
+}  // namespace
 
-  HistoryPoint run(const std::vector<double>& levelRises);
+class HistoryScan::Impl {
+ public:
+  explicit Impl(const HistoryField& f) : f_(f), surface_(f.kernel().depth() == 0) { run(); }
+
+  const HistoryPoint& point() const { return point_; }
+  HistoryLevel level(double rise) const;
 
  private:
   PointSample eval(int i, double s) const { return f_.at({i, s}); }
@@ -61,8 +64,11 @@ class Search {
   std::optional<FieldState> extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
                                  double FieldState::*part, double (*slope)(const PointSample&));
 
+  void run();
+
   const HistoryField& f_;
   bool surface_;
+  HistoryPoint point_;
   std::vector<Extreme> heating_, cooling_, steepest_;
   std::vector<Turn> turns_;
   std::vector<std::vector<Sample>> grids_;  // each interval's samples
@@ -75,7 +81,7 @@ class Search {
 // is first felt there) to 16c, where the field turns after a breakpoint,
 // and by 8 beyond, where it changes as the flux does, to the interval's
 // end. At the surface, where c is 0, by 8 from 1e-4 of the interval.
-std::vector<Sample> Search::samples(int i, double length) const {
+std::vector<Sample> HistoryScan::Impl::samples(int i, double length) const {
   std::vector<Sample> grid;
   grid.push_back({0, eval(i, 0)});
   if (!(length > 0)) return grid;
@@ -93,7 +99,7 @@ std::vector<Sample> Search::samples(int i, double length) const {
 // zero and come back (a shallow minimum of the temperature, say). Where the
 // cubic through both rates and their slopes comes near zero, the gap is
 // split at its geometric middle, a few times at most.
-void Search::splitDips(int i, std::vector<Sample>& grid) const {
+void HistoryScan::Impl::splitDips(int i, std::vector<Sample>& grid) const {
   std::vector<Sample> out{grid.front()};
   const std::function<void(const Sample&, const Sample&, int)> gap = [&](const Sample& a, const Sample& b,
                                                                          int depth) {
@@ -127,21 +133,28 @@ void Search::splitDips(int i, std::vector<Sample>& grid) const {
 
 // The rate's zero between two samples of opposite rates: Newton on the rate
 // with its slope, kept in the bracket.
-double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
+double HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b) const {
   if (a.v.rate == 0) return a.s;
   if (b.v.rate == 0) return b.s;
   const auto fdf = [&](double s) {
     const PointSample v = eval(i, s);
     return roots::Slope{v.rate, v.rateSlope};
   };
-  roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, roots::midpoint(a.s, b.s));
+  // From the secant's zero in log(offset), where the rate's features sit.
+  double guess = roots::midpoint(a.s, b.s);
+  if (a.s > 0) {
+    const double w = a.v.rate / (a.v.rate - b.v.rate);
+    const double u = std::log(a.s) + w * std::log(b.s / a.s);
+    if (std::isfinite(u) && std::exp(u) > a.s && std::exp(u) < b.s) guess = std::exp(u);
+  }
+  roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
   for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
   return n.root();
 }
 
 // The zero of one part of the field (the rate's slope, the gradient's rate)
 // between two samples of opposite signs of it, by Brent's method.
-double Search::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
+double HistoryScan::Impl::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
   const double fa = part(a.v), fb = part(b.v);
   if (fa == 0) return a.s;
   if (fb == 0) return b.s;
@@ -151,7 +164,7 @@ double Search::refineZero(int i, const Sample& a, const Sample& b, double (*part
   return br.root();
 }
 
-void Search::scan(int i, double length) {
+void HistoryScan::Impl::scan(int i, double length) {
   grids_.push_back(samples(i, length));
   const std::vector<Sample>& grid = grids_.back();
   turns_.push_back({{i, 0}, grid.front().v});
@@ -198,7 +211,7 @@ void Search::scan(int i, double length) {
 // the best found: the cubic's estimate is that good on the grid's steps
 // where the rate turns, and a train's pulses have nearly the same fastest
 // heating each, which would otherwise all be refined.
-std::optional<FieldState> Search::extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
+std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
                                        double FieldState::*part, double (*slope)(const PointSample&)) {
   const auto better = [&](double x, double y) { return largest ? x > y : x < y; };
   std::sort(brackets.begin(), brackets.end(),
@@ -220,7 +233,7 @@ std::optional<FieldState> Search::extreme(std::vector<Extreme>& brackets, FieldS
 // offset between the two, meets the level (nearly so: the rise grows as a
 // power of the offset just after a breakpoint, and its logarithm nearly
 // linearly in its onset).
-std::optional<HistoryCrossing> Search::crossing(const Turn& a, const Turn& b, double rise) const {
+std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const Turn& b, double rise) const {
   const double ra = a.v.rise, rb = b.v.rise;
   const bool up = ra < rise && rise <= rb, down = ra >= rise && rise > rb;
   if (!up && !down) return std::nullopt;
@@ -251,20 +264,35 @@ std::optional<HistoryCrossing> Search::crossing(const Turn& a, const Turn& b, do
     const double u = std::log(lo) + std::log(hi / lo) * std::log(rise / rlo) / std::log(rhi / rlo);
     if (std::isfinite(u)) guess = std::exp(u);
   }
-  PointSample last;
-  const auto fdf = [&](double x) {
-    last = eval(i, x);
-    return roots::Slope{last.rise - rise, last.rate};
-  };
-  roots::SafeNewton n(fdf, lo, hi, flo, fhi, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
-  // The state found is the last one evaluated, at the root.
-  return HistoryCrossing{up, state({i, n.root()}, last)};
+  // Halley's steps (the rate's slope is at hand: cubic convergence from the
+  // guess), kept in the bracket by bisection; done when the step or the
+  // residual is down to rounding. The state is the last one evaluated.
+  double x = guess;
+  PointSample v = eval(i, x);
+  for (int it = 0; it < roots::kMaxIterations; ++it) {
+    const double f = v.rise - rise;
+    if (std::fabs(f) <= 2 * kEpsilon * rise) break;
+    (roots::signsDiffer(f, flo) ? hi : lo) = x;
+    if (!roots::signsDiffer(f, flo)) flo = f;
+    double step = f / v.rate;
+    if (std::isfinite(v.rateSlope)) {
+      const double correction = 1 - 0.5 * step * v.rateSlope / v.rate;
+      if (correction > 0.5 && correction < 2) step /= correction;
+    }
+    double next = x - step;
+    if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
+    if (next == x || hi - lo <= kOffset.at(x)) break;
+    const bool small = std::fabs(next - x) <= kOffset.at(x);
+    x = next;
+    v = eval(i, x);
+    if (small) break;
+  }
+  return HistoryCrossing{up, state({i, x}, v)};
 }
 
 // The crossing after the last turn, where the field relaxes monotonically
 // towards its limit for ever.
-std::optional<HistoryCrossing> Search::crossingAfter(const Turn& last, double rise) const {
+std::optional<HistoryCrossing> HistoryScan::Impl::crossingAfter(const Turn& last, double rise) const {
   const double limit = f_.limit(), r = last.v.rise;
   const bool up = r < rise && rise < limit, down = r >= rise && rise > limit;
   if (!up && !down) return std::nullopt;
@@ -278,12 +306,12 @@ std::optional<HistoryCrossing> Search::crossingAfter(const Turn& last, double ri
   return crossing(last, end, rise);
 }
 
-HistoryPoint Search::run(const std::vector<double>& levelRises) {
+void HistoryScan::Impl::run() {
   const int n = f_.intervals();
   const double settle = f_.kernel().settleLag();
   for (int i = 0; i < n; ++i) scan(i, i + 1 < n ? f_.length(i) : settle);
 
-  HistoryPoint p;
+  HistoryPoint& p = point_;
   const Turn& last = turns_.back();
   const auto best = std::max_element(turns_.begin(), turns_.end(),
                                      [](const Turn& a, const Turn& b) { return a.v.rise < b.v.rise; });
@@ -326,29 +354,38 @@ HistoryPoint Search::run(const std::vector<double>& levelRises) {
     p.steepestGradient = extreme(steepest_, *steepestGradient_, false, &FieldState::gradient, +gradientRate);
   }
 
-  for (const double rise : levelRises) {
-    if (!(rise > 0) || !(rise < p.peak.rise)) continue;
-    HistoryLevel level;
-    level.rise = rise;
-    for (std::size_t k = 0; k + 1 < turns_.size(); ++k)
-      if (auto c = crossing(turns_[k], turns_[k + 1], rise)) level.crossings.push_back(*c);
-    if (auto c = crossingAfter(last, rise)) level.crossings.push_back(*c);
-    for (std::size_t k = 0; k < level.crossings.size(); k += 2) {
-      if (k + 1 == level.crossings.size()) {
-        level.secondsAbove = kInfinity;  // above for ever
-        break;
-      }
-      level.secondsAbove += f_.between(level.crossings[k].state.at, level.crossings[k + 1].state.at);
-    }
-    p.levels.push_back(std::move(level));
-  }
-  return p;
 }
 
-}  // namespace
+HistoryLevel HistoryScan::Impl::level(double rise) const {
+  HistoryLevel level;
+  level.rise = rise;
+  if (!(rise > 0) || !(rise < point_.peak.rise)) return level;
+  for (std::size_t k = 0; k + 1 < turns_.size(); ++k)
+    if (auto c = crossing(turns_[k], turns_[k + 1], rise)) level.crossings.push_back(*c);
+  if (auto c = crossingAfter(turns_.back(), rise)) level.crossings.push_back(*c);
+  for (std::size_t k = 0; k < level.crossings.size(); k += 2) {
+    if (k + 1 == level.crossings.size()) {
+      level.secondsAbove = kInfinity;  // above for ever
+      break;
+    }
+    level.secondsAbove += f_.between(level.crossings[k].state.at, level.crossings[k + 1].state.at);
+  }
+  return level;
+}
+
+HistoryScan::HistoryScan(const HistoryField& field) : impl_(std::make_unique<Impl>(field)) {}
+HistoryScan::~HistoryScan() = default;
+HistoryScan::HistoryScan(HistoryScan&&) noexcept = default;
+HistoryScan& HistoryScan::operator=(HistoryScan&&) noexcept = default;
+const HistoryPoint& HistoryScan::point() const { return impl_->point(); }
+HistoryLevel HistoryScan::level(double rise) const { return impl_->level(rise); }
 
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
-  return Search(field).run(levelRises);
+  const HistoryScan scan(field);
+  HistoryPoint p = scan.point();
+  for (const double rise : levelRises)
+    if (rise > 0 && rise < p.peak.rise) p.levels.push_back(scan.level(rise));
+  return p;
 }
 
 }  // namespace ph::physics

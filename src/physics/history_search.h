@@ -10,6 +10,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,7 +59,28 @@ struct HistoryPoint {
   std::vector<HistoryLevel> levels;
 };
 
-// levelRises: K above the ambient, each > 0.
+// One depth's field scanned once: its figures, then the crossings of any
+// level asked for later (a threshold's, 800 °C's) without scanning again.
+// The field must outlive the scan.
+class HistoryScan {
+ public:
+  explicit HistoryScan(const HistoryField& field);
+  ~HistoryScan();
+  HistoryScan(HistoryScan&&) noexcept;
+  HistoryScan& operator=(HistoryScan&&) noexcept;
+
+  // Every figure but the levels (whose list is empty here).
+  const HistoryPoint& point() const;
+  // Every crossing of one rise (K above the ambient); none at or above the peak.
+  HistoryLevel level(double rise) const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// levelRises: K above the ambient; those not strictly between 0 and the
+// peak are left out.
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises);
 
 }  // namespace ph::physics

@@ -15,6 +15,7 @@
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/history_solver.h"
 #include "physics/numerical_solve.h"
 #include "physics/roots.h"
 
@@ -248,6 +249,7 @@ std::vector<double> logSpaced(double lo, double hi, int n) {
 
 SolveResult solve(const SolveRequest& q) {
   if (q.base.numerical()) return solveNumerically(q);
+  if (!q.base.singlePulse()) return solveHistory(q);
   SolveResult r;
   const Case& c = q.base;
   const double z = q.targetDepthMm * 1e-3;
@@ -342,6 +344,7 @@ WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensit
                        previous->melts;
     return numericalWindowCell(q, pulseMs, powerDensity, melts);
   }
+  if (!q.base.singlePulse()) return historyWindowCell(q, pulseMs, powerDensity);
   const Case& c = q.base;
   const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   const HalfSpace h = halfSpace(c, powerDensity * 1e4, pulseMs * 1e-3);

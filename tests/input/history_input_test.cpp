@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,59 @@ TEST_F(HistoryInput, EachBadHistoryOrPlateGetsOneLineAndStatus64) {
     const CommandLine r = parse(words);
     EXPECT_EQ(status(r), 64) << c.line;
     EXPECT_EQ(text(r), want);
+  }
+}
+
+// --solve and a window take a train, a schedule and a plate, within what
+// each allows: a pulse up to the period, depths within the plate, and a
+// schedule's pulse fixed.
+TEST_F(HistoryInput, SolveAndWindowKeepToTheTrainsPeriodThePlateAndTheSchedule) {
+  const std::string file = write("material = \"c45\"\nschedule = [[0, 1], [2, 1], [2, 0.5], [5, 0.5]]\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // JOB: the case file's name
+  } refused[] = {
+      {{"--material", "c45", "--pulses", "10", "--period", "100", "--solve", "--pulse", "150", "--target-depth", "0.3"},
+       "--period: given 100; accepted: a period in ms of at least the pulse's 150 ms and at most 1e6"},
+      {{"--material", "c45", "--thickness", "0.5", "--solve", "--pulse", "15", "--target-depth", "0.6"},
+       "--target-depth: given 0.6; accepted: a depth in mm from 0.001 to the plate's thickness 0.5"},
+      {{"--case", "JOB", "--solve", "--pulse", "3", "--target-depth", "0.2"},
+       "--pulse: given \"3\" with --solve and JOB:2: schedule; accepted: --solve alone with a schedule, which "
+       "fixes the pulse; the power density is found"},
+      {{"--material", "c45", "--pulses", "3", "--period", "20", "--window-pulse", "1:30:4", "--window-power-density",
+        "1e4:5e4:3"},
+       "--window-pulse: given \"1:30:4\"; accepted: pulse lengths up to the train's period 20 ms"},
+      {{"--case", "JOB", "--window-pulse", "1:30:4", "--window-power-density", "1e4:5e4:3"},
+       "--window-pulse: given \"1:30:4\" with JOB:2: schedule; accepted: a process window of rectangular pulses; a "
+       "schedule fixes the pulse (--solve finds its power density)"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> words = c.args;
+    for (std::string& w : words) {
+      if (w == "JOB") w = file;
+    }
+    std::string want = "pulseheat: " + c.line + "\n";
+    for (std::size_t at; (at = want.find("JOB")) != std::string::npos;) want.replace(at, 3, file);
+    const CommandLine r = parse(words);
+    EXPECT_EQ(status(r), 64) << c.line;
+    EXPECT_EQ(text(r), want);
+  }
+  // What each allows runs: the schedule's power density found, the train's
+  // pulse or power density, the plate's.
+  const CommandLine schedule = parse({"--case", file, "--solve", "--target-depth", "0.2"});
+  ASSERT_FALSE(status(schedule)) << text(schedule);
+  EXPECT_EQ(std::get<SolveMode>(schedule.mode).pulseMs, 5);
+  EXPECT_FALSE(std::get<SolveMode>(schedule.mode).powerDensity);
+  for (const std::vector<std::string>& ok :
+       {std::vector<std::string>{"--material", "c45", "--pulses", "10", "--period", "100", "--solve", "--pulse", "5",
+                                 "--target-depth", "0.3"},
+        {"--material", "c45", "--pulses", "10", "--period", "100", "--solve", "--power-density", "3000",
+         "--target-depth", "0.3"},
+        {"--material", "c45", "--thickness", "2", "--solve", "--pulse", "20", "--target-depth", "0.5"},
+        {"--material", "c45", "--pulses", "3", "--period", "20", "--window-pulse", "1:20:4", "--window-power-density",
+         "1e4:5e4:3"}}) {
+    const CommandLine r = parse(ok);
+    EXPECT_FALSE(status(r)) << text(r);
   }
 }
 
