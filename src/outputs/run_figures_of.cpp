@@ -376,7 +376,12 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
     const auto body = numerical::bodyOf(f.inputCase);
     const physics::NumericalSolution& n = body->solution();
     f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->pulseSurfaceRise(), n.estimatedError,
-                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
+                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps,
+                                   std::nullopt, std::nullopt};
+    if (n.estimated) {
+      f.numerical->rateError = n.rateError;
+      f.numerical->crossingErrorMs = n.crossingError * 1e3;
+    }
     if (!f.inputCase.singlePulse()) {
       HistoryFigures history;
       history.surfacePeakC = f.inputCase.ambient + body->surfaceRise();

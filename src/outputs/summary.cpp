@@ -168,8 +168,13 @@ std::string summaryText(const RunFigures& figures, Language language) {
                        {{"error", generalText(n->estimatedError, 2)},
                         {"tolerance", generalText(n->tolerance, 2)},
                         {"nodes", std::to_string(n->nodes)},
-                        {"steps", std::to_string(n->steps)}}) +
-           "\n";
+                        {"steps", std::to_string(n->steps)}});
+    if (n->rateError || n->crossingErrorMs) {
+      out += texts::fill(x::kNumericalRates, language,
+                         {{"rates", generalText(n->rateError.value_or(0), 2)},
+                          {"crossing", generalText(n->crossingErrorMs.value_or(0), 2)}});
+    }
+    out += "\n";
   } else {
     out += texts::fill(x::kProperties, language,
                        {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +

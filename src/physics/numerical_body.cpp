@@ -24,6 +24,18 @@ physics::NumericalCase caseOf(const Case& c, double flux, const BodyOptions& o, 
   for (const Threshold& t : c.thresholds)
     if (t.celsius > c.ambient) n.thresholds.push_back(t.celsius);
   n.tolerance = toleranceOf(c);
+  // The levels whose crossings the answers and the report's points read,
+  // so that the solver estimates their times: the ladder (to twice the
+  // constant properties' surface peak), the thresholds, 500 and 800 °C.
+  if (!o.quick) {
+    const double top = c.ambient + 2 * std::abs(c.surfaceRise());
+    for (int m = 0; m < 200 && c.firstLevel + m * c.levelStep < top; ++m) n.levels.push_back(c.firstLevel + m * c.levelStep);
+    for (const Threshold& t : c.thresholds) n.levels.push_back(t.celsius);
+    n.levels.push_back(500);
+    n.levels.push_back(800);
+    std::sort(n.levels.begin(), n.levels.end());
+    n.levels.erase(std::unique(n.levels.begin(), n.levels.end()), n.levels.end());
+  }
   n.pastSurface = o.pastSurface;
   // After the pulse the surface is the hottest point of a half-space: once
   // it is a quarter of the way from the ambient to the lowest level wanted,
@@ -47,7 +59,7 @@ physics::NumericalCase caseOf(const Case& c, double flux, const BodyOptions& o, 
 }  // namespace
 
 NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
-    : history_(physics::powerHistory(c)), a_(c.diffusivity()), k_(c.conductivity), to_(c.pulseSeconds()),
+    : history_(physics::powerHistory(c)), thickness_(physics::thicknessMetres(c)), a_(c.diffusivity()), k_(c.conductivity), to_(c.pulseSeconds()),
       To_(c.ambient) {
   physics::SolverOptions options;
   if (o.quick) options.levels = 1;
@@ -58,8 +70,9 @@ NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
     return;
   }
   // The surface peak of one pulse rises with the flux, nearly in
-  // proportion: secant steps from the constant properties' flux, to far
-  // below the solver's own error; a train is then solved whole.
+  // proportion: secant steps from the constant properties' flux, to a part
+  // in 10^9 (the secant converges there in a step or two more than to the
+  // solver's own error); a train is then solved whole.
   const bool train = c.pulses > 1;
   const auto solveOne = [&](double flux) {
     return physics::solveNumerically(caseOf(c, flux, o, true), options);
@@ -71,7 +84,7 @@ NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
   double q1 = q0 * target / r0;
   physics::NumericalSolution s1 = solveOne(q1);
   double r1 = s1.depths.front().peakRise.value;
-  for (int i = 0; i < 12 && std::abs(r1 - target) > 1e-7 * target; ++i) {
+  for (int i = 0; i < 12 && std::abs(r1 - target) > 1e-9 * target; ++i) {
     const double q2 = r1 != r0 ? q1 + (target - r1) * (q1 - q0) / (r1 - r0) : q1 * target / r1;
     q0 = q1, r0 = r1;
     q1 = q2 > 0 ? q2 : 0.5 * q1;

@@ -71,6 +71,7 @@ class NumericalBody {
   // for a single pulse.
   double pulseSurfaceRise() const;
   const physics::PowerHistory& history() const { return history_; }
+  std::optional<double> thickness() const { return thickness_; }  // m, of a plate
 
   double seconds(exact::Moment m) const { return m.afterPulse ? to_ + m.offset : m.offset; }
   exact::Moment at(double seconds) const;
@@ -116,6 +117,7 @@ class NumericalBody {
 
   physics::NumericalSolution solution_;
   physics::PowerHistory history_;
+  std::optional<double> thickness_;
   double a_ = 0, k_ = 0, flux_ = 0, to_ = 0, To_ = 0;
   // Each depth's figures once found: the searches ask for one depth many
   // times. A body is used from one thread.

@@ -1169,6 +1169,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   // others split) and the last two levels' figures are kept.
   NumericalSolution out;
   std::unique_ptr<LevelRun> finest;
+  std::shared_ptr<const Trace> checkTrace;  // the asked depths' samples of the level before the reported one
   // A pass that misses the tolerance by a little is not refined by halving
   // (four times the work per level) but solved again at the resolution its
   // estimate predicts, with a margin: the error goes as 1/r^p. Beyond four
@@ -1187,6 +1188,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     first->runAdaptive();
     finest.reset();
     LevelFigures coarse = figuresOf(s, *first), fine;
+    checkTrace = first->trace();
     if (alone) {
       // The adaptive level by itself: its figures without an estimate.
       out.depths.clear();
@@ -1221,7 +1223,10 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     for (int level = options.firstLevel + 1;; ++level) {
       auto run = std::make_unique<LevelRun>(s, level, true);
       run->runReplay(first->marks(), 1 << (level - options.firstLevel));
-      if (finest) coarse = std::move(fine);
+      if (finest) {
+        coarse = std::move(fine);
+        checkTrace = finest->trace();
+      }
       fine = figuresOf(s, *run);
       finest = std::move(run);
       const double p = finest->largestRise() + c.initial >= kinkFrom ? 1 : 2;
@@ -1311,10 +1316,34 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
         std::max(out.estimatedError, 1e-15), plateTime});
     out.field = std::make_shared<NumericalField>(std::move(data));
   }
+  const double divisor = std::pow(2.0, out.order) - 1;
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
-    out.depths[d].field = std::make_shared<NumericalPointField>(
-        trace, d, c.initial, breakpoints, out.limit, std::max(out.depths[d].relativeError, 1e-15), plateTime);
-    cycleOf(*trace, d, *out.depths[d].field, c.levels, c.initial, out.depths[d]);
+    DepthResult& r = out.depths[d];
+    r.field = std::make_shared<NumericalPointField>(trace, d, c.initial, breakpoints, out.limit,
+                                                    std::max(r.relativeError, 1e-15), plateTime);
+    cycleOf(*trace, d, *r.field, c.levels, c.initial, r);
+    if (!out.estimated || !checkTrace) continue;
+    // The same figures of the level before: their differences over 2^p - 1,
+    // as the peaks' estimates.
+    DepthResult check;
+    const NumericalPointField before(checkTrace, d, c.initial, breakpoints, out.limit, 1e-15, plateTime);
+    cycleOf(*checkTrace, d, before, c.levels, c.initial, check);
+    const auto relative = [&](const Extreme& a, const Extreme& b) {
+      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::abs(a.value) : 0.0;
+    };
+    r.rateError = std::max({relative(r.fastestHeating, check.fastestHeating),
+                            relative(r.fastestCooling, check.fastestCooling),
+                            relative(r.steepestGradient, check.steepestGradient)});
+    for (std::size_t l = 0; l < r.crossings.size(); ++l) {
+      const LevelCrossings &a = r.crossings[l], &b = check.crossings[l];
+      if (a.up.size() != b.up.size() || a.down.size() != b.down.size()) continue;
+      for (std::size_t k = 0; k < a.up.size(); ++k)
+        r.crossingError = std::max(r.crossingError, std::abs(a.up[k] - b.up[k]) / divisor);
+      for (std::size_t k = 0; k < a.down.size(); ++k)
+        r.crossingError = std::max(r.crossingError, std::abs(a.down[k] - b.down[k]) / divisor);
+    }
+    if (c.depths[d] > 1e-7) out.rateError = std::max(out.rateError, r.rateError);
+    out.crossingError = std::max(out.crossingError, r.crossingError);
   }
   return out;
 }

@@ -122,6 +122,12 @@ struct DepthResult {
   Extreme fastestCooling;  // K/s, the most negative dT/dt
   Extreme steepestGradient;  // K/m, the most negative dT/dz
   std::vector<LevelCrossings> crossings;  // per NumericalCase::levels
+  // The estimates of those from the level before, as the peaks': the
+  // largest relative error of the three extremes, and the largest error of
+  // a crossing time (s) among the levels crossed as often on both levels.
+  // 0 for a depth interpolated afterwards (NumericalField::depth).
+  double rateError = 0;
+  double crossingError = 0;
 };
 
 struct ThresholdDepth {
@@ -173,6 +179,12 @@ struct NumericalSolution {
   // The largest relative estimate among the figures the tolerance covers,
   // and whether it holds.
   double estimatedError = 0;
+  // Outside the tolerance's promise, stated beside it: the largest of the
+  // depths' rate and crossing-time estimates (DepthResult), the 0.01 µm
+  // point's rates left out (a surface's step of the flux makes them singular
+  // there).
+  double rateError = 0;
+  double crossingError = 0;  // s
   double tolerance = 0;  // the one held to (NumericalCase::pastSurface's past that peak)
   bool converged = false;
   bool estimated = true;  // false for a single level (SolverOptions::levels = 1)

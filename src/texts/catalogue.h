@@ -91,6 +91,10 @@ inline constexpr Text kNumericalNotMet{
     "{tolerance} not met, {nodes} nodes, {steps} steps",
     "численное решение (таблицы свойств, скрытая теплота, потери): оценка погрешности {error}, допуск "
     "{tolerance} не достигнут, {nodes} узлов, {steps} шагов"};
+// ... and beside the tolerance's figures, the estimates of the rates (and
+// gradients, relative) and of the crossing times at the case's points.
+inline constexpr Text kNumericalRates{"; estimated error of the rates {rates}, of the crossing times {crossing} ms",
+                                      "; оценка погрешности скоростей {rates}, моментов пересечения {crossing} мс"};
 // Melting with latent heat, from the solidus to the liquidus.
 inline constexpr Text kRangeMeltsDownTo{
     "Melting from {solidus} °C to {liquidus} °C: fully melted down to {melted} mm, melting begun down to "
