@@ -171,7 +171,11 @@ double NumericalBody::peakRise(double z) const {
 }
 
 physics::LevelCrossings NumericalBody::crossings(double z, double celsius) const {
-  return physics::crossingsOf(depth(z), {celsius}).front();
+  // An asked depth has its levels' crossings from the solve already.
+  const physics::DepthResult& d = depth(z);
+  for (const physics::LevelCrossings& l : d.crossings)
+    if (l.celsius == celsius) return l;
+  return physics::crossingsOf(d, {celsius}).front();
 }
 
 answers::ThresholdAtPoint NumericalBody::thresholdAt(double z, double celsius) const {
@@ -235,16 +239,16 @@ double NumericalBody::timeAbove(double z, double celsius) const {
 
 std::optional<exact::Moment> NumericalBody::heatingCrossing(double z, double riseK) const {
   if (!(riseK > 0) || !(riseK < peakRise(z))) return std::nullopt;
-  const auto x = physics::crossingsOf(depth(z), {To_ + riseK});
-  if (x.front().up.empty()) return std::nullopt;
-  return at(x.front().up.front());
+  const physics::LevelCrossings x = crossings(z, To_ + riseK);
+  if (x.up.empty()) return std::nullopt;
+  return at(x.up.front());
 }
 
 std::optional<exact::Moment> NumericalBody::coolingCrossing(double z, double riseK) const {
   if (!(riseK > 0) || !(riseK < peakRise(z))) return std::nullopt;
-  const auto x = physics::crossingsOf(depth(z), {To_ + riseK});
-  if (x.front().down.empty()) return std::nullopt;
-  return at(x.front().down.back());
+  const physics::LevelCrossings x = crossings(z, To_ + riseK);
+  if (x.down.empty()) return std::nullopt;
+  return at(x.down.back());
 }
 
 std::optional<double> NumericalBody::depthReached(double celsius) const {
@@ -292,7 +296,25 @@ exact::PointResult NumericalBody::pointAt(double firstLevel, double levelStep, d
     if (!(level < p.peak.celsius)) break;
     levels.push_back(level);
   }
-  const auto crossings = physics::crossingsOf(d, levels);
+  // The ladder's crossings from the solve where it found them, the rest
+  // found now.
+  std::vector<physics::LevelCrossings> crossings(levels.size());
+  std::vector<std::size_t> missing;
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    const auto known = std::find_if(d.crossings.begin(), d.crossings.end(),
+                                    [&](const physics::LevelCrossings& x) { return x.celsius == levels[l]; });
+    if (known != d.crossings.end()) {
+      crossings[l] = *known;
+    } else {
+      missing.push_back(l);
+    }
+  }
+  if (!missing.empty()) {
+    std::vector<double> wanted;
+    for (const std::size_t l : missing) wanted.push_back(levels[l]);
+    const auto found = physics::crossingsOf(d, wanted);
+    for (std::size_t k = 0; k < missing.size(); ++k) crossings[missing[k]] = found[k];
+  }
   for (const physics::LevelCrossings& c : crossings) {
     if (c.up.empty() || c.down.empty()) break;
     exact::LevelCrossing x;

@@ -542,12 +542,12 @@ class LevelRun {
     // whose successor is predicted below a hundredth of the step's own
     // error ends the stage (the Newton error then stays a per cent of the
     // discretisation's, whose Richardson estimate it cannot spoil);
-    // every eighth stage confirms and refreshes κ. A node whose state moved
+    // every sixteenth stage confirms and refreshes κ. A node whose state moved
     // to another piece of T(H) (a table point, a latent range's end) met a
     // kink that spoils the prediction, so then the stage iterates on.
     const double goal = 1e-2 * s_.controlTolerance;
     double previous = 0;
-    const bool predict = kappa_ > 0 && (++stages_ % 8 != 0);
+    const bool predict = kappa_ > 0 && (++stages_ % 16 != 0);
     for (int iteration = 0; iteration < 12; ++iteration) {
       crossed_ = false;
       const double largest = newton(fraction, dh, U, true);
