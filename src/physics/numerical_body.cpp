@@ -27,7 +27,7 @@ physics::NumericalCase caseOf(const Case& c, double flux, const BodyOptions& o, 
   // The levels whose crossings the answers and the report's points read,
   // so that the solver estimates their times: the ladder (to twice the
   // constant properties' surface peak), the thresholds, 500 and 800 °C.
-  if (!o.quick) {
+  if (!o.quick && o.levelCrossings) {
     const double top = c.ambient + 2 * std::abs(c.surfaceRise());
     for (int m = 0; m < 200 && c.firstLevel + m * c.levelStep < top; ++m) n.levels.push_back(c.firstLevel + m * c.levelStep);
     for (const Threshold& t : c.thresholds) n.levels.push_back(t.celsius);

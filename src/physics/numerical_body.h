@@ -47,6 +47,11 @@ struct BodyOptions {
   // Run to 1 % of the peak rise whatever the levels: the field is wanted at
   // any time (the Python module's temperature()).
   bool wholeCooling = false;
+  // Find (and estimate) the crossings of the case's ladder, thresholds, 500
+  // and 800 °C at the sampled depths with the solve: what a case's report
+  // and answers read there. A window's cell reads its crossings at other
+  // depths.
+  bool levelCrossings = true;
   // Past this surface peak (°C) the solution is held to the looser
   // tolerance (physics::NumericalCase::pastSurface).
   std::optional<physics::NumericalCase::Relaxed> pastSurface;

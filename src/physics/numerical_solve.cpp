@@ -533,6 +533,7 @@ WindowCell numericalWindowCell(const WindowRequest& q, double pulseMs, double po
   const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   numerical::BodyOptions options;
   options.depths = std::vector<double>{0.0};
+  options.levelCrossings = false;
   // The cell's crossings: the target threshold's (its time above) and
   // 500 °C's (the cooling measure, t8/5).
   options.lowestLevel = std::min(q.targetCelsius, 500.0);
