@@ -1105,15 +1105,6 @@ Case buildCase(const CaseInput& in, bool relations) {
   if (in.error) c.error = in.error->value;
   withHistory(in, c);
   withRealMaterial(in, c);
-  if (c.numerical() && !c.singlePulse()) {
-    const Given<double> named = in.thickness ? *in.thickness
-                                : in.period  ? *in.period
-                                             : Given<double>{0, in.schedule ? in.schedule->where : in.pulses->where,
-                                                             in.schedule ? "a schedule" : typed(*in.pulses)};
-    refuse(named.where, typed(named) + " with a material the numerical solver computes",
-           "a train, a schedule or a plate of constant properties (the exact field), or one rectangular "
-           "pulse on a half-space for the numerical solver");
-  }
   if (relations) checkRelations(in, c);
   return withThresholds(in, m, c);
 }
