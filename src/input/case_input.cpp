@@ -927,7 +927,9 @@ void withHistory(const CaseInput& in, Case& c) {
              "a period in ms of at least the pulse's " + pulseText +
                  (c.schedule.empty() ? std::string() : " (the schedule's last time)") + " and at most 1e6");
     }
-    c.periodMs = in.period->value;
+    // One pulse is no train: its period is checked, then dropped, so that
+    // the case is the single pulse it is.
+    if (c.pulses > 1) c.periodMs = in.period->value;
   } else if (c.pulses > 1) {
     missing("--period", in.pulses->where + " " + typed(*in.pulses) + " repeats the pulse",
             "the time in ms from one pulse's start to the next, at least the pulse's " + pulseText);
@@ -1103,15 +1105,6 @@ Case buildCase(const CaseInput& in, bool relations) {
   if (in.error) c.error = in.error->value;
   withHistory(in, c);
   withRealMaterial(in, c);
-  if (c.numerical() && !c.singlePulse()) {
-    const Given<double> named = in.thickness ? *in.thickness
-                                : in.period  ? *in.period
-                                             : Given<double>{0, in.schedule ? in.schedule->where : in.pulses->where,
-                                                             in.schedule ? "a schedule" : typed(*in.pulses)};
-    refuse(named.where, typed(named) + " with a material the numerical solver computes",
-           "a train, a schedule or a plate of constant properties (the exact field), or one rectangular "
-           "pulse on a half-space for the numerical solver");
-  }
   if (relations) checkRelations(in, c);
   return withThresholds(in, m, c);
 }

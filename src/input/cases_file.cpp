@@ -23,6 +23,7 @@ constexpr const char* kColumns[] = {
     "threshold",
     "properties",    "latent-heat",    "solidus",          "liquidus",         "convection",
     "emissivity",    "solver",
+    "pulses",        "period",         "thickness",
     "depths",        "target-depth",   "target-threshold", "surface-limit",    "min-time-above",
 };
 

@@ -155,6 +155,10 @@ std::string windowCsvHeader(const WindowFigures& window) {
   rows.add(field(target + "_depth_cooling_from_C"));
   rows.add(field(target + "_depth_mean_cooling_rate_K_s"));
   rows.add("t8_5_ms");
+  if (window.tolerance) {
+    rows.add("estimated_error");
+    rows.add("converged");
+  }
   rows.end();
   return rows.text();
 }
@@ -191,6 +195,10 @@ void appendWindowRow(std::string& row, const WindowCellFigures& cell, std::size_
   appendField(row, cooling ? std::optional(cooling->fromC) : std::nullopt);
   appendField(row, cooling ? std::optional(cooling->rateKs) : std::nullopt);
   appendField(row, cell.t85Ms);
+  if (cell.estimatedError) {
+    appendField(row, cell.estimatedError);
+    row += cell.converged ? ",1" : ",0";
+  }
   row += '\n';
 }
 
@@ -274,7 +282,10 @@ std::string sweepCsvText(const SweepFigures& sweep) {
     // A case the numerical solver computed has the flux and surface peak it
     // found, not the constant-property closed form's.
     const double powerDensity = f->numerical ? f->numerical->fluxWm2 * 1.0e-4 : c.flux() * 1.0e-4;
-    const double surfacePeak = f->numerical ? f->numerical->surfacePeakC : c.surfaceMaxCelsius();
+    // A train's is the hottest over all its pulses.
+    const double surfacePeak = f->numerical ? f->numerical->surfacePeakC
+                               : f->history ? f->history->surfacePeakC
+                                            : c.surfaceMaxCelsius();
     if (material) rows.add(field(c.material));
     rows.add(std::optional(c.pulseMs));
     rows.add(std::optional(powerDensity));
