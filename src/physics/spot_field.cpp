@@ -27,7 +27,7 @@ constexpr double kSqrtPi = 1.7724538509055160273;
 // overstates the Kronrod rule's error by orders of magnitude, so this
 // leaves kSpotPrecision a wide margin.
 constexpr double kTolerance = 1e-10;
-constexpr unsigned kMaxDepth = 24;
+constexpr double kSlopeTolerance = 1e-8;
 // Where the integrand of a scanned spot is cut off: e^-50 below its bound's
 // largest value, far under the precision even where the bound is loose.
 constexpr double kCut = 50;
@@ -56,81 +56,110 @@ struct Piece {
   int part = 0;  // which integrand
 };
 
+// The error estimate is QUADPACK's: the Kronrod-Gauss difference d taken
+// against the integrand's mean deviation I' over the piece as
+// I'·min(1, (200·d/I')^1.5), which follows the Kronrod rule's own error
+// as the rule converges, where d alone would follow the Gauss rule's.
 template <class F>
 Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
   const auto& x = Kronrod::abscissa();
   const auto& wk = Kronrod::weights();
   const auto& wg = Gauss7::weights();
   const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
-  Parts k{}, g{};
-  const Parts f0 = f(part, mid);
-  for (std::size_t c = 0; c < k.size(); ++c) {
-    k[c] = f0[c] * wk[0];
-    g[c] = f0[c] * wg[0];
-    l1[c] = std::abs(f0[c]) * wk[0];
+  constexpr std::size_t n = 8;  // Kronrod::abscissa().size()
+  std::array<Parts, n> plus{}, minus{};
+  plus[0] = f(part, mid);
+  for (std::size_t i = 1; i < n; ++i) {
+    plus[i] = f(part, mid + half * x[i]);
+    minus[i] = f(part, mid - half * x[i]);
   }
-  for (std::size_t i = 1; i < x.size(); ++i) {
-    const Parts fp = f(part, mid + half * x[i]), fm = f(part, mid - half * x[i]);
-    for (std::size_t c = 0; c < k.size(); ++c) {
-      const double sum = fp[c] + fm[c];
-      k[c] += sum * wk[i];
-      l1[c] += (std::abs(fp[c]) + std::abs(fm[c])) * wk[i];
-      if (i % 2 == 0) g[c] += sum * wg[i / 2];  // the Gauss nodes are the even ones
+  Parts k{};
+  for (std::size_t c = 0; c < k.size(); ++c) {
+    double kc = plus[0][c] * wk[0], gc = plus[0][c] * wg[0], lc = std::abs(plus[0][c]) * wk[0];
+    for (std::size_t i = 1; i < n; ++i) {
+      const double sum = plus[i][c] + minus[i][c];
+      kc += sum * wk[i];
+      lc += (std::abs(plus[i][c]) + std::abs(minus[i][c])) * wk[i];
+      if (i % 2 == 0) gc += sum * wg[i / 2];  // the Gauss nodes are the even ones
     }
-  }
-  for (std::size_t c = 0; c < k.size(); ++c) {
-    k[c] *= half;
-    error[c] = std::abs(k[c] - g[c] * half);
-    l1[c] *= half;
+    const double mean = 0.5 * kc;  // over [-1, 1]
+    double deviation = std::abs(plus[0][c] - mean) * wk[0];
+    for (std::size_t i = 1; i < n; ++i)
+      deviation += (std::abs(plus[i][c] - mean) + std::abs(minus[i][c] - mean)) * wk[i];
+    k[c] = kc * half;
+    l1[c] = lc * half;
+    const double difference = std::abs(kc - gc) * half;
+    deviation *= half;
+    error[c] = deviation > 0 && difference > 0 ? deviation * std::min(1.0, std::pow(200 * difference / deviation, 1.5))
+                                               : difference;
+    // Below the rounding of the sum no estimate means anything.
+    error[c] = std::max(error[c], 50 * std::numeric_limits<double>::epsilon() * l1[c]);
   }
   return k;
 }
 
-bool within(const Parts& error, const Parts& allowed) {
-  for (std::size_t c = 0; c < error.size(); ++c)
-    if (error[c] > allowed[c]) return false;
-  return true;
-}
-
-template <class F>
-Parts refine(const F& f, int part, double a, double b, Parts allowed, unsigned depth) {
-  Parts error{}, l1{};
-  const Parts v = rule(f, part, a, b, error, l1);
-  if (depth == 0 || within(error, allowed)) return v;
-  allowed *= 0.5;
-  const double m = 0.5 * (a + b);
-  Parts sum = refine(f, part, a, m, allowed, depth - 1);
-  sum += refine(f, part, m, b, allowed, depth - 1);
-  return sum;
-}
-
 // The sum of f(part, u) over the pieces, each part to `tolerance` of the
 // integral of its magnitude over all of them together: a piece where the
-// integrand is negligible is not refined for its own sake.
+// integrand is negligible is not refined for its own sake. The piece whose
+// error weighs most against that allowance is halved first; at most
+// kMaxRules rules in all, so that a point where a part of the field is
+// unbounded (the surface's rate as a uniform spot's edge passes above it)
+// costs no more than a bounded effort.
+constexpr int kMaxRules = 400;
+
 template <class F>
 Parts integrate(const std::vector<Piece>& pieces, const F& f, double tolerance = kTolerance) {
-  std::vector<Parts> values(pieces.size()), errors(pieces.size());
-  Parts magnitude{};
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    Parts l1{};
-    values[i] = rule(f, pieces[i].part, pieces[i].a, pieces[i].b, errors[i], l1);
+  struct Done {
+    Piece piece;
+    Parts value, error;
+  };
+  std::vector<Done> done;
+  done.reserve(pieces.size() + 64);
+  Parts magnitude{}, errors{};
+  for (const Piece& p : pieces) {
+    Parts l1{}, error{};
+    const Parts v = rule(f, p.part, p.a, p.b, error, l1);
+    done.push_back({p, v, error});
     magnitude += l1;
+    errors += error;
   }
   Parts allowed = magnitude;
-  allowed *= tolerance / static_cast<double>(std::max<std::size_t>(1, pieces.size()));
-  Parts total{};
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (within(errors[i], allowed)) {
-      total += values[i];
-    } else {
-      const Piece& p = pieces[i];
-      const double m = 0.5 * (p.a + p.b);
-      Parts half = allowed;
-      half *= 0.5;
-      total += refine(f, p.part, p.a, m, half, kMaxDepth);
-      total += refine(f, p.part, m, p.b, half, kMaxDepth);
+  allowed *= tolerance;
+  // The slopes only steer the searches' steps and place the extremes of
+  // the rate and the gradient, whose moments need 1e-6 (their values,
+  // taken where the slope vanishes, keep the full precision).
+  allowed[kRateSlope] *= kSlopeTolerance / kTolerance;
+  allowed[kGradientRate] *= kSlopeTolerance / kTolerance;
+  const auto weight = [&](const Parts& error) {
+    double w = 0;
+    for (std::size_t c = 0; c < error.size(); ++c)
+      if (error[c] > 0) w = std::max(w, allowed[c] > 0 ? error[c] / allowed[c] : std::numeric_limits<double>::infinity());
+    return w;
+  };
+  const auto worst = [&](const Done& x, const Done& y) { return weight(x.error) < weight(y.error); };
+  std::make_heap(done.begin(), done.end(), worst);
+  for (int rules = static_cast<int>(pieces.size()); rules < kMaxRules && !done.empty() && weight(errors) > 1;
+       rules += 2) {
+    std::pop_heap(done.begin(), done.end(), worst);
+    const Done top = done.back();
+    done.pop_back();
+    const double m = 0.5 * (top.piece.a + top.piece.b);
+    if (!(m > top.piece.a && m < top.piece.b)) {  // no room left to halve it
+      done.push_back(top);
+      std::push_heap(done.begin(), done.end(), worst);
+      break;
+    }
+    for (std::size_t c = 0; c < errors.size(); ++c) errors[c] -= top.error[c];
+    for (const auto& [a, b] : {std::pair{top.piece.a, m}, std::pair{m, top.piece.b}}) {
+      Parts l1{}, error{};
+      const Parts v = rule(f, top.piece.part, a, b, error, l1);
+      errors += error;
+      done.push_back({{a, b, top.piece.part}, v, error});
+      std::push_heap(done.begin(), done.end(), worst);
     }
   }
+  Parts total{};
+  for (const Done& d : done) total += d.value;
   return total;
 }
 
@@ -204,21 +233,13 @@ Slopes discFractionSlopes(double r, double R, double s) {
 }
 
 // The part of a one-dimensional Gaussian of variance s/2 centred at d that
-// lies within ±h, with nothing cancelled when it is small; its first and
-// second derivatives in d, and its derivative in s.
+// lies within ±h, with nothing cancelled when it is small, and its
+// derivative in s.
 double band(double d, double h, double s) {
   d = std::abs(d);
   const double root = std::sqrt(s);
   if (d <= h) return 0.5 * (std::erf((h + d) / root) + std::erf((h - d) / root));
   return 0.5 * (std::erfc((d - h) / root) - std::erfc((d + h) / root));
-}
-double bandSlope(double d, double h, double s) {
-  const double p = h + d, m = h - d;
-  return (std::exp(-p * p / s) - std::exp(-m * m / s)) / std::sqrt(kPi * s);
-}
-double bandCurvature(double d, double h, double s) {
-  const double p = h + d, m = h - d;
-  return -2 * (p * std::exp(-p * p / s) + m * std::exp(-m * m / s)) / (s * std::sqrt(kPi * s));
 }
 double bandSpreading(double d, double h, double s) {
   const double p = h + d, m = h - d;
@@ -308,6 +329,7 @@ struct SpotField::Impl {
   Parts discValue(double t) const;
   Parts historyIntegral(double t) const;
   Parts movingIntegral(double t) const;
+  Parts movingDisc(double t) const;
   // The source times τ (s) outside which a moving integrand is below e^-kCut of its bound's largest value.
   std::pair<double, double> cutoffs(double t) const;
   double movingMinimumExponent(double t) const;
@@ -367,8 +389,10 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
     }
     case SpotShape::rectangle: {
       const double across = band(y, halfWidth, s);
-      return {across * band(x, halfLength, s), -v * across * bandSlope(x, halfLength, s),
-              v * v * across * bandCurvature(x, halfLength, s)};
+      const double p = halfLength + x, m = halfLength - x;
+      const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s), root = std::sqrt(kPi * s);
+      return {across * band(x, halfLength, s), -v * across * (ep - em) / root,
+              -2 * v * v * across * (p * ep + m * em) / (s * root)};
     }
   }
   return {0, 0, 0};
@@ -376,23 +400,18 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
 
 void SpotField::Impl::cut(std::vector<Piece>& out, double u0, double u1, int part) const {
   if (!(u1 > u0)) return;
-  // About each scale the integrand turns from one power of u to another:
-  // pieces doubling in u from a quarter of it to four times, then growing
-  // fourfold, leave every piece smooth on its own length, so that one rule
-  // of 15 points mostly meets the tolerance at once. Below a quarter of
-  // the depth's scale the integrand is below e^-16 of its size there.
-  double cuts[96];
-  int n = 0;
-  for (const double c0 : scales) {
-    for (double c = c0 / 4; c < u1 && n < 94; c *= c < 4 * c0 ? 2 : 4)
-      if (c > u0) cuts[n++] = c;
-  }
-  std::sort(cuts, cuts + n);
+  // Below the depth's scale the integrand falls as exp(-(uz/u)²), and below
+  // the smallest of the spot's it turns from one power of u to another:
+  // pieces growing fourfold in u from a quarter of the smallest scale leave
+  // each smooth on its own length for the adaptive rule, which halves them
+  // where they still are not; by a quarter of the depth's scale the
+  // integrand is down to e^-16 of its size there.
+  const double c0 = scales.empty() ? u1 : scales.front();
   double from = u0;
-  for (int i = 0; i < n; ++i) {
-    if (cuts[i] < 1.4 * from || cuts[i] * 1.2 > u1) continue;
-    out.push_back({from, cuts[i], part});
-    from = cuts[i];
+  for (double c = c0 / 4; c < u1; c *= 4) {
+    if (c < 1.4 * from || c * 1.2 > u1) continue;
+    out.push_back({from, c, part});
+    from = c;
   }
   out.push_back({from, u1, part});
 }
@@ -565,12 +584,106 @@ Parts SpotField::Impl::movingIntegral(double t) const {
   return total;
 }
 
+// A scanned disc by the quasi-steady field of a moving point source,
+//   Θ = exp(-(v/2a)·(r + ξ))/(2πk·r),
+// r the distance from the source, ξ the point's lead on it along the
+// track, integrated over the disc: the rise and the gradient over polar
+// coordinates about the point (the radius in closed form at the surface),
+// the rate and the slopes over the rim, which the disc carries along at
+// the speed v (d/dt ∫∫ Θ dA = v ∮ Θ·n_x ds). No quadrature over the past.
+Parts SpotField::Impl::movingDisc(double t) const {
+  const double v = beam.speed, alpha = v / (2 * a), unit = 1 / (2 * kPi * k);
+  const double px = -v * t, py = y;  // the point's position from the disc's centre
+  const double r2 = px * px + py * py, r = std::sqrt(r2);
+  const bool inside = r < R;
+  // Over the radius ρ along the direction θ from the point: the rise's
+  // and the gradient's parts.
+  auto radial = [&](double cosine, double from, double to) {
+    Parts sum{};
+    if (!(to > from)) return sum;
+    if (z == 0) {
+      const double beta = alpha * (1 - cosine), span = to - from;
+      sum[kRise] = unit * std::exp(-beta * from) * (beta > 0 ? -std::expm1(-beta * span) / beta : span);
+      return sum;
+    }
+    // In ρ = z·sinh(s) the radius's factor ρ/r leaves the integrand, which
+    // is then smooth on pieces of up to 4 in s.
+    const double s0 = std::asinh(from / z), s1 = std::asinh(to / z);
+    const int n = std::max(1, static_cast<int>(std::ceil((s1 - s0) / 4)));
+    std::vector<Piece> pieces;
+    for (int i = 0; i < n; ++i) pieces.push_back({s0 + (s1 - s0) * i / n, s0 + (s1 - s0) * (i + 1) / n, 0});
+    return integrate(pieces, [&](int, double sv) {
+      const double e = std::exp(sv), ie = 1 / e;
+      const double sh = 0.5 * (e - ie), ch = 0.5 * (e + ie);
+      // cosh s - cos θ·sinh s, without cancellation
+      const double lead = 0.5 * e * (1 - cosine) + 0.5 * ie * (1 + cosine);
+      const double theta = unit * std::exp(-alpha * z * lead);
+      return Parts{theta * z * sh, 0.0, -theta * (sh / ch) * (alpha * z + 1 / ch), 0.0, 0.0};
+    }, kTolerance / 10);
+  };
+  Parts area{};
+  if (inside || r == R) {
+    // Every direction meets the rim once, at -b + sqrt(b² + R² - r²).
+    auto f = [&](int, double theta) {
+      const double c = std::cos(theta), sn = std::sin(theta);
+      const double b = px * c + py * sn;
+      const double to = -b + std::sqrt(std::max(0.0, b * b + R * R - r2));
+      return radial(c, 0, to);
+    };
+    // Cut at the directions across the centre's, where the chord turns
+    // fastest as the point nears the rim (and, on it, has its kinks).
+    const double across = std::atan2(py, px) + kPi / 2;
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 8; ++i) pieces.push_back({across + kPi * i / 4, across + kPi * (i + 1) / 4, 0});
+    area = integrate(pieces, f);
+  } else {
+    // The directions within asin(R/r) of the centre's, in φ with
+    // sin(θ - θc) = (R/r)·sin φ, which takes the chord's square root out.
+    const double centre = std::atan2(-py, -px), ratio = R / r;
+    auto f = [&](int, double phi) {
+      const double sp = std::sin(phi), cp = std::cos(phi);
+      const double theta = centre + std::asin(ratio * sp);
+      const double jacobian = ratio * cp / std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));
+      const double along = r * std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));  // -b
+      const double half = R * cp;
+      Parts p = radial(std::cos(theta), along - half, along + half);
+      p *= jacobian;
+      return p;
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 4; ++i) pieces.push_back({-kPi / 2 + kPi * i / 4, -kPi / 2 + kPi * (i + 1) / 4, 0});
+    area = integrate(pieces, f);
+  }
+  // The rim, ψ about the disc's centre.
+  auto rim = [&](int, double psi) {
+    const double c = std::cos(psi), sn = std::sin(psi);
+    const double xi = px - R * c, eta = py - R * sn;
+    const double r3 = std::sqrt(xi * xi + eta * eta + z * z);
+    const double theta = r3 > 0 ? unit * std::exp(-alpha * (r3 + xi)) / r3 : 0.0;
+    const double dXi = r3 > 0 ? theta * (-alpha * (xi / r3 + 1) - xi / (r3 * r3)) : 0.0;
+    const double dZ = r3 > 0 ? -theta * (z / r3) * (alpha + 1 / r3) : 0.0;
+    return Parts{0.0, theta * c, 0.0, -v * dXi * c, dZ * c};
+  };
+  std::vector<Piece> pieces;
+  // Cut where the rim passes nearest the point.
+  const double nearest = std::atan2(py, px);
+  for (int i = 0; i < 8; ++i) pieces.push_back({nearest + 2 * kPi * i / 8, nearest + 2 * kPi * (i + 1) / 8, 0});
+  Parts edge = integrate(pieces, rim);
+  edge *= v * R;
+  Parts total = area;
+  total[kRate] = edge[kRate];
+  total[kRateSlope] = edge[kRateSlope];
+  total[kGradientRate] = edge[kGradientRate];
+  total *= qc;
+  return total;
+}
+
 Parts SpotField::Impl::value(double t) const {
   Parts p{};
   if (kind == Kind::stationarySpot) {
     p = beam.spot.shape == SpotShape::disc ? discValue(t) : historyIntegral(t);
   } else {
-    p = movingIntegral(t);
+    p = kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc ? movingDisc(t) : movingIntegral(t);
   }
   if (z == 0) {
     // The surface's gradient is the flux it takes, over -k.
@@ -579,9 +692,12 @@ Parts SpotField::Impl::value(double t) const {
       p[kGradient] = -qc * fractionUntil(*beam.history, t) * profile / k;
       p[kGradientRate] = -qc * slopeUntil(*beam.history, t) * profile / k;
     } else {
-      const auto [m, mt, mtt] = moving(t, 0);
-      p[kGradient] = -qc * (kind == Kind::gaussianPass ? m : beam.spot.profile(-beam.speed * t, y)) / k;
-      p[kGradientRate] = -qc * mt / k;
+      // (A uniform spot's flux only changes as an edge passes.)
+      const double v = beam.speed, profile = kind == Kind::gaussianPass ? std::exp(-2 * v * v * t * t / (w * w))
+                                                                          : beam.spot.profile(-v * t, y);
+      p[kGradient] = -qc * profile / k;
+      p[kGradientRate] =
+          beam.spot.shape == SpotShape::gaussian ? qc * 4 * v * v * t / (w * w) * profile / k : 0.0;
     }
   }
   return p;
