@@ -141,6 +141,8 @@ class Syntax {
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
       {"threads", {}},
       {"min-time-above", {}},
+      {"power", {}},         {"absorptivity", {}}, {"spot", {}},
+      {"speed", {}},         {"offset", {}},
   };
 };
 
@@ -184,6 +186,11 @@ Syntax::Syntax()
   add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
   add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
   add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");
+  add(caseGroup, "spot", "SHAPE:MM", "or a spot: disc:D, gaussian:D, rectangle:WxL");
+  add(caseGroup, "power", "W", "its beam power, 0.001 to 1e7");
+  add(caseGroup, "absorptivity", "A", "the part absorbed, above 0 and at most 1");
+  add(caseGroup, "speed", "MM/S", "scanning speed (else it stands for --pulse)");
+  add(caseGroup, "offset", "MM", "the point's distance from the axis (0)");
   add(caseGroup, "ambient", "C", "initial temperature, -200 to 1000 (20)");
   add(caseGroup, "first-level", "C", "first level Tk, above --ambient (200)");
   add(caseGroup, "level-step", "K", "level step Ti, at least 1 (100)");
@@ -276,10 +283,15 @@ CaseStage caseStage(const Syntax& s) {
   }
   for (const std::string& t : s.thresholdTexts())
     cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold", t});
+  if (const ValueOption& v = s.value("spot"); v.given()) cl.spot = Given<std::string>{v.text, v.where(), v.text};
 
   CaseStage out;
   out.input = s.value("case").given() ? overlay(readCaseFile(s.value("case").text), cl) : cl;
   CaseInput& in = out.input;
+  if (in.spot && (s.solve() || s.window())) {
+    refuse(s.solve() ? "--solve" : s.value("window-pulse").given() ? "--window-pulse" : "--window-power-density",
+           "with a spot (" + in.spot->where + ")", "a spot's case run with --batch or on the terminal");
+  }
   if (s.solve()) {
     if (s.window()) {
       refuse("--solve", "with a process window",

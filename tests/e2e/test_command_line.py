@@ -124,7 +124,7 @@ class PrintOnly(unittest.TestCase):
             (["--nonsense"], 64, 'pulseheat: unknown option "--nonsense"; accepted: the options of pulseheat --help'),
             (["--case", "bad.toml"], 64,
              'pulseheat: bad.toml:3: unknown key "frequency"; accepted: the keys material, density, heat-capacity, '
-             "conductivity, boiling, pulse, power-density, surface-max, ambient, first-level, level-step, depth, points, "
+             "conductivity, boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, offset, ambient, first-level, level-step, depth, points, "
              "error, threshold"),
             (["--case", "missing.toml"], 1,
              "pulseheat: cannot open the case file missing.toml: No such file or directory"),
