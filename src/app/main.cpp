@@ -15,9 +15,11 @@
 #include "input/command_line.h"
 #include "outputs/output_file.h"
 #include "outputs/run_figures_of.h"
+#include "physics/answers.h"
 #include "run/batch_run.h"
 #include "run/run_outputs.h"
 #include "run/solve_run.h"
+#include "run/sweep_run.h"
 #include "run/window_run.h"
 #include "terminal/keyboard.h"
 #include "terminal/primitives.h"
@@ -87,7 +89,9 @@ int runOnTerminal(const ph::Options& options) {
   }
   // The outputs of a calculation that ran to its end, below the screen.
   if (status == 0 && record.completed && ph::outputsAsked(options)) {
-    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language),
+    const auto criterion =
+        ph::answers::hardeningCriterion(options.theCase, options.hardeningThreshold, options.minTimeAboveMs);
+    status = ph::writeRunOutputs(options, ph::runFiguresOf(options.theCase, record.points, language, criterion),
                                  language, std::cout, std::cerr, false);
   }
   return status;
@@ -125,6 +129,9 @@ int main(int argc, char** argv) {
     }
     int operator()(const ph::WindowMode& m) const {
       return ph::runWindow(options, m, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    }
+    int operator()(const ph::SweepMode& m) const {
+      return ph::runSweep(options, m, ".", std::cout, std::cerr);
     }
   } const mode{options};
   return std::visit(mode, command.mode);

@@ -697,12 +697,14 @@ void checkRelations(const CaseInput& in, const Case& c, double top, const std::s
            "an ambient temperature below the first level " + shortestText(c.firstLevel) + " °C");
   }
   if (!(c.firstLevel < top)) {
+    const auto below = [](const std::string& where, const std::string& given, const std::string& accepted) {
+      throw SurfaceBelowFirstLevel("pulseheat: " + where + ": given " + given + "; accepted: " + accepted);
+    };
     if (in.firstLevel) {
-      refuse(in.firstLevel->where, typed(*in.firstLevel),
-             "a first level below the surface maximum " + topText + " °C");
+      below(in.firstLevel->where, typed(*in.firstLevel),
+            "a first level below the surface maximum " + topText + " °C");
     }
-    refuse(fluxWhere, fluxGiven,
-           "a surface maximum above the first level " + shortestText(c.firstLevel) + " °C");
+    below(fluxWhere, fluxGiven, "a surface maximum above the first level " + shortestText(c.firstLevel) + " °C");
   }
   const long long levels = levelsBelow(c.firstLevel, c.levelStep, top);
   if (levels > kMostLevels) {

@@ -32,6 +32,14 @@ class CaseError : public std::runtime_error {
   ExitStatus status_;
 };
 
+// A surface maximum at or below the first level: the ladder has no level
+// to cross. A single run refuses such a case; a sweep answers it (nothing
+// reached) instead.
+class SurfaceBelowFirstLevel : public CaseError {
+ public:
+  using CaseError::CaseError;
+};
+
 // The bounds of a case file: its size and its keys' depth, checked before it
 // is parsed, and its arrays' lengths, checked after; and the thresholds a
 // case may have. Each leaves room for property tables and schedules of a

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/file_identity.h"
+#include "base/number_text.h"
 #include "input/case_input.h"
+#include "input/cases_file.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -46,10 +48,43 @@ PrintAndExit usage(const std::string& line) {
 struct ValueOption {
   const char* name;  // the long name without the dashes
   std::string text;
-  CLI::Option* option = nullptr;
+  bool isGiven = false;
 
-  bool given() const { return option->count() > 0; }
+  bool given() const { return isGiven; }
   std::string where() const { return std::string("--") + name; }
+};
+
+// What the command line gave, every value still text: the first stage's
+// result, and what each row of a sweep lays its cells over.
+struct Parsed {
+  std::vector<ValueOption> values = {
+      {"case", {}},          {"material", {}},     {"density", {}},
+      {"heat-capacity", {}}, {"conductivity", {}}, {"pulse", {}},
+      {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
+      {"first-level", {}},   {"level-step", {}},   {"depth", {}},
+      {"points", {}},        {"error", {}},        {"lang", {}},
+      {"boiling", {}},
+      {"report", {}},        {"json", {}},         {"csv", {}},
+      {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
+      {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"threads", {}},       {"min-time-above", {}}, {"depths", {}},
+      {"cases", {}},
+      {"power", {}},         {"absorptivity", {}}, {"spot", {}},
+      {"speed", {}},         {"offset", {}},
+  };
+  std::vector<std::string> thresholds;
+  bool printCase = false;
+  bool batch = false;
+  bool solve = false;
+  bool noReport = false;
+
+  const ValueOption& value(std::string_view name) const {
+    return *std::find_if(values.begin(), values.end(), [&](const ValueOption& v) { return v.name == name; });
+  }
+  ValueOption& value(std::string_view name) {
+    return const_cast<ValueOption&>(static_cast<const Parsed&>(*this).value(name));
+  }
+  bool window() const { return value("window-pulse").given() || value("window-power-density").given(); }
 };
 
 // A whole number, digits only (an optional '+'): "2.0" or "1e3" threads is
@@ -86,13 +121,19 @@ std::string helpFooter() {
          "included) for --csv and --plot, on --threads threads (as many as the machine\n"
          "has cores unless given); a run that takes longer than a second shows its\n"
          "progress on standard error if that is a terminal.\n"
+         "\n--depths lists the depths of the summary, JSON, CSV and plot (the report keeps\n"
+         "the case's own points). --cases FILE.csv runs one case per row, a header of\n"
+         "long options without the dashes, the command line's options the defaults and\n"
+         "';' between a threshold cell's values; one CSV row per case (--json: an array),\n"
+         "a refused row with its reason while the others go on.\n"
          "\nExit status: 0 normal end (also --help, --version, --list-materials,\n"
          "--print-case); 1 data.inp, data.out, the case file or an output cannot be read\n"
          "or written, or --plot finds no gnuplot; 2 not a terminal or smaller than\n"
          "80 x 25 (not with --batch, --solve or a window); 64 a bad option or value,\n"
          "options that do not go together (two outputs of one file, an output over the\n"
-         "case file or data.inp), or a --solve target no pulse meets within the surface\n"
-         "limit or hardens; 70 an internal fault; 128+n ended by signal n.\n";
+         "case file or data.inp), a --solve target no pulse meets within the surface\n"
+         "limit or hardens, or a --cases row refused (after all rows); 70 an internal\n"
+         "fault; 128+n ended by signal n.\n";
 }
 
 // The first stage: the options as CLI11 reads them, every value still
@@ -107,43 +148,14 @@ class Syntax {
   // --list-materials; none when the parse goes on.
   std::optional<PrintAndExit> read(int argc, const char* const* argv);
 
-  const ValueOption& value(const char* name) const {
-    return *std::find_if(values_.begin(), values_.end(),
-                         [&](const ValueOption& v) { return v.name == std::string(name); });
-  }
-  const std::vector<std::string>& thresholdTexts() const { return thresholdTexts_; }
-  bool printCase() const { return printCase_; }
-  bool batch() const { return batch_; }
-  bool solve() const { return solve_; }
-  bool window() const { return value("window-pulse").given() || value("window-power-density").given(); }
+  const Parsed& parsed() const { return p_; }
 
  private:
-  ValueOption& value(const char* name) {
-    return const_cast<ValueOption&>(static_cast<const Syntax&>(*this).value(name));
-  }
-
   CLI::App app_;
   bool version_ = false;
   bool listMaterials_ = false;
-  bool printCase_ = false;
-  bool batch_ = false;
-  bool solve_ = false;
-  std::vector<std::string> thresholdTexts_;
-  std::vector<ValueOption> values_ = {
-      {"case", {}},          {"material", {}},     {"density", {}},
-      {"heat-capacity", {}}, {"conductivity", {}}, {"pulse", {}},
-      {"power-density", {}}, {"surface-max", {}},  {"ambient", {}},
-      {"first-level", {}},   {"level-step", {}},   {"depth", {}},
-      {"points", {}},        {"error", {}},        {"lang", {}},
-      {"boiling", {}},
-      {"report", {}},        {"json", {}},         {"csv", {}},
-      {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
-      {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
-      {"threads", {}},
-      {"min-time-above", {}},
-      {"power", {}},         {"absorptivity", {}}, {"spot", {}},
-      {"speed", {}},         {"offset", {}},
-  };
+  Parsed p_;
+  std::vector<std::pair<ValueOption*, CLI::Option*>> bound_;
 };
 
 Syntax::Syntax()
@@ -167,14 +179,13 @@ Syntax::Syntax()
   app.add_flag("--version", version_, "print the version and exit")->group(printGroup);
   app.add_flag("--list-materials", listMaterials_, "print the material presets and exit")
       ->group(printGroup);
-  app.add_flag("--print-case", printCase_, "print the case as a case file and exit")
+  app.add_flag("--print-case", p_.printCase, "print the case as a case file and exit")
       ->group(printGroup);
 
   auto add = [&](const std::string& group, const char* name, const char* type,
                  const std::string& help) {
-    ValueOption& v = value(name);
-    v.option =
-        app.add_option(std::string("--") + name, v.text, help)->type_name(type)->group(group);
+    ValueOption& v = p_.value(name);
+    bound_.emplace_back(&v, app.add_option(std::string("--") + name, v.text, help)->type_name(type)->group(group));
   };
   // Each description fits the 80 columns beside the 34 of the option.
   add(caseGroup, "case", "FILE", "read the case from a TOML case file");
@@ -198,17 +209,20 @@ Syntax::Syntax()
   add(caseGroup, "points", "N", "points with the surface, 3 to 16 (16)");
   add(caseGroup, "error", "REL", "searches' relative error, 1e-5 to 1e-2 (1e-4)");
   add(runGroup, "lang", "en|ru", "language; data.inp is then not needed");
-  app.add_option("--threshold", thresholdTexts_, "a temperature to answer for, repeatable")
+  app.add_option("--threshold", p_.thresholds, "a temperature to answer for, repeatable")
       ->type_name("NAME=C")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->group(caseGroup);
-  app.add_flag("--batch", batch_, "compute without a terminal, a summary")->group(runGroup);
+  app.add_flag("--batch", p_.batch, "compute without a terminal, a summary")->group(runGroup);
   add(runGroup, "report", "FILE", "the report file (data.out)");
   add(runGroup, "json", "FILE|-", "the results as JSON (- standard output)");
   add(runGroup, "csv", "FILE|-", "one CSV row per point");
   add(runGroup, "plot", "FILE", "the cycles and peaks, .svg or .png");
-  app.add_flag("--solve", solve_, "find the --pulse or --power-density not given")
+  app.add_flag("--no-report", p_.noReport, "write no report (no data.out)")->group(runGroup);
+  add(runGroup, "depths", "MM,MM,...", "the depths of the summary and outputs");
+  add(runGroup, "cases", "FILE.csv", "a sweep: one case per row (no terminal)");
+  app.add_flag("--solve", p_.solve, "find the --pulse or --power-density not given")
       ->group(solveGroup);
   add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
@@ -235,6 +249,7 @@ std::optional<PrintAndExit> Syntax::read(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     return usage("pulseheat: " + oneLine(e.what()) + "; accepted: the options of pulseheat --help");
   }
+  for (auto& [v, o] : bound_) v->isGiven = o->count() > 0;
   const std::vector<std::string> extras = app_.remaining();
   if (!extras.empty()) {
     const std::string& first = extras.front();
@@ -262,7 +277,7 @@ struct CaseStage {
   std::optional<double> solvePowerDensity;
 };
 
-CaseStage caseStage(const Syntax& s) {
+CaseStage caseStage(const Parsed& s, bool sweepRow) {
   CaseInput cl;
   if (s.value("material").given())
     cl.material = Given<std::string>{s.value("material").text, "--material", s.value("material").text};
@@ -281,18 +296,18 @@ CaseStage caseStage(const Syntax& s) {
     refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
            "either --power-density or --surface-max, not both");
   }
-  for (const std::string& t : s.thresholdTexts())
+  for (const std::string& t : s.thresholds)
     cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold", t});
   if (const ValueOption& v = s.value("spot"); v.given()) cl.spot = Given<std::string>{v.text, v.where(), v.text};
 
   CaseStage out;
   out.input = s.value("case").given() ? overlay(readCaseFile(s.value("case").text), cl) : cl;
   CaseInput& in = out.input;
-  if (in.spot && (s.solve() || s.window())) {
-    refuse(s.solve() ? "--solve" : s.value("window-pulse").given() ? "--window-pulse" : "--window-power-density",
+  if (in.spot && (s.solve || s.window())) {
+    refuse(s.solve ? "--solve" : s.value("window-pulse").given() ? "--window-pulse" : "--window-power-density",
            "with a spot (" + in.spot->where + ")", "a spot's case run with --batch or on the terminal");
   }
-  if (s.solve()) {
+  if (s.solve) {
     if (s.window()) {
       refuse("--solve", "with a process window",
              "either --solve or --window-pulse and --window-power-density");
@@ -322,7 +337,7 @@ CaseStage caseStage(const Syntax& s) {
       }
     }
   }
-  if (s.solve() || s.window()) {
+  if (s.solve || s.window()) {
     in.pulse.reset();
     in.powerDensity.reset();
     in.surfaceMax.reset();
@@ -333,8 +348,16 @@ CaseStage caseStage(const Syntax& s) {
     bare.firstLevel.reset();
     bare.levelStep.reset();
     out.theCase = makeMaterialCase(bare);
-  } else {
+  } else if (!sweepRow) {
     out.theCase = makeCase(in);
+  } else {
+    try {
+      out.theCase = makeCase(in);
+    } catch (const SurfaceBelowFirstLevel&) {
+      // Answered, not refused: the case without its ladder, which no level
+      // of reaches.
+      out.theCase = makeMaterialCase(in);
+    }
   }
   return out;
 }
@@ -375,8 +398,46 @@ bool isStandardOutput(const std::optional<std::string>& file) {
   return file && *file == "-";
 }
 
-// The third stage's part for every mode: the language and the files.
-void checkRunOptions(const Syntax& s, Options& opt) {
+std::string trimmedItem(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+constexpr std::size_t kMostDepths = 1000;
+
+// --depths MM,MM,...: rising depths from the surface (0) down to 100 mm.
+std::vector<double> parseDepths(const ValueOption& v) {
+  const std::string accepted = "depths in mm from 0 to 100, separated by commas, rising, without repeats, 1 to " +
+                               std::to_string(kMostDepths) + " of them";
+  std::vector<double> depths;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t comma = v.text.find(',', at);
+    const std::string item = trimmedItem(v.text.substr(at, comma == std::string::npos ? comma : comma - at));
+    double d = 0;
+    try {
+      d = parseNumber(item, "depth", v.where());
+    } catch (const CaseError&) {
+      refuse(v.where(), inQuotes(item) + (depths.empty() && comma == std::string::npos ? "" : " in the list"),
+             accepted);
+    }
+    if (!(d >= 0 && d <= 100)) refuse(v.where(), item, accepted);
+    if (!depths.empty() && !(d > depths.back())) {
+      refuse(v.where(), item + " after " + shortestText(depths.back()), accepted);
+    }
+    depths.push_back(d + 0.0);  // -0 is the surface
+    if (depths.size() > kMostDepths) refuse(v.where(), "more than " + std::to_string(kMostDepths) + " depths", accepted);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return depths;
+}
+
+// The third stage's part for every mode: the language, the files, the
+// depths of the outputs and whether a report is written.
+void checkRunOptions(const Parsed& s, Options& opt) {
   if (s.value("lang").given()) {
     const std::string& l = s.value("lang").text;
     if (l != "en" && l != "ru") refuse("--lang", inQuotes(l), "en or ru");
@@ -403,6 +464,11 @@ void checkRunOptions(const Syntax& s, Options& opt) {
     if (ext != ".svg" && ext != ".png")
       refuse("--plot", inQuotes(*opt.plotFile), "a file name ending in .svg or .png");
   }
+  if (s.value("depths").given()) opt.depthsMm = parseDepths(s.value("depths"));
+  if (s.noReport && s.value("report").given()) {
+    refuse("--no-report", "with --report " + inQuotes(s.value("report").text), "either --report FILE or --no-report");
+  }
+  opt.noReport = s.noReport;
 }
 
 // What --solve and a window share of the third stage, as the options give
@@ -416,7 +482,7 @@ struct Targets {
   std::optional<LogGrid> powerDensity;
 };
 
-Targets targetsOf(const Syntax& s, const Case& c) {
+Targets targetsOf(const Parsed& s, const Case& c) {
   Targets t;
   if (const ValueOption& v = s.value("min-time-above"); v.given()) {
     const char* accepted = "a time in ms from 0.001 to 100000";
@@ -498,7 +564,7 @@ void requireSurfaceLimit(const Targets& t, const Case& c) {
 // --solve or a window use, the ones they need and what each defaults to;
 // an option that would be ignored is refused. A solve's case gets its
 // ladder checked below the surface limit here.
-RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
+RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
   std::optional<unsigned> threads;
@@ -506,7 +572,7 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
     threads = parseThreads(v);
     if (!t.pulse) {
       refuse(v.where(), inQuotes(v.text) + " alone",
-             "--threads with --window-pulse and --window-power-density");
+             "--threads with --window-pulse and --window-power-density, or with --cases");
     }
   }
   const ValueOption& depth = s.value("target-depth");
@@ -519,7 +585,7 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
                 " has no Ac3, the default",
             names.empty() ? "the name of a --threshold NAME=C" : "one of the thresholds " + names);
   }
-  if (!s.solve() && !t.pulse) {
+  if (!s.solve && !t.pulse) {
     // Without --solve or a window --target-threshold names the threshold the
     // hardened depth is judged by.
     opt.hardeningThreshold = t.threshold;
@@ -532,7 +598,15 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
                    : v.where() + " with --solve or --window-pulse and --window-power-density");
       }
     }
-    if (s.batch()) return BatchMode{};
+    if (s.batch) return BatchMode{};
+    for (const char* name : {"depths", "no-report"}) {
+      if (name == std::string("depths") ? s.value(name).given() : s.noReport) {
+        refuse(std::string("--") + name,
+               name == std::string("depths") ? inQuotes(s.value(name).text) + " with the terminal" : "with the terminal",
+               std::string("--") + name + " with --batch, --solve or --cases; on the terminal Compute and Trace " +
+                   "write data.out with the case's own points");
+      }
+    }
     return TerminalMode{};
   }
   if (t.pulse) {
@@ -540,12 +614,15 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
       refuse("--target-depth", inQuotes(depth.text) + " with a process window",
              "--target-depth with --solve; a window gives the depths of all its cells");
     }
-    for (const char* name : {"json", "report"}) {
+    for (const char* name : {"json", "report", "depths"}) {
       const ValueOption& v = s.value(name);
       if (v.given()) {
         refuse(v.where(), inQuotes(v.text) + " with a process window",
                "--csv FILE|- and --plot FILE for a window's cells");
       }
+    }
+    if (s.noReport) {
+      refuse("--no-report", "with a process window", "--no-report with --batch, --solve or --cases; a window writes no report");
     }
     WindowMode w;
     w.pulse = *t.pulse;
@@ -571,9 +648,15 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
   m.surfaceLimit = t.surfaceLimit;
   // The found case's surface peak stays below the limit: a ladder that the
   // table holds below the limit, it holds below the peak. The case has
-  // neither flux: the solve finds it.
-  opt.theCase = makeMaterialCase(stage.input);
-  checkLadderBelow(stage.input, opt.theCase,
+  // neither flux: the solve finds it. Its points reach past the target, to
+  // half as deep again, unless its depth is given.
+  CaseInput in = stage.input;
+  if (!in.depth) {
+    const double depth = std::min(1.5 * m.targetDepthMm, valueRange("depth").high);
+    in.depth = Given<double>{depth, "--target-depth", shortestText(depth)};
+  }
+  opt.theCase = makeMaterialCase(in);
+  checkLadderBelow(in, opt.theCase,
                    Given<double>{m.surfaceLimit.value_or(c.melting.value_or(0)), "--surface-limit",
                                  s.value("surface-limit").text});
   return m;
@@ -582,8 +665,8 @@ RunMode modeOf(const Syntax& s, const CaseStage& stage, Options& opt) {
 // The files the run writes are each its own and none of them a file it
 // reads (the case file, data.inp): one would overwrite the other. The
 // report is data.out unless --report names another, in every mode that
-// writes one (a window writes none).
-void checkOutputFiles(const Syntax& s, const Options& o, const RunMode& mode) {
+// writes one (a window and a sweep write none, nor does --no-report).
+void checkOutputFiles(const Parsed& s, const Options& o, const RunMode& mode) {
   struct File {
     std::string option;  // the option that names it; empty for the report's default
     std::string path;
@@ -593,7 +676,7 @@ void checkOutputFiles(const Syntax& s, const Options& o, const RunMode& mode) {
     return File{option, path, "the file of " + std::string(option) + " " + inQuotes(path)};
   };
   std::vector<File> outputs;
-  if (!std::holds_alternative<WindowMode>(mode)) {
+  if (!std::holds_alternative<WindowMode>(mode) && !std::holds_alternative<SweepMode>(mode) && !o.noReport) {
     outputs.push_back(o.reportFile
                           ? named("--report", *o.reportFile)
                           : File{"", "data.out", "the report data.out (no --report names another)"});
@@ -603,6 +686,7 @@ void checkOutputFiles(const Syntax& s, const Options& o, const RunMode& mode) {
   if (o.plotFile) outputs.push_back(named("--plot", *o.plotFile));
   std::vector<File> inputs;
   if (const ValueOption& c = s.value("case"); c.given()) inputs.push_back(named("--case", c.text));
+  if (const ValueOption& c = s.value("cases"); c.given()) inputs.push_back(named("--cases", c.text));
   inputs.push_back(File{"", "data.inp", "the language file data.inp"});
 
   // The refusal names the option given; the report's default gives way to it.
@@ -623,47 +707,127 @@ void checkOutputFiles(const Syntax& s, const Options& o, const RunMode& mode) {
   }
 }
 
-CommandLine parse(int argc, const char* const* argv) {
-  Syntax syntax;
-  if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
+[[noreturn]] void refuseBothOnStandardOutput() {
+  throw CaseError(
+      "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a file name for the "
+      "other");
+}
+
+// The second and third stages, for the command line or for one row of a
+// sweep.
+CommandLine parseStages(const Parsed& p, bool sweepRow) {
   CommandLine result;
-  try {
-    // --solve and a window find the flux when they run: before that there is
-    // no case of theirs to print, and the placeholders would pass for one.
-    if (syntax.printCase() && syntax.solve()) {
-      refuse("--print-case", "with --solve",
-             "--print-case without --solve (the found case is in the solve's --json)");
-    }
-    if (syntax.printCase() && syntax.window()) {
-      refuse("--print-case", "with a process window",
-             "--print-case without --window-pulse and --window-power-density (each cell is a case "
-             "of its own)");
-    }
-    const CaseStage stage = caseStage(syntax);
-    result.options.theCase = stage.theCase;
-    checkRunOptions(syntax, result.options);
-    result.mode = modeOf(syntax, stage, result.options);
-  } catch (const CaseError& e) {
-    return CommandLine{PrintAndExit{e.status(), std::string(e.what()) + "\n"}, {}};
+  // --solve and a window find the flux when they run: before that there is
+  // no case of theirs to print, and the placeholders would pass for one.
+  if (p.printCase && p.solve) {
+    refuse("--print-case", "with --solve", "--print-case without --solve (the found case is in the solve's --json)");
   }
-  if (syntax.printCase()) {
+  if (p.printCase && p.window()) {
+    refuse("--print-case", "with a process window",
+           "--print-case without --window-pulse and --window-power-density (each cell is a case of its own)");
+  }
+  const CaseStage stage = caseStage(p, sweepRow);
+  result.options.theCase = stage.theCase;
+  checkRunOptions(p, result.options);
+  result.mode = modeOf(p, stage, result.options);
+  if (p.printCase) {
     return CommandLine{PrintAndExit{ExitStatus::kEnd, caseFileText(result.options.theCase)}, {}};
   }
   // A window writes no JSON (refused above) and takes standard output for
   // its CSV alone.
   const Options& o = result.options;
-  if (isStandardOutput(o.jsonFile) && isStandardOutput(o.csvFile)) {
-    return CommandLine{
-        usage("pulseheat: --csv: given - with --json -; accepted: standard output for one of "
-              "them, a file name for the other"),
-        {}};
+  if (isStandardOutput(o.jsonFile) && isStandardOutput(o.csvFile)) refuseBothOnStandardOutput();
+  checkOutputFiles(p, o, result.mode);
+  return result;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+  std::string s;
+  for (const std::string& t : items) s += (s.empty() ? "" : separator) + t;
+  return s;
+}
+
+// A sweep: the run's own options checked once, then each row as the
+// command line with the row's cells over it.
+CommandLine sweepOf(const Parsed& p) {
+  if (p.window()) {
+    refuse("--cases", "with a process window", "either --cases or --window-pulse and --window-power-density");
   }
+  for (const char* name : {"report", "plot"}) {
+    const ValueOption& v = p.value(name);
+    if (v.given()) {
+      refuse(v.where(), inQuotes(v.text) + " with --cases",
+             "--csv FILE|- and --json FILE|- for a sweep's rows; a sweep writes no report and no plot");
+    }
+  }
+  if (p.printCase) refuse("--print-case", "with --cases", "--print-case for one case, without --cases");
+  CommandLine result;
+  checkRunOptions(p, result.options);
+  if (isStandardOutput(result.options.jsonFile) && isStandardOutput(result.options.csvFile)) {
+    refuseBothOnStandardOutput();
+  }
+  const CasesTable table = readCasesFile(p.value("cases").text);
+  SweepMode m;
+  m.file = table.name;
+  m.columns = table.columns;
+  m.solve = p.solve;
+  if (p.value("threads").given()) m.threads = parseThreads(p.value("threads"));
+  m.rows.reserve(table.rows.size());
+  for (const CasesTable::Row& row : table.rows) {
+    Parsed r = p;
+    for (const char* name : {"cases", "json", "csv", "lang", "threads"}) r.value(name).isGiven = false;
+    r.noReport = false;
+    r.batch = true;
+    SweepRow out;
+    out.line = row.line;
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+      const std::string& column = table.columns[k];
+      const std::string& cell = row.cells[k];
+      if (column == "threshold") {
+        std::size_t at = 0;
+        while (at <= cell.size() && !cell.empty()) {
+          const std::size_t semicolon = cell.find(';', at);
+          const std::string item =
+              trimmedItem(cell.substr(at, semicolon == std::string::npos ? semicolon : semicolon - at));
+          if (!item.empty()) r.thresholds.push_back(item);
+          if (semicolon == std::string::npos) break;
+          at = semicolon + 1;
+        }
+        out.cells.push_back(cell.empty() ? joined(p.thresholds, ";") : cell);
+        continue;
+      }
+      ValueOption& v = r.value(column);
+      if (!cell.empty()) {
+        v.text = cell;
+        v.isGiven = true;
+      }
+      out.cells.push_back(cell.empty() && p.value(column).given() ? p.value(column).text : cell);
+    }
+    try {
+      CommandLine c = parseStages(r, true);
+      out.options = std::move(c.options);
+      if (const auto* solve = std::get_if<SolveMode>(&c.mode)) out.solve = *solve;
+    } catch (const CaseError& e) {
+      std::string why = e.what();
+      if (why.rfind("pulseheat: ", 0) == 0) why.erase(0, 11);
+      out.refusal = why;
+    }
+    m.rows.push_back(std::move(out));
+  }
+  result.mode = std::move(m);
+  checkOutputFiles(p, result.options, result.mode);
+  return result;
+}
+
+CommandLine parse(int argc, const char* const* argv) {
+  Syntax syntax;
+  if (auto end = syntax.read(argc, argv)) return CommandLine{std::move(*end), {}};
   try {
-    checkOutputFiles(syntax, o, result.mode);
+    if (syntax.parsed().value("cases").given()) return sweepOf(syntax.parsed());
+    return parseStages(syntax.parsed(), false);
   } catch (const CaseError& e) {
     return CommandLine{PrintAndExit{e.status(), std::string(e.what()) + "\n"}, {}};
   }
-  return result;
 }
 
 }  // namespace

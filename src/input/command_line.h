@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/exit_status.h"
 #include "base/language.h"
@@ -36,6 +37,10 @@ struct Options {
   // Ac3) and the least time a point must stay above it, ms.
   std::optional<std::string> hardeningThreshold;
   std::optional<double> minTimeAboveMs;
+  // --depths: the depths, mm, rising, of the summary, JSON, CSV and plot in
+  // place of the case's own points (which the report keeps).
+  std::optional<std::vector<double>> depthsMm;
+  bool noReport = false;  // --no-report
 };
 
 // The interactive program on the terminal.
@@ -66,6 +71,28 @@ struct WindowMode {
 // The most --threads accepts.
 inline constexpr unsigned kMaxThreads = 1024;
 
+// --cases FILE.csv: one case per row, the command line's options the
+// defaults of every row, each row checked as a command line of its own
+// would be. A row the checks refuse keeps its one line and the others go
+// on; a row whose surface stays below the first level is answered (nothing
+// reached), not refused.
+struct SweepRow {
+  int line = 0;                    // the file's line
+  std::vector<std::string> cells;  // the case columns as the row holds them, the
+                                   // command line's value where a cell is empty
+  std::optional<std::string> refusal;  // the line without "pulseheat: "; else:
+  Options options;                 // the row's case and hardening criterion
+  std::optional<SolveMode> solve;  // with --solve
+};
+
+struct SweepMode {
+  std::string file;
+  std::vector<std::string> columns;  // the header's option names
+  bool solve = false;
+  std::optional<unsigned> threads;  // --threads; else every core
+  std::vector<SweepRow> rows;
+};
+
 // The run ends at the parse: --help, --version, --list-materials,
 // --print-case (status kEnd, the text for standard output), or a refusal
 // (kUsage a bad option, value or combination, kFile a case file that cannot
@@ -75,7 +102,7 @@ struct PrintAndExit {
   std::string text;
 };
 
-using RunMode = std::variant<PrintAndExit, TerminalMode, BatchMode, SolveMode, WindowMode>;
+using RunMode = std::variant<PrintAndExit, TerminalMode, BatchMode, SolveMode, WindowMode, SweepMode>;
 
 struct CommandLine {
   RunMode mode;

@@ -1,5 +1,6 @@
 #include "outputs/csv_export.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -39,6 +40,7 @@ class Rows {
     row_.clear();
   }
   std::string text() const { return text_; }
+  std::size_t size() const { return row_.size(); }
 
  private:
   std::vector<std::string> row_;
@@ -181,6 +183,91 @@ void WindowCsvWriter::add(const WindowCellFigures& cell) {
 
 void WindowCsvWriter::finish() {
   out_.commit();
+}
+
+std::string sweepCsvText(const SweepFigures& sweep) {
+  // The thresholds of every answered row, in the order they first appear.
+  std::vector<std::string> thresholds;
+  for (const SweepRowFigures& r : sweep.rows) {
+    if (!r.figures) continue;
+    for (const ThresholdFigures& t : r.figures->answers.thresholds) {
+      if (std::find(thresholds.begin(), thresholds.end(), t.name) == thresholds.end()) thresholds.push_back(t.name);
+    }
+  }
+  Rows rows;
+  for (const std::string& c : sweep.columns) rows.add(field(c));
+  rows.add("status");
+  rows.add("reason");
+  if (sweep.solve) {
+    for (const char* name : {"solved_for", "target_depth_mm", "surface_limit_C", "limit_margin_K", "check_depth_mm",
+                             "check_deviation"})
+      rows.add(name);
+  }
+  // The material in force, unless a case column names it already.
+  const bool material = std::find(sweep.columns.begin(), sweep.columns.end(), "material") == sweep.columns.end();
+  if (material) rows.add("material");
+  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "ambient_C"}) rows.add(name);
+  for (const std::string& t : thresholds) rows.add(field(t + "_depth_mm"));
+  for (const char* name : {"hardening_threshold", "hardening_threshold_C", "critical_rate_K_s", "min_time_above_ms",
+                           "hardening", "hardened_depth_mm", "hardened_depth_cooling_from_C",
+                           "hardened_depth_mean_cooling_rate_K_s", "melting_C", "melts", "melting_margin_K",
+                           "melted_depth_mm", "warnings"})
+    rows.add(name);
+  const std::size_t width = rows.size();
+  rows.end();
+
+  for (const SweepRowFigures& r : sweep.rows) {
+    for (std::size_t k = 0; k < sweep.columns.size(); ++k) rows.add(field(k < r.cells.size() ? r.cells[k] : ""));
+    rows.add(r.refusal ? "refused" : "ok");
+    rows.add(field(r.refusal.value_or("")));
+    if (sweep.solve) {
+      const SweepSolveFigures* sv = r.solve ? &*r.solve : nullptr;
+      const solver::SolveResult* res = sv && sv->result ? &*sv->result : nullptr;
+      rows.add(sv ? (sv->pulseGiven ? "power_density" : "pulse") : "");
+      rows.add(sv ? std::optional(sv->targetDepthMm) : std::nullopt);
+      rows.add(res ? res->surfaceLimitC : std::nullopt);
+      rows.add(res ? res->marginK : std::nullopt);
+      rows.add(res && r.figures ? res->checkedDepthMm : std::nullopt);
+      rows.add(res && r.figures ? res->depthError : std::nullopt);
+    }
+    const RunFigures* f = r.figures ? &*r.figures : nullptr;
+    if (!f) {
+      // A refused row: its case columns and why, nothing else.
+      while (rows.size() < width) rows.add("");
+      rows.end();
+      continue;
+    }
+    const Case& c = f->inputCase;
+    if (material) rows.add(field(c.material));
+    rows.add(std::optional(c.pulseMs));
+    rows.add(std::optional(c.flux() * 1.0e-4));
+    rows.add(std::optional(c.surfaceMaxCelsius()));
+    rows.add(std::optional(c.ambient));
+    for (const std::string& name : thresholds) {
+      const auto t = std::find_if(f->answers.thresholds.begin(), f->answers.thresholds.end(),
+                                  [&](const ThresholdFigures& x) { return x.name == name; });
+      rows.add(t == f->answers.thresholds.end() ? std::nullopt : t->depthReachedMm);
+    }
+    const auto& h = f->answers.hardening;
+    rows.add(h ? field(h->threshold) : "");
+    rows.add(h ? std::optional(h->thresholdC) : std::nullopt);
+    rows.add(h ? h->criticalRateKs : std::nullopt);
+    rows.add(h ? h->minTimeAboveMs : std::nullopt);
+    rows.add(h ? hardeningVerdictName(h->verdict) : "");
+    rows.add(h ? h->hardenedDepthMm : std::nullopt);
+    rows.add(h && h->atHardenedDepth ? std::optional(h->atHardenedDepth->fromC) : std::nullopt);
+    rows.add(h && h->atHardenedDepth ? std::optional(h->atHardenedDepth->rateKs) : std::nullopt);
+    const auto& m = f->answers.melting;
+    rows.add(m ? std::optional(m->meltingC) : std::nullopt);
+    rows.add(m ? (m->melts ? "1" : "0") : "");
+    rows.add(m ? std::optional(m->meltingC - c.surfaceMaxCelsius()) : std::nullopt);
+    rows.add(m ? m->meltedDepthMm : std::nullopt);
+    std::string warnings;
+    for (const std::string& w : f->warnings) warnings += (warnings.empty() ? "" : " | ") + w;
+    rows.add(field(warnings));
+    rows.end();
+  }
+  return rows.text();
 }
 
 void writeRunCsv(const std::string& path, const RunFigures& figures, std::ostream& standardOutput) {

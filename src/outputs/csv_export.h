@@ -8,6 +8,7 @@
 
 #include "outputs/output_file.h"
 #include "outputs/run_figures.h"
+#include "outputs/sweep_figures.h"
 #include "outputs/window_figures.h"
 
 namespace ph {
@@ -25,6 +26,15 @@ std::string runCsvText(const RunFigures& figures);
 // TARGET_depth_cooling_from_C and TARGET_depth_mean_cooling_rate_K_s at the
 // hardening threshold's depth, and t8_5_ms at the hardened depth.
 std::string windowCsvText(const WindowFigures& window);
+
+// One row per case of a sweep: its case columns as the cases file names
+// them, status (ok or refused) and reason, with --solve what was solved for
+// and the check, then the case's answers: material (unless a case column
+// names it), pulse_ms,
+// power_density_W_cm2, surface_peak_C, ambient_C, NAME_depth_mm for every
+// threshold of any row, the hardening criterion and its answer, the melting
+// and the warnings (joined by " | "). A refused row leaves the answers empty.
+std::string sweepCsvText(const SweepFigures& sweep);
 
 // Write the texts to `path` ("-" for standard output); throw OutputFileError.
 void writeRunCsv(const std::string& path, const RunFigures& figures, std::ostream& standardOutput = std::cout);

@@ -149,6 +149,9 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
   Json j;
   j["program"] = Json{{"name", figures.program.name}, {"version", figures.program.version}};
   j["case"] = caseJson(figures.inputCase);
+  // The points are at these depths (--depths) rather than the case's own;
+  // a run at the case's own points writes what it always has.
+  if (figures.depthsMm) j["depths_mm"] = *figures.depthsMm;
   Json points = Json::array();
   for (const PointFigures& p : figures.points) points.push_back(pointJson(p));
   j["points"] = points;
@@ -157,6 +160,50 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
   for (const std::string& w : figures.warnings) warnings.push_back(w);
   j["warnings"] = warnings;
   return j;
+}
+
+nlohmann::ordered_json sweepJson(const SweepFigures& sweep) {
+  Json all = Json::array();
+  for (const SweepRowFigures& r : sweep.rows) {
+    Json j;
+    j["line"] = r.line;
+    Json cells = Json::object();
+    for (std::size_t k = 0; k < sweep.columns.size(); ++k) cells[sweep.columns[k]] = k < r.cells.size() ? r.cells[k] : "";
+    j["case_columns"] = cells;
+    j["status"] = r.refusal ? "refused" : "ok";
+    j["reason"] = r.refusal ? Json(*r.refusal) : Json(nullptr);
+    if (sweep.solve) {
+      Json solution = nullptr;
+      if (r.solve) {
+        const SweepSolveFigures& sv = *r.solve;
+        solution = Json{{"solved_for", sv.pulseGiven ? "power_density" : "pulse"},
+                        {"target_depth_mm", sv.targetDepthMm},
+                        {"threshold", sv.threshold}};
+        if (const auto& res = sv.result) {
+          solution["pulse_ms"] = orNull(res->pulseMs);
+          solution["power_density_W_cm2"] = orNull(res->powerDensity);
+          solution["surface_peak_C"] = orNull(res->surfacePeakC);
+          solution["surface_limit_C"] = orNull(res->surfaceLimitC);
+          solution["limit_margin_K"] = orNull(res->marginK);
+          solution["check_depth_mm"] = orNull(res->checkedDepthMm);
+          solution["check_deviation"] = orNull(res->depthError);
+        }
+      }
+      j["solution"] = solution;
+    }
+    if (r.figures) {
+      const Json doc = runJson(*r.figures);
+      for (auto it = doc.begin(); it != doc.end(); ++it) j[it.key()] = it.value();
+    } else {
+      j["program"] = Json{{"name", sweep.program.name}, {"version", sweep.program.version}};
+    }
+    all.push_back(j);
+  }
+  return all;
+}
+
+std::string sweepJsonText(const SweepFigures& sweep) {
+  return sweepJson(sweep).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::string runJsonText(const RunFigures& figures) {

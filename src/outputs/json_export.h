@@ -9,11 +9,20 @@
 #include <nlohmann/json.hpp>
 
 #include "outputs/run_figures.h"
+#include "outputs/sweep_figures.h"
 
 namespace ph {
 
-// Keys in the order written, so that the text reads top-down like the run.
+// Keys in the order written, so that the text reads top-down like the run;
+// `depths_mm` after `case` when the points are at the depths of --depths.
 nlohmann::ordered_json runJson(const RunFigures& figures);
+
+// A sweep as an array of the per-case documents, in the rows' order: each
+// with its `line` in the cases file, its `case_columns`, `status` (ok or
+// refused) and `reason`, with --solve its `solution`, then runJson's keys
+// for an answered row (a refused one has only `program`).
+nlohmann::ordered_json sweepJson(const SweepFigures& sweep);
+std::string sweepJsonText(const SweepFigures& sweep);
 
 // The JSON text, two-space indented, ending in LF.
 std::string runJsonText(const RunFigures& figures);

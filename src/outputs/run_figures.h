@@ -156,6 +156,9 @@ struct PeakProfile {
 struct RunFigures {
   ProgramInfo program;
   Case inputCase;
+  // The depths asked for (--depths), mm, when the points are at them rather
+  // than at the case's own (which the report keeps).
+  std::optional<std::vector<double>> depthsMm;
   std::vector<PointFigures> points;
   AnswerFigures answers;
   std::vector<std::string> warnings;

@@ -192,9 +192,16 @@ HardeningFigures hardeningFiguresOf(const answers::HardeningAnswer& a) {
   return h;
 }
 
+ProgramInfo programInfo() {
+  ProgramInfo p;
+  p.version = PULSEHEAT_VERSION;
+  return p;
+}
+
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language) {
   return runFiguresOf(c, points, language, answers::hardeningCriterion(c));
 }
+
 
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
                         const std::optional<answers::HardeningCriterion>& criterion) {
@@ -231,7 +238,42 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
+  const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
+  if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);
+  return f;
+}
 
+RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion) {
+  RunFigures f;
+  f.program.version = PULSEHEAT_VERSION;
+  f.inputCase = computedCase(c);
+  f.depthsMm = depthsMm;
+  const exact::HalfSpace h(f.inputCase);
+  // The ladder's levels below the surface peak; none when the surface stays
+  // below the first level.
+  std::vector<double> levels;
+  for (const exact::LevelCrossing& x : exact::pointAt(h, c.firstLevel, c.levelStep, 0.0).levels) {
+    levels.push_back(x.level);
+  }
+  for (std::size_t i = 0; i < depthsMm.size(); ++i) {
+    const exact::PointResult p = exact::pointAt(h, c.firstLevel, c.levelStep, depthsMm[i] * 1e-3);
+    PointFigures point = pointBeyondTheReport(static_cast<int>(i) + 1, p, levels);
+    point.depthMm = depthsMm[i];  // as given, not through metres
+    // As the report's surface section: no rate or gradient extremes there.
+    if (depthsMm[i] == 0) {
+      point.maxHeatingRate.reset();
+      point.maxCoolingRate.reset();
+      point.steepestGradient.reset();
+    }
+    f.points.push_back(point);
+  }
+  addAnswers(f, depthsMm, language, criterion);
+  return f;
+}
+
+double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language language,
+                  const std::optional<answers::HardeningCriterion>& criterion) {
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
@@ -256,8 +298,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(texts::warningText(w, language));
   }
-  if (c.builtIn) warnOfTheBuiltInDeviations(f, a.surfacePeakC, language);
-  return f;
+  return a.surfacePeakC;
 }
 
 WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
@@ -306,8 +347,10 @@ void addPlotCurves(RunFigures& f) {
   // reaches lies on it to the width of a line.
   constexpr int kDepths = 201;
   f.peakProfile = {};
+  // Down to the last point, wherever the points came from.
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
   for (int i = 0; i < kDepths; ++i) {
-    const double mm = c.depthMm * i / (kDepths - 1);
+    const double mm = last * i / (kDepths - 1);
     f.peakProfile.depthMm.push_back(mm);
     f.peakProfile.peakC.push_back(c.ambient + h.peakRise(mm * 1.0e-3));
   }

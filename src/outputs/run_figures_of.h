@@ -15,6 +15,9 @@
 
 namespace ph {
 
+// The program's name and version, as every output names them.
+ProgramInfo programInfo();
+
 // `points`: the state at the end of each point, in order (a PointLog's).
 // Each point's crossings list the levels of the first point's table (the
 // surface's, the hottest), so every point has the same levels and a level
@@ -26,6 +29,18 @@ namespace ph {
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language);
 RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Language language,
                         const std::optional<answers::HardeningCriterion>& criterion);
+
+// The same figures at the given depths, mm (rising), from the case's exact
+// field in double precision instead of a calculation's points; the points
+// are numbered from 1 in that order. The built-in set is taken as the
+// field of its flux, as above.
+RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Language language,
+                        const std::optional<answers::HardeningCriterion>& criterion);
+
+// The answers, the warnings among them, at `depthsMm` (the points'), from
+// the exact field of the record's case; returns its surface peak, °C.
+double addAnswers(RunFigures& figures, const std::vector<double>& depthsMm, Language language,
+                  const std::optional<answers::HardeningCriterion>& criterion);
 
 // The answers' hardening in the outputs' record.
 HardeningVerdictFigures hardeningVerdictOf(answers::HardeningVerdict verdict);

@@ -102,7 +102,16 @@ std::string summaryText(const RunFigures& figures, Language language) {
                     "\n";
   out += texts::fill(x::kProperties, language,
                      {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
-         "\n\n";
+         "\n";
+  if (const auto& d = figures.depthsMm; d && !d->empty()) {
+    out += texts::fill(x::kDepths, language,
+                       {{"count", std::to_string(d->size())},
+                        {"first", shortestText(d->front())},
+                        {"last", shortestText(d->back())},
+                        {"own", shortestText(c.depthMm)}}) +
+           "\n";
+  }
+  out += "\n";
 
   // A point that crosses no level is marked after its number: "*", or
   // "**" when data.out does not list it either.
@@ -119,7 +128,9 @@ std::string summaryText(const RunFigures& figures, Language language) {
   if (coolingColumn) table.back().emplace_back(x::kCoolingColumn.of(language));
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
     const PointFigures& p = figures.points[i];
-    table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth), generalText(p.depthMm, 4),
+    // Depths of the user's choosing as given; the case's own to 4 digits.
+    table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth),
+                     figures.depthsMm ? shortestText(p.depthMm) : generalText(p.depthMm, 4),
                      fixedText(p.maxTemperatureC, 1),
                      generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
@@ -215,6 +226,32 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
     s += texts::fill(x::kNoCell, language, {{"target", target}});
   }
   return s + "\n";
+}
+
+std::string sweepSummaryText(const SweepFigures& sweep, Language language) {
+  namespace x = texts::sweep;
+  const std::size_t refused = sweep.refused();
+  std::string s = texts::fill(x::kCounts, language,
+                              {{"file", sweep.file},
+                               {"cases", std::to_string(sweep.rows.size())},
+                               {"answered", std::to_string(sweep.rows.size() - refused)},
+                               {"refused", std::to_string(refused)}});
+  if (refused) {
+    // The first ten refused rows' lines; the CSV and standard error have
+    // every one.
+    std::string lines;
+    std::size_t listed = 0;
+    for (const SweepRowFigures& r : sweep.rows) {
+      if (!r.refusal) continue;
+      if (listed == 10) {
+        lines += ", …";
+        break;
+      }
+      lines += (listed++ ? ", " : "") + std::to_string(r.line);
+    }
+    s += texts::fill(refused == 1 ? x::kRefusedLine : x::kRefusedLines, language, {{"lines", lines}});
+  }
+  return s + ".\n";
 }
 
 }  // namespace ph

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "outputs/run_figures.h"
+#include "outputs/sweep_figures.h"
 #include "outputs/window_figures.h"
 
 namespace ph {
@@ -17,5 +18,9 @@ std::string summaryText(const RunFigures& figures, Language language);
 // hardened depth without melting and where it is.
 std::string windowSummaryText(const WindowFigures& window, const std::string& material,
                               Language language);
+
+// A sweep in one line: how many cases, answered and refused, and the
+// lines of the refused ones.
+std::string sweepSummaryText(const SweepFigures& sweep, Language language);
 
 }  // namespace ph

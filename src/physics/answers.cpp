@@ -291,6 +291,8 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     if (last > *r.firstLevelDepthMm) {
       r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
     }
+  } else if (!(r.surfacePeakC > c.firstLevel)) {
+    r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
   }
   return r;
 }

@@ -114,6 +114,7 @@ enum class WarningCode {
   ThresholdNotAboveAmbient,   // subject, value = threshold °C, other = ambient °C
   SurfaceMelts,               // value = melting °C, other = surface peak °C, depth = melted depth mm
   BelowFirstLevel,            // value = first level °C, depth = where the peak falls to it, other = last depth mm
+  SurfaceBelowFirstLevel,     // value = first level °C, other = surface peak °C
   BelowThreshold,             // subject, value = threshold °C, depth = the depth it reaches, other = last depth mm
   NoPointPasses800,           // other = surface peak °C
   SurfaceSlowerThanCritical,  // value = critical rate K/s, other = the surface's mean rate K/s, depth = from °C

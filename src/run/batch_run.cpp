@@ -27,15 +27,19 @@ RunSettings runSettings(const Options& options, const std::filesystem::path& wor
   RunSettings s;
   s.language = runLanguage(options.language, workDir);
   s.today = today ? *today : localDate();
-  s.report = workDir / options.reportFile.value_or("data.out");
+  if (!options.noReport) s.report = workDir / options.reportFile.value_or("data.out");
   return s;
+}
+
+CaseJob caseJob(const Options& options, const Case& c) {
+  return CaseJob{c, options.hardeningThreshold, options.minTimeAboveMs, options.depthsMm};
 }
 
 int runBatch(const Options& options, const std::filesystem::path& workDir, std::ostream& out,
              std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
     const RunSettings settings = runSettings(options, workDir, today);
-    const RunOutput output = run(CaseJob{options.theCase, options.hardeningThreshold, options.minTimeAboveMs}, settings);
+    const RunOutput output = run(caseJob(options, options.theCase), settings);
     return writeRunOutputs(options, *output.figures, settings.language, out, err,
                            !outputsUseStandardOutput(options));
   });

@@ -23,9 +23,13 @@ int statusOfRun(std::ostream& err, const std::function<int()>& body);
 
 // What a run without a terminal is given: the language (data.inp in
 // `workDir` read here, at most once), `today` (the local date when empty)
-// and the report's path in `workDir`.
+// and the report's path in `workDir` (none with --no-report).
 RunSettings runSettings(const Options& options, const std::filesystem::path& workDir,
                         std::optional<Date> today);
+
+// The job of a case `c` with what the options add to it: the hardening
+// criterion and the depths.
+CaseJob caseJob(const Options& options, const Case& c);
 
 // Returns the exit status: 0, 1 a file (data.inp, the report, an output,
 // gnuplot missing), 70 an internal fault. `workDir` holds

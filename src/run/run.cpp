@@ -5,7 +5,9 @@
 
 #include "outputs/run_figures_of.h"
 #include "physics/answers.h"
+#include "physics/exact_solution.h"
 #include "report/case_calculation.h"
+#include "report/depths_note.h"
 #include "report/echo.h"
 #include "report/report_file.h"
 
@@ -14,21 +16,36 @@ namespace {
 
 RunOutput runCase(const CaseJob& job, const RunSettings& s) {
   const Case& c = job.theCase;
-  CalcState state = caseState(c, s.language);
+  const auto criterion = answers::hardeningCriterion(c, job.hardeningThreshold, job.minTimeAboveMs);
+  RunOutput out;
+  // A surface that stays below the first level has no table to calculate
+  // (a sweep, which writes no report, answers such a case): its points
+  // come from the exact field.
+  if (!s.report && !(c.firstLevel < c.surfaceMaxCelsius())) {
+    std::vector<double> depths = job.depthsMm.value_or(std::vector<double>{});
+    if (!job.depthsMm) {
+      for (const double z : exact::pointDepths(c)) depths.push_back(z * 1e3);
+    }
+    out.figures = runFiguresAt(c, depths, s.language, criterion);
+    if (!job.depthsMm) out.figures->depthsMm.reset();
+    return out;
+  }
   std::vector<CalcState> points;
   if (s.report) {
+    CalcState state = caseState(c, s.language);
     ReportFile report;
     report.open(*s.report);
     writeReportHead(state, report, reportDate(s.today));
     points = calculatePoints(c, state, &report);
+    // The built-in case's report stays as it always was.
+    if (job.depthsMm && !c.builtIn) writeDepthsNote(report, c, *job.depthsMm, s.language);
     report.close();
-  } else {
+  } else if (!job.depthsMm) {
+    CalcState state = caseState(c, s.language);
     points = calculatePoints(c, state, nullptr);
   }
-  RunOutput out;
-  out.figures = runFiguresOf(
-      c, points, s.language,
-      answers::hardeningCriterion(c, job.hardeningThreshold, job.minTimeAboveMs));
+  out.figures = job.depthsMm ? runFiguresAt(c, *job.depthsMm, s.language, criterion)
+                             : runFiguresOf(c, points, s.language, criterion);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/date.h"
 #include "base/language.h"
@@ -30,6 +31,10 @@ struct CaseJob {
   // it.
   std::optional<std::string> hardeningThreshold = std::nullopt;
   std::optional<double> minTimeAboveMs = std::nullopt;
+  // The depths of the figures, mm, rising; none: the case's own points. The
+  // report keeps the case's own points either way and, for an entered
+  // case, ends with a note on where the others are.
+  std::optional<std::vector<double>> depthsMm = std::nullopt;
 };
 
 // The search for the pulse length or power density that brings a threshold

@@ -132,6 +132,19 @@ std::string infeasibleText(const solver::SolveRequest& q, const solver::SolveRes
          "\n";
 }
 
+std::optional<std::string> foundOutsideRange(const SolveMode& m, const solver::SolveResult& r,
+                                             Language language) {
+  // The found figure is held to the range an entered one is.
+  const bool pulseFound = !m.pulseMs;
+  const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
+  const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
+  if (value >= range.low && value <= range.high) return std::nullopt;
+  return pulseFound ? texts::fill(texts::solve::kPulseOutside, language,
+                                  {{"pulse", generalText(value, 6)}, {"accepted", range.accepted}})
+                    : texts::fill(texts::solve::kPowerDensityOutside, language,
+                                  {{"powerDensity", generalText(value, 6)}, {"accepted", range.accepted}});
+}
+
 int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& workDir,
              std::ostream& out, std::ostream& err, std::optional<Date> today) {
   return statusOfRun(err, [&] {
@@ -143,16 +156,8 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
       err << infeasibleText(request, r, language);
       return exitCode(ExitStatus::kUsage);
     }
-    // The found figure is held to the range an entered one is.
-    const bool pulseFound = !m.pulseMs;
-    const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
-    const double value = pulseFound ? *r.pulseMs : *r.powerDensity;
-    if (!(value >= range.low && value <= range.high)) {
-      err << (pulseFound ? texts::fill(texts::solve::kPulseOutside, language,
-                                       {{"pulse", generalText(value, 6)}, {"accepted", range.accepted}})
-                         : texts::fill(texts::solve::kPowerDensityOutside, language,
-                                       {{"powerDensity", generalText(value, 6)}, {"accepted", range.accepted}}))
-          << "\n";
+    if (const auto outside = foundOutsideRange(m, r, language)) {
+      err << *outside << "\n";
       return exitCode(ExitStatus::kUsage);
     }
     int status = exitCode(ExitStatus::kEnd);
@@ -163,7 +168,7 @@ int runSolve(const Options& o, const SolveMode& m, const std::filesystem::path& 
     if (status != exitCode(ExitStatus::kEnd)) return status;
     // The found case runs as if it had been entered, with the solve's
     // outputs.
-    const RunOutput output = run(CaseJob{*r.solved, m.targetThreshold, o.minTimeAboveMs}, settings);
+    const RunOutput output = run(caseJob(o, *r.solved), settings);
     return writeRunOutputs(o, *output.figures, language, out, err, !outputsUseStandardOutput(o));
   });
 }

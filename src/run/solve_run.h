@@ -29,6 +29,11 @@ std::string solutionText(const Options& options, const SolveMode& mode,
 std::string infeasibleText(const solver::SolveRequest& request, const solver::SolveResult& result,
                            Language language);
 
+// The line for a solution whose found pulse or power density lies outside
+// the range an entered one is held to; none when it lies inside.
+std::optional<std::string> foundOutsideRange(const SolveMode& mode, const solver::SolveResult& result,
+                                             Language language);
+
 // The whole run, as runBatch runs a case (`workDir` holds data.inp and the
 // report; `today` is the report head's date): the solution on `out` (on `err`
 // when --json or --csv takes standard output), then the found case's report,

@@ -60,6 +60,11 @@ constexpr WarningRow kWarningRows[] = {
       "to {other} mm cross no level; their peaks, rates and gradients are given all the same",
       "глубже {depth} мм максимальная температура ниже первого уровня {value} °C: точки оттуда до {other} мм не "
       "пересекают ни одного уровня; их максимумы, скорости и градиенты всё же даны"}},
+    {WarningCode::SurfaceBelowFirstLevel,
+     {"the surface peaks at {other} °C, not above the first level {value} °C: no point crosses a level of the "
+      "ladder",
+      "максимум на поверхности {other} °C не выше первого уровня {value} °C: ни одна точка не пересекает "
+      "уровней"}},
     {WarningCode::BelowThreshold,
      {"below {depth} mm the peak temperature stays under threshold {subject} ({value} °C): the points from there "
       "down to {other} mm do not reach it",

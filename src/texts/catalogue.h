@@ -80,6 +80,11 @@ inline constexpr Text kMelts{"Melting at {melting} °C: the surface melts",
 inline constexpr Text kDoesNotMelt{"Melting at {melting} °C: the surface does not melt",
                                    "Плавление при {melting} °C: поверхность не плавится"};
 inline constexpr Text kWarnings{"Warnings:", "Предупреждения:"};
+// With --depths: where the points came from, and where the report's are.
+inline constexpr Text kDepths{
+    "depths: the {count} of --depths, from {first} to {last} mm; the report keeps the case's own points down to "
+    "{own} mm",
+    "глубины: {count} из --depths, от {first} до {last} мм; в отчёте - точки расчёта до {own} мм"};
 // The table's legend of the points that cross no level (marked * after
 // their number) and of those data.out does not list either (**).
 inline constexpr Text kCrossesNoLevel{"*  crosses no level: its peak stays below the first level {level} °C",
@@ -166,6 +171,14 @@ inline constexpr Text kTarget{"{name} {celsius} °C", "{name} {celsius} °C"};
 inline constexpr Text kCooling{", cooling at least {critical} K/s", ", охлаждение не медленнее {critical} К/с"};
 inline constexpr Text kTimeAbove{", at least {time} ms above it", ", не меньше {time} мс выше порога"};
 }  // namespace window
+
+// A sweep's line (--cases): {lines} the lines of the refused rows.
+namespace sweep {
+inline constexpr Text kCounts{"Sweep of {file}: {cases} cases, {answered} answered, {refused} refused",
+                              "Расчёт по {file}: случаев {cases}, с ответом {answered}, отказано {refused}"};
+inline constexpr Text kRefusedLine{" (line {lines})", " (строка {lines})"};
+inline constexpr Text kRefusedLines{" (lines {lines})", " (строки {lines})"};
+}  // namespace sweep
 
 // --solve: the solution's lines and the refusals.
 namespace solve {

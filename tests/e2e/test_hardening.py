@@ -162,6 +162,21 @@ class Hardening(unittest.TestCase):
                            cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         self.assertEqual((r.returncode, r.stderr.decode("utf-8")), (0, "pulseheat: warning: " + line + "\n"))
 
+    def test_the_terminal_programs_outputs_judge_by_the_criterion_asked(self):
+        # After a Compute on the terminal the JSON's hardening is the one the
+        # command line asks for, as --batch's is.
+        from test_batch import menu_shown
+        from test_command_line import WithArgs
+        args = ["--material", "42crmo4", "--pulse", "100", "--power-density", "4000", "--min-time-above", "20"]
+        with WithArgs(args + ["--json", "run.json"]) as t:
+            t.wait_for(menu_shown, what="the menu")
+            t.type("1")
+            self.assertEqual(t.wait_exit(), 0)
+            terminal = json.loads(t.file("run.json"))["answers"]["hardening"]
+        _, batch = self.run_batch(*args)
+        self.assertEqual((terminal["verdict"], terminal["criterion"]["min_time_above_ms"]), ("time_above", 20.0))
+        self.assertEqual(terminal["hardened_depth_mm"], batch["hardened_depth_mm"])
+
 
 if __name__ == "__main__":
     unittest.main()

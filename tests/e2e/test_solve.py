@@ -210,7 +210,7 @@ class SolveAndWindow(unittest.TestCase):
         self.assertEqual((status, err), (64, "pulseheat: --threads: given no value; accepted: N (see pulseheat --help)\n"))
         status, out, err = self.run_program("--material", "c45", "--batch", "--threads", "2")
         self.assertEqual((status, err), (64, "pulseheat: --threads: given \"2\" alone; accepted: --threads with "
-                                             "--window-pulse and --window-power-density\n"))
+                                             "--window-pulse and --window-power-density, or with --cases\n"))
         lines = set()
         for threads in ["1", "3", "1024"]:
             status, out, err = self.run_program(*window, "--threads", threads, "--csv", "-")

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -252,7 +253,7 @@ TEST(CommandLine, ThreadsOfAWindow) {
     EXPECT_EQ(status(alone), 64);
     EXPECT_EQ(text(alone),
               "pulseheat: --threads: given \"4\" alone; accepted: --threads with --window-pulse and "
-              "--window-power-density\n");
+              "--window-power-density, or with --cases\n");
   }
 }
 
@@ -669,6 +670,209 @@ TEST_F(CaseFileOption, AnOutputOfAnotherOutputsOrAnInputsFileIsRefused) {
                              "--window-power-density", "1e4:1e5:3", "--csv", "data.out"})));
   EXPECT_FALSE(status(parse({"--batch", "--report", "r.txt", "--json", "data.out"})));
   fs::current_path(before);
+}
+
+TEST(CommandLine, DepthsAreAListTheOutputsTake) {
+  // 200 depths and more, the surface among them.
+  std::string many = "0";
+  for (int i = 1; i < 250; ++i) many += "," + std::to_string(i * 0.01);
+  const CommandLine c = parse({"--material", "c45", "--pulse", "10", "--batch", "--depths", many});
+  ASSERT_FALSE(status(c)) << text(c);
+  ASSERT_TRUE(c.options.depthsMm);
+  EXPECT_EQ(c.options.depthsMm->size(), 250u);
+  EXPECT_EQ(c.options.depthsMm->front(), 0);
+  EXPECT_DOUBLE_EQ(c.options.depthsMm->back(), 2.49);
+  // The design's own points stay the case's.
+  EXPECT_EQ(c.options.theCase.points, 16);
+  EXPECT_EQ(c.options.theCase.depthMm, 0.33);
+  const CommandLine spaced = parse({"--batch", "--material", "c45", "--depths", " 0.1 , 0.2,-0,"});
+  EXPECT_EQ(status(spaced), 64);  // -0 after 0.2, then an empty item
+  const CommandLine surface = parse({"--batch", "--material", "c45", "--depths", "-0, 0.5"});
+  ASSERT_FALSE(status(surface)) << text(surface);
+  EXPECT_FALSE(std::signbit(surface.options.depthsMm->front()));
+
+  const char* accepted = "; accepted: depths in mm from 0 to 100, separated by commas, rising, without repeats, 1 "
+                         "to 1000 of them\n";
+  const struct {
+    std::string list;
+    std::string given;
+  } bad[] = {
+      {"0.1,0.1", "0.1 after 0.1"},
+      {"0.2,0.1", "0.1 after 0.2"},
+      {"0,,1", "\"\" in the list"},
+      {"1mm", "\"1mm\""},
+      {"0,100.5", "100.5"},
+      {"-0.1", "-0.1"},
+  };
+  for (const auto& b : bad) {
+    const CommandLine r = parse({"--batch", "--depths", b.list});
+    EXPECT_EQ(status(r), 64) << b.list;
+    EXPECT_EQ(text(r), "pulseheat: --depths: given " + b.given + accepted) << b.list;
+  }
+  std::string tooMany = "0";
+  for (int i = 1; i <= 1000; ++i) tooMany += "," + std::to_string(i * 0.01);
+  EXPECT_EQ(text(parse({"--batch", "--depths", tooMany})),
+            std::string("pulseheat: --depths: given more than 1000 depths") + accepted);
+}
+
+TEST(CommandLine, DepthsAndNoReportGoWithTheRunsWithoutATerminal) {
+  EXPECT_EQ(text(parse({"--material", "c45", "--depths", "0,1"})),
+            "pulseheat: --depths: given \"0,1\" with the terminal; accepted: --depths with --batch, --solve or "
+            "--cases; on the terminal Compute and Trace write data.out with the case's own points\n");
+  EXPECT_EQ(text(parse({"--no-report"})),
+            "pulseheat: --no-report: given with the terminal; accepted: --no-report with --batch, --solve or "
+            "--cases; on the terminal Compute and Trace write data.out with the case's own points\n");
+  const std::vector<std::string> window = {"--material", "c45", "--window-pulse", "1:10:2",
+                                           "--window-power-density", "1e3:1e4:2"};
+  std::vector<std::string> w = window;
+  w.insert(w.end(), {"--depths", "0,1"});
+  EXPECT_EQ(text(support::parseWords(w)),
+            "pulseheat: --depths: given \"0,1\" with a process window; accepted: --csv FILE|- and --plot FILE for "
+            "a window's cells\n");
+  w = window;
+  w.push_back("--no-report");
+  EXPECT_EQ(status(support::parseWords(w)), 64);
+  EXPECT_EQ(text(parse({"--batch", "--no-report", "--report", "r.out"})),
+            "pulseheat: --no-report: given with --report \"r.out\"; accepted: either --report FILE or --no-report\n");
+  const CommandLine b = parse({"--batch", "--no-report"});
+  ASSERT_FALSE(status(b)) << text(b);
+  EXPECT_TRUE(b.options.noReport);
+  // --report none is a file of that name, as it always was.
+  const CommandLine none = parse({"--batch", "--report", "none"});
+  ASSERT_FALSE(status(none));
+  EXPECT_FALSE(none.options.noReport);
+  EXPECT_EQ(none.options.reportFile, "none");
+}
+
+TEST(CommandLine, ASolvedCaseReachesHalfAsDeepAgainAsItsTarget) {
+  const CommandLine c = parse({"--material", "c45", "--solve", "--pulse", "10", "--target-depth", "0.5"});
+  ASSERT_FALSE(status(c)) << text(c);
+  EXPECT_DOUBLE_EQ(c.options.theCase.depthMm, 0.75);
+  EXPECT_EQ(c.options.theCase.points, 16);
+  // A depth given stays; a target past two thirds of the deepest depth
+  // reaches that.
+  const CommandLine given =
+      parse({"--material", "c45", "--solve", "--pulse", "10", "--target-depth", "0.5", "--depth", "0.6"});
+  ASSERT_FALSE(status(given)) << text(given);
+  EXPECT_EQ(given.options.theCase.depthMm, 0.6);
+  const CommandLine deep = parse({"--material", "c45", "--solve", "--power-density", "100", "--target-depth", "80"});
+  ASSERT_FALSE(status(deep)) << text(deep);
+  EXPECT_EQ(deep.options.theCase.depthMm, 100);
+}
+
+class CasesOption : public support::FolderTest {
+ protected:
+  std::string write(const std::string& text) { return writeFile("grid.csv", text).string(); }
+  const SweepMode& sweep(const CommandLine& c) { return std::get<SweepMode>(c.mode); }
+};
+
+TEST_F(CasesOption, EachRowIsTheCommandLineWithItsCellsOverIt) {
+  const std::string file = write(
+      "material,pulse,power-density,threshold\n"
+      "c45,10,5000,\n"
+      "42CrMo4,,4000,hard=850;soft=600\n"
+      "c45,0,100,\n"            // a pulse out of its range: refused
+      "c45,1,100,\n"            // a surface below the first level: answered
+      "c45,1000,1e6,\n");      // a surface above 10 000 °C: refused
+  const CommandLine c = parse({"--cases", file, "--pulse", "100", "--threshold", "hard=800", "--min-time-above", "2",
+                               "--depths", "0,0.5", "--json", "-"});
+  ASSERT_FALSE(status(c)) << text(c);
+  EXPECT_EQ(c.options.jsonFile, "-");
+  const SweepMode& m = sweep(c);
+  EXPECT_EQ(m.columns, (std::vector<std::string>{"material", "pulse", "power-density", "threshold"}));
+  EXPECT_FALSE(m.solve);
+  ASSERT_EQ(m.rows.size(), 5u);
+
+  const SweepRow& first = m.rows[0];
+  EXPECT_EQ(first.line, 2);
+  ASSERT_FALSE(first.refusal) << *first.refusal;
+  EXPECT_EQ(first.options.theCase.material, "c45");
+  EXPECT_EQ(first.options.theCase.pulseMs, 10);  // the cell over the command line
+  EXPECT_EQ(first.options.theCase.powerDensity, 5000);
+  EXPECT_EQ(first.options.minTimeAboveMs, 2);
+  EXPECT_EQ(first.options.depthsMm, (std::vector<double>{0, 0.5}));
+  EXPECT_FALSE(first.options.jsonFile);  // the sweep's, not the row's
+  // An empty cell shows the command line's value in force.
+  EXPECT_EQ(first.cells, (std::vector<std::string>{"c45", "10", "5000", "hard=800"}));
+
+  const SweepRow& second = m.rows[1];
+  ASSERT_FALSE(second.refusal) << *second.refusal;
+  EXPECT_EQ(second.options.theCase.material, "42crmo4");
+  EXPECT_EQ(second.options.theCase.pulseMs, 100);  // the command line's
+  EXPECT_EQ(second.cells, (std::vector<std::string>{"42CrMo4", "100", "4000", "hard=850;soft=600"}));
+  std::vector<std::string> names;
+  double hard = 0;
+  for (const Threshold& t : second.options.theCase.thresholds) {
+    names.push_back(t.name);
+    if (t.name == "hard") hard = t.celsius;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"hard", "soft", "melt", "Ac1", "Ac3"}));
+  EXPECT_EQ(hard, 850);  // the row's replaces the command line's
+
+  ASSERT_TRUE(m.rows[2].refusal);
+  EXPECT_EQ(*m.rows[2].refusal, "--pulse: given 0; accepted: a pulse length in ms from 0.001 to 10000");
+  ASSERT_FALSE(m.rows[3].refusal) << *m.rows[3].refusal;
+  EXPECT_LT(m.rows[3].options.theCase.surfaceMaxCelsius(), m.rows[3].options.theCase.firstLevel);
+  ASSERT_TRUE(m.rows[4].refusal);
+  EXPECT_EQ(*m.rows[4].refusal,
+            "--power-density: given 1e6 (a surface maximum of 823750.1 °C); accepted: a surface maximum of at "
+            "most 10000 °C");
+  // Outside a sweep the surface below the first level is still refused.
+  EXPECT_EQ(status(parse({"--batch", "--material", "c45", "--pulse", "1", "--power-density", "100"})), 64);
+}
+
+TEST_F(CasesOption, WithSolveEachRowIsATarget) {
+  const std::string file = write("pulse,target-depth\n10,0.3\n2,0.5\n,0.4\n");
+  const CommandLine c = parse({"--cases", file, "--solve", "--material", "42crmo4", "--power-density", "5000"});
+  ASSERT_FALSE(status(c)) << text(c);
+  const SweepMode& m = sweep(c);
+  EXPECT_TRUE(m.solve);
+  ASSERT_EQ(m.rows.size(), 3u);
+  // A row that gives a pulse over the command line's power density gives
+  // both: refused as the same command line would be.
+  ASSERT_TRUE(m.rows[0].refusal);
+  EXPECT_EQ(m.rows[0].refusal->rfind("--solve: given with both --pulse and --power-density", 0), 0u)
+      << *m.rows[0].refusal;
+  ASSERT_FALSE(m.rows[2].refusal) << *m.rows[2].refusal;
+  ASSERT_TRUE(m.rows[2].solve);
+  EXPECT_EQ(m.rows[2].solve->powerDensity, 5000);
+  EXPECT_EQ(m.rows[2].solve->targetDepthMm, 0.4);
+  EXPECT_EQ(m.rows[2].options.hardeningThreshold, "Ac3");
+}
+
+TEST_F(CasesOption, WhatTheSweepDoesNotTakeIsRefusedBeforeAnyRow) {
+  const std::string file = write("pulse\n1\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--report", "r.out"},
+       "pulseheat: --report: given \"r.out\" with --cases; accepted: --csv FILE|- and --json FILE|- for a "
+       "sweep's rows; a sweep writes no report and no plot"},
+      {{"--plot", "p.svg"},
+       "pulseheat: --plot: given \"p.svg\" with --cases; accepted: --csv FILE|- and --json FILE|- for a "
+       "sweep's rows; a sweep writes no report and no plot"},
+      {{"--window-pulse", "1:2:2", "--window-power-density", "1:2:2"},
+       "pulseheat: --cases: given with a process window; accepted: either --cases or --window-pulse and "
+       "--window-power-density"},
+      {{"--json", "-", "--csv", "-"},
+       "pulseheat: --csv: given - with --json -; accepted: standard output for one of them, a file name for "
+       "the other"},
+      {{"--lang", "de"}, "pulseheat: --lang: given \"de\"; accepted: en or ru"},
+      {{"--threads", "0"}, "pulseheat: --threads: given \"0\"; accepted: a whole number of threads from 1 to 1024"},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::string> args = {"--cases", file};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    const CommandLine r = support::parseWords(args);
+    EXPECT_EQ(status(r), 64) << k.line;
+    EXPECT_EQ(text(r), std::string(k.line) + "\n");
+  }
+  const CommandLine threads = parse({"--cases", file, "--threads", "3"});
+  ASSERT_FALSE(status(threads)) << text(threads);
+  EXPECT_EQ(sweep(threads).threads, 3u);
+  const CommandLine missing = parse({"--cases", (dir_ / "none.csv").string()});
+  EXPECT_EQ(status(missing), 1);
 }
 
 }  // namespace

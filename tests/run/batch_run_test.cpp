@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -142,6 +143,55 @@ TEST_F(BatchRun, UnreadableDataInpIsNamed) {
   EXPECT_EQ(run({}), 1);
   EXPECT_NE(err_.str().find("data.inp"), std::string::npos) << err_.str();
   EXPECT_FALSE(fs::exists(dir_ / "data.out"));
+}
+
+
+TEST_F(BatchRun, DepthsTakeTheOutputsAndLeaveTheReport) {
+  // The built-in case: data.out byte for byte as recorded, in both
+  // languages, whatever the depths; the summary, JSON and CSV at them.
+  for (const char* lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    fs::remove(dir_ / "data.out");
+    ASSERT_EQ(run({"--lang", lang, "--depths", "0,0.05,0.5", "--json", (dir_ / "r.json").string()}), 0)
+        << err_.str();
+    EXPECT_EQ(file("data.out"), support::recorded(std::string(lang) + "_compute.data.out"));
+    const auto j = nlohmann::json::parse(file("r.json"));
+    EXPECT_EQ(j["depths_mm"], nlohmann::json::parse("[0, 0.05, 0.5]"));
+    ASSERT_EQ(j["points"].size(), 3u);
+    EXPECT_EQ(j["points"][1]["depth_mm"], 0.05);
+    EXPECT_EQ(j["points"][2]["j"], 3);
+  }
+  EXPECT_NE(out_.str().find("глубины: 3 из --depths, от 0 до 0.5 мм; в отчёте - точки расчёта до 0.33 мм"),
+            std::string::npos)
+      << out_.str();
+
+  // An entered case: the report of the same case without --depths, and a
+  // note after it.
+  const std::vector<std::string> entered = {"--material", "c45", "--pulse", "10", "--power-density", "8000"};
+  std::vector<std::string> args = entered;
+  ASSERT_EQ(run(args), 0) << err_.str();
+  const std::string own = file("data.out");
+  const std::string ownSummary = out_.str();
+  args.insert(args.end(), {"--depths", "0,0.2,0.9", "--csv", (dir_ / "r.csv").string()});
+  ASSERT_EQ(run(args), 0) << err_.str();
+  const std::string note =
+      "\r\n The report holds the case's own points down to 0.33 mm (--depth, --points); the 3\r\n"
+      " depths of --depths (0 to 0.9 mm) are in the summary, JSON, CSV and plot.\r\n";
+  EXPECT_EQ(file("data.out"), own + note);
+  // The CSV has a row per depth; the summary's answers are the case's.
+  const std::string csv = file("r.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+  EXPECT_NE(csv.find("\n3,0.9,"), std::string::npos) << csv;
+  const std::string answers = ownSummary.substr(ownSummary.find("Depth each threshold"));
+  EXPECT_NE(out_.str().find(answers.substr(0, answers.find("Warnings:"))), std::string::npos) << out_.str();
+}
+
+TEST_F(BatchRun, NoReportWritesNoFileAndReportNoneAFileOfThatName) {
+  ASSERT_EQ(run({"--material", "c45", "--pulse", "10", "--no-report"}), 0) << err_.str();
+  EXPECT_TRUE(fs::is_empty(dir_)) << out_.str();
+  EXPECT_NE(out_.str().find("Depth each threshold reaches:"), std::string::npos);
+  ASSERT_EQ(run({"--material", "c45", "--pulse", "10", "--report", "none"}), 0) << err_.str();
+  EXPECT_TRUE(fs::exists(dir_ / "none"));
 }
 
 }  // namespace
