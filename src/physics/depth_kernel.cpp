@@ -419,11 +419,15 @@ PointSample DepthKernel::piece(double from, double to, double span, double tau) 
     addPiece(s, at(tau), from, slope);
     return s;
   }
-  return afterPiece(from, to, span, tau);
+  return afterPiece(from, to, span, tau, tau - span);
 }
 
-PointSample DepthKernel::afterPiece(double from, double to, double span, double tau) const {
-  const double after = tau - span;
+PointSample DepthKernel::endedPiece(double from, double to, double span, double after) const {
+  if (!(after > 0)) return piece(from, to, span, span);
+  return afterPiece(from, to, span, span + after, after);
+}
+
+PointSample DepthKernel::afterPiece(double from, double to, double span, double tau, double after) const {
   const double slope = (to - from) / span;
   const auto differenced = [&](const DepthResponse& start, const DepthResponse& end) {
     // The excesses where they are the smaller part: near the heated face

@@ -79,6 +79,9 @@ class DepthKernel {
   // start: during the piece (tau <= span) the response to its step and its
   // ramp, afterwards the response to the whole piece. The slopes are set.
   PointSample piece(double from, double to, double span, double tau) const;
+  // The same `after` its end, which is then held exactly (just after an
+  // end near the surface, tau = span + after would keep few of its digits).
+  PointSample endedPiece(double from, double to, double span, double after) const;
 
   // The uniform rise the body tends to, per J/m²: a/(k·L) for a plate.
   double limitPerEnergy() const { return isPlate() ? a_ / (k_ * L_) : 0.0; }
@@ -94,7 +97,7 @@ class DepthKernel {
   DepthResponse images(double tau, bool impulsesOnly) const;
   DepthResponse cosines(double tau, bool impulsesOnly) const;
   DepthResponse impulses(double tau) const;
-  PointSample afterPiece(double from, double to, double span, double tau) const;
+  PointSample afterPiece(double from, double to, double span, double tau, double after) const;
 
   double a_, k_, L_, z_;
   double settle_ = 0;

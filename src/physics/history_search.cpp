@@ -1,0 +1,312 @@
+#include "physics/history_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+#include "physics/roots.h"
+
+namespace ph::physics {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+// Offsets are resolved to the last bits, down to the smallest normal number.
+constexpr roots::Tolerance kOffset{std::numeric_limits<double>::min(), 4 * kEpsilon};
+// Extra samples between two whose rate keeps its sign but seems to dip
+// towards zero, per gap of the first grid.
+constexpr int kMaxSplits = 6;
+
+struct Sample {
+  double s = 0;
+  PointSample v;
+};
+
+// A breakpoint, a turning point of the rise, or the end of the searched
+// range: between two consecutive ones the rise is monotone.
+struct Turn {
+  Instant at;
+  PointSample v;
+};
+
+class Search {
+ public:
+  explicit Search(const HistoryField& f) : f_(f), surface_(f.kernel().depth() == 0) {}
+
+  HistoryPoint run(const std::vector<double>& levelRises);
+
+ private:
+  PointSample eval(int i, double s) const { return f_.at({i, s}); }
+  FieldState state(Instant at, const PointSample& v) const {
+    return {at, f_.seconds(at), v.rise, v.rate, v.gradient};
+  }
+  std::vector<Sample> samples(int i, double length) const;
+  void splitDips(int i, std::vector<Sample>& grid) const;
+  void scan(int i, double length);
+  double refineRateZero(int i, const Sample& a, const Sample& b) const;
+  double refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const;
+  std::optional<HistoryCrossing> crossing(const Turn& a, const Turn& b, double rise) const;
+  std::optional<HistoryCrossing> crossingAfter(const Turn& last, double rise) const;
+
+  const HistoryField& f_;
+  bool surface_;
+  std::vector<Turn> turns_;
+  std::vector<std::vector<Sample>> grids_;  // each interval's samples
+  // Every state sampled or refined, for the extreme rates and gradient.
+  std::vector<FieldState> rateCandidates_, gradientCandidates_;
+};
+
+// The interval's start, then offsets rising geometrically: by 2 from a
+// 16th of the depth's time scale c (the lag at which a change of the flux
+// is first felt there) to 16c, where the field turns after a breakpoint,
+// and by 8 beyond, where it changes as the flux does, to the interval's
+// end. At the surface, where c is 0, by 8 from 1e-4 of the interval.
+std::vector<Sample> Search::samples(int i, double length) const {
+  std::vector<Sample> grid;
+  grid.push_back({0, eval(i, 0)});
+  if (!(length > 0)) return grid;
+  const double c = f_.featureTime();
+  std::vector<double> offsets;
+  double s = c > 0 ? std::min(c, length) / 16 : length * 1e-4;
+  for (; s < length; s *= c > 0 && s < 16 * c ? 2.0 : 8.0) offsets.push_back(s);
+  offsets.push_back(length);
+  for (const double o : offsets) grid.push_back({o, eval(i, o)});
+  splitDips(i, grid);
+  return grid;
+}
+
+// Between two samples whose rates have one sign, the rate may still cross
+// zero and come back (a shallow minimum of the temperature, say). Where the
+// cubic through both rates and their slopes comes near zero, the gap is
+// split at its geometric middle, a few times at most.
+void Search::splitDips(int i, std::vector<Sample>& grid) const {
+  std::vector<Sample> out{grid.front()};
+  const std::function<void(const Sample&, const Sample&, int)> gap = [&](const Sample& a, const Sample& b,
+                                                                         int depth) {
+    const double ra = a.v.rate, rb = b.v.rate;
+    bool split = false;
+    if (depth < kMaxSplits && a.s > 0 && ra != 0 && (ra > 0) == (rb > 0) && std::isfinite(a.v.rateSlope) &&
+        std::isfinite(b.v.rateSlope)) {
+      const double h = b.s - a.s, sign = ra > 0 ? 1.0 : -1.0;
+      const double floor = 0.25 * std::min(std::fabs(ra), std::fabs(rb));
+      for (int k = 1; k < 16 && !split; ++k) {
+        const double t = k / 16.0, t2 = t * t, t3 = t2 * t;
+        const double p = (2 * t3 - 3 * t2 + 1) * ra + (t3 - 2 * t2 + t) * h * a.v.rateSlope +
+                         (-2 * t3 + 3 * t2) * rb + (t3 - t2) * h * b.v.rateSlope;
+        split = sign * p < floor;
+      }
+    }
+    if (split) {
+      const double s = std::sqrt(a.s * b.s);
+      if (s > a.s && s < b.s) {
+        const Sample m{s, eval(i, s)};
+        gap(a, m, depth + 1);
+        gap(m, b, depth + 1);
+        return;
+      }
+    }
+    out.push_back(b);
+  };
+  for (std::size_t k = 1; k < grid.size(); ++k) gap(grid[k - 1], grid[k], 0);
+  grid = std::move(out);
+}
+
+// The rate's zero between two samples of opposite rates: Newton on the rate
+// with its slope, kept in the bracket.
+double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
+  if (a.v.rate == 0) return a.s;
+  if (b.v.rate == 0) return b.s;
+  const auto fdf = [&](double s) {
+    const PointSample v = eval(i, s);
+    return roots::Slope{v.rate, v.rateSlope};
+  };
+  roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, roots::midpoint(a.s, b.s));
+  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
+  return n.root();
+}
+
+// The zero of one part of the field (the rate's slope, the gradient's rate)
+// between two samples of opposite signs of it, by Brent's method.
+double Search::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
+  const double fa = part(a.v), fb = part(b.v);
+  if (fa == 0) return a.s;
+  if (fb == 0) return b.s;
+  const auto f = [&](double s) { return part(eval(i, s)); };
+  roots::Brent br(a.s, b.s, fa, fb);
+  for (int it = 0; it < roots::kMaxIterations && !br.done(kOffset); ++it) br.step(f);
+  return br.root();
+}
+
+void Search::scan(int i, double length) {
+  grids_.push_back(samples(i, length));
+  const std::vector<Sample>& grid = grids_.back();
+  turns_.push_back({{i, 0}, grid.front().v});
+  for (const Sample& g : grid) {
+    const FieldState st = state({i, g.s}, g.v);
+    rateCandidates_.push_back(st);
+    gradientCandidates_.push_back(st);
+  }
+  const auto add = [&](std::vector<FieldState>& to, double s) {
+    const Instant at{i, s};
+    to.push_back(state(at, eval(i, s)));
+  };
+  // At the surface the rate just after a step of the flux is unbounded; its
+  // sign there is that of the step, and the grid starts past it.
+  for (std::size_t k = surface_ ? 1 : 0; k + 1 < grid.size(); ++k) {
+    const Sample &a = grid[k], &b = grid[k + 1];
+    if (a.v.rate != 0 && roots::signsDiffer(a.v.rate, b.v.rate)) {
+      const double s = refineRateZero(i, a, b);
+      if (s > 0 && s < length) turns_.push_back({{i, s}, eval(i, s)});
+    }
+    if (surface_) continue;
+    const auto rateSlope = [](const PointSample& v) { return v.rateSlope; };
+    const auto gradientRate = [](const PointSample& v) { return v.gradientRate; };
+    if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope))
+      add(rateCandidates_, refineZero(i, a, b, +rateSlope));
+    if (a.v.gradientRate != 0 && roots::signsDiffer(a.v.gradientRate, b.v.gradientRate))
+      add(gradientCandidates_, refineZero(i, a, b, +gradientRate));
+  }
+  if (i + 1 == f_.intervals() && length > 0) turns_.push_back({{i, length}, grid.back().v});
+}
+
+// The crossing of `rise` between two consecutive turns, where the field is
+// monotone: first narrowed to two samples of the interval's grid, then
+// Newton steps in the offset from where the rise, taken as a power of the
+// offset between the two, meets the level (nearly so: the rise grows as a
+// power of the offset just after a breakpoint, and its logarithm nearly
+// linearly in its onset).
+std::optional<HistoryCrossing> Search::crossing(const Turn& a, const Turn& b, double rise) const {
+  const double ra = a.v.rise, rb = b.v.rise;
+  const bool up = ra < rise && rise <= rb, down = ra >= rise && rise > rb;
+  if (!up && !down) return std::nullopt;
+  const int i = a.at.index;
+  double lo = a.at.offset, hi = b.at.index == i ? b.at.offset : f_.length(i);
+  double flo = ra - rise, fhi = rb - rise;
+  if (i < static_cast<int>(grids_.size())) {
+    for (const Sample& g : grids_[i]) {
+      if (!(g.s > lo && g.s < hi)) continue;
+      const double fg = g.v.rise - rise;
+      if (roots::signsDiffer(flo, fg)) {
+        hi = g.s;
+        fhi = fg;
+        break;
+      }
+      lo = g.s;
+      flo = fg;
+    }
+  }
+  if (flo == 0 || fhi == 0) {
+    const double s = flo == 0 ? lo : hi;
+    return HistoryCrossing{up, state({i, s}, eval(i, s))};
+  }
+  // The first guess: the rise's power of the offset between the two ends.
+  double guess = roots::midpoint(lo, hi);
+  const double rlo = flo + rise, rhi = fhi + rise;
+  if (lo > 0 && rlo > 0 && rhi > 0) {
+    const double u = std::log(lo) + std::log(hi / lo) * std::log(rise / rlo) / std::log(rhi / rlo);
+    if (std::isfinite(u)) guess = std::exp(u);
+  }
+  PointSample last;
+  const auto fdf = [&](double x) {
+    last = eval(i, x);
+    return roots::Slope{last.rise - rise, last.rate};
+  };
+  roots::SafeNewton n(fdf, lo, hi, flo, fhi, guess);
+  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
+  // The state found is the last one evaluated, at the root.
+  return HistoryCrossing{up, state({i, n.root()}, last)};
+}
+
+// The crossing after the last turn, where the field relaxes monotonically
+// towards its limit for ever.
+std::optional<HistoryCrossing> Search::crossingAfter(const Turn& last, double rise) const {
+  const double limit = f_.limit(), r = last.v.rise;
+  const bool up = r < rise && rise < limit, down = r >= rise && rise > limit;
+  if (!up && !down) return std::nullopt;
+  const int i = last.at.index;
+  const double from = last.at.offset;
+  const double start = std::max({2 * from, f_.featureTime(), 1e-3 * f_.times().back(), 1e-12});
+  const auto past = roots::scaleUntil(
+      start, 2.0, [&](double s) { return up ? eval(i, s).rise >= rise : eval(i, s).rise <= rise; }, 4000);
+  if (!past) throw std::domain_error("a level's last crossing lies beyond every time searched");
+  const Turn end{{i, *past}, eval(i, *past)};
+  return crossing(last, end, rise);
+}
+
+HistoryPoint Search::run(const std::vector<double>& levelRises) {
+  const int n = f_.intervals();
+  const double settle = f_.kernel().settleLag();
+  for (int i = 0; i < n; ++i) scan(i, i + 1 < n ? f_.length(i) : settle);
+
+  HistoryPoint p;
+  const Turn& last = turns_.back();
+  const auto best = std::max_element(turns_.begin(), turns_.end(),
+                                     [](const Turn& a, const Turn& b) { return a.v.rise < b.v.rise; });
+  p.peak = state(best->at, best->v);
+  // Still rising at the end of the range: towards a plate's uniform limit.
+  const bool risesForEver = last.v.rate > 0 && f_.limit() > best->v.rise;
+  const FieldState never{{n - 1, kInfinity}, kInfinity, f_.limit(), 0.0, 0.0};
+  if (risesForEver) {
+    p.peak = never;
+    p.peakIsLimit = true;
+  }
+
+  // Per pulse: the pulses' starts are breakpoints.
+  const auto& starts = f_.history().pulseStarts();
+  const auto& times = f_.times();
+  std::vector<int> first;
+  for (const double s : starts)
+    first.push_back(static_cast<int>(std::lower_bound(times.begin(), times.end(), s) - times.begin()));
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    const int from = first[k], to = k + 1 < first.size() ? first[k + 1] : n;
+    const Turn* top = nullptr;
+    for (const Turn& t : turns_) {
+      const bool inside = t.at.index >= from && (t.at.index < to || (t.at.index == to && t.at.offset == 0));
+      if (inside && (!top || t.v.rise > top->v.rise)) top = &t;
+    }
+    p.pulsePeaks.push_back(k + 1 == first.size() && risesForEver ? never : state(top->at, top->v));
+    if (from == 0) {
+      p.beforePulse.push_back(state({0, 0}, eval(0, 0)));
+    } else {
+      const Instant before{from - 1, f_.length(from - 1)};
+      p.beforePulse.push_back(state(before, eval(before.index, before.offset)));
+    }
+  }
+
+  if (!surface_) {
+    const auto byRate = [](const FieldState& a, const FieldState& b) { return a.rate < b.rate; };
+    p.maxHeating = *std::max_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
+    p.maxCooling = *std::min_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
+    p.steepestGradient = *std::min_element(
+        gradientCandidates_.begin(), gradientCandidates_.end(),
+        [](const FieldState& a, const FieldState& b) { return a.gradient < b.gradient; });
+  }
+
+  for (const double rise : levelRises) {
+    if (!(rise > 0) || !(rise < p.peak.rise)) continue;
+    HistoryLevel level;
+    level.rise = rise;
+    for (std::size_t k = 0; k + 1 < turns_.size(); ++k)
+      if (auto c = crossing(turns_[k], turns_[k + 1], rise)) level.crossings.push_back(*c);
+    if (auto c = crossingAfter(last, rise)) level.crossings.push_back(*c);
+    for (std::size_t k = 0; k < level.crossings.size(); k += 2) {
+      if (k + 1 == level.crossings.size()) {
+        level.secondsAbove = kInfinity;  // above for ever
+        break;
+      }
+      level.secondsAbove += f_.between(level.crossings[k].state.at, level.crossings[k + 1].state.at);
+    }
+    p.levels.push_back(std::move(level));
+  }
+  return p;
+}
+
+}  // namespace
+
+HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
+  return Search(field).run(levelRises);
+}
+
+}  // namespace ph::physics
