@@ -50,7 +50,8 @@ CalcState calculationOf(const Case& c, Language language) {
   CalcState s;
   s.n = c.points;
   s.zlast = single(c.depthMetres());
-  s.to = single(c.pulseSeconds());
+  // A scanned spot's pulse is the time it takes to pass the point.
+  s.to = single(c.beam && c.beam->scanning() ? c.beam->dwellMs() * 1e-3 : c.pulseSeconds());
   s.Tmax = single(c.surfaceMaxCelsius());
   s.To = single(c.ambient);
   s.Tk = single(c.firstLevel);

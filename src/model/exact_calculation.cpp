@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "physics/exact_solution.h"
+#include "physics/spot_case.h"
 
 namespace ph {
 
@@ -83,11 +84,11 @@ void fillTable(const Case& c, CalcState& s, const exact::PointResult& p, Real pe
   }
 }
 
-Proceed surfacePoint(const Case& c, const exact::HalfSpace& h, CalcState& s,
-                     CalcObserver& observer) {
+template <class Body>
+Proceed surfacePoint(const Case& c, const Body& h, CalcState& s, CalcObserver& observer) {
   s.j = 1;
   s.zj = 0.0f;
-  const exact::PointResult p = exact::pointAt(h, c.firstLevel, c.levelStep, 0.0);
+  const exact::PointResult p = pointAt(h, c.firstLevel, c.levelStep, 0.0);
   s.g5 = single(p.steepestGradient.gradient);
   s.t3 = ms(p.peak.seconds);
   s.u3 = single(p.peak.celsius);
@@ -100,8 +101,8 @@ Proceed surfacePoint(const Case& c, const exact::HalfSpace& h, CalcState& s,
   return Proceed::kGoOn;
 }
 
-Proceed depthPoint(const Case& c, const exact::HalfSpace& h, CalcState& s, CalcObserver& observer,
-                   double z) {
+template <class Body>
+Proceed depthPoint(const Case& c, const Body& h, CalcState& s, CalcObserver& observer, double z) {
   // The scales the trace shows: the case's own time, temperature and rate
   // scales at this depth.
   const double a = h.diffusivity(), flux = h.flux() / h.conductivity();
@@ -111,7 +112,7 @@ Proceed depthPoint(const Case& c, const exact::HalfSpace& h, CalcState& s, CalcO
   observer.pointStarted(PointStart{s.j, single(z * 1000.0), single(p1), p2,
                                    single(2.0 * flux * a / (z * std::sqrt(std::numbers::pi))), s.x0});
 
-  const exact::PointResult p = exact::pointAt(h, c.firstLevel, c.levelStep, z);
+  const exact::PointResult p = pointAt(h, c.firstLevel, c.levelStep, z);
   Extremes e;
   e.t3 = ms(p.peak.seconds);
   e.u3 = single(p.peak.celsius);
@@ -159,8 +160,10 @@ Integer levelsBelow(double firstLevel, double levelStep, Real peak) {
   return m;
 }
 
-Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
-  const exact::HalfSpace h(c);
+namespace {
+
+template <class Body>
+Proceed calculateOn(const Case& c, const Body& h, CalcState& s, CalcObserver& observer) {
   if (surfacePoint(c, h, s, observer) == Proceed::kStop) return Proceed::kStop;
 
   observer.volumeStarted(s);
@@ -175,6 +178,13 @@ Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
   }
   observer.volumeEnded(s);
   return Proceed::kGoOn;
+}
+
+}  // namespace
+
+Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
+  if (c.beam) return calculateOn(c, physics::SpotBody(c), s, observer);
+  return calculateOn(c, exact::HalfSpace(c), s, observer);
 }
 
 }  // namespace ph

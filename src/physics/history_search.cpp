@@ -31,9 +31,89 @@ struct Turn {
   PointSample v;
 };
 
+// What the searches read of a field: its intervals between breakpoints and
+// its samples at moments held as an offset after one. A 1-D history's field
+// is read as it is; any other field at one point through its times.
+class View {
+ public:
+  virtual ~View() = default;
+  virtual PointSample at(Instant at) const = 0;
+  virtual double rate(Instant at) const { return this->at(at).rate; }
+  virtual double gradient(Instant at) const { return this->at(at).gradient; }
+  virtual double seconds(Instant at) const = 0;
+  virtual double between(Instant earlier, Instant later) const = 0;
+  virtual const std::vector<double>& times() const = 0;
+  int intervals() const { return static_cast<int>(times().size()); }
+  double length(int index) const {
+    return index + 1 >= intervals() ? kInfinity : times()[index + 1] - times()[index];
+  }
+  virtual double featureTime() const = 0;
+  virtual double limit() const = 0;
+  // How long after the last breakpoint the field may still turn.
+  virtual double settleLag() const = 0;
+  virtual const std::vector<double>& pulseStarts() const = 0;
+  virtual bool surface() const = 0;
+  virtual bool hasSlopes() const = 0;
+  // Whether the extreme rates and the steepest gradient are wanted.
+  virtual bool extremes() const { return true; }
+};
+
+class HistoryView final : public View {
+ public:
+  explicit HistoryView(const HistoryField& f) : f_(f) {}
+  PointSample at(Instant at) const override { return f_.at(at); }
+  double seconds(Instant at) const override { return f_.seconds(at); }
+  double between(Instant earlier, Instant later) const override { return f_.between(earlier, later); }
+  const std::vector<double>& times() const override { return f_.times(); }
+  double featureTime() const override { return f_.featureTime(); }
+  double limit() const override { return f_.limit(); }
+  double settleLag() const override { return f_.kernel().settleLag(); }
+  const std::vector<double>& pulseStarts() const override { return f_.history().pulseStarts(); }
+  bool surface() const override { return f_.kernel().depth() == 0; }
+  bool hasSlopes() const override { return true; }
+
+ private:
+  const HistoryField& f_;
+};
+
+// Any field at one point: its range from first() split at its breakpoints.
+class PointView final : public View {
+ public:
+  PointView(const PointField& f, std::vector<double> pulseStarts, bool surface, bool extremes)
+      : f_(f), starts_(std::move(pulseStarts)), surface_(surface), extremes_(extremes) {
+    times_.push_back(f.first());
+    for (const double t : f.breakpoints())
+      if (t > times_.back()) times_.push_back(t);
+    if (starts_.empty()) starts_.push_back(times_.front());
+  }
+  PointSample at(Instant at) const override { return f_.sample(seconds(at)); }
+  double rate(Instant at) const override { return f_.rate(seconds(at)); }
+  double gradient(Instant at) const override { return f_.gradient(seconds(at)); }
+  double seconds(Instant at) const override { return times_[at.index] + at.offset; }
+  double between(Instant earlier, Instant later) const override {
+    if (earlier.index == later.index) return later.offset - earlier.offset;
+    return (times_[later.index] - times_[earlier.index]) + (later.offset - earlier.offset);
+  }
+  const std::vector<double>& times() const override { return times_; }
+  double featureTime() const override { return f_.featureTime(); }
+  double limit() const override { return f_.limit(); }
+  double settleLag() const override { return std::max(f_.last() - times_.back(), 0.0); }
+  const std::vector<double>& pulseStarts() const override { return starts_; }
+  bool surface() const override { return surface_; }
+  bool hasSlopes() const override { return f_.hasSlopes(); }
+  bool extremes() const override { return extremes_; }
+
+ private:
+  const PointField& f_;
+  std::vector<double> times_;
+  std::vector<double> starts_;
+  bool surface_;
+  bool extremes_;
+};
+
 class Search {
  public:
-  explicit Search(const HistoryField& f) : f_(f), surface_(f.kernel().depth() == 0) {}
+  explicit Search(const View& f) : f_(f), surface_(f.surface()) {}
 
   HistoryPoint run(const std::vector<double>& levelRises);
 
@@ -50,7 +130,11 @@ class Search {
   std::optional<HistoryCrossing> crossing(const Turn& a, const Turn& b, double rise) const;
   std::optional<HistoryCrossing> crossingAfter(const Turn& last, double rise) const;
 
-  const HistoryField& f_;
+  // Without the slopes: the extremes of the rate and the gradient from
+  // their values alone, about each sample that beats its neighbours.
+  void refineExtremes(int i, const std::vector<Sample>& grid);
+
+  const View& f_;
   bool surface_;
   std::vector<Turn> turns_;
   std::vector<std::vector<Sample>> grids_;  // each interval's samples
@@ -118,6 +202,12 @@ void Search::splitDips(int i, std::vector<Sample>& grid) const {
 double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
   if (a.v.rate == 0) return a.s;
   if (b.v.rate == 0) return b.s;
+  if (!f_.hasSlopes()) {
+    const auto rate = [&](double s) { return f_.rate({i, s}); };
+    roots::Brent br(a.s, b.s, a.v.rate, b.v.rate);
+    for (int it = 0; it < roots::kMaxIterations && !br.done(kOffset); ++it) br.step(rate);
+    return br.root();
+  }
   const auto fdf = [&](double s) {
     const PointSample v = eval(i, s);
     return roots::Slope{v.rate, v.rateSlope};
@@ -168,7 +258,25 @@ void Search::scan(int i, double length) {
     if (a.v.gradientRate != 0 && roots::signsDiffer(a.v.gradientRate, b.v.gradientRate))
       add(gradientCandidates_, refineZero(i, a, b, +gradientRate));
   }
+  if (!surface_ && !f_.hasSlopes() && f_.extremes()) refineExtremes(i, grid);
   if (i + 1 == f_.intervals() && length > 0) turns_.push_back({{i, length}, grid.back().v});
+}
+
+void Search::refineExtremes(int i, const std::vector<Sample>& grid) {
+  // Brent's minimiser resolves a moment to about 1e-8 of itself.
+  constexpr roots::Tolerance kMoment{std::numeric_limits<double>::min(), 1e-8};
+  const auto refine = [&](std::size_t k, double sign, bool rate, std::vector<FieldState>& to) {
+    const auto part = [&](double s) { return sign * (rate ? f_.rate({i, s}) : f_.gradient({i, s})); };
+    const roots::Minimum m = roots::minimise(part, grid[k - 1].s, grid[k + 1].s, kMoment);
+    const Instant at{i, m.x};
+    to.push_back(state(at, eval(i, m.x)));
+  };
+  for (std::size_t k = 1; k + 1 < grid.size(); ++k) {
+    const double r = grid[k].v.rate, g = grid[k].v.gradient;
+    if (r > grid[k - 1].v.rate && r >= grid[k + 1].v.rate) refine(k, -1, true, rateCandidates_);
+    if (r < grid[k - 1].v.rate && r <= grid[k + 1].v.rate) refine(k, 1, true, rateCandidates_);
+    if (g < grid[k - 1].v.gradient && g <= grid[k + 1].v.gradient) refine(k, 1, false, gradientCandidates_);
+  }
 }
 
 // The crossing of `rise` between two consecutive turns, where the field is
@@ -237,7 +345,7 @@ std::optional<HistoryCrossing> Search::crossingAfter(const Turn& last, double ri
 
 HistoryPoint Search::run(const std::vector<double>& levelRises) {
   const int n = f_.intervals();
-  const double settle = f_.kernel().settleLag();
+  const double settle = f_.settleLag();
   for (int i = 0; i < n; ++i) scan(i, i + 1 < n ? f_.length(i) : settle);
 
   HistoryPoint p;
@@ -254,7 +362,7 @@ HistoryPoint Search::run(const std::vector<double>& levelRises) {
   }
 
   // Per pulse: the pulses' starts are breakpoints.
-  const auto& starts = f_.history().pulseStarts();
+  const auto& starts = f_.pulseStarts();
   const auto& times = f_.times();
   std::vector<int> first;
   for (const double s : starts)
@@ -275,7 +383,7 @@ HistoryPoint Search::run(const std::vector<double>& levelRises) {
     }
   }
 
-  if (!surface_) {
+  if (!surface_ && f_.extremes()) {
     const auto byRate = [](const FieldState& a, const FieldState& b) { return a.rate < b.rate; };
     p.maxHeating = *std::max_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
     p.maxCooling = *std::min_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
@@ -306,7 +414,12 @@ HistoryPoint Search::run(const std::vector<double>& levelRises) {
 }  // namespace
 
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
-  return Search(field).run(levelRises);
+  return Search(HistoryView(field)).run(levelRises);
+}
+
+HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises,
+                         const std::vector<double>& pulseStarts, bool surface, bool extremes) {
+  return Search(PointView(field, pulseStarts, surface, extremes)).run(levelRises);
 }
 
 }  // namespace ph::physics

@@ -61,4 +61,15 @@ struct HistoryPoint {
 // levelRises: K above the ambient, each > 0.
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises);
 
+// The same searches on any field at one point (a spot's, say): its range
+// from first() is split at its breakpoints, and the per-pulse figures are
+// taken over the pulses starting at `pulseStarts` (none: one over the whole
+// range). `surface`: the point is on the surface, where the rate is
+// unbounded at the steps of the flux. A field without slopes has its
+// extreme rates and steepest gradient refined from their values alone;
+// without `extremes` they are not sought (the point's maxHeating,
+// maxCooling and steepestGradient are then empty).
+HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises,
+                         const std::vector<double>& pulseStarts, bool surface, bool extremes = true);
+
 }  // namespace ph::physics

@@ -10,6 +10,15 @@
 
 namespace ph::physics {
 
+namespace {
+
+std::vector<double> pulseStartsOf(const Beam& b) {
+  if (b.isScanning()) return {};
+  return b.history->pulseStarts();
+}
+
+}  // namespace
+
 Beam beamOf(const Case& c, std::optional<double> powerW) {
   if (!c.beam) throw std::logic_error("beamOf: a case without a beam");
   const BeamSettings& b = *c.beam;
@@ -25,24 +34,145 @@ Beam centreBeamOf(const Case& c, std::optional<double> powerW) {
   return b;
 }
 
-double peakRise(const PointField& f) {
-  const double first = f.first(), last = f.last();
-  std::vector<double> times = f.breakpoints();
-  constexpr int kSamples = 64;
-  for (int i = 0; i <= kSamples; ++i) times.push_back(first + (last - first) * i / kSamples);
-  std::sort(times.begin(), times.end());
-  times.erase(std::unique(times.begin(), times.end()), times.end());
-  std::size_t best = 0;
-  std::vector<double> rises;
-  for (const double t : times) {
-    rises.push_back(f.rise(t));
-    if (rises.back() > rises[best]) best = rises.size() - 1;
+SpotBody::SpotBody(const Case& c, std::optional<double> powerW, Line line)
+    : beam_(line == Line::centre ? centreBeamOf(c, powerW) : beamOf(c, powerW)),
+      a_(c.diffusivity()),
+      k_(c.conductivity),
+      ambient_(c.ambient) {
+  if (beam_.offset == 0) {
+    surfaceRise_ = peakRise(0);
+  } else {
+    Case centre = c;
+    if (powerW) centre.beam->powerW = powerW;
+    surfaceRise_ = SpotBody(centre, powerW, Line::centre).peakRise(0);
   }
-  const double lo = times[best == 0 ? 0 : best - 1];
-  const double hi = times[std::min(best + 1, times.size() - 1)];
-  if (!(hi > lo)) return rises[best];
-  const roots::Minimum m = roots::maximise([&](double t) { return f.rise(t); }, lo, hi);
-  return std::max(rises[best], m.value);
+}
+
+double SpotBody::surfaceRise() const { return surfaceRise_; }
+
+std::unique_ptr<PointField> SpotBody::field(double z) const { return std::make_unique<SpotField>(beam_, a_, k_, z); }
+
+HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) const {
+  const SpotField f(beam_, a_, k_, z);
+  return searchField(f, levelRises, pulseStartsOf(beam_), z == 0);
+}
+
+const SpotBody::Peaked& SpotBody::peaked(double z) const {
+  auto it = cache_.find(z);
+  if (it != cache_.end()) return it->second;
+  Peaked p;
+  p.field = std::make_shared<SpotField>(beam_, a_, k_, z);
+  p.point = searchField(*p.field, {}, pulseStartsOf(beam_), z == 0, false);
+  // The answers ask for a few dozen depths; a root in depth for many more.
+  if (cache_.size() > 256) cache_.clear();
+  return cache_.emplace(z, std::move(p)).first->second;
+}
+
+double SpotBody::rise(double z, exact::Moment m) const { return peaked(z).field->rise(m.offset); }
+
+exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).point.peak.seconds); }
+
+double SpotBody::peakRise(double z) const { return peaked(z).point.peak.rise; }
+
+std::optional<exact::Moment> SpotBody::heatingCrossing(double z, double riseK) const {
+  return heatingCrossing(z, riseK, peakMoment(z));
+}
+
+std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK) const {
+  return coolingCrossing(z, riseK, peakMoment(z));
+}
+
+std::optional<exact::Moment> SpotBody::heatingCrossing(double z, double riseK, exact::Moment) const {
+  const Peaked& p = peaked(z);
+  if (!(riseK > 0) || !(riseK < p.point.peak.rise)) return std::nullopt;
+  const HistoryPoint x = searchField(*p.field, {riseK}, pulseStartsOf(beam_), z == 0, false);
+  for (const HistoryCrossing& c : x.levels.front().crossings)
+    if (c.heating) return at(c.state.seconds);
+  return std::nullopt;
+}
+
+std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK, exact::Moment) const {
+  const Peaked& p = peaked(z);
+  if (!(riseK > 0) || !(riseK < p.point.peak.rise)) return std::nullopt;
+  const HistoryPoint x = searchField(*p.field, {riseK}, pulseStartsOf(beam_), z == 0, false);
+  const auto& crossings = x.levels.front().crossings;
+  for (auto c = crossings.rbegin(); c != crossings.rend(); ++c)
+    if (!c->heating) return at(c->state.seconds);
+  return std::nullopt;
+}
+
+std::optional<double> SpotBody::depthReached(double celsius) const {
+  const double riseK = celsius - ambient_;
+  if (!(riseK > 0) || !(peakRise(0) > riseK)) return std::nullopt;
+  // The peak falls with depth: outwards from the spot's own length scale
+  // until it falls below the rise, then a root in log depth.
+  const double scale = std::max({std::sqrt(a_ * std::max(beam_.dwell(), 1e-9)), 1e-9});
+  const auto above = [&](double z) { return peakRise(z) - riseK; };
+  double lo = 0, hi = scale;
+  while (above(hi) > 0) {
+    lo = hi;
+    hi *= 4;
+    if (hi > 10) return std::nullopt;  // deeper than any part
+  }
+  if (lo == 0) {
+    lo = hi;
+    while (lo > 1e-12 && above(lo) <= 0) lo /= 4;
+    if (above(lo) <= 0) return 0.0;
+  }
+  const auto inLog = [&](double u) { return above(std::exp(u)); };
+  // 1e-10 in log depth is 1e-10 of the depth, about what the field's
+  // precision of 1e-9 in the rise leaves of it.
+  const roots::Root r = roots::brent(inLog, std::log(lo), std::log(hi), {1e-10, 0});
+  return std::exp(r.x);
+}
+
+exact::PointResult pointAt(const SpotBody& body, double firstLevel, double levelStep, double z) {
+  const double ambient = body.ambient();
+  const HistoryPoint quick = body.search(z, {});
+  std::vector<double> rises;
+  for (int m = 0;; ++m) {
+    const double level = firstLevel + m * levelStep;
+    if (!(level - ambient < quick.peak.rise)) break;
+    rises.push_back(level - ambient);
+  }
+  const HistoryPoint p = rises.empty() ? quick : body.search(z, rises);
+  const auto state = [&](const FieldState& s) {
+    exact::State out;
+    out.at = body.at(s.seconds);
+    out.seconds = s.seconds;
+    out.celsius = ambient + s.rise;
+    out.rate = s.rate;
+    out.gradient = s.gradient;
+    return out;
+  };
+  exact::PointResult r;
+  r.depth = z;
+  r.peak = state(p.peak);
+  if (p.maxHeating) {
+    r.maxHeating = state(*p.maxHeating);
+    r.maxCooling = state(*p.maxCooling);
+    r.steepestGradient = state(*p.steepestGradient);
+  } else {
+    // The surface: the first level's heating crossing stands for the
+    // strongest heating (the peak's when no level lies below it), and the
+    // end of the power for the steepest gradient, as the uniform surface's
+    // report has them.
+    r.maxHeating = r.peak;
+    r.steepestGradient = r.peak;
+  }
+  for (const HistoryLevel& l : p.levels) {
+    exact::LevelCrossing x;
+    x.level = ambient + l.rise;
+    const auto up = std::find_if(l.crossings.begin(), l.crossings.end(), [](const HistoryCrossing& c) { return c.heating; });
+    const auto down = std::find_if(l.crossings.rbegin(), l.crossings.rend(), [](const HistoryCrossing& c) { return !c.heating; });
+    if (up == l.crossings.end() || down == l.crossings.rend()) continue;
+    x.heating = state(up->state);
+    x.cooling = state(down->state);
+    x.secondsAbove = l.secondsAbove;
+    r.levels.push_back(x);
+  }
+  if (z == 0 && !r.levels.empty()) r.maxHeating = r.levels.front().heating;
+  return r;
 }
 
 }  // namespace ph::physics
@@ -52,11 +182,7 @@ namespace ph {
 double beamSurfaceRise(const Case& c) {
   const physics::Beam beam = physics::centreBeamOf(c);
   if (!(beam.power > 0)) return 0;
-  const physics::SpotField surface(beam, c.diffusivity(), c.conductivity, 0.0);
-  // Under a constant power every point only warms, so a pulse's surface
-  // peaks as it ends.
-  if (!beam.isScanning()) return surface.rise(c.pulseSeconds());
-  return physics::peakRise(surface);
+  return physics::SpotBody(c, std::nullopt, physics::SpotBody::Line::centre).surfaceRise();
 }
 
 }  // namespace ph

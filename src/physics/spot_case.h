@@ -1,15 +1,26 @@
 // A case whose surface takes a beam through a finite spot: the physics'
-// beam of the case's values, and the fields the rest of the program asks
-// of it. The point lies at the case's offset from the spot's axis (or the
-// track's centre line); melting and the surface limit are judged at the
-// hottest surface point, the centre (or the centre line), whatever the
+// beam of the case's values, and the field of the case at every depth in
+// the shape the rest of the program asks of a body (exact::HalfSpace's):
+// the point's peak, its crossings of a temperature, the time between two
+// moments. The point lies at the case's offset from the spot's axis (or
+// the track's centre line); melting and the surface limit are judged at
+// the hottest surface point, the centre (or the centre line), whatever the
 // offset.
+//
+// Moments are times from the start of the pulse (stationary) or from the
+// moment the spot's centre passes above the point (scanning, negative
+// before): exact::Moment::during(t) throughout.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "physics/beam.h"
 #include "physics/case.h"
+#include "physics/exact_solution.h"
+#include "physics/history_search.h"
 #include "physics/point_field.h"
 
 namespace ph::physics {
@@ -21,8 +32,71 @@ Beam beamOf(const Case& c, std::optional<double> powerW = std::nullopt);
 // The same beam seen from the hottest surface point: no offset.
 Beam centreBeamOf(const Case& c, std::optional<double> powerW = std::nullopt);
 
-// The largest rise of a field over all time, K, found by sampling it
-// through its range and its breakpoints and refining the best sample.
-double peakRise(const PointField& field);
+// A field's peak and the moments it passes a rise, found as the searches
+// of history_search.h find them.
+struct FieldPeak {
+  double seconds = 0;
+  double rise = 0;
+};
+
+class SpotBody {
+ public:
+  // Which point: the case's (at its offset) or the hottest surface point's
+  // line (no offset).
+  enum class Line { point, centre };
+
+  explicit SpotBody(const Case& c, std::optional<double> powerW = std::nullopt, Line line = Line::point);
+
+  const Beam& beam() const { return beam_; }
+  double diffusivity() const { return a_; }    // m²/s
+  double conductivity() const { return k_; }   // W/(m·K)
+  double flux() const { return beam_.centreDensity(); }  // W/m², the centre's
+  // The pulse, or scanning the dwell time, s.
+  double pulse() const { return beam_.dwell(); }
+  double ambient() const { return ambient_; }
+  // The hottest surface point's peak rise, K, whatever the line.
+  double surfaceRise() const;
+
+  // This body's field at depth z >= 0 (m).
+  std::unique_ptr<PointField> field(double z) const;
+  // The full searches at depth z for the given rises (K above the ambient).
+  HistoryPoint search(double z, const std::vector<double>& levelRises) const;
+
+  exact::Moment at(double seconds) const { return exact::Moment::during(seconds); }
+  double seconds(exact::Moment m) const { return m.offset; }
+  double between(exact::Moment earlier, exact::Moment later) const { return later.offset - earlier.offset; }
+  double rise(double z, exact::Moment m) const;
+
+  exact::Moment peakMoment(double z) const;
+  double peakRise(double z) const;
+  // The first crossing of the rise on the way up and the last on the way
+  // down; none when the peak does not exceed it or riseK <= 0.
+  std::optional<exact::Moment> heatingCrossing(double z, double riseK) const;
+  std::optional<exact::Moment> coolingCrossing(double z, double riseK) const;
+  std::optional<exact::Moment> heatingCrossing(double z, double riseK, exact::Moment peak) const;
+  std::optional<exact::Moment> coolingCrossing(double z, double riseK, exact::Moment peak) const;
+
+  // The depth (m) whose peak is `celsius`; none when the surface's peak
+  // does not exceed it or it is not above the ambient temperature.
+  std::optional<double> depthReached(double celsius) const;
+
+ private:
+  struct Peaked {
+    std::shared_ptr<const PointField> field;
+    HistoryPoint point;  // the peak and the turning points, no levels
+  };
+  const Peaked& peaked(double z) const;
+
+  Beam beam_;
+  double a_, k_, ambient_;
+  double surfaceRise_ = 0;
+  // A depth's field and its peak, asked for again and again by the answers.
+  mutable std::map<double, Peaked> cache_;
+};
+
+// The point of a spot's case at depth z (m), as exact::pointAt gives the
+// uniform surface's: the peak, the extreme rates and gradient (none at the
+// surface) and the crossings of the ladder.
+exact::PointResult pointAt(const SpotBody& body, double firstLevel, double levelStep, double z);
 
 }  // namespace ph::physics
