@@ -20,6 +20,7 @@
 
 #include "base/number_text.h"
 #include "model/calc_state.h"
+#include "physics/material_tables.h"
 #include "base/input_file.h"
 #include "texts/catalogue.h"
 
@@ -38,6 +39,11 @@ std::span<const NumberKey> numberKeys() {
       {"level-step", &CaseInput::levelStep},
       {"depth", &CaseInput::depth},
       {"error", &CaseInput::error},
+      {"latent-heat", &CaseInput::latentHeat},
+      {"solidus", &CaseInput::solidus},
+      {"liquidus", &CaseInput::liquidus},
+      {"convection", &CaseInput::convection},
+      {"emissivity", &CaseInput::emissivity},
       {"boiling", &CaseInput::boiling},
       {"power", &CaseInput::power},
       {"absorptivity", &CaseInput::absorptivity},
@@ -56,7 +62,7 @@ constexpr int kMostLevels = (kTableRows - 1) / 2;
 // Where the range of a value comes from is in rangesHelp and the README. The
 // surface maximum and the first level are held by their relations, which
 // makeCase checks; their low ends here only bound them as numbers.
-const std::array<ValueRange, 19> kRanges = {{
+const std::array<ValueRange, 24> kRanges = {{
     {"density", 100, 30000, "a density in kg/m³ from 100 to 30000"},
     {"heat-capacity", 100, 5000, "a specific heat in J/(kg·K) from 100 to 5000"},
     {"conductivity", 0.1, 500, "a conductivity in W/(m·K) from 0.1 to 500"},
@@ -84,9 +90,29 @@ const std::array<ValueRange, 19> kRanges = {{
      "it), each size in mm from 0.001 to 1000"},
     {"speed", 0.001, 1e6, "a scanning speed in mm/s from 0.001 to 1e6"},
     {"offset", 0, 100, "a lateral offset in mm from 0 to 100"},
+    {"latent-heat", 0, 1e7, "a latent heat in J/kg from 0 to 1e7"},
+    {"solidus", -200, 10000, "a temperature in °C from -200 to 10000, at most the liquidus"},
+    {"liquidus", -200, 10000, "a temperature in °C from -200 to 10000, at least the solidus"},
+    {"convection", 0, 1e6, "a heat transfer coefficient in W/(m²·K) from 0 to 1e6"},
+    {"emissivity", 0, 1, "an emissivity from 0 to 1"},
 }};
 
+// The keys whose value may be a table of [°C, value] pairs.
+const char* tableAccepted(std::string_view key) {
+  if (key == "density") return "a density in kg/m³ from 100 to 30000, or a table [[°C, kg/m³], ...]";
+  if (key == "heat-capacity")
+    return "a specific heat in J/(kg·K) from 100 to 5000, or a table [[°C, J/(kg·K)], ...]";
+  return "a conductivity in W/(m·K) from 0.1 to 500, or a table [[°C, W/(m·K)], ...]";
+}
+const char* kTransformationsAccepted =
+    "an array of [°C from, °C to, J/kg] triples, from at most to, the heat 0 to 1e7";
+
 constexpr double kHighestTemperature = 10000;
+
+const char* kPropertiesAccepted =
+    "\"tables\" (the preset's temperature tables) or \"constants\" (its constant values)";
+const char* kSolverAccepted =
+    "\"exact\" (constant properties only), \"numerical\" or \"auto\"";
 
 // As shortestText, always a TOML float.
 std::string tomlFloat(double x) {
@@ -233,6 +259,44 @@ struct FileReader {
     return Given<double>{x, at, written(node.source())};
   }
 
+  // [[°C, value], ...]: pairs of numbers; their order and values are
+  // checked with the case.
+  Given<std::vector<physics::TablePoint>> table(const toml::key& key, const toml::array& list) const {
+    const std::string at = where(list.source(), key.str());
+    const char* accepted = tableAccepted(key.str());
+    std::vector<physics::TablePoint> points;
+    for (const toml::node& item : list) {
+      const toml::array* pair = item.as_array();
+      if (!pair || pair->size() != 2 || !(*pair)[0].is_number() || !(*pair)[1].is_number())
+        refuse(where(item.source(), key.str()), typeName(item), accepted);
+      points.push_back({(*pair)[0].value<double>().value_or(NAN), (*pair)[1].value<double>().value_or(NAN)});
+    }
+    if (points.empty()) refuse(at, "an empty table", accepted);
+    return {std::move(points), at};
+  }
+
+  Given<std::vector<physics::TransformationHeat>> transformations(const toml::key& key,
+                                                                 const toml::node& node) const {
+    const std::string at = where(node.source(), key.str());
+    const toml::array* list = node.as_array();
+    if (!list) refuse(at, typeName(node), kTransformationsAccepted);
+    std::vector<physics::TransformationHeat> heats;
+    for (const toml::node& item : *list) {
+      const toml::array* t = item.as_array();
+      if (!t || t->size() != 3 || !(*t)[0].is_number() || !(*t)[1].is_number() || !(*t)[2].is_number())
+        refuse(where(item.source(), key.str()), typeName(item), kTransformationsAccepted);
+      heats.push_back({(*t)[0].value<double>().value_or(NAN), (*t)[1].value<double>().value_or(NAN),
+                       (*t)[2].value<double>().value_or(NAN)});
+    }
+    return {std::move(heats), at};
+  }
+
+  Given<std::string> word(const toml::key& key, const toml::node& node, const char* accepted) const {
+    const std::string at = where(node.source(), key.str());
+    if (!node.is_string()) refuse(at, typeName(node), accepted);
+    return {node.as_string()->get(), at};
+  }
+
   void thresholds(const toml::key& key, const toml::node& node, CaseInput& in) const {
     const char* accepted =
         "an array of \"NAME=°C\" strings, or a table of NAME = °C (NAME of letters, digits, '_', "
@@ -266,8 +330,21 @@ struct FileReader {
       const std::string_view name = key.str();
       const auto slot = std::find_if(numbers.begin(), numbers.end(),
                                      [&](const NumberKey& n) { return name == n.key; });
-      if (slot != numbers.end()) {
+      const toml::array* list = node.as_array();
+      if (list && name == "conductivity") {
+        in.conductivityTable = table(key, *list);
+      } else if (list && name == "heat-capacity") {
+        in.heatCapacityTable = table(key, *list);
+      } else if (list && name == "density") {
+        in.densityTable = table(key, *list);
+      } else if (slot != numbers.end()) {
         in.*(slot->field) = number(key, node);
+      } else if (name == "transformations") {
+        in.transformations = transformations(key, node);
+      } else if (name == "properties") {
+        in.properties = word(key, node, kPropertiesAccepted);
+      } else if (name == "solver") {
+        in.solver = word(key, node, kSolverAccepted);
       } else if (name == "material") {
         const std::string at = where(node.source(), name);
         if (!node.is_string()) refuse(at, typeName(node), materialNames());
@@ -287,7 +364,9 @@ struct FileReader {
                         ": unknown key " + inQuotes(name) +
                         "; accepted: the keys material, density, heat-capacity, conductivity, "
                         "boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, "
-                        "offset, ambient, first-level, level-step, depth, points, error, threshold");
+                        "offset, ambient, first-level, level-step, depth, points, error, threshold, "
+                        "latent-heat, solidus, liquidus, transformations, convection, emissivity, "
+                        "properties, solver");
       }
     }
     return in;
@@ -673,6 +752,18 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
   over(file.error, cl.error);
   over(file.boiling, cl.boiling);
   for (const Given<Threshold>& t : cl.thresholds) file.thresholds.push_back(t);
+  // A constant on the command line replaces the file's table, and back.
+  if (cl.conductivity) file.conductivityTable.reset();
+  if (cl.heatCapacity) file.heatCapacityTable.reset();
+  if (cl.density) file.densityTable.reset();
+  over(file.latentHeat, cl.latentHeat);
+  over(file.solidus, cl.solidus);
+  over(file.liquidus, cl.liquidus);
+  over(file.transformations, cl.transformations);
+  over(file.convection, cl.convection);
+  over(file.emissivity, cl.emissivity);
+  over(file.properties, cl.properties);
+  over(file.solver, cl.solver);
   return file;
 }
 
@@ -865,6 +956,126 @@ Case withThresholds(const CaseInput& in, const Material* m, Case c) {
   return c;
 }
 
+// A table's points as the user counts them, each temperature and value in
+// range and the temperatures rising.
+physics::PropertyTable checkedTable(const Given<std::vector<physics::TablePoint>>& t, std::string_view key) {
+  const ValueRange& r = valueRange(key);
+  const char* accepted = tableAccepted(key);
+  if (auto fault = physics::PropertyTable::check(t.value)) refuse(t.where, fault->text(), accepted);
+  for (std::size_t i = 0; i < t.value.size(); ++i) {
+    const auto& p = t.value[i];
+    const std::string point = "point " + std::to_string(i + 1) + " [" + shortestText(p.celsius) + ", " +
+                              shortestText(p.value) + "]";
+    if (!(p.celsius >= -200 && p.celsius <= kHighestTemperature))
+      refuse(t.where, point, std::string(accepted) + " at temperatures from -200 to 10000 °C");
+    if (!(p.value >= r.low && p.value <= r.high)) refuse(t.where, point, accepted);
+  }
+  return physics::PropertyTable::fromPoints(t.value);
+}
+
+// The tables, heats and losses over the constants: the preset's tables when
+// asked for, the values given over them. The solver asked for must be able
+// to compute the result.
+void withRealMaterial(const CaseInput& in, Case& c) {
+  for (const char* key : {"latent-heat", "solidus", "liquidus", "convection", "emissivity"}) {
+    const auto slot = std::find_if(numberKeys().begin(), numberKeys().end(),
+                                   [&](const NumberKey& n) { return std::string_view(n.key) == key; });
+    checkRange(in.*(slot->field), key);
+  }
+  RealMaterial& r = c.real;
+  if (in.properties) {
+    if (in.properties->value == "tables") {
+      const physics::MaterialTables* t = physics::findMaterialTables(c.material);
+      if (!t) {
+        std::string names;
+        for (const auto& m : physics::materialTables()) names += (names.empty() ? "" : ", ") + m.name;
+        refuse(in.properties->where, inQuotes(in.properties->value) + " for the material " + c.material,
+               "\"constants\", or \"tables\" for a preset with tables: " + names);
+      }
+      r.presetTables = true;
+      const physics::ThermalMaterial& m = t->material;
+      // A number given replaces the preset's table as well as its constant.
+      if (!in.conductivity) r.conductivity = m.conductivity;
+      if (!in.heatCapacity) r.heatCapacity = m.heatCapacity;
+      if (!in.density && !m.density.isConstant()) r.density = m.density;
+      if (!in.density && m.density.isConstant()) c.density = m.density.points().front().value;
+      r.latent = m.melting;
+      r.transformations = m.transformations;
+    } else if (in.properties->value != "constants") {
+      refuse(in.properties->where, inQuotes(in.properties->value), kPropertiesAccepted);
+    }
+  }
+  if (in.conductivityTable) r.conductivity = checkedTable(*in.conductivityTable, "conductivity");
+  if (in.heatCapacityTable) r.heatCapacity = checkedTable(*in.heatCapacityTable, "heat-capacity");
+  if (in.densityTable) r.density = checkedTable(*in.densityTable, "density");
+  // A table whose temperatures keep one value is that constant.
+  for (auto* t : {&r.conductivity, &r.heatCapacity, &r.density})
+    if (*t && (*t)->isConstant()) t->reset();
+
+  if (in.latentHeat || in.solidus || in.liquidus) {
+    physics::LatentHeat l = r.latent.value_or(physics::LatentHeat{});
+    if (!r.latent && !(in.latentHeat && in.solidus && in.liquidus)) {
+      const Given<double>& first = in.latentHeat ? *in.latentHeat : in.solidus ? *in.solidus : *in.liquidus;
+      refuse(first.where, shortestText(first.value) + " alone",
+             "latent-heat, solidus and liquidus together (solidus = liquidus for a pure metal), or "
+             "--properties tables for a preset's");
+    }
+    if (in.latentHeat) l.joulesPerKg = in.latentHeat->value;
+    if (in.solidus) l.solidus = in.solidus->value;
+    if (in.liquidus) l.liquidus = in.liquidus->value;
+    if (l.solidus > l.liquidus) {
+      const Given<double>& named = in.solidus ? *in.solidus : *in.liquidus;
+      refuse(named.where, "a solidus of " + shortestText(l.solidus) + " °C above the liquidus " +
+                              shortestText(l.liquidus) + " °C",
+             "a solidus at most the liquidus (equal for a pure metal)");
+    }
+    if (!(l.solidus > c.ambient)) {
+      const Given<double>& named = in.solidus ? *in.solidus : *in.liquidus;
+      refuse(named.where, shortestText(l.solidus),
+             "a solidus above the ambient temperature " + shortestText(c.ambient) + " °C");
+    }
+    r.latent = l;
+  }
+  if (in.transformations) {
+    r.transformations.clear();
+    for (std::size_t i = 0; i < in.transformations->value.size(); ++i) {
+      const physics::TransformationHeat& t = in.transformations->value[i];
+      const std::string given = "transformation " + std::to_string(i + 1) + " [" + shortestText(t.from) + ", " +
+                                shortestText(t.to) + ", " + shortestText(t.joulesPerKg) + "]";
+      if (!(t.from > c.ambient && t.from <= t.to && t.to <= kHighestTemperature && t.joulesPerKg >= 0 &&
+            t.joulesPerKg <= 1e7))
+        refuse(in.transformations->where, given,
+               std::string(kTransformationsAccepted) + ", from above the ambient temperature");
+      r.transformations.push_back(t);
+    }
+  }
+  if (in.convection) r.losses.convection = in.convection->value;
+  if (in.emissivity) r.losses.emissivity = in.emissivity->value;
+
+  if (in.solver) {
+    const std::string& v = in.solver->value;
+    if (v == "exact") {
+      c.solver = SolverChoice::Exact;
+    } else if (v == "numerical") {
+      c.solver = SolverChoice::Numerical;
+    } else if (v == "auto") {
+      c.solver = SolverChoice::Automatic;
+    } else {
+      refuse(in.solver->where, inQuotes(v), kSolverAccepted);
+    }
+    if (c.solver == SolverChoice::Exact && r.any()) {
+      refuse(in.solver->where,
+             "\"exact\" for a material with temperature tables, latent or transformation heat or "
+             "surface losses",
+             "\"numerical\" or \"auto\" for such a material; \"exact\" for constant properties");
+    }
+  }
+  // Whatever the checks above let through, the solver's own test has the
+  // last word.
+  if (auto fault = physics::checkMaterial(c.thermalMaterial()))
+    throw CaseError("pulseheat: " + fault->key + ": " + fault->text);
+}
+
 // The preset with the values over it; the ladder's and the flux's relations
 // only when `relations` is set.
 Case buildCase(const CaseInput& in, bool relations) {
@@ -906,6 +1117,14 @@ Case buildCase(const CaseInput& in, bool relations) {
   if (in.error) c.error = in.error->value;
   c.beam = beamOf(in, relations);
 
+  withRealMaterial(in, c);
+  // The spot's field is the half-space's Green's function, which holds
+  // for constant properties alone; the numerical solver is 1-D.
+  if (c.beam && c.numerical()) {
+    refuse(in.spot->where, inQuotes(in.spot->value) + " with a material the numerical solver computes",
+           "a spot on a material of constant properties (no tables, latent heat, losses or --solver "
+           "numerical)");
+  }
   if (relations) checkRelations(in, c);
   return withThresholds(in, m, c);
 }
@@ -947,9 +1166,40 @@ std::string caseFileText(const Case& c) {
          "# options given on the command line override the file's values.\n";
   line("material = \"" + c.material + "\"",
        "a preset of --list-materials; the values below override it");
-  line("density = " + tomlFloat(c.density), "kg/m³");
-  line("heat-capacity = " + tomlFloat(c.heatCapacity), "J/(kg·K)");
-  line("conductivity = " + tomlFloat(c.conductivity), "W/(m·K)");
+  auto tableText = [](const physics::PropertyTable& t) {
+    std::string s = "[";
+    for (const auto& p : t.points())
+      s += (s.size() > 1 ? ", [" : "[") + tomlFloat(p.celsius) + ", " + tomlFloat(p.value) + "]";
+    return s + "]";
+  };
+  if (c.real.presetTables) line("properties = \"tables\"", "the preset's temperature tables");
+  line(c.real.density ? "density = " + tableText(*c.real.density) : "density = " + tomlFloat(c.density),
+       c.real.density ? "[°C, kg/m³], linear between, constant beyond" : "kg/m³");
+  line(c.real.heatCapacity ? "heat-capacity = " + tableText(*c.real.heatCapacity)
+                           : "heat-capacity = " + tomlFloat(c.heatCapacity),
+       c.real.heatCapacity ? "[°C, J/(kg·K)], linear between, constant beyond" : "J/(kg·K)");
+  line(c.real.conductivity ? "conductivity = " + tableText(*c.real.conductivity)
+                           : "conductivity = " + tomlFloat(c.conductivity),
+       c.real.conductivity ? "[°C, W/(m·K)], linear between, constant beyond" : "W/(m·K)");
+  if (c.real.latent) {
+    line("latent-heat = " + tomlFloat(c.real.latent->joulesPerKg), "J/kg, taken up from solidus to liquidus");
+    line("solidus = " + tomlFloat(c.real.latent->solidus), "°C");
+    line("liquidus = " + tomlFloat(c.real.latent->liquidus), "°C");
+  }
+  if (!c.real.transformations.empty()) {
+    std::string list;
+    for (const auto& t : c.real.transformations)
+      list += (list.empty() ? "[" : ", [") + tomlFloat(t.from) + ", " + tomlFloat(t.to) + ", " +
+              tomlFloat(t.joulesPerKg) + "]";
+    line("transformations = [" + list + "]", "[°C from, °C to, J/kg], taken up and given back alike");
+  }
+  if (c.real.losses.convection > 0)
+    line("convection = " + tomlFloat(c.real.losses.convection), "W/(m²·K), to the ambient");
+  if (c.real.losses.emissivity > 0)
+    line("emissivity = " + tomlFloat(c.real.losses.emissivity), "of the heated surface, to the ambient");
+  if (c.solver != SolverChoice::Automatic)
+    line(std::string("solver = \"") + (c.solver == SolverChoice::Exact ? "exact" : "numerical") + "\"",
+         "the field that computes the case");
   line(c.boiling ? "boiling = " + tomlFloat(*c.boiling) : std::string("# boiling ="),
        "°C, past it the temperatures are not physical (a warning)");
   if (c.beam) {

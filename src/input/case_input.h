@@ -88,6 +88,21 @@ struct CaseInput {
   std::optional<Given<std::string>> spot;
   std::optional<Given<double>> speed;
   std::optional<Given<double>> offset;
+  // A real material: tables in place of the constants (case file only),
+  // latent and transformation heats, the surface's losses, the preset's
+  // tables ("tables" or "constants") and the solver ("exact", "numerical"
+  // or "auto").
+  std::optional<Given<std::vector<physics::TablePoint>>> conductivityTable;
+  std::optional<Given<std::vector<physics::TablePoint>>> heatCapacityTable;
+  std::optional<Given<std::vector<physics::TablePoint>>> densityTable;
+  std::optional<Given<double>> latentHeat;
+  std::optional<Given<double>> solidus;
+  std::optional<Given<double>> liquidus;
+  std::optional<Given<std::vector<physics::TransformationHeat>>> transformations;
+  std::optional<Given<double>> convection;
+  std::optional<Given<double>> emissivity;
+  std::optional<Given<std::string>> properties;
+  std::optional<Given<std::string>> solver;
 };
 
 // The numeric values of a case by key (the long option without the dashes,

@@ -71,6 +71,9 @@ struct Parsed {
       {"cases", {}},
       {"power", {}},         {"absorptivity", {}}, {"spot", {}},
       {"speed", {}},         {"offset", {}},
+      {"latent-heat", {}},   {"solidus", {}},      {"liquidus", {}},
+      {"convection", {}},    {"emissivity", {}},   {"properties", {}},
+      {"solver", {}},
   };
   std::vector<std::string> thresholds;
   bool printCase = false;
@@ -208,6 +211,14 @@ Syntax::Syntax()
   add(caseGroup, "depth", "MM", "depth of the last point, 0.001 to 100 (0.33)");
   add(caseGroup, "points", "N", "points with the surface, 3 to 16 (16)");
   add(caseGroup, "error", "REL", "searches' relative error, 1e-5 to 1e-2 (1e-4)");
+  const std::string realGroup = "A real material (the numerical solver)";
+  add(realGroup, "properties", "tables|constants", "a preset's temperature tables (constants)");
+  add(realGroup, "latent-heat", "J/KG", "latent heat of melting, 0 to 1e7");
+  add(realGroup, "solidus", "C", "where melting begins");
+  add(realGroup, "liquidus", "C", "where it ends (= solidus: a pure metal)");
+  add(realGroup, "convection", "W/(M2 K)", "surface heat transfer to the ambient (0)");
+  add(realGroup, "emissivity", "0..1", "surface radiation to the ambient (0)");
+  add(realGroup, "solver", "exact|numerical|auto", "which field computes the case (auto)");
   add(runGroup, "lang", "en|ru", "language; data.inp is then not needed");
   app.add_option("--threshold", p_.thresholds, "a temperature to answer for, repeatable")
       ->type_name("NAME=C")
@@ -299,6 +310,9 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
   for (const std::string& t : s.thresholds)
     cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold", t});
   if (const ValueOption& v = s.value("spot"); v.given()) cl.spot = Given<std::string>{v.text, v.where(), v.text};
+  if (s.value("properties").given())
+    cl.properties = Given<std::string>{s.value("properties").text, "--properties"};
+  if (s.value("solver").given()) cl.solver = Given<std::string>{s.value("solver").text, "--solver"};
 
   CaseStage out;
   out.input = s.value("case").given() ? overlay(readCaseFile(s.value("case").text), cl) : cl;
@@ -348,6 +362,12 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
     bare.firstLevel.reset();
     bare.levelStep.reset();
     out.theCase = makeMaterialCase(bare);
+    if (out.theCase.numerical()) {
+      refuse(s.solve ? "--solve" : "--window-pulse",
+             "with a material the numerical solver computes (temperature tables, latent or transformation "
+             "heat, surface losses, --solver numerical)",
+             "a material of constant properties; a real material is computed one case at a time");
+    }
   } else if (!sweepRow) {
     out.theCase = makeCase(in);
   } else {

@@ -7,6 +7,7 @@
 
 #include "physics/exact_solution.h"
 #include "physics/spot_case.h"
+#include "physics/numerical_body.h"
 
 namespace ph {
 
@@ -184,6 +185,7 @@ Proceed calculateOn(const Case& c, const Body& h, CalcState& s, CalcObserver& ob
 
 Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
   if (c.beam) return calculateOn(c, physics::SpotBody(c), s, observer);
+  if (c.numerical()) return calculateOn(c, *numerical::bodyOf(c), s, observer);
   return calculateOn(c, exact::HalfSpace(c), s, observer);
 }
 

@@ -137,6 +137,10 @@ Json answersJson(const RunFigures& f) {
     j["melting"] = Json{{"temperature_C", a.melting->meltingC},
                         {"melts", a.melting->melts},
                         {"melted_depth_mm", orNull(a.melting->meltedDepthMm)}};
+    if (a.melting->latentHeat) {
+      j["melting"]["liquidus_C"] = orNull(a.melting->liquidusC);
+      j["melting"]["mushy_depth_mm"] = orNull(a.melting->mushyDepthMm);
+    }
   } else {
     j["melting"] = nullptr;
   }
@@ -149,6 +153,15 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
   Json j;
   j["program"] = Json{{"name", figures.program.name}, {"version", figures.program.version}};
   j["case"] = caseJson(figures.inputCase);
+  if (const auto& n = figures.numerical) {
+    // The flux and surface peak the solver found stand in the case's place.
+    j["case"]["power_density_W_cm2"] = n->fluxWm2 * 1.0e-4;
+    j["case"]["flux_W_m2"] = n->fluxWm2;
+    j["case"]["surface_max_C"] = n->surfacePeakC;
+    j["numerical"] = Json{{"estimated_error", n->estimatedError}, {"tolerance", n->tolerance},
+                          {"converged", n->converged},            {"level", n->level},
+                          {"nodes", n->nodes},                    {"steps", n->steps}};
+  }
   // The points are at these depths (--depths) rather than the case's own;
   // a run at the case's own points writes what it always has.
   if (figures.depthsMm) j["depths_mm"] = *figures.depthsMm;

@@ -125,6 +125,23 @@ struct Melting {
   double meltingC = 0;
   bool melts = false;
   std::optional<double> meltedDepthMm;
+  // With latent heat: meltingC is the solidus, the melted depth the
+  // liquidus's reach and the mushy depth the solidus's.
+  bool latentHeat = false;
+  std::optional<double> liquidusC = std::nullopt;
+  std::optional<double> mushyDepthMm = std::nullopt;
+};
+
+// A case the numerical solver computed: the flux it took (found for a
+// surface maximum), the surface peak it gave and what it states of its own
+// error (relative, of the peaks' rises and the thresholds' depths).
+struct NumericalFigures {
+  double fluxWm2 = 0;
+  double surfacePeakC = 0;
+  double estimatedError = 0;
+  double tolerance = 0;
+  bool converged = false;
+  int level = 0, nodes = 0, steps = 0;
 };
 
 struct AnswerFigures {
@@ -156,6 +173,7 @@ struct PeakProfile {
 struct RunFigures {
   ProgramInfo program;
   Case inputCase;
+  std::optional<NumericalFigures> numerical;  // when the numerical solver computed the case
   // The depths asked for (--depths), mm, when the points are at them rather
   // than at the case's own (which the report keeps).
   std::optional<std::vector<double>> depthsMm;

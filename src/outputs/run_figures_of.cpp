@@ -9,6 +9,7 @@
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/numerical_body.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -108,6 +109,26 @@ PointFigures pointBeyondTheReport(int j, const exact::PointResult& x, const std:
   }
   return p;
 }
+
+// The report's point at depth z from the case's field: the exact one, or
+// the numerical solution of a real material (solved once per case).
+class CaseField {
+ public:
+  explicit CaseField(const Case& c) {
+    if (c.numerical()) {
+      body_ = numerical::bodyOf(c);
+    } else {
+      half_.emplace(c);
+    }
+  }
+  exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
+    return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
+  }
+
+ private:
+  std::shared_ptr<const numerical::NumericalBody> body_;
+  std::optional<exact::HalfSpace> half_;
+};
 
 // The built-in set forms its power density from Tmax as if it were the rise
 // of the surface: q0 = Tmax·sqrt(G·c·k·pi/to)/2, with c·k held as 8350. Its
@@ -222,19 +243,19 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
       }
     }
   }
-  const exact::HalfSpace h(f.inputCase);
+  const CaseField h(f.inputCase);
   const std::vector<double> depths = exact::pointDepths(f.inputCase);
   std::vector<double> depthsMm;
   for (const CalcState& s : points) {
     std::optional<exact::PointResult> x;
     const auto n = static_cast<std::size_t>(s.j - 1);
-    if (!c.builtIn && n < depths.size()) x = exact::pointAt(h, c.firstLevel, c.levelStep, depths[n]);
+    if (!c.builtIn && n < depths.size()) x = h.pointAt(c.firstLevel, c.levelStep, depths[n]);
     f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
     depthsMm.push_back(f.points.back().depthMm);
   }
   // Every point asked for, also those past the report's last.
   for (std::size_t n = points.size(); n < depths.size(); ++n) {
-    const exact::PointResult x = exact::pointAt(h, f.inputCase.firstLevel, f.inputCase.levelStep, depths[n]);
+    const exact::PointResult x = h.pointAt(f.inputCase.firstLevel, f.inputCase.levelStep, depths[n]);
     f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
@@ -249,15 +270,15 @@ RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Lang
   f.program.version = PULSEHEAT_VERSION;
   f.inputCase = computedCase(c);
   f.depthsMm = depthsMm;
-  const exact::HalfSpace h(f.inputCase);
+  const CaseField h(f.inputCase);
   // The ladder's levels below the surface peak; none when the surface stays
   // below the first level.
   std::vector<double> levels;
-  for (const exact::LevelCrossing& x : exact::pointAt(h, c.firstLevel, c.levelStep, 0.0).levels) {
+  for (const exact::LevelCrossing& x : h.pointAt(c.firstLevel, c.levelStep, 0.0).levels) {
     levels.push_back(x.level);
   }
   for (std::size_t i = 0; i < depthsMm.size(); ++i) {
-    const exact::PointResult p = exact::pointAt(h, c.firstLevel, c.levelStep, depthsMm[i] * 1e-3);
+    const exact::PointResult p = h.pointAt(c.firstLevel, c.levelStep, depthsMm[i] * 1e-3);
     PointFigures point = pointBeyondTheReport(static_cast<int>(i) + 1, p, levels);
     point.depthMm = depthsMm[i];  // as given, not through metres
     // As the report's surface section: no rate or gradient extremes there.
@@ -274,6 +295,12 @@ RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Lang
 
 double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language language,
                   const std::optional<answers::HardeningCriterion>& criterion) {
+  if (f.inputCase.numerical()) {
+    const auto body = numerical::bodyOf(f.inputCase);
+    const physics::NumericalSolution& n = body->solution();
+    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->surfaceRise(), n.estimatedError,
+                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
+  }
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
@@ -293,7 +320,8 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
   }
   if (a.hardening) f.answers.hardening = hardeningFiguresOf(*a.hardening);
   if (a.melting) {
-    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts, a.melting->meltedDepthMm};
+    f.answers.melting = Melting{a.melting->meltingC, a.melting->melts,       a.melting->meltedDepthMm,
+                                a.melting->latentHeat, a.melting->liquidusC, a.melting->mushyDepthMm};
   }
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(texts::warningText(w, language));
@@ -328,6 +356,7 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.criticalRateKs = w.criticalRateKs;
   f.minTimeAboveMs = w.minTimeAboveMs;
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
+  f.threadsUsed = w.threadsUsed;
   f.boilingC = w.boilingC;
   f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
@@ -338,9 +367,11 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   return f;
 }
 
-void addPlotCurves(RunFigures& f) {
+namespace {
+
+template <class Body>
+void addCurves(RunFigures& f, const Body& h) {
   const Case& c = f.inputCase;
-  const exact::HalfSpace h(c);
   f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient,
                           [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); });
   // Dense enough that the curve is smooth and the depth each threshold
@@ -353,6 +384,16 @@ void addPlotCurves(RunFigures& f) {
     const double mm = last * i / (kDepths - 1);
     f.peakProfile.depthMm.push_back(mm);
     f.peakProfile.peakC.push_back(c.ambient + h.peakRise(mm * 1.0e-3));
+  }
+}
+
+}  // namespace
+
+void addPlotCurves(RunFigures& f) {
+  if (f.inputCase.numerical()) {
+    addCurves(f, *numerical::bodyOf(f.inputCase));
+  } else {
+    addCurves(f, exact::HalfSpace(f.inputCase));
   }
 }
 

@@ -92,17 +92,31 @@ std::string summaryText(const RunFigures& figures, Language language) {
   const Case& c = figures.inputCase;
   std::string program = figures.program.name;
   if (!figures.program.version.empty()) program += " " + figures.program.version;
+  // A numerical case's flux (found for a surface maximum) and surface peak
+  // are the solver's.
+  const auto& n = figures.numerical;
+  const double flux = n ? n->fluxWm2 : c.flux();
+  const double surfacePeak = n ? n->surfacePeakC : c.surfaceMaxCelsius();
   std::string out = texts::fill(x::kCase, language,
                                 {{"program", program},
                                  {"material", c.material},
                                  {"pulse", generalText(c.pulseMs, 6)},
-                                 {"powerDensity", generalText(c.flux() * 1.0e-4, 6)},
-                                 {"surfacePeak", generalText(c.surfaceMaxCelsius(), 6)},
+                                 {"powerDensity", generalText(flux * 1.0e-4, 6)},
+                                 {"surfacePeak", generalText(surfacePeak, 6)},
                                  {"ambient", generalText(c.ambient, 6)}}) +
                     "\n";
-  out += texts::fill(x::kProperties, language,
-                     {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
-         "\n";
+  if (n) {
+    out += texts::fill(n->converged ? x::kNumerical : x::kNumericalNotMet, language,
+                       {{"error", generalText(n->estimatedError, 2)},
+                        {"tolerance", generalText(n->tolerance, 2)},
+                        {"nodes", std::to_string(n->nodes)},
+                        {"steps", std::to_string(n->steps)}}) +
+           "\n";
+  } else {
+    out += texts::fill(x::kProperties, language,
+                       {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
+           "\n";
+  }
   if (const auto& d = figures.depthsMm; d && !d->empty()) {
     out += texts::fill(x::kDepths, language,
                        {{"count", std::to_string(d->size())},
@@ -172,8 +186,19 @@ std::string summaryText(const RunFigures& figures, Language language) {
     }
   }
   if (a.hardening || a.melting) out += "\n";
-  if (a.hardening) out += hardeningText(*a.hardening, c.surfaceMaxCelsius(), c.ambient, language);
-  if (a.melting) {
+  if (a.hardening) out += hardeningText(*a.hardening, surfacePeak, c.ambient, language);
+  if (a.melting && a.melting->latentHeat) {
+    const auto& m = *a.melting;
+    const texts::Args range{{"solidus", generalText(m.meltingC, 6)},
+                            {"liquidus", generalText(m.liquidusC.value_or(m.meltingC), 6)},
+                            {"melted", generalText(m.meltedDepthMm.value_or(0), 6)},
+                            {"mushy", generalText(m.mushyDepthMm.value_or(0), 6)}};
+    out += texts::fill(!m.melts          ? x::kRangeDoesNotMelt
+                       : m.meltedDepthMm ? x::kRangeMeltsDownTo
+                                         : x::kRangeMeltingBegins,
+                       language, range) +
+           "\n";
+  } else if (a.melting) {
     const auto& m = *a.melting;
     const std::string melting = generalText(m.meltingC, 6);
     out += (!m.melts           ? texts::fill(x::kDoesNotMelt, language, {{"melting", melting}})

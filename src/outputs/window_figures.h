@@ -59,6 +59,7 @@ struct WindowFigures {
   std::optional<double> criticalRateKs;  // of the criterion, when the material has one
   std::optional<double> minTimeAboveMs;
   double surfaceLimitC = 0;
+  unsigned threadsUsed = 0;  // the threads that computed the cells
   // The material's boiling point, past which a cell's figures are not
   // physical (the model has no evaporation); none when it has none.
   std::optional<double> boilingC;

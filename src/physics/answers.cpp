@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "physics/numerical_body.h"
 #include "physics/roots.h"
 
 namespace ph::answers {
@@ -43,7 +44,38 @@ std::optional<double> depthReached(const HalfSpace& h, double celsius) {
   return s.root();
 }
 
-std::optional<double> coolingTime85(const HalfSpace& h, double z) {
+namespace {
+
+std::optional<double> reachOf(const HalfSpace& h, double celsius) { return depthReached(h, celsius); }
+std::optional<double> reachOf(const numerical::NumericalBody& b, double celsius) { return b.depthReached(celsius); }
+
+// How finely a root in depth is worth seeking, relative: the exact field to
+// the last bit, a numerical one well below its stated error.
+double depthResolution(const HalfSpace&) { return 0; }
+double depthResolution(const numerical::NumericalBody& b) {
+  return 1e-3 * std::max(b.solution().estimatedError, 1e-6);
+}
+
+// With latent heat the solver gives the melt's depths itself: the
+// liquidus's reach (fully melted) and the solidus's (melting begun).
+std::optional<MeltingAnswer> latentMelting(const HalfSpace&, const Case&) { return std::nullopt; }
+std::optional<MeltingAnswer> latentMelting(const numerical::NumericalBody& b, const Case& c) {
+  const auto& s = b.solution();
+  if (!c.real.latent || !(c.real.latent->joulesPerKg > 0) || !s.melted || !s.mushy) return std::nullopt;
+  MeltingAnswer m;
+  m.meltingC = c.real.latent->solidus;
+  m.liquidusC = c.real.latent->liquidus;
+  m.melts = s.mushy->depth.has_value();
+  if (s.melted->depth) m.meltedDepthMm = s.melted->depth->value * 1e3;
+  if (s.mushy->depth) m.mushyDepthMm = s.mushy->depth->value * 1e3;
+  m.latentHeat = true;
+  return m;
+}
+
+// The answers on either field: the exact one of constant properties, or a
+// numerical solution through the same interface.
+template <class H>
+std::optional<double> coolingTime85On(const H& h, double z) {
   const Moment peak = h.peakMoment(z);
   const auto upper = h.coolingCrossing(z, kUpper - h.ambient(), peak);
   const auto lower = h.coolingCrossing(z, kLower - h.ambient(), peak);
@@ -51,7 +83,8 @@ std::optional<double> coolingTime85(const HalfSpace& h, double z) {
   return h.between(*upper, *lower);
 }
 
-std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) {
+template <class H>
+std::optional<CoolingMeasure> coolingMeasureOn(const H& h, double z) {
   const Moment peak = h.peakMoment(z);
   const double peakRise = h.rise(z, peak);
   const double lowerK = kLower - h.ambient(), upperK = kUpper - h.ambient();
@@ -71,7 +104,8 @@ std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) {
   return CoolingMeasure{fromC, seconds, (fromC - kLower) / seconds};
 }
 
-double timeAbove(const HalfSpace& h, double z, double celsius) {
+template <class H>
+double timeAboveOn(const H& h, double z, double celsius) {
   const Moment peak = h.peakMoment(z);
   const double riseK = celsius - h.ambient();
   const auto up = h.heatingCrossing(z, riseK, peak);
@@ -79,39 +113,13 @@ double timeAbove(const HalfSpace& h, double z, double celsius) {
   return up && down ? h.between(*up, *down) : 0.0;
 }
 
-std::vector<Warning> ladderWarnings(const Case& c) {
-  std::vector<Warning> out;
-  const std::pair<const char*, const std::optional<double>*> ladder[] = {
-      {"Ac1", &c.ac1}, {"Ac3", &c.ac3}, {"melt", &c.melting}};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = i + 1; j < 3; ++j) {
-      const auto& lower = *ladder[i].second;
-      const auto& upper = *ladder[j].second;
-      if (lower && upper && !(*lower < *upper)) {
-        out.push_back({WarningCode::ThresholdsOutOfOrder, ladder[j].first, *upper, *lower, 0, ladder[i].first});
-      }
-    }
-  }
-  return out;
-}
 
-std::optional<HardeningCriterion> hardeningCriterion(const Case& c, const std::optional<std::string>& name,
-                                                     std::optional<double> minTimeAboveMs) {
-  const std::string wanted = name.value_or("Ac3");
-  for (const Threshold& t : c.thresholds) {
-    if (t.name == wanted) return HardeningCriterion{t.name, t.celsius, c.criticalCoolingRate, minTimeAboveMs};
-  }
-  return std::nullopt;
-}
 
-HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
-  return harden(h, k, depthReached(h, k.thresholdC));
-}
-
-HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::optional<double> reach) {
+template <class H>
+HardeningAnswer hardenOn(const H& h, const HardeningCriterion& k, std::optional<double> reach) {
   HardeningAnswer r;
   r.criterion = k;
-  r.atSurface = coolingMeasure(h, 0.0);
+  r.atSurface = coolingMeasureOn(h, 0.0);
   if (reach) r.thresholdDepthMm = *reach * 1e3;
   if (k.criticalRateKs && !(h.ambient() < kLower)) {
     r.verdict = HardeningVerdict::AmbientNotBelow500;
@@ -125,21 +133,21 @@ HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::opt
     r.verdict = HardeningVerdict::NotReached;
     return r;
   }
-  r.surfaceTimeAboveMs = timeAbove(h, 0.0, k.thresholdC) * 1e3;
-  r.atThresholdDepth = coolingMeasure(h, *reach);
+  r.surfaceTimeAboveMs = timeAboveOn(h, 0.0, k.thresholdC) * 1e3;
+  r.atThresholdDepth = coolingMeasureOn(h, *reach);
 
   const auto coolsFast = [&](double z) {
     if (!k.criticalRateKs) return true;
-    const auto m = coolingMeasure(h, z);
+    const auto m = coolingMeasureOn(h, z);
     return m && m->rateKs >= *k.criticalRateKs;
   };
   const auto longEnough = [&](double z) {
-    return !k.minTimeAboveMs || timeAbove(h, z, k.thresholdC) * 1e3 >= *k.minTimeAboveMs;
+    return !k.minTimeAboveMs || timeAboveOn(h, z, k.thresholdC) * 1e3 >= *k.minTimeAboveMs;
   };
   const auto passes = [&](double z) { return coolsFast(z) && longEnough(z); };
   const auto found = [&](double z, HardeningVerdict v) {
     r.depthMm = z * 1e3;
-    r.atDepth = coolingMeasure(h, z);
+    r.atDepth = coolingMeasureOn(h, z);
     r.verdict = v;
   };
 
@@ -164,7 +172,7 @@ HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::opt
     }
     hi = z;
   }
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 200 && hi - lo > depthResolution(h) * hi; ++i) {
     const double mid = 0.5 * (lo + hi);
     if (mid <= lo || mid >= hi) break;
     (passes(mid) ? lo : hi) = mid;
@@ -173,19 +181,9 @@ HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::opt
   return r;
 }
 
-Answers answer(const Case& c) {
-  std::vector<double> mm;
-  for (const double z : exact::pointDepths(c)) mm.push_back(z * 1e3);
-  return answer(c, mm);
-}
-
-Answers answer(const Case& c, const std::vector<double>& depthsMm) {
-  return answer(c, depthsMm, hardeningCriterion(c));
-}
-
-Answers answer(const Case& c, const std::vector<double>& depthsMm,
-               const std::optional<HardeningCriterion>& criterion) {
-  const HalfSpace h(c);
+template <class H>
+Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
+                 const std::optional<HardeningCriterion>& criterion) {
   Answers r;
   r.surfacePeakC = c.ambient + h.surfaceRise();
   r.warnings = ladderWarnings(c);
@@ -206,7 +204,7 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     ThresholdAnswer a;
     a.name = t.name;
     a.celsius = t.celsius;
-    if (const auto z = depthReached(h, t.celsius)) a.depthMm = *z * 1e3;
+    if (const auto z = reachOf(h, t.celsius)) a.depthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
     if (a.depthMm && last > *a.depthMm) {
       r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
@@ -238,11 +236,11 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     CoolingTimeAtPoint x;
     x.depthMm = p.z * 1e3;
     x.peakC = p.peakC;
-    if (const auto t = coolingTime85(h, p.z)) {
+    if (const auto t = coolingTime85On(h, p.z)) {
       x.t85Ms = *t * 1e3;
       x.meanCoolingRateKs = (kUpper - kLower) / *t;
     }
-    if (const auto m = coolingMeasure(h, p.z)) {
+    if (const auto m = coolingMeasureOn(h, p.z)) {
       x.coolingFromC = m->fromC;
       x.coolingMs = m->seconds * 1e3;
       x.coolingRateKs = m->rateKs;
@@ -251,7 +249,7 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
   }
 
   if (criterion) {
-    HardeningAnswer hd = harden(h, *criterion);
+    HardeningAnswer hd = hardenOn(h, *criterion, reachOf(h, criterion->thresholdC));
     if (criterion->criticalRateKs && !(r.surfacePeakC > kUpper)) {
       r.warnings.push_back({WarningCode::NoPointPasses800, "", 0, r.surfacePeakC, 0});
     }
@@ -266,12 +264,14 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     r.hardening = std::move(hd);
   }
 
-  if (c.melting) {
+  if (auto latent = latentMelting(h, c)) {
+    r.melting = latent;
+  } else if (c.melting) {
     MeltingAnswer m;
     m.meltingC = *c.melting;
     m.melts = r.surfacePeakC > *c.melting;
     if (m.melts) {
-      if (const auto z = depthReached(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
+      if (const auto z = reachOf(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
       r.warnings.push_back(
           {WarningCode::SurfaceMelts, "", *c.melting, r.surfacePeakC, m.meltedDepthMm.value_or(0)});
     }
@@ -281,11 +281,11 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
   // The hottest temperature of the case is its surface peak; past the
   // boiling point the field, without evaporation, is not physical.
   if (c.boiling && r.surfacePeakC > *c.boiling) {
-    const auto z = depthReached(h, *c.boiling);
+    const auto z = reachOf(h, *c.boiling);
     r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
   }
 
-  if (const auto z = depthReached(h, c.firstLevel)) {
+  if (const auto z = reachOf(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
     if (last > *r.firstLevelDepthMm) {
@@ -295,6 +295,65 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
     r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
   }
   return r;
+}
+
+}  // namespace
+
+std::optional<double> coolingTime85(const HalfSpace& h, double z) { return coolingTime85On(h, z); }
+std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) { return coolingMeasureOn(h, z); }
+double timeAbove(const HalfSpace& h, double z, double celsius) { return timeAboveOn(h, z, celsius); }
+
+HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
+  return hardenOn(h, k, depthReached(h, k.thresholdC));
+}
+HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(h, k, reach);
+}
+
+std::vector<Warning> ladderWarnings(const Case& c) {
+  std::vector<Warning> out;
+  const std::pair<const char*, const std::optional<double>*> ladder[] = {
+      {"Ac1", &c.ac1}, {"Ac3", &c.ac3}, {"melt", &c.melting}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = i + 1; j < 3; ++j) {
+      const auto& lower = *ladder[i].second;
+      const auto& upper = *ladder[j].second;
+      if (lower && upper && !(*lower < *upper)) {
+        out.push_back({WarningCode::ThresholdsOutOfOrder, ladder[j].first, *upper, *lower, 0, ladder[i].first});
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<HardeningCriterion> hardeningCriterion(const Case& c, const std::optional<std::string>& name,
+                                                     std::optional<double> minTimeAboveMs) {
+  const std::string wanted = name.value_or("Ac3");
+  for (const Threshold& t : c.thresholds) {
+    if (t.name == wanted) return HardeningCriterion{t.name, t.celsius, c.criticalCoolingRate, minTimeAboveMs};
+  }
+  return std::nullopt;
+}
+
+Answers answer(const Case& c) {
+  std::vector<double> mm;
+  for (const double z : exact::pointDepths(c)) mm.push_back(z * 1e3);
+  return answer(c, mm);
+}
+
+Answers answer(const Case& c, const std::vector<double>& depthsMm) {
+  return answer(c, depthsMm, hardeningCriterion(c));
+}
+
+Answers answer(const numerical::NumericalBody& body, const Case& c, const std::vector<double>& depthsMm,
+               const std::optional<HardeningCriterion>& criterion) {
+  return answerOn(body, c, depthsMm, criterion);
+}
+
+Answers answer(const Case& c, const std::vector<double>& depthsMm,
+               const std::optional<HardeningCriterion>& criterion) {
+  if (c.numerical()) return answerOn(*numerical::bodyOf(c), c, depthsMm, criterion);
+  return answerOn(HalfSpace(c), c, depthsMm, criterion);
 }
 
 }  // namespace ph::answers

@@ -104,6 +104,12 @@ struct MeltingAnswer {
   double meltingC = 0;
   bool melts = false;                   // the surface peak exceeds it
   std::optional<double> meltedDepthMm;  // the depth whose peak equals it
+  // With latent heat (the numerical solver): meltingC is the solidus, the
+  // melted depth the liquidus's reach (fully melted) and the mushy depth
+  // the solidus's (melting begun).
+  bool latentHeat = false;
+  std::optional<double> liquidusC;
+  std::optional<double> mushyDepthMm;
 };
 
 // Where a figure leaves what the model covers: a code and the figures it
@@ -162,6 +168,15 @@ Answers answer(const Case& c);
 // hardening answer).
 Answers answer(const Case& c, const std::vector<double>& depthsMm);
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
+               const std::optional<HardeningCriterion>& criterion);
+
+// The same on a case's numerical solution already made.
+}  // namespace ph::answers
+namespace ph::numerical {
+class NumericalBody;
+}
+namespace ph::answers {
+Answers answer(const numerical::NumericalBody& body, const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion);
 
 // The building blocks, in SI units.

@@ -11,8 +11,33 @@
 #include <vector>
 
 #include "physics/beam.h"
+#include "physics/property_table.h"
 
 namespace ph {
+
+// Which field computes an entered case: the exact one of constant
+// properties, or the 1-D numerical solver (automatic: the numerical one
+// exactly when the case has what the exact one cannot hold).
+enum class SolverChoice { Automatic, Exact, Numerical };
+
+// What a case's material has beyond constant properties, each given or
+// taken from a preset's tables: the tables replace the constants, the
+// latent heat is taken up over solidus..liquidus, the losses cool the
+// heated surface towards the ambient temperature.
+struct RealMaterial {
+  std::optional<physics::PropertyTable> conductivity;  // W/(m·K)
+  std::optional<physics::PropertyTable> heatCapacity;  // J/(kg·K)
+  std::optional<physics::PropertyTable> density;       // kg/m³
+  std::optional<physics::LatentHeat> latent;
+  std::vector<physics::TransformationHeat> transformations;
+  physics::SurfaceLosses losses;
+  // The preset's tables were asked for (--properties tables).
+  bool presetTables = false;
+
+  bool any() const {
+    return conductivity || heatCapacity || density || latent || !transformations.empty() || losses.any();
+  }
+};
 
 // A named temperature an answer is asked for: the user's --threshold, or a
 // preset's Ac1, Ac3 and melt.
@@ -89,6 +114,25 @@ struct Case {
   // False once any physical value is given: the case is then computed
   // exactly instead of by the original method.
   bool builtIn = true;
+  RealMaterial real;
+  SolverChoice solver = SolverChoice::Automatic;
+
+  // True when the numerical solver computes the case.
+  bool numerical() const {
+    return solver == SolverChoice::Numerical || (solver == SolverChoice::Automatic && real.any());
+  }
+  // The material as the numerical solver takes it: the tables where given,
+  // the constants elsewhere.
+  physics::ThermalMaterial thermalMaterial() const {
+    physics::ThermalMaterial m = physics::ThermalMaterial::constant(conductivity, heatCapacity, density);
+    if (real.conductivity) m.conductivity = *real.conductivity;
+    if (real.heatCapacity) m.heatCapacity = *real.heatCapacity;
+    if (real.density) m.density = *real.density;
+    m.melting = real.latent;
+    m.transformations = real.transformations;
+    m.losses = real.losses;
+    return m;
+  }
 
   static constexpr double kDefaultSurfaceMax = 2000.0;
 
@@ -122,7 +166,8 @@ inline bool isBuiltInSet(const Case& c) {
   const Case b;
   const bool sameFlux =
       !c.powerDensity && c.surfaceMax.value_or(Case::kDefaultSurfaceMax) == Case::kDefaultSurfaceMax;
-  return sameFlux && !c.beam && c.density == b.density && c.heatCapacity == b.heatCapacity &&
+  return sameFlux && !c.beam && !c.real.any() && c.solver != SolverChoice::Numerical && c.density == b.density &&
+         c.heatCapacity == b.heatCapacity &&
          c.conductivity == b.conductivity && c.pulseMs == b.pulseMs && c.ambient == b.ambient &&
          c.firstLevel == b.firstLevel && c.levelStep == b.levelStep && c.depthMm == b.depthMm &&
          c.points == b.points && c.error == b.error;

@@ -18,6 +18,7 @@
 // Newton steps in log time, so every moment is found to about 1e-14 relative.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -118,6 +119,24 @@ class HalfSpace {
 
  private:
   double a_, k_, q0_, to_, To_;
+};
+
+// The rise at many depths at one moment, HalfSpace::rise(z, m) to the bit,
+// with what depends on the moment alone (the steps' square roots, the
+// quadrature's nodes) worked out once: for maps of the field.
+class RiseAtMoment {
+ public:
+  RiseAtMoment(const HalfSpace& h, Moment m);
+  double rise(double z) const;  // T - To, K, at depth z >= 0 (m)
+
+ private:
+  double a_, to_, scale_;
+  Moment m_;
+  double later_ = 0;  // the time since the flux was switched on, s
+  double rootLater_ = 0, rootEarlier_ = 0;
+  bool quadrature_ = false;
+  double half_ = 0;
+  std::array<double, 12> node_{}, nodeRoot_{};
 };
 
 // The point of a case at depth z (m); z = 0 is the surface point.

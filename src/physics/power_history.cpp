@@ -65,7 +65,10 @@ PowerHistory PowerHistory::train(int count, double periodSeconds) const {
       if (all.back().fraction != 0) all.push_back({all.back().seconds, 0});
       if (points_.front().fraction != 0) all.push_back({shift, 0});
     }
-    for (const auto& p : points_) all.push_back({p.seconds + shift, p.fraction});
+    // n·period + t can round below the previous pulse's end when the
+    // period equals the duration; time must not run backwards.
+    for (const auto& p : points_)
+      all.push_back({all.empty() ? p.seconds + shift : std::max(p.seconds + shift, all.back().seconds), p.fraction});
   }
   // Of the points at one time only the first and the last count.
   std::vector<Breakpoint> kept;

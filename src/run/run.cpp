@@ -55,7 +55,7 @@ WindowFigures streamWindow(const WindowJob& job, const WindowCellSink& take) {
   WindowFigures window = windowFiguresOf(grid, job.targetName);
   std::vector<WindowCellFigures> figures;
   std::size_t first = 0;
-  solver::streamWindow(job.request, grid, [&](std::span<solver::WindowCell> block) {
+  window.threadsUsed = solver::streamWindow(job.request, grid, [&](std::span<solver::WindowCell> block) {
     figures.clear();
     for (const solver::WindowCell& cell : block) figures.push_back(windowCellFiguresOf(cell));
     take(window, first, figures);

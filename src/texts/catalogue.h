@@ -80,6 +80,29 @@ inline constexpr Text kMelts{"Melting at {melting} °C: the surface melts",
 inline constexpr Text kDoesNotMelt{"Melting at {melting} °C: the surface does not melt",
                                    "Плавление при {melting} °C: поверхность не плавится"};
 inline constexpr Text kWarnings{"Warnings:", "Предупреждения:"};
+// A case the numerical solver computed, in place of kProperties.
+inline constexpr Text kNumerical{
+    "numerical solution (temperature tables, latent heat, losses): estimated error {error} (tolerance "
+    "{tolerance}), {nodes} nodes, {steps} steps",
+    "численное решение (таблицы свойств, скрытая теплота, потери): оценка погрешности {error} (допуск "
+    "{tolerance}), {nodes} узлов, {steps} шагов"};
+inline constexpr Text kNumericalNotMet{
+    "numerical solution (temperature tables, latent heat, losses): estimated error {error}, the tolerance "
+    "{tolerance} not met, {nodes} nodes, {steps} steps",
+    "численное решение (таблицы свойств, скрытая теплота, потери): оценка погрешности {error}, допуск "
+    "{tolerance} не достигнут, {nodes} узлов, {steps} шагов"};
+// Melting with latent heat, from the solidus to the liquidus.
+inline constexpr Text kRangeMeltsDownTo{
+    "Melting from {solidus} °C to {liquidus} °C: fully melted down to {melted} mm, melting begun down to "
+    "{mushy} mm",
+    "Плавление от {solidus} °C до {liquidus} °C: полностью расплавлено до глубины {melted} мм, плавление "
+    "началось до глубины {mushy} мм"};
+inline constexpr Text kRangeMeltingBegins{
+    "Melting from {solidus} °C to {liquidus} °C: melting begun down to {mushy} mm, nowhere fully melted",
+    "Плавление от {solidus} °C до {liquidus} °C: плавление началось до глубины {mushy} мм, полного "
+    "расплавления нет"};
+inline constexpr Text kRangeDoesNotMelt{"Melting from {solidus} °C to {liquidus} °C: the surface does not melt",
+                                        "Плавление от {solidus} °C до {liquidus} °C: поверхность не плавится"};
 // With --depths: where the points came from, and where the report's are.
 inline constexpr Text kDepths{
     "depths: the {count} of --depths, from {first} to {last} mm; the report keeps the case's own points down to "

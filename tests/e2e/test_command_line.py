@@ -4,6 +4,7 @@ nor data.inp; every bad option or value ends with status 64 and one line on
 standard error before the terminal is touched; --lang and the UTF-8 data.inp
 choose the language."""
 
+import json
 import os
 import re
 import shlex
@@ -119,19 +120,75 @@ class PrintOnly(unittest.TestCase):
     def test_bad_input_without_a_terminal(self):
         with open(os.path.join(self.dir, "bad.toml"), "w") as f:
             f.write('material = "c45"\npulse = 5\nfrequency = 3\n')
+        with open(os.path.join(self.dir, "table.toml"), "w") as f:
+            f.write('material = "c45"\nconductivity = [[20, 50], [800, 25], [700, 30]]\n')
         cases = [
+            (["--case", "table.toml", "--batch"], 64,
+             "pulseheat: table.toml:2: conductivity: given point 3's temperature is not above point 2's; accepted: "
+             "a conductivity in W/(m·K) from 0.1 to 500, or a table [[°C, W/(m·K)], ...]"),
+            (["--material", "c45", "--latent-heat", "2e5", "--solidus", "1500", "--liquidus", "1450", "--batch"], 64,
+             "pulseheat: --solidus: given a solidus of 1500 °C above the liquidus 1450 °C; accepted: a solidus at "
+             "most the liquidus (equal for a pure metal)"),
+            (["--material", "c45", "--properties", "tables", "--solver", "exact", "--batch"], 64,
+             'pulseheat: --solver: given "exact" for a material with temperature tables, latent or transformation '
+             'heat or surface losses; accepted: "numerical" or "auto" for such a material; "exact" for constant '
+             "properties"),
             (["--pulse", "0"], 64, "pulseheat: --pulse: given 0; accepted: a pulse length in ms from 0.001 to 10000"),
             (["--nonsense"], 64, 'pulseheat: unknown option "--nonsense"; accepted: the options of pulseheat --help'),
             (["--case", "bad.toml"], 64,
              'pulseheat: bad.toml:3: unknown key "frequency"; accepted: the keys material, density, heat-capacity, '
              "conductivity, boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, offset, ambient, first-level, level-step, depth, points, "
-             "error, threshold"),
+             "error, threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, "
+             "properties, solver"),
             (["--case", "missing.toml"], 1,
              "pulseheat: cannot open the case file missing.toml: No such file or directory"),
         ]
         for args, status, line in cases:
             got, out, err = self.run_program(*args)
             self.assertEqual((got, out, err), (status, "", line + "\n"))
+
+
+class RealMaterial(unittest.TestCase):
+    """A real material's batch run: the report goes to a folder of its own."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pulseheat-real-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run_program(self, *args):
+        r = subprocess.run([os.path.abspath(harness.BINARY), *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
+
+    def test_a_preset_with_tables_gives_the_solvers_figures(self):
+        status, out, err = self.run_program("--material", "c45", "--properties", "tables", "--pulse", "5",
+                                            "--power-density", "25000", "--lang", "en", "--batch", "--json", "-")
+        self.assertEqual((status, err), (0, ""))
+        run = json.loads(out)
+        self.assertTrue(run["numerical"]["converged"])
+        self.assertLessEqual(run["numerical"]["estimated_error"], 1e-4)
+        melting = run["answers"]["melting"]
+        self.assertTrue(melting["melts"])
+        self.assertEqual((melting["temperature_C"], melting["liquidus_C"]), (1450, 1500))
+        self.assertGreater(melting["mushy_depth_mm"], melting["melted_depth_mm"])
+        # The surface peak is the solver's, not the constant properties'.
+        self.assertAlmostEqual(run["case"]["surface_max_C"], run["points"][0]["max_temperature_C"], places=3)  # the points in single precision
+
+    def test_constants_are_the_exact_field_unless_numerical_is_asked(self):
+        args = ["--material", "c45", "--pulse", "5", "--power-density", "15000", "--lang", "en", "--batch",
+                "--json", "-"]
+        _, exact, _ = self.run_program(*args)
+        _, again, _ = self.run_program(*args, "--properties", "constants", "--solver", "exact")
+        self.assertEqual(exact, again)
+        self.assertNotIn('"numerical"', exact)
+        status, cross, err = self.run_program(*args, "--solver", "numerical")
+        self.assertEqual((status, err), (0, ""))
+        e, n = json.loads(exact), json.loads(cross)
+        rise = e["points"][0]["max_temperature_C"] - 20
+        for a, b in zip(e["points"], n["points"]):
+            self.assertLess(abs(a["max_temperature_C"] - b["max_temperature_C"]), 2e-4 * rise)
 
 
 class BadInputInATerminal(unittest.TestCase):

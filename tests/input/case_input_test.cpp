@@ -417,7 +417,8 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
        "heat-capacity, "
        "conductivity, boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, offset, ambient, first-level, level-step, depth, "
        "points, error, "
-       "threshold"},
+       "threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, properties, "
+       "solver"},
       {"pulse = \"5\"\n",
        "pulseheat: job.toml:1: pulse: given the string \"5\"; accepted: a pulse length in ms from "
        "0.001 to 10000"},
@@ -457,6 +458,116 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
       {"ambient = 25\nfirst-level = 20\n",
        "pulseheat: job.toml:2: first-level: given 20; accepted: a first level above the ambient "
        "temperature 25 °C"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.expected) << c.text;
+}
+
+// A real material: tables in place of the constants, latent and
+// transformation heats, surface losses, the preset's tables and the solver.
+TEST_F(CaseFileTest, TablesHeatsAndLossesMakeANumericalCase) {
+  const Case c = makeCase(readCaseFile(write("material = \"c45\"\n"
+                                             "conductivity = [[20, 50], [800, 25.5], [1200, 30]]\n"
+                                             "heat-capacity = [[20, 450], [700, 800]]\n"
+                                             "latent-heat = 2.7e5\n"
+                                             "solidus = 1450\n"
+                                             "liquidus = 1500\n"
+                                             "transformations = [[720, 780, 1.5e4]]\n"
+                                             "convection = 25\n"
+                                             "emissivity = 0.4\n"
+                                             "power-density = 1e4\n")));
+  EXPECT_TRUE(c.numerical());
+  EXPECT_FALSE(c.builtIn);
+  ASSERT_TRUE(c.real.conductivity && c.real.heatCapacity);
+  EXPECT_FALSE(c.real.density);
+  EXPECT_EQ(c.real.conductivity->at(800), 25.5);
+  EXPECT_EQ(c.real.heatCapacity->at(1000), 800);  // constant beyond the last point
+  ASSERT_TRUE(c.real.latent);
+  EXPECT_EQ(c.real.latent->solidus, 1450);
+  EXPECT_EQ(c.real.latent->joulesPerKg, 2.7e5);
+  ASSERT_EQ(c.real.transformations.size(), 1u);
+  EXPECT_EQ(c.real.losses.convection, 25);
+  EXPECT_EQ(c.real.losses.emissivity, 0.4);
+  const physics::ThermalMaterial m = c.thermalMaterial();
+  EXPECT_EQ(m.density.at(500), 7850);  // the preset's constant where no table is given
+
+  // The printed case reads back to the same material and the same text.
+  const std::string text = caseFileText(c);
+  const Case back = makeCase(readCaseFile(write(text, "back.toml")));
+  EXPECT_EQ(caseFileText(back), text);
+  EXPECT_EQ(back.real.conductivity->points().size(), 3u);
+  EXPECT_EQ(back.real.latent->liquidus, 1500);
+}
+
+TEST_F(CaseFileTest, PresetTablesOnlyWhenAskedAndNumbersOverThem) {
+  const Case constants = makeCase(readCaseFile(write("material = \"c45\"\n")));
+  EXPECT_FALSE(constants.numerical());
+  EXPECT_FALSE(constants.real.any());
+  const Case tables = makeCase(readCaseFile(write("material = \"c45\"\nproperties = \"tables\"\n")));
+  EXPECT_TRUE(tables.numerical());
+  EXPECT_TRUE(tables.real.presetTables && tables.real.conductivity && tables.real.latent);
+  // A number replaces the preset's table; latent heat values replace the
+  // preset's one by one.
+  const Case mixed = makeCase(readCaseFile(
+      write("material = \"c45\"\nproperties = \"tables\"\nconductivity = 40\nliquidus = 1520\n")));
+  EXPECT_FALSE(mixed.real.conductivity);
+  EXPECT_EQ(mixed.conductivity, 40);
+  EXPECT_EQ(mixed.real.latent->liquidus, 1520);
+  EXPECT_EQ(mixed.real.latent->solidus, tables.real.latent->solidus);
+  // --solver numerical makes a constant case numerical, never the built-in set.
+  CaseInput in;
+  in.solver = Given<std::string>{"numerical", "--solver"};
+  const Case cross = makeCase(in);
+  EXPECT_TRUE(cross.numerical());
+  EXPECT_FALSE(cross.builtIn);
+  in.solver = Given<std::string>{"exact", "--solver"};
+  EXPECT_TRUE(makeCase(in).builtIn);
+}
+
+TEST_F(CaseFileTest, BadTablesAndHeatsNameTheirLine) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"conductivity = [[20, 50], [10, 40]]\n",
+       "pulseheat: job.toml:1: conductivity: given point 2's temperature is not above point 1's; accepted: "
+       "a conductivity in W/(m·K) from 0.1 to 500, or a table [[°C, W/(m·K)], ...]"},
+      {"heat-capacity = [[20, 450], [700, 0]]\n",
+       "pulseheat: job.toml:1: heat-capacity: given point 2's value is not positive; accepted: a specific "
+       "heat in J/(kg·K) from 100 to 5000, or a table [[°C, J/(kg·K)], ...]"},
+      {"density = [[20, 7800], [700, 50]]\n",
+       "pulseheat: job.toml:1: density: given point 2 [700, 50]; accepted: a density in kg/m³ from 100 to "
+       "30000, or a table [[°C, kg/m³], ...]"},
+      {"conductivity = [[20, 50],\n  [30]]\n",
+       "pulseheat: job.toml:2: conductivity: given an array; accepted: a conductivity in W/(m·K) from 0.1 "
+       "to 500, or a table [[°C, W/(m·K)], ...]"},
+      {"conductivity = []\n",
+       "pulseheat: job.toml:1: conductivity: given an empty table; accepted: a conductivity in W/(m·K) "
+       "from 0.1 to 500, or a table [[°C, W/(m·K)], ...]"},
+      {"latent-heat = 2e5\nsolidus = 1500\nliquidus = 1400\n",
+       "pulseheat: job.toml:2: solidus: given a solidus of 1500 °C above the liquidus 1400 °C; accepted: a "
+       "solidus at most the liquidus (equal for a pure metal)"},
+      {"latent-heat = 2e5\n",
+       "pulseheat: job.toml:1: latent-heat: given 2e+05 alone; accepted: latent-heat, solidus and "
+       "liquidus together (solidus = liquidus for a pure metal), or --properties tables for a preset's"},
+      {"transformations = [[800, 700, 1e4]]\n",
+       "pulseheat: job.toml:1: transformations: given transformation 1 [800, 700, 10000]; accepted: an "
+       "array of [°C from, °C to, J/kg] triples, from at most to, the heat 0 to 1e7, from above the "
+       "ambient temperature"},
+      {"emissivity = 1.5\n", "pulseheat: job.toml:1: emissivity: given 1.5; accepted: an emissivity from 0 to 1"},
+      {"properties = \"tables\"\n",
+       "pulseheat: job.toml:1: properties: given \"tables\" for the material builtin; accepted: "
+       "\"constants\", or \"tables\" for a preset with tables: c45, 42crmo4, x5crni18-10, ti6al4v, "
+       "al6061, copper, tungsten"},
+      {"properties = \"handbook\"\n",
+       "pulseheat: job.toml:1: properties: given \"handbook\"; accepted: \"tables\" (the preset's "
+       "temperature tables) or \"constants\" (its constant values)"},
+      {"solver = \"exact\"\nconvection = 10\n",
+       "pulseheat: job.toml:1: solver: given \"exact\" for a material with temperature tables, latent or "
+       "transformation heat or surface losses; accepted: \"numerical\" or \"auto\" for such a material; "
+       "\"exact\" for constant properties"},
+      {"solver = \"fast\"\n",
+       "pulseheat: job.toml:1: solver: given \"fast\"; accepted: \"exact\" (constant properties only), "
+       "\"numerical\" or \"auto\""},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.expected) << c.text;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <numbers>
 #include <vector>
@@ -40,6 +41,63 @@ TEST(ExactIerfc, MatchesFiftyDigitValuesAcrossTheCancellingRange) {
   for (const Row& r : rows) EXPECT_LT(rel(ierfc(r.x), r.value), 2e-14) << r.x;
 }
 
+// Across the pieces, at the values of the doubles given (not of the
+// decimals): within 4 ulp (2.9 at worst of 30000 random points), where
+// exp(-x²)/sqrt(pi) - x·erfc(x) in doubles is off by up to 100 ulp before
+// x = 3 and exp(-x·x) alone by x²/2 ulp.
+TEST(ExactIerfc, IsWithinAFewUlpOfFortyDigitValues) {
+  struct Row {
+    double x, value;
+  };
+  const Row rows[] = {
+      {0.1, 0.46982209499629695586},     {0.7, 0.12009826589146223142},
+      {1.0, 0.050254541660012221011},    {1.3, 0.018314321820883003814},
+      {1.9, 0.0015641857647131078993},   {2.0, 0.00097802271495149525267},
+      {2.5, 0.000071762071563957511283}, {2.75, 0.000016428337717894861662},
+      {2.99, 3.5830438470627471922e-6},  {3.3, 4.2816289354422310301e-7},
+      {3.75, 1.4238883479164533554e-8},  {4.2, 3.2294493905453134732e-10},
+      {4.9, 4.1419914230074585939e-13},  {5.5, 6.4841667745542065598e-16},
+      {5.99, 1.9754648749526670907e-18}, {6.0, 1.7466416874697627613e-18},
+  };
+  const double ulp = std::numeric_limits<double>::epsilon();
+  for (const Row& r : rows) EXPECT_LT(rel(ierfc(r.x), r.value), 4 * ulp) << r.x;
+}
+
+// The pieces meet: on both sides of each joint the function goes on as the
+// derivative -erfc(x) says, to the rounding.
+TEST(ExactIerfc, ThePiecesJoinWithoutASeam) {
+  for (int k = 1; k <= 24; ++k) {
+    const double joint = 0.25 * k;
+    const double below = std::nextafter(joint, 0.0), at = ierfc(joint);
+    const double expected = at + std::erfc(joint) * (joint - below);
+    EXPECT_LT(rel(ierfc(below), expected), 4 * std::numeric_limits<double>::epsilon()) << joint;
+  }
+}
+
+// Where the continued fraction is cut shorter for speed it must still give
+// the double that 60 terms give, most of all just above each place the
+// depth changes, where it converges slowest.
+TEST(ExactIerfc, TheFractionCutShortIsTheFullFractionToTheBit) {
+  const auto full = [](double x) {
+    double K = 0;
+    for (int n = 60; n >= 1; --n) K = (0.5 * n) / (x + K);
+    return std::exp(-x * x) / std::sqrt(std::numbers::pi) * K / (x + K);
+  };
+  int checked = 0;
+  for (const double from : {6.0, 8.0, 12.0, 20.0}) {
+    double x = from;
+    for (int i = 0; i < 2000; ++i, x = std::nextafter(x, 99.0)) {
+      ASSERT_EQ(ierfc(x), full(x)) << x;
+      ++checked;
+    }
+  }
+  for (double x = 6.0; x < 30.0; x += 1.0 / 4096) {
+    ASSERT_EQ(ierfc(x), full(x)) << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100000);
+}
+
 TEST(ExactSurface, RiseIsTheSquareRootLawDuringAndAfterThePulse) {
   const Case c = builtInPhysical();
   const HalfSpace h(c);
@@ -73,6 +131,36 @@ TEST(ExactField, RiseAtDepthMatchesThePlainFormulation) {
     }
   }
   EXPECT_LT(to, 1.0000001e-3);
+}
+
+// Every way the rise is formed: the one step during the pulse, the two
+// steps' difference after it, the quadrature long after it, and the moments
+// where the quadrature is close (s = 4·to, c·to = s²); at the surface and at
+// depths down to where the heat does not arrive.
+TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
+  const HalfSpace h(builtInPhysical());
+  const double to = h.pulse(), a = h.diffusivity();
+  std::vector<Moment> moments = {Moment::during(0), Moment::during(1e-12), Moment::during(0.4 * to),
+                                 Moment::during(to), Moment::after(0), Moment::after(1e-9),
+                                 Moment::after(0.5 * to), Moment::after(4 * to),
+                                 Moment::after(std::nextafter(4 * to, 0.0)), Moment::after(30 * to),
+                                 Moment::after(1e4 * to)};
+  std::vector<double> depths = {0, 1e-8, 1e-6};
+  for (double z = 2e-6; z < 5e-3; z *= 1.07) depths.push_back(z);
+  // The depths where c·to = s² for the moments after the pulse.
+  for (const Moment& m : moments) {
+    if (m.afterPulse && m.offset > 0) depths.push_back(std::sqrt(4 * a * m.offset * m.offset / to));
+  }
+  int quadratures = 0;
+  for (const Moment& m : moments) {
+    const RiseAtMoment at(h, m);
+    for (const double z : depths) {
+      ASSERT_EQ(at.rise(z), h.rise(z, m)) << z << (m.afterPulse ? " after " : " during ") << m.offset;
+      const double c = z * z / (4 * a);
+      quadratures += m.afterPulse && m.offset >= 4 * to && c * to <= m.offset * m.offset;
+    }
+  }
+  EXPECT_GT(quadratures, 50);
 }
 
 TEST(ExactField, IsLinearInTheFluxWithTheMomentsUnchanged) {

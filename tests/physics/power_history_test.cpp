@@ -46,6 +46,13 @@ TEST(PowerHistory, TrainRepeatsThePulse) {
   EXPECT_EQ(joined.at(1e-3), 1);
   EXPECT_DOUBLE_EQ(joined.energy(), 2e-3);
   EXPECT_THROW(PowerHistory::rectangle(2e-3).train(2, 1e-3), std::invalid_argument);
+  // Touching pulses whose starts n·period round below the last one's end
+  // (49·0.005 + 0.005 > 50·0.005 in doubles): time never runs backwards.
+  const auto many = PowerHistory::rectangle(5e-3).train(60, 5e-3);
+  for (std::size_t k = 1; k < many.points().size(); ++k)
+    ASSERT_LE(many.points()[k - 1].seconds, many.points()[k].seconds) << k;
+  for (const Segment& seg : many.segments()) ASSERT_LT(seg.start, seg.end);
+  EXPECT_NEAR(many.energy(), 0.3, 1e-15);
 }
 
 TEST(PowerHistory, RefusesBadSchedules) {

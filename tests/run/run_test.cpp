@@ -47,6 +47,68 @@ TEST_F(RunEntry, WithoutAReportPathNothingIsWrittenAndTheFiguresAreTheSame) {
   }
 }
 
+// A real material's case goes through the numerical solver: its figures
+// agree with the exact ones where the properties are constant, a surface
+// maximum is met by the flux found, and latent heat gives the mushy depth.
+TEST_F(RunEntry, ANumericalCaseFillsTheSameRecord) {
+  Case c;
+  c.material = "c45";
+  c.pulseMs = 5;
+  c.powerDensity = 15000;
+  c.thresholds = {{"Ac1", 725}, {"Ac3", 798}};
+  c.ac3 = 798;
+  c.criticalCoolingRate = 300;
+  c.builtIn = false;
+  Case n = c;
+  n.solver = SolverChoice::Numerical;
+  const RunOutput exact = run(CaseJob{c}, {kEnglish, Date{2030, 1, 2}, std::nullopt});
+  const RunOutput numerical = run(CaseJob{n}, {kEnglish, Date{2030, 1, 2}, std::nullopt});
+  ASSERT_TRUE(exact.figures && numerical.figures);
+  EXPECT_FALSE(exact.figures->numerical);
+  ASSERT_TRUE(numerical.figures->numerical);
+  EXPECT_TRUE(numerical.figures->numerical->converged);
+  const auto& e = *exact.figures;
+  const auto& f = *numerical.figures;
+  ASSERT_EQ(f.points.size(), e.points.size());
+  const double rise = e.points.front().maxTemperatureC - c.ambient;
+  for (std::size_t k = 0; k < f.points.size(); ++k) {
+    EXPECT_NEAR(f.points[k].maxTemperatureC, e.points[k].maxTemperatureC, 2e-4 * rise) << k;
+    ASSERT_EQ(f.points[k].crossings.size(), e.points[k].crossings.size()) << k;
+  }
+  ASSERT_EQ(f.answers.thresholds.size(), e.answers.thresholds.size());
+  for (std::size_t k = 0; k < f.answers.thresholds.size(); ++k) {
+    ASSERT_TRUE(f.answers.thresholds[k].depthReachedMm && e.answers.thresholds[k].depthReachedMm);
+    EXPECT_NEAR(*f.answers.thresholds[k].depthReachedMm, *e.answers.thresholds[k].depthReachedMm,
+                1e-3 * *e.answers.thresholds[k].depthReachedMm);
+  }
+  ASSERT_TRUE(f.answers.hardening && e.answers.hardening);
+  EXPECT_EQ(f.answers.hardening->verdict, e.answers.hardening->verdict);
+
+  // The preset's tables under a surface maximum: the flux found meets it.
+  Case t = c;
+  t.powerDensity.reset();
+  t.surfaceMax = 1200;
+  t.real.presetTables = true;
+  t.real.conductivity = physics::PropertyTable::fromPoints({{20, 53.3}, {800, 27.3}});
+  t.real.heatCapacity = physics::PropertyTable::fromPoints({{20, 440}, {700, 760}, {735, 5000}, {760, 900}, {900, 650}});
+  const RunOutput tables = run(CaseJob{t}, {kEnglish, Date{2030, 1, 2}, std::nullopt});
+  ASSERT_TRUE(tables.figures && tables.figures->numerical);
+  EXPECT_NEAR(tables.figures->numerical->surfacePeakC, 1200, 1e-4);
+  EXPECT_NEAR(tables.figures->points.front().maxTemperatureC, 1200, 1e-3);
+
+  // Latent heat: the melt's two depths, the mushy one the deeper.
+  Case m = c;
+  m.powerDensity = 25000;
+  m.real.latent = physics::LatentHeat{1450, 1500, 2.7e5};
+  const RunOutput melt = run(CaseJob{m}, {kEnglish, Date{2030, 1, 2}, std::nullopt});
+  ASSERT_TRUE(melt.figures && melt.figures->answers.melting);
+  const Melting& mm = *melt.figures->answers.melting;
+  EXPECT_TRUE(mm.latentHeat && mm.melts);
+  ASSERT_TRUE(mm.meltedDepthMm && mm.mushyDepthMm);
+  EXPECT_GT(*mm.mushyDepthMm, *mm.meltedDepthMm);
+  EXPECT_GT(*mm.meltedDepthMm, 0);
+}
+
 TEST_F(RunEntry, ASolveAndAWindowFillTheirOwnParts) {
   Case base;
   base.material = "42crmo4";
