@@ -184,7 +184,7 @@ Proceed calculateOn(const Case& c, const Body& h, CalcState& s, CalcObserver& ob
 }  // namespace
 
 Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
-  if (c.beam) return calculateOn(c, physics::SpotBody(c), s, observer);
+  if (c.beam) return calculateOn(c, *physics::spotBodyOf(c), s, observer);
   if (c.numerical()) return calculateOn(c, *numerical::bodyOf(c), s, observer);
   return calculateOn(c, exact::HalfSpace(c), s, observer);
 }

@@ -10,6 +10,7 @@
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/numerical_body.h"
+#include "physics/spot_case.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -117,16 +118,20 @@ class CaseField {
   explicit CaseField(const Case& c) {
     if (c.numerical()) {
       body_ = numerical::bodyOf(c);
+    } else if (c.beam) {
+      spot_ = physics::spotBodyOf(c);
     } else {
       half_.emplace(c);
     }
   }
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
+    if (spot_) return physics::pointAt(*spot_, firstLevel, levelStep, z);
     return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
   }
 
  private:
   std::shared_ptr<const numerical::NumericalBody> body_;
+  std::shared_ptr<const physics::SpotBody> spot_;
   std::optional<exact::HalfSpace> half_;
 };
 
@@ -392,6 +397,8 @@ void addCurves(RunFigures& f, const Body& h) {
 void addPlotCurves(RunFigures& f) {
   if (f.inputCase.numerical()) {
     addCurves(f, *numerical::bodyOf(f.inputCase));
+  } else if (f.inputCase.beam) {
+    addCurves(f, *physics::spotBodyOf(f.inputCase));
   } else {
     addCurves(f, exact::HalfSpace(f.inputCase));
   }

@@ -6,6 +6,7 @@
 
 #include "physics/numerical_body.h"
 #include "physics/roots.h"
+#include "physics/spot_case.h"
 
 namespace ph::answers {
 
@@ -48,10 +49,23 @@ namespace {
 
 std::optional<double> reachOf(const HalfSpace& h, double celsius) { return depthReached(h, celsius); }
 std::optional<double> reachOf(const numerical::NumericalBody& b, double celsius) { return b.depthReached(celsius); }
+std::optional<double> reachOf(const physics::SpotBody& b, double celsius) { return b.depthReached(celsius); }
+
+// The depth a temperature judged at the hottest surface point reaches
+// (melting, boiling): the uniform surface's is everywhere the same, a
+// spot's is under its centre or its track's centre line.
+template <class H>
+std::optional<double> hottestReachOf(const H& h, double celsius) { return reachOf(h, celsius); }
+std::optional<double> hottestReachOf(const physics::SpotBody& b, double celsius) {
+  return b.centreDepthReached(celsius);
+}
 
 // How finely a root in depth is worth seeking, relative: the exact field to
 // the last bit, a numerical one well below its stated error.
 double depthResolution(const HalfSpace&) { return 0; }
+// A spot's field holds 1e-9 of each rise; its moments, and so the cooling
+// measure a hardened depth is judged by, about 1e-6 of themselves.
+double depthResolution(const physics::SpotBody&) { return 1e-6; }
 double depthResolution(const numerical::NumericalBody& b) {
   return 1e-3 * std::max(b.solution().estimatedError, 1e-6);
 }
@@ -59,6 +73,7 @@ double depthResolution(const numerical::NumericalBody& b) {
 // With latent heat the solver gives the melt's depths itself: the
 // liquidus's reach (fully melted) and the solidus's (melting begun).
 std::optional<MeltingAnswer> latentMelting(const HalfSpace&, const Case&) { return std::nullopt; }
+std::optional<MeltingAnswer> latentMelting(const physics::SpotBody&, const Case&) { return std::nullopt; }
 std::optional<MeltingAnswer> latentMelting(const numerical::NumericalBody& b, const Case& c) {
   const auto& s = b.solution();
   if (!c.real.latent || !(c.real.latent->joulesPerKg > 0) || !s.melted || !s.mushy) return std::nullopt;
@@ -271,7 +286,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     m.meltingC = *c.melting;
     m.melts = r.surfacePeakC > *c.melting;
     if (m.melts) {
-      if (const auto z = reachOf(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
+      if (const auto z = hottestReachOf(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
       r.warnings.push_back(
           {WarningCode::SurfaceMelts, "", *c.melting, r.surfacePeakC, m.meltedDepthMm.value_or(0)});
     }
@@ -281,7 +296,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
   // The hottest temperature of the case is its surface peak; past the
   // boiling point the field, without evaporation, is not physical.
   if (c.boiling && r.surfacePeakC > *c.boiling) {
-    const auto z = reachOf(h, *c.boiling);
+    const auto z = hottestReachOf(h, *c.boiling);
     r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
   }
 
@@ -353,6 +368,7 @@ Answers answer(const numerical::NumericalBody& body, const Case& c, const std::v
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
   if (c.numerical()) return answerOn(*numerical::bodyOf(c), c, depthsMm, criterion);
+  if (c.beam) return answerOn(*physics::spotBodyOf(c), c, depthsMm, criterion);
   return answerOn(HalfSpace(c), c, depthsMm, criterion);
 }
 

@@ -42,10 +42,13 @@ SpotBody::SpotBody(const Case& c, std::optional<double> powerW, Line line)
   if (beam_.offset == 0) {
     surfaceRise_ = peakRise(0);
   } else {
-    Case centre = c;
-    if (powerW) centre.beam->powerW = powerW;
-    surfaceRise_ = SpotBody(centre, powerW, Line::centre).peakRise(0);
+    centre_ = std::make_shared<const SpotBody>(c, powerW, Line::centre);
+    surfaceRise_ = centre_->peakRise(0);
   }
+}
+
+std::optional<double> SpotBody::centreDepthReached(double celsius) const {
+  return centre_ ? centre_->depthReached(celsius) : depthReached(celsius);
 }
 
 double SpotBody::surfaceRise() const { return surfaceRise_; }
@@ -53,8 +56,14 @@ double SpotBody::surfaceRise() const { return surfaceRise_; }
 std::unique_ptr<PointField> SpotBody::field(double z) const { return std::make_unique<SpotField>(beam_, a_, k_, z); }
 
 HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) const {
+  for (const Searched& s : searched_)
+    if (s.z == z && s.rises == levelRises) return s.point;
   const SpotField f(beam_, a_, k_, z);
-  return searchField(f, levelRises, pulseStartsOf(beam_), z == 0);
+  HistoryPoint p = searchField(f, levelRises, pulseStartsOf(beam_), z == 0);
+  // A case's points, each asked for by the report and again by the outputs.
+  if (searched_.size() >= 64) searched_.erase(searched_.begin());
+  searched_.push_back({z, levelRises, p});
+  return p;
 }
 
 const SpotBody::Peaked& SpotBody::peaked(double z) const {
@@ -69,6 +78,7 @@ const SpotBody::Peaked& SpotBody::peaked(double z) const {
 }
 
 double SpotBody::rise(double z, exact::Moment m) const { return peaked(z).field->rise(m.offset); }
+double SpotBody::rate(double z, exact::Moment m) const { return peaked(z).field->rate(m.offset); }
 
 exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).point.peak.seconds); }
 
@@ -124,6 +134,29 @@ std::optional<double> SpotBody::depthReached(double celsius) const {
   // precision of 1e-9 in the rise leaves of it.
   const roots::Root r = roots::brent(inLog, std::log(lo), std::log(hi), {1e-10, 0});
   return std::exp(r.x);
+}
+
+namespace {
+
+bool sameBody(const Case& a, const Case& b) {
+  const BeamSettings &x = *a.beam, &y = *b.beam;
+  return a.density == b.density && a.heatCapacity == b.heatCapacity && a.conductivity == b.conductivity &&
+         a.pulseMs == b.pulseMs && a.ambient == b.ambient && x.powerW == y.powerW &&
+         x.absorptivity == y.absorptivity && x.shape == y.shape && x.diameterMm == y.diameterMm &&
+         x.widthMm == y.widthMm && x.lengthMm == y.lengthMm && x.speedMmS == y.speedMmS &&
+         x.offsetMm == y.offsetMm;
+}
+
+}  // namespace
+
+std::shared_ptr<const SpotBody> spotBodyOf(const Case& c) {
+  thread_local std::optional<Case> lastCase;
+  thread_local std::shared_ptr<const SpotBody> lastBody;
+  if (!lastBody || !sameBody(*lastCase, c)) {
+    lastBody = std::make_shared<const SpotBody>(c);
+    lastCase = c;
+  }
+  return lastBody;
 }
 
 exact::PointResult pointAt(const SpotBody& body, double firstLevel, double levelStep, double z) {
@@ -182,7 +215,7 @@ namespace ph {
 double beamSurfaceRise(const Case& c) {
   const physics::Beam beam = physics::centreBeamOf(c);
   if (!(beam.power > 0)) return 0;
-  return physics::SpotBody(c, std::nullopt, physics::SpotBody::Line::centre).surfaceRise();
+  return physics::spotBodyOf(c)->surfaceRise();
 }
 
 }  // namespace ph

@@ -59,13 +59,15 @@ class SpotBody {
 
   // This body's field at depth z >= 0 (m).
   std::unique_ptr<PointField> field(double z) const;
-  // The full searches at depth z for the given rises (K above the ambient).
+  // The full searches at depth z for the given rises (K above the ambient);
+  // the last few asked for are kept.
   HistoryPoint search(double z, const std::vector<double>& levelRises) const;
 
   exact::Moment at(double seconds) const { return exact::Moment::during(seconds); }
   double seconds(exact::Moment m) const { return m.offset; }
   double between(exact::Moment earlier, exact::Moment later) const { return later.offset - earlier.offset; }
   double rise(double z, exact::Moment m) const;
+  double rate(double z, exact::Moment m) const;
 
   exact::Moment peakMoment(double z) const;
   double peakRise(double z) const;
@@ -79,6 +81,8 @@ class SpotBody {
   // The depth (m) whose peak is `celsius`; none when the surface's peak
   // does not exceed it or it is not above the ambient temperature.
   std::optional<double> depthReached(double celsius) const;
+  // The same under the hottest surface point, where melting is judged.
+  std::optional<double> centreDepthReached(double celsius) const;
 
  private:
   struct Peaked {
@@ -90,9 +94,21 @@ class SpotBody {
   Beam beam_;
   double a_, k_, ambient_;
   double surfaceRise_ = 0;
+  // The hottest surface point's line, when the point lies off it.
+  std::shared_ptr<const SpotBody> centre_;
   // A depth's field and its peak, asked for again and again by the answers.
   mutable std::map<double, Peaked> cache_;
+  struct Searched {
+    double z;
+    std::vector<double> rises;
+    HistoryPoint point;
+  };
+  mutable std::vector<Searched> searched_;
 };
+
+// The body of a case with a beam, made once per thread for the last case
+// asked: a run's report points, answers and plot all take the same one.
+std::shared_ptr<const SpotBody> spotBodyOf(const Case& c);
 
 // The point of a spot's case at depth z (m), as exact::pointAt gives the
 // uniform surface's: the peak, the extreme rates and gradient (none at the
