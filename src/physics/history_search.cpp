@@ -56,6 +56,13 @@ class View {
   virtual bool hasSlopes() const = 0;
   // Whether the extreme rates and the steepest gradient are wanted.
   virtual bool extremes() const { return true; }
+  // Whether interval i is sampled at its end alone, not from its start on.
+  virtual bool evenly(int) const { return false; }
+  // The rise and the rate alone, where the gradient costs as much again.
+  virtual PointSample riseAndRate(Instant at) const { return this->at(at); }
+  // How finely a moment is resolved: to the last bits, or to the field's
+  // own precision where a root cannot be placed more finely.
+  virtual roots::Tolerance tolerance() const { return kOffset; }
 };
 
 class HistoryView final : public View {
@@ -76,17 +83,30 @@ class HistoryView final : public View {
   const HistoryField& f_;
 };
 
-// Any field at one point: its range from first() split at its breakpoints.
+// Any field at one point: its range from first() split at its breakpoints
+// and at the marks the caller sets, each interval from a mark sampled at
+// its end alone (the marks themselves lie as densely as the field needs).
 class PointView final : public View {
  public:
-  PointView(const PointField& f, std::vector<double> pulseStarts, bool surface, bool extremes)
-      : f_(f), starts_(std::move(pulseStarts)), surface_(surface), extremes_(extremes) {
+  PointView(const PointField& f, const FieldSearch& how) : f_(f), how_(how) {
+    std::vector<double> cuts = f.breakpoints();
+    std::vector<double> marks;
+    for (const double m : how.marks)
+      if (m > f.first() && std::find(cuts.begin(), cuts.end(), m) == cuts.end()) marks.push_back(m);
+    cuts.insert(cuts.end(), marks.begin(), marks.end());
+    std::sort(cuts.begin(), cuts.end());
     times_.push_back(f.first());
-    for (const double t : f.breakpoints())
+    for (const double t : cuts)
       if (t > times_.back()) times_.push_back(t);
-    if (starts_.empty()) starts_.push_back(times_.front());
+    for (const double t : times_)
+      marked_.push_back(std::find(marks.begin(), marks.end(), t) != marks.end());
+    if (how_.pulseStarts.empty()) how_.pulseStarts.push_back(times_.front());
   }
-  PointSample at(Instant at) const override { return f_.sample(seconds(at)); }
+  PointSample at(Instant at) const override {
+    const double t = seconds(at);
+    if (how_.extremes) return f_.sample(t);
+    return {f_.rise(t), f_.rate(t), std::numeric_limits<double>::quiet_NaN()};
+  }
   double rate(Instant at) const override { return f_.rate(seconds(at)); }
   double gradient(Instant at) const override { return f_.gradient(seconds(at)); }
   double seconds(Instant at) const override { return times_[at.index] + at.offset; }
@@ -95,20 +115,27 @@ class PointView final : public View {
     return (times_[later.index] - times_[earlier.index]) + (later.offset - earlier.offset);
   }
   const std::vector<double>& times() const override { return times_; }
-  double featureTime() const override { return f_.featureTime(); }
+  double featureTime() const override { return how_.featureTime > 0 ? how_.featureTime : f_.featureTime(); }
   double limit() const override { return f_.limit(); }
   double settleLag() const override { return std::max(f_.last() - times_.back(), 0.0); }
-  const std::vector<double>& pulseStarts() const override { return starts_; }
-  bool surface() const override { return surface_; }
+  const std::vector<double>& pulseStarts() const override { return how_.pulseStarts; }
+  bool surface() const override { return how_.surface; }
   bool hasSlopes() const override { return f_.hasSlopes(); }
-  bool extremes() const override { return extremes_; }
+  bool extremes() const override { return how_.extremes; }
+  bool evenly(int index) const override { return marked_[index] && index + 1 < intervals(); }
+  PointSample riseAndRate(Instant at) const override {
+    const double t = seconds(at);
+    return {f_.rise(t), f_.rate(t), std::numeric_limits<double>::quiet_NaN()};
+  }
+  roots::Tolerance tolerance() const override {
+    return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
+  }
 
  private:
   const PointField& f_;
+  FieldSearch how_;
   std::vector<double> times_;
-  std::vector<double> starts_;
-  bool surface_;
-  bool extremes_;
+  std::vector<bool> marked_;
 };
 
 class Search {
@@ -116,6 +143,8 @@ class Search {
   explicit Search(const View& f) : f_(f), surface_(f.surface()) {}
 
   HistoryPoint run(const std::vector<double>& levelRises);
+  // The crossings of one more rise, once run() has scanned the field.
+  HistoryLevel level(double rise) const;
 
  private:
   PointSample eval(int i, double s) const { return f_.at({i, s}); }
@@ -130,9 +159,9 @@ class Search {
   std::optional<HistoryCrossing> crossing(const Turn& a, const Turn& b, double rise) const;
   std::optional<HistoryCrossing> crossingAfter(const Turn& last, double rise) const;
 
-  // Without the slopes: the extremes of the rate and the gradient from
-  // their values alone, about each sample that beats its neighbours.
-  void refineExtremes(int i, const std::vector<Sample>& grid);
+  // Without the slopes: an extreme of the rate or the gradient from their
+  // values alone, about the sample that is best (sign -1: the largest).
+  FieldState refineExtreme(std::vector<FieldState> candidates, double sign, bool rate) const;
 
   const View& f_;
   bool surface_;
@@ -151,6 +180,10 @@ std::vector<Sample> Search::samples(int i, double length) const {
   std::vector<Sample> grid;
   grid.push_back({0, eval(i, 0)});
   if (!(length > 0)) return grid;
+  if (f_.evenly(i)) {
+    grid.push_back({length, eval(i, length)});
+    return grid;
+  }
   const double c = f_.featureTime();
   std::vector<double> offsets;
   double s = c > 0 ? std::min(c, length) / 16 : length * 1e-4;
@@ -205,7 +238,7 @@ double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
   if (!f_.hasSlopes()) {
     const auto rate = [&](double s) { return f_.rate({i, s}); };
     roots::Brent br(a.s, b.s, a.v.rate, b.v.rate);
-    for (int it = 0; it < roots::kMaxIterations && !br.done(kOffset); ++it) br.step(rate);
+    for (int it = 0; it < roots::kMaxIterations && !br.done(f_.tolerance()); ++it) br.step(rate);
     return br.root();
   }
   const auto fdf = [&](double s) {
@@ -213,7 +246,7 @@ double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
     return roots::Slope{v.rate, v.rateSlope};
   };
   roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, roots::midpoint(a.s, b.s));
-  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
+  for (int it = 0; it < roots::kMaxIterations && !n.done(f_.tolerance()); ++it) n.step(fdf);
   return n.root();
 }
 
@@ -225,7 +258,7 @@ double Search::refineZero(int i, const Sample& a, const Sample& b, double (*part
   if (fb == 0) return b.s;
   const auto f = [&](double s) { return part(eval(i, s)); };
   roots::Brent br(a.s, b.s, fa, fb);
-  for (int it = 0; it < roots::kMaxIterations && !br.done(kOffset); ++it) br.step(f);
+  for (int it = 0; it < roots::kMaxIterations && !br.done(f_.tolerance()); ++it) br.step(f);
   return br.root();
 }
 
@@ -244,7 +277,7 @@ void Search::scan(int i, double length) {
   };
   // At the surface the rate just after a step of the flux is unbounded; its
   // sign there is that of the step, and the grid starts past it.
-  for (std::size_t k = surface_ ? 1 : 0; k + 1 < grid.size(); ++k) {
+  for (std::size_t k = surface_ && !f_.evenly(i) ? 1 : 0; k + 1 < grid.size(); ++k) {
     const Sample &a = grid[k], &b = grid[k + 1];
     if (a.v.rate != 0 && roots::signsDiffer(a.v.rate, b.v.rate)) {
       const double s = refineRateZero(i, a, b);
@@ -258,25 +291,32 @@ void Search::scan(int i, double length) {
     if (a.v.gradientRate != 0 && roots::signsDiffer(a.v.gradientRate, b.v.gradientRate))
       add(gradientCandidates_, refineZero(i, a, b, +gradientRate));
   }
-  if (!surface_ && !f_.hasSlopes() && f_.extremes()) refineExtremes(i, grid);
   if (i + 1 == f_.intervals() && length > 0) turns_.push_back({{i, length}, grid.back().v});
 }
 
-void Search::refineExtremes(int i, const std::vector<Sample>& grid) {
-  // Brent's minimiser resolves a moment to about 1e-8 of itself.
-  constexpr roots::Tolerance kMoment{std::numeric_limits<double>::min(), 1e-8};
-  const auto refine = [&](std::size_t k, double sign, bool rate, std::vector<FieldState>& to) {
-    const auto part = [&](double s) { return sign * (rate ? f_.rate({i, s}) : f_.gradient({i, s})); };
-    const roots::Minimum m = roots::minimise(part, grid[k - 1].s, grid[k + 1].s, kMoment);
-    const Instant at{i, m.x};
-    to.push_back(state(at, eval(i, m.x)));
-  };
-  for (std::size_t k = 1; k + 1 < grid.size(); ++k) {
-    const double r = grid[k].v.rate, g = grid[k].v.gradient;
-    if (r > grid[k - 1].v.rate && r >= grid[k + 1].v.rate) refine(k, -1, true, rateCandidates_);
-    if (r < grid[k - 1].v.rate && r <= grid[k + 1].v.rate) refine(k, 1, true, rateCandidates_);
-    if (g < grid[k - 1].v.gradient && g <= grid[k + 1].v.gradient) refine(k, 1, false, gradientCandidates_);
-  }
+FieldState Search::refineExtreme(std::vector<FieldState> candidates, double sign, bool rate) const {
+  // Brent's minimiser resolves a moment to about 1e-8 of itself, or of the
+  // bracket about it.
+  constexpr roots::Tolerance kMoment{0, 1e-8};
+  std::sort(candidates.begin(), candidates.end(),
+            [](const FieldState& a, const FieldState& b) { return a.seconds < b.seconds; });
+  candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                               [](const FieldState& a, const FieldState& b) { return a.seconds == b.seconds; }),
+                   candidates.end());
+  const auto value = [&](const FieldState& s) { return sign * (rate ? s.rate : s.gradient); };
+  std::size_t k = 0;
+  for (std::size_t n = 1; n < candidates.size(); ++n)
+    if (value(candidates[n]) < value(candidates[k])) k = n;
+  if (k == 0 || k + 1 >= candidates.size()) return candidates[k];
+  // Between the best sample's two neighbours in time, as offsets from its
+  // own interval's start (a field at one point takes any time so).
+  const int i = candidates[k].at.index;
+  const double start = f_.times()[i];
+  const double lo = candidates[k - 1].seconds - start, hi = candidates[k + 1].seconds - start;
+  const auto part = [&](double s) { return sign * (rate ? f_.rate({i, s}) : f_.gradient({i, s})); };
+  const roots::Minimum m = roots::minimise(part, lo, hi, {1e-9 * (hi - lo), kMoment.relative});
+  if (!(m.value < value(candidates[k]))) return candidates[k];
+  return state({i, m.x}, eval(i, m.x));
 }
 
 // The crossing of `rise` between two consecutive turns, where the field is
@@ -318,12 +358,13 @@ std::optional<HistoryCrossing> Search::crossing(const Turn& a, const Turn& b, do
   }
   PointSample last;
   const auto fdf = [&](double x) {
-    last = eval(i, x);
+    last = f_.riseAndRate({i, x});
     return roots::Slope{last.rise - rise, last.rate};
   };
   roots::SafeNewton n(fdf, lo, hi, flo, fhi, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
+  for (int it = 0; it < roots::kMaxIterations && !n.done(f_.tolerance()); ++it) n.step(fdf);
   // The state found is the last one evaluated, at the root.
+  if (std::isnan(last.gradient) && f_.extremes()) last.gradient = f_.gradient({i, n.root()});
   return HistoryCrossing{up, state({i, n.root()}, last)};
 }
 
@@ -385,30 +426,39 @@ HistoryPoint Search::run(const std::vector<double>& levelRises) {
 
   if (!surface_ && f_.extremes()) {
     const auto byRate = [](const FieldState& a, const FieldState& b) { return a.rate < b.rate; };
-    p.maxHeating = *std::max_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
-    p.maxCooling = *std::min_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
-    p.steepestGradient = *std::min_element(
-        gradientCandidates_.begin(), gradientCandidates_.end(),
-        [](const FieldState& a, const FieldState& b) { return a.gradient < b.gradient; });
+    const auto byGradient = [](const FieldState& a, const FieldState& b) { return a.gradient < b.gradient; };
+    if (!f_.hasSlopes()) {
+      p.maxHeating = refineExtreme(rateCandidates_, -1, true);
+      p.maxCooling = refineExtreme(rateCandidates_, 1, true);
+      p.steepestGradient = refineExtreme(gradientCandidates_, 1, false);
+    } else {
+      p.maxHeating = *std::max_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
+      p.maxCooling = *std::min_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
+      p.steepestGradient = *std::min_element(gradientCandidates_.begin(), gradientCandidates_.end(), byGradient);
+    }
   }
 
   for (const double rise : levelRises) {
     if (!(rise > 0) || !(rise < p.peak.rise)) continue;
-    HistoryLevel level;
-    level.rise = rise;
-    for (std::size_t k = 0; k + 1 < turns_.size(); ++k)
-      if (auto c = crossing(turns_[k], turns_[k + 1], rise)) level.crossings.push_back(*c);
-    if (auto c = crossingAfter(last, rise)) level.crossings.push_back(*c);
-    for (std::size_t k = 0; k < level.crossings.size(); k += 2) {
-      if (k + 1 == level.crossings.size()) {
-        level.secondsAbove = kInfinity;  // above for ever
-        break;
-      }
-      level.secondsAbove += f_.between(level.crossings[k].state.at, level.crossings[k + 1].state.at);
-    }
-    p.levels.push_back(std::move(level));
+    p.levels.push_back(level(rise));
   }
   return p;
+}
+
+HistoryLevel Search::level(double rise) const {
+  HistoryLevel level;
+  level.rise = rise;
+  for (std::size_t k = 0; k + 1 < turns_.size(); ++k)
+    if (auto c = crossing(turns_[k], turns_[k + 1], rise)) level.crossings.push_back(*c);
+  if (auto c = crossingAfter(turns_.back(), rise)) level.crossings.push_back(*c);
+  for (std::size_t k = 0; k < level.crossings.size(); k += 2) {
+    if (k + 1 == level.crossings.size()) {
+      level.secondsAbove = kInfinity;  // above for ever
+      break;
+    }
+    level.secondsAbove += f_.between(level.crossings[k].state.at, level.crossings[k + 1].state.at);
+  }
+  return level;
 }
 
 }  // namespace
@@ -417,9 +467,27 @@ HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>&
   return Search(HistoryView(field)).run(levelRises);
 }
 
-HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises,
-                         const std::vector<double>& pulseStarts, bool surface, bool extremes) {
-  return Search(PointView(field, pulseStarts, surface, extremes)).run(levelRises);
+HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises, const FieldSearch& how) {
+  return Search(PointView(field, how)).run(levelRises);
+}
+
+struct FieldSearcher::Impl {
+  Impl(std::shared_ptr<const PointField> f, const FieldSearch& how)
+      : field(std::move(f)), view(*field, how), search(view), point(search.run({})) {}
+  std::shared_ptr<const PointField> field;
+  PointView view;
+  Search search;
+  HistoryPoint point;
+};
+
+FieldSearcher::FieldSearcher(std::shared_ptr<const PointField> field, const FieldSearch& how)
+    : impl_(std::make_shared<const Impl>(std::move(field), how)) {}
+
+const HistoryPoint& FieldSearcher::point() const { return impl_->point; }
+
+HistoryLevel FieldSearcher::level(double rise) const {
+  if (!(rise > 0) || !(rise < impl_->point.peak.rise)) return HistoryLevel{rise, {}, 0};
+  return impl_->search.level(rise);
 }
 
 }  // namespace ph::physics

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,15 +62,44 @@ struct HistoryPoint {
 // levelRises: K above the ambient, each > 0.
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises);
 
-// The same searches on any field at one point (a spot's, say): its range
-// from first() is split at its breakpoints, and the per-pulse figures are
-// taken over the pulses starting at `pulseStarts` (none: one over the whole
-// range). `surface`: the point is on the surface, where the rate is
-// unbounded at the steps of the flux. A field without slopes has its
-// extreme rates and steepest gradient refined from their values alone;
-// without `extremes` they are not sought (the point's maxHeating,
-// maxCooling and steepestGradient are then empty).
-HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises,
-                         const std::vector<double>& pulseStarts, bool surface, bool extremes = true);
+// How the searches read any field at one point (a spot's, say).
+struct FieldSearch {
+  // The per-pulse figures are taken over the pulses starting at these
+  // times; none: one over the whole range.
+  std::vector<double> pulseStarts;
+  // The point is on the surface, where the rate is unbounded at the steps
+  // of the flux.
+  bool surface = false;
+  // Whether the extreme rates and the steepest gradient are sought (else
+  // they are empty, and the gradient of every state is not computed).
+  bool extremes = true;
+  // Times besides the field's breakpoints that split its range, each
+  // interval after one sampled at its end alone: where a field changes
+  // smoothly, not after a step (a scanned spot passing the point), they
+  // are its grid.
+  std::vector<double> marks;
+  // The depth's own time z²/(4a) for the grid after each breakpoint; 0:
+  // the field's featureTime().
+  double featureTime = 0;
+};
+
+// The same searches on any field at one point: its range from first() is
+// split at its breakpoints and marks. A field without slopes has its
+// extreme rates and steepest gradient refined from their values alone.
+HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises, const FieldSearch& how);
+
+// The same searches kept for further levels: the field is scanned once, and
+// each level's crossings are found when asked (none for a rise not strictly
+// below the peak). Copies share the scan.
+class FieldSearcher {
+ public:
+  FieldSearcher(std::shared_ptr<const PointField> field, const FieldSearch& how);
+  const HistoryPoint& point() const;  // without levels
+  HistoryLevel level(double rise) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<const Impl> impl_;
+};
 
 }  // namespace ph::physics

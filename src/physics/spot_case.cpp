@@ -12,9 +12,25 @@ namespace ph::physics {
 
 namespace {
 
-std::vector<double> pulseStartsOf(const Beam& b) {
-  if (b.isScanning()) return {};
-  return b.history->pulseStarts();
+// How the searches read the field at depth z: after each step of a
+// stationary spot's power on the depth's own time, as the 1-D field; a
+// scanned spot's smooth pass on an even grid from two dwell times before
+// its centre passes to three after, stretched by the time heat takes to
+// reach the point.
+FieldSearch howOf(const Beam& b, double a, double z, bool extremes) {
+  FieldSearch how;
+  how.surface = z == 0;
+  how.extremes = extremes;
+  how.featureTime = z * z / (4 * a);
+  if (!b.isScanning()) {
+    how.pulseStarts = b.history->pulseStarts();
+    return how;
+  }
+  constexpr int kMarks = 16;
+  const double dwell = b.dwell();
+  const double from = -2 * dwell, to = 3 * dwell + 8 * (z * z + b.offset * b.offset) / (4 * a);
+  for (int k = 0; k <= kMarks; ++k) how.marks.push_back(from + (to - from) * k / kMarks);
+  return how;
 }
 
 }  // namespace
@@ -59,7 +75,7 @@ HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) c
   for (const Searched& s : searched_)
     if (s.z == z && s.rises == levelRises) return s.point;
   const SpotField f(beam_, a_, k_, z);
-  HistoryPoint p = searchField(f, levelRises, pulseStartsOf(beam_), z == 0);
+  HistoryPoint p = searchField(f, levelRises, howOf(beam_, a_, z, true));
   // A case's points, each asked for by the report and again by the outputs.
   if (searched_.size() >= 64) searched_.erase(searched_.begin());
   searched_.push_back({z, levelRises, p});
@@ -69,9 +85,9 @@ HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) c
 const SpotBody::Peaked& SpotBody::peaked(double z) const {
   auto it = cache_.find(z);
   if (it != cache_.end()) return it->second;
-  Peaked p;
-  p.field = std::make_shared<SpotField>(beam_, a_, k_, z);
-  p.point = searchField(*p.field, {}, pulseStartsOf(beam_), z == 0, false);
+  auto field = std::make_shared<const SpotField>(beam_, a_, k_, z);
+  Peaked p{field, FieldSearcher(field, howOf(beam_, a_, z, false)), {}};
+  peakTimes_[z] = p.search.point().peak.seconds;
   // The answers ask for a few dozen depths; a root in depth for many more.
   if (cache_.size() > 256) cache_.clear();
   return cache_.emplace(z, std::move(p)).first->second;
@@ -80,9 +96,9 @@ const SpotBody::Peaked& SpotBody::peaked(double z) const {
 double SpotBody::rise(double z, exact::Moment m) const { return peaked(z).field->rise(m.offset); }
 double SpotBody::rate(double z, exact::Moment m) const { return peaked(z).field->rate(m.offset); }
 
-exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).point.peak.seconds); }
+exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).search.point().peak.seconds); }
 
-double SpotBody::peakRise(double z) const { return peaked(z).point.peak.rise; }
+double SpotBody::peakRise(double z) const { return peaked(z).search.point().peak.rise; }
 
 std::optional<exact::Moment> SpotBody::heatingCrossing(double z, double riseK) const {
   return heatingCrossing(z, riseK, peakMoment(z));
@@ -92,21 +108,67 @@ std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK) c
   return coolingCrossing(z, riseK, peakMoment(z));
 }
 
-std::optional<exact::Moment> SpotBody::heatingCrossing(double z, double riseK, exact::Moment) const {
+std::vector<HistoryCrossing> SpotBody::crossings(double z, double riseK) const {
   const Peaked& p = peaked(z);
-  if (!(riseK > 0) || !(riseK < p.point.peak.rise)) return std::nullopt;
-  const HistoryPoint x = searchField(*p.field, {riseK}, pulseStartsOf(beam_), z == 0, false);
-  for (const HistoryCrossing& c : x.levels.front().crossings)
+  auto it = p.levels.find(riseK);
+  if (it == p.levels.end()) it = p.levels.emplace(riseK, p.search.level(riseK)).first;
+  return it->second.crossings;
+}
+
+double SpotBody::trackedPeakRise(double z) const {
+  if (auto it = cache_.find(z); it != cache_.end()) return it->second.search.point().peak.rise;
+  const bool onePulse = beam_.isScanning() || beam_.history->pulseStarts().size() == 1;
+  if (!onePulse || peakTimes_.empty()) return peakRise(z);
+  // The nearest depth searched so far, and its peak moment.
+  auto near = peakTimes_.lower_bound(z);
+  if (near == peakTimes_.end() || (near != peakTimes_.begin() && z - std::prev(near)->first < near->first - z))
+    near = std::prev(near);
+  const SpotField f(beam_, a_, k_, z);
+  // A stationary spot's point warms as long as the power is on: its peak
+  // lies after the power's last step.
+  const double earliest = beam_.isScanning() ? f.first() : beam_.history->duration();
+  double t0 = std::max(near->second, earliest);
+  const double scale = std::max({beam_.dwell(), z * z / (4 * a_), 1e-9});
+  double lo = t0, hi = t0;
+  double rlo = f.rate(lo), rhi = rlo;
+  if (!(rlo > 0) && t0 == earliest && !beam_.isScanning()) {
+    peakTimes_[z] = t0;
+    return f.rise(t0);
+  }
+  // Outwards by doubling steps until the rate changes its sign.
+  for (double step = scale / 16; (rlo > 0) == (rhi > 0) && step < 1e3 * scale; step *= 2) {
+    if (rlo > 0) {
+      lo = hi;
+      rlo = rhi;
+      hi = lo + step;
+      rhi = f.rate(hi);
+    } else {
+      hi = lo;
+      rhi = rlo;
+      lo = std::max(earliest, hi - step);
+      rlo = f.rate(lo);
+      if (lo == earliest && !(rlo > 0)) {
+        peakTimes_[z] = lo;
+        return f.rise(lo);
+      }
+    }
+  }
+  if (!(rlo > 0 && !(rhi > 0))) return peakRise(z);
+  const roots::Root r = roots::brent([&](double t) { return f.rate(t); }, lo, hi,
+                                     {std::numeric_limits<double>::min(), 1e-9});
+  peakTimes_[z] = r.x;
+  return f.rise(r.x);
+}
+
+std::optional<exact::Moment> SpotBody::heatingCrossing(double z, double riseK, exact::Moment) const {
+  for (const HistoryCrossing& c : crossings(z, riseK))
     if (c.heating) return at(c.state.seconds);
   return std::nullopt;
 }
 
 std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK, exact::Moment) const {
-  const Peaked& p = peaked(z);
-  if (!(riseK > 0) || !(riseK < p.point.peak.rise)) return std::nullopt;
-  const HistoryPoint x = searchField(*p.field, {riseK}, pulseStartsOf(beam_), z == 0, false);
-  const auto& crossings = x.levels.front().crossings;
-  for (auto c = crossings.rbegin(); c != crossings.rend(); ++c)
+  const std::vector<HistoryCrossing> all = crossings(z, riseK);
+  for (auto c = all.rbegin(); c != all.rend(); ++c)
     if (!c->heating) return at(c->state.seconds);
   return std::nullopt;
 }
@@ -117,7 +179,7 @@ std::optional<double> SpotBody::depthReached(double celsius) const {
   // The peak falls with depth: outwards from the spot's own length scale
   // until it falls below the rise, then a root in log depth.
   const double scale = std::max({std::sqrt(a_ * std::max(beam_.dwell(), 1e-9)), 1e-9});
-  const auto above = [&](double z) { return peakRise(z) - riseK; };
+  const auto above = [&](double z) { return trackedPeakRise(z) - riseK; };
   double lo = 0, hi = scale;
   while (above(hi) > 0) {
     lo = hi;

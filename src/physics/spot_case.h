@@ -87,13 +87,23 @@ class SpotBody {
  private:
   struct Peaked {
     std::shared_ptr<const PointField> field;
-    HistoryPoint point;  // the peak and the turning points, no levels
+    FieldSearcher search;
+    mutable std::map<double, HistoryLevel> levels;  // those asked for so far
   };
   const Peaked& peaked(double z) const;
+  // The peak's rise at depth z alone, from the peak moment of a depth near
+  // it where the field has one peak; what a root in depth asks for.
+  double trackedPeakRise(double z) const;
+
+  // The crossings of `riseK` at depth z, from the depth's search when it
+  // anticipated the rise.
+  std::vector<HistoryCrossing> crossings(double z, double riseK) const;
 
   Beam beam_;
   double a_, k_, ambient_;
   double surfaceRise_ = 0;
+  // The peak moments found so far, by depth.
+  mutable std::map<double, double> peakTimes_;
   // The hottest surface point's line, when the point lies off it.
   std::shared_ptr<const SpotBody> centre_;
   // A depth's field and its peak, asked for again and again by the answers.
