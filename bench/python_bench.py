@@ -18,8 +18,9 @@ bench/pulseheat_bench. Two parts:
                 give the same figures to 1e-11 (checked here). Two maps of
                 a 5 ms pulse, 0 to 1 mm deep: to 20 ms (four pulse lengths,
                 the examples' map) and to 30 ms, whose last sixth lies long
-                enough after the pulse for the program to integrate where
-                the two steps' difference would cancel.
+                enough after the pulse for the program to take the rise
+                from its late series where the two steps' difference would
+                cancel.
   run           pulseheat.run(**case) against the program's own time for the
                 same case inside its process (`pulseheat --batch --lang=en
                 --json - OPTIONS` as BM_CommandLineJsonRun of pulseheat_bench
@@ -30,8 +31,8 @@ bench/pulseheat_bench. Two parts:
 Each Python figure is the median of N repeats (7 by default) after one
 warm-up call; the Google benchmark's are its medians of 5 repetitions.
 Prints a table and ends with status 1 when a target is missed:
-temperature on the examples' map at least 3x numpy's speed on every core and
-at least 1x on one thread, run at most 1.2x the program's in-process time.
+temperature on both maps at least 3x numpy's speed on every core and at
+least 1x on one thread, run at most 1.2x the program's in-process time.
 """
 
 import argparse
@@ -115,16 +116,11 @@ for end_ms in (20.0, 30.0):
     t_one = median_seconds(lambda: pulseheat.temperature(CASE, depth, times, threads=1),
                            args.repeats)
     label = f"0-1 mm x 0-{end_ms:g} ms"
-    # The targets are for the examples' map; the longer one shows what the
-    # time long after the pulse costs.
-    targeted = end_ms == 20.0
     print(f"  {label}: numpy + scipy.special {t_numpy * 1e3:7.2f} ms")
-    print(f"    pulseheat, every core   {t_all * 1e3:7.2f} ms  {t_numpy / t_all:5.2f} x numpy  " +
-          (f"target >= 3 x: {verdict(t_numpy / t_all >= 3, label + ' on every core')}"
-           if targeted else ""))
-    print(f"    pulseheat, one thread   {t_one * 1e3:7.2f} ms  {t_numpy / t_one:5.2f} x numpy  " +
-          (f"target >= 1 x: {verdict(t_numpy / t_one >= 1, label + ' on one thread')}"
-           if targeted else ""))
+    print(f"    pulseheat, every core   {t_all * 1e3:7.2f} ms  {t_numpy / t_all:5.2f} x numpy  "
+          f"target >= 3 x: {verdict(t_numpy / t_all >= 3, label + ' on every core')}")
+    print(f"    pulseheat, one thread   {t_one * 1e3:7.2f} ms  {t_numpy / t_one:5.2f} x numpy  "
+          f"target >= 1 x: {verdict(t_numpy / t_one >= 1, label + ' on one thread')}")
 
 # --- run ---------------------------------------------------------------------
 RUNS = [

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -28,6 +29,8 @@
 #include "outputs/json_export.h"
 #include "physics/exact_solution.h"
 #include "physics/materials.h"
+#include "physics/numerical_body.h"
+#include "physics/point_field.h"
 #include "physics/solver.h"
 #include "python_values.h"
 #include "run/batch_run.h"
@@ -102,14 +105,20 @@ py::object run(const py::kwargs& keywords) {
 // The temperature of a case's field at a depth and time since the start of
 // the pulse, °C: the ambient temperature before the pulse starts and at an
 // infinite depth or time, NaN for NaN. The exact half-space field of a
-// constant-property case; the fields the physics layer gives through
-// physics/point_field.h (spots, power histories) are to be taken here as
-// they land, a depth at a time.
-struct CaseField {
-  exact::HalfSpace halfSpace;
+// constant-property case, RiseAtMoment's for many depths at one time; the
+// numerical solution of a real material (temperature tables, latent heat,
+// losses), interpolated as its answers are, a depth at a time.
+class CaseField {
+ public:
+  explicit CaseField(const Case& c) : halfSpace_(exactField(c)), ambient_(c.ambient) {
+    if (c.numerical()) numerical_ = numerical::NumericalBody(c).solution().field;
+  }
 
-  // A time at which the field is the closed form's (not the ambient's or
-  // NaN), s.
+  bool exact() const { return !numerical_; }
+  // The deepest depth the field has, mm (the numerical mesh's).
+  double extentMm() const { return numerical_ ? numerical_->extent() * 1e3 : HUGE_VAL; }
+
+  // A time at which the field is not the ambient temperature or NaN, s.
   static std::optional<double> formTime(double timeMs) {
     const double t = timeMs * 1.0e-3;
     if (!(t > 0) || std::isinf(t)) return std::nullopt;
@@ -117,21 +126,42 @@ struct CaseField {
   }
   std::optional<exact::RiseAtMoment> moment(double timeMs) const {
     const std::optional<double> t = formTime(timeMs);
-    if (!t) return std::nullopt;
-    return exact::RiseAtMoment(halfSpace, halfSpace.at(*t));
+    if (!t || !exact()) return std::nullopt;
+    return exact::RiseAtMoment(halfSpace_, halfSpace_.at(*t));
   }
-  // With `at` the moment of timeMs when it has one (moment(timeMs)); the
-  // same figure as halfSpace.rise would give.
+  // The field at one depth for many times (numerical only).
+  std::shared_ptr<const physics::PointField> atDepth(double depthMm) const {
+    return numerical_->at(depthMm * 1e-3);
+  }
+
+  // The exact field, with `at` the moment of timeMs when it has one
+  // (moment(timeMs)); the same figure as halfSpace.rise would give.
   double celsius(double depthMm, double timeMs, const exact::RiseAtMoment* at) const {
     if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
-    if (!at || std::isinf(depthMm)) return halfSpace.ambient();
-    return halfSpace.ambient() + at->rise(depthMm * 1.0e-3);
+    if (!at || std::isinf(depthMm)) return ambient_;
+    return ambient_ + at->rise(depthMm * 1.0e-3);
+  }
+  // The numerical field at the depth of `point` (atDepth).
+  double celsius(double depthMm, double timeMs, const physics::PointField& point) const {
+    if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
+    const std::optional<double> t = formTime(timeMs);
+    return t ? ambient_ + point.rise(*t) : ambient_;
   }
   double celsius(double depthMm, double timeMs) const {
     if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
+    if (!exact()) return celsius(depthMm, timeMs, *atDepth(depthMm));
     const std::optional<exact::RiseAtMoment> at = moment(timeMs);
     return celsius(depthMm, timeMs, at ? &*at : nullptr);
   }
+
+ private:
+  // The constant properties' field; a real material's scales at the
+  // ambient temperature, for the checks alone.
+  static exact::HalfSpace exactField(const Case& c) { return exact::HalfSpace(c); }
+
+  exact::HalfSpace halfSpace_;
+  double ambient_;
+  std::shared_ptr<const physics::NumericalField> numerical_;
 };
 
 StridedArray strided(const py::array& a) {
@@ -165,7 +195,6 @@ using Doubles = py::array_t<double, py::array::forcecast>;
 py::object temperature(const py::object& c, const Doubles& depthMm, const Doubles& timeMs,
                        std::optional<unsigned> threads) {
   const Options o = commandOf(Call::Field, caseKeywords(c)).options;
-  const CaseField field{exact::HalfSpace(o.theCase)};
   const StridedArray depths = strided(depthMm), times = strided(timeMs);
   const auto shape = broadcastShape(depths.shape, times.shape);
   if (!shape) {
@@ -175,20 +204,25 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
   }
   py::array_t<double> result(*shape);
   double* out = result.mutable_data();
-  std::atomic<bool> negative{false};
-  std::atomic<double> negativeDepth{0};
+  std::optional<CaseField> made;
+  // The first depth outside the field, told once every thread has stopped.
+  std::atomic<bool> outside{false};
+  std::atomic<double> outsideDepth{0};
   const auto read = [](const char* p) {
     double v = 0;
     std::memcpy(&v, p, sizeof v);  // numpy's arrays may be unaligned
     return v;
   };
-  const auto depthAt = [&](const Stretch& s, std::ptrdiff_t i) {
-    const double z = read(s.a + i * s.aStride);
-    if (!(z < 0)) return z;
-    if (!negative.exchange(true)) negativeDepth = z;
-    return std::numeric_limits<double>::quiet_NaN();
-  };
   outsidePython([&](std::ostream&) {
+    // A real material is solved here, once, for every point.
+    const CaseField& field = made.emplace(o.theCase);
+    const double deepest = field.extentMm();
+    const auto depthAt = [&](const Stretch& s, std::ptrdiff_t i) {
+      const double z = read(s.a + i * s.aStride);
+      if (!(z < 0) && !(z > deepest)) return z;
+      if (!outside.exchange(true)) outsideDepth = z;
+      return std::numeric_limits<double>::quiet_NaN();
+    };
     std::size_t total = 1;
     for (const std::ptrdiff_t n : *shape) total *= static_cast<std::size_t>(n);
     // What depends on the time alone is worked out once per time: for the
@@ -198,15 +232,31 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
     // row of depths) at its start.
     std::vector<std::optional<exact::RiseAtMoment>> row;
     const std::size_t rowLength = shape->empty() ? 0 : static_cast<std::size_t>(shape->back());
-    if (alongLastAxisOnly(times, *shape) &&
+    if (field.exact() && alongLastAxisOnly(times, *shape) &&
         8 * rowLength * threadsFor(total, threads.value_or(0)) <= total) {
-      row.reserve(static_cast<std::size_t>(shape->back()));
-      for (std::ptrdiff_t j = 0; j < shape->back(); ++j) {
-        row.push_back(field.moment(read(times.data + j * times.strides.back())));
+      row.reserve(rowLength);
+      for (std::size_t j = 0; j < rowLength; ++j) {
+        row.push_back(field.moment(read(times.data + static_cast<std::ptrdiff_t>(j) * times.strides.back())));
       }
     }
     mapBroadcast(depths, times, *shape, out, threads.value_or(0), [&](const Stretch& s) {
-      if (s.bStride == 0) {
+      if (!field.exact()) {
+        // The numerical field a depth at a time, kept while the depth stays.
+        std::shared_ptr<const physics::PointField> point;
+        double pointDepth = std::numeric_limits<double>::quiet_NaN();
+        for (std::ptrdiff_t i = 0; i < s.n; ++i) {
+          const double z = depthAt(s, i);
+          if (std::isnan(z)) {
+            s.out[i] = z;
+            continue;
+          }
+          if (!point || z != pointDepth) {
+            point = field.atDepth(z);
+            pointDepth = z;
+          }
+          s.out[i] = field.celsius(z, read(s.b + i * s.bStride), *point);
+        }
+      } else if (s.bStride == 0) {
         const double t = read(s.b);
         const std::optional<exact::RiseAtMoment> at = field.moment(t);
         for (std::ptrdiff_t i = 0; i < s.n; ++i) {
@@ -226,9 +276,12 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
     });
     return exitCode(ExitStatus::kEnd);
   });
-  if (negative) {
-    throw py::value_error("depth_mm: given " + shortestText(negativeDepth) +
-                          "; accepted: depths in mm of at least 0");
+  if (outside) {
+    const double deepest = made->extentMm();
+    throw py::value_error("depth_mm: given " + shortestText(outsideDepth) + "; accepted: depths in mm " +
+                          (std::isinf(deepest) ? std::string("of at least 0")
+                                               : "from 0 to " + generalText(deepest, 6) +
+                                                     ", the depth of the numerical solution's mesh"));
   }
   if (result.ndim() == 0) return py::float_(*result.data());
   return result;
@@ -467,6 +520,13 @@ Keywords (None is a keyword not given):
   points               points with the surface, 3 to 16 (16)
   error                the searches' relative error, 1e-5 to 1e-2 (1e-4)
   threshold            "NAME=°C", a list of them, or a dict {NAME: °C}
+  properties           "tables" for the preset's temperature tables, or
+                       "constants" (the default)
+  latent_heat          J/kg, taken up between solidus and liquidus (°C)
+  convection           W/(m²·K), and emissivity 0 to 1: the surface's losses
+  solver               "exact", "numerical" or "auto" (the default: the
+                       numerical solver for a real material, tables, latent
+                       heat or losses, the closed form otherwise)
   case                 a TOML case file; the keywords override its values
   lang                 "en" (the default) or "ru", the warnings' language
   depths               mm, the depths of the points instead of depth and
@@ -489,8 +549,11 @@ The temperature in °C of the case's closed-form field at the depths (mm) and
 the times since the start of the pulse (ms), broadcast as numpy broadcasts:
 a column of depths against a row of times gives the whole map.
 
-  case      a dict of run()'s keywords, e.g. dict(material="c45", pulse=5,
-            power_density=20000); {} or None is the built-in case
+  case      a dict of run()'s case keywords, e.g. dict(material="c45",
+            pulse=5, power_density=20000); {} or None is the built-in case.
+            A real material (properties="tables", latent heat, losses) is
+            solved numerically once and its field interpolated as its
+            answers are; its depths go down to its mesh's
   depth_mm  array-like, mm, at least 0
   time_ms   array-like, ms; before the start of the pulse the ambient
             temperature

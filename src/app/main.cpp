@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
       return ph::runWindow(options, m, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
     int operator()(const ph::SweepMode& m) const {
-      return ph::runSweep(options, m, ".", std::cout, std::cerr);
+      return ph::runSweep(options, m, ".", std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
   } const mode{options};
   return std::visit(mode, command.mode);

@@ -22,6 +22,8 @@
 #include "model/calc_state.h"
 #include "physics/material_tables.h"
 #include "base/input_file.h"
+#include "physics/case_field.h"
+#include "physics/spot_case.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -49,6 +51,8 @@ std::span<const NumberKey> numberKeys() {
       {"absorptivity", &CaseInput::absorptivity},
       {"speed", &CaseInput::speed},
       {"offset", &CaseInput::offset},
+      {"period", &CaseInput::period},
+      {"thickness", &CaseInput::thickness},
   };
   return kKeys;
 }
@@ -62,7 +66,7 @@ constexpr int kMostLevels = (kTableRows - 1) / 2;
 // Where the range of a value comes from is in rangesHelp and the README. The
 // surface maximum and the first level are held by their relations, which
 // makeCase checks; their low ends here only bound them as numbers.
-const std::array<ValueRange, 24> kRanges = {{
+const std::array<ValueRange, 28> kRanges = {{
     {"density", 100, 30000, "a density in kg/m³ from 100 to 30000"},
     {"heat-capacity", 100, 5000, "a specific heat in J/(kg·K) from 100 to 5000"},
     {"conductivity", 0.1, 500, "a conductivity in W/(m·K) from 0.1 to 500"},
@@ -95,6 +99,13 @@ const std::array<ValueRange, 24> kRanges = {{
     {"liquidus", -200, 10000, "a temperature in °C from -200 to 10000, at least the solidus"},
     {"convection", 0, 1e6, "a heat transfer coefficient in W/(m²·K) from 0 to 1e6"},
     {"emissivity", 0, 1, "an emissivity from 0 to 1"},
+    {"pulses", 1, 10000, "a whole number of pulses from 1 to 10000"},
+    {"period", 0.001, 1e6, "a period in ms from 0.001 to 1e6, at least the pulse's length"},
+    {"thickness", 0.001, 1000, "a plate thickness in mm from 0.001 to 1000"},
+    {"schedule", 0, 10000,
+     "a schedule [[ms, fraction], ...] of at least two points: times from 0 to 10000 ms, "
+     "none before the one above it and none given more than twice (twice: a step), "
+     "fractions of the power from 0 to 1000, some power, lasting at least 0.001 ms"},
 }};
 
 // The keys whose value may be a table of [°C, value] pairs.
@@ -106,6 +117,10 @@ const char* tableAccepted(std::string_view key) {
 }
 const char* kTransformationsAccepted =
     "an array of [°C from, °C to, J/kg] triples, from at most to, the heat 0 to 1e7";
+
+// The most a schedule's fraction may be: a hundred times the ladder's
+// widest surface, well past any metal's boiling point.
+constexpr double kMostFraction = 1000;
 
 constexpr double kHighestTemperature = 10000;
 
@@ -126,9 +141,8 @@ std::string tomlFloat(double x) {
   throw CaseError(texts::fill(texts::message::kRefused, {{"where", where}, {"given", given}, {"accepted", accepted}}));
 }
 
-// An option the case needs and the input lacks.
-[[noreturn]] void missing(const std::string& option, const std::string& why, const std::string& accepted) {
-  throw CaseError(texts::fill(texts::message::kMissing, {{"where", option}, {"why", why}, {"accepted", accepted}}));
+[[noreturn]] void missing(const std::string& where, const std::string& why, const std::string& accepted) {
+  throw CaseError(texts::fill(texts::message::kMissing, {{"where", where}, {"why", why}, {"accepted", accepted}}));
 }
 
 std::string inQuotes(std::string_view text) {
@@ -259,6 +273,27 @@ struct FileReader {
     return Given<double>{x, at, written(node.source())};
   }
 
+  // [[ms, fraction], ...]: pairs of numbers; their order and ranges are
+  // checked with the case.
+  Given<std::vector<SchedulePoint>> schedule(const toml::key& key, const toml::node& node) const {
+    const std::string at = where(node.source(), key.str());
+    const char* accepted = valueRange("schedule").accepted;
+    const toml::array* list = node.as_array();
+    if (!list) refuse(at, typeName(node), accepted);
+    std::vector<SchedulePoint> points;
+    for (const toml::node& item : *list) {
+      const toml::array* pair = item.as_array();
+      if (!pair || pair->size() != 2 || !(*pair)[0].is_number() || !(*pair)[1].is_number()) {
+        refuse(where(item.source(), key.str()),
+               "point " + std::to_string(points.size() + 1) + " " +
+                   (item.is_array() ? inQuotes(written(item.source())) : typeName(item)),
+               accepted);
+      }
+      points.push_back({(*pair)[0].value<double>().value_or(NAN), (*pair)[1].value<double>().value_or(NAN)});
+    }
+    return {std::move(points), at, written(node.source())};
+  }
+
   // [[°C, value], ...]: pairs of numbers; their order and values are
   // checked with the case.
   Given<std::vector<physics::TablePoint>> table(const toml::key& key, const toml::array& list) const {
@@ -349,10 +384,13 @@ struct FileReader {
         const std::string at = where(node.source(), name);
         if (!node.is_string()) refuse(at, typeName(node), materialNames());
         in.material = Given<std::string>{node.as_string()->get(), at};
-      } else if (name == "points") {
+      } else if (name == "points" || name == "pulses") {
         const std::string at = where(node.source(), name);
-        if (!node.is_integer()) refuse(at, typeName(node), valueRange("points").accepted);
-        in.points = Given<long long>{node.as_integer()->get(), at, written(node.source())};
+        if (!node.is_integer()) refuse(at, typeName(node), valueRange(name).accepted);
+        (name == "points" ? in.points : in.pulses) =
+            Given<long long>{node.as_integer()->get(), at, written(node.source())};
+      } else if (name == "schedule") {
+        in.schedule = schedule(key, node);
       } else if (name == "threshold") {
         thresholds(key, node, in);
       } else if (name == "spot") {
@@ -366,7 +404,7 @@ struct FileReader {
                         "boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, "
                         "offset, ambient, first-level, level-step, depth, points, error, threshold, "
                         "latent-heat, solidus, liquidus, transformations, convection, emissivity, "
-                        "properties, solver");
+                        "properties, solver, schedule, pulses, period, thickness");
       }
     }
     return in;
@@ -764,6 +802,10 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
   over(file.emissivity, cl.emissivity);
   over(file.properties, cl.properties);
   over(file.solver, cl.solver);
+  over(file.schedule, cl.schedule);
+  over(file.pulses, cl.pulses);
+  over(file.period, cl.period);
+  over(file.thickness, cl.thickness);
   return file;
 }
 
@@ -814,21 +856,31 @@ std::string topText(double top) {
   return shortestText(std::round(top * 10) / 10);
 }
 
-// The relations of a case whose flux sets its surface maximum.
+// The relations of a case whose flux sets its surface maximum. A train is
+// judged by the hottest its surface gets over all its pulses.
 void checkRelations(const CaseInput& in, const Case& c) {
-  const double top = c.surfaceMaxCelsius();
-  const std::string fluxGiven = in.powerDensity ? typed(*in.powerDensity) + " (a surface maximum of " +
-                                                      topText(top) + " °C)"
-                                : in.surfaceMax ? typed(*in.surfaceMax)
-                                                : topText(top);
+  if (c.beam && in.power) {
+    // The hottest surface point over the whole history, a train's included.
+    const double top = c.ambient + physics::spotBodyOf(c)->surfaceRise();
+    const std::string over = c.pulses > 1 ? " over " + std::to_string(c.pulses) + " pulses" : "";
+    checkRelations(in, c, top, in.power->where,
+                   typed(*in.power) + " (a surface peak of " + topText(top) + " °C" + over + ")");
+    return;
+  }
+  const double pulseTop = c.surfaceMaxCelsius();
+  const double top = c.pulses > 1 ? c.ambient + physics::surfacePeak(c).rise : pulseTop;
+  const std::string overTrain =
+      c.pulses > 1 ? " (a surface peak of " + topText(top) + " °C over " + std::to_string(c.pulses) + " pulses)"
+                   : std::string();
+  const std::string fluxGiven = in.powerDensity ? typed(*in.powerDensity) +
+                                                      (overTrain.empty() ? " (a surface maximum of " +
+                                                                               topText(top) + " °C)"
+                                                                         : overTrain)
+                                : in.surfaceMax ? typed(*in.surfaceMax) + overTrain
+                                                : topText(top) + overTrain;
   const std::string fluxWhere = in.powerDensity ? in.powerDensity->where
                                 : in.surfaceMax ? in.surfaceMax->where
                                                 : std::string("--surface-max");
-  if (c.beam && in.power) {
-    checkRelations(in, c, top, in.power->where,
-                   typed(*in.power) + " (a surface peak of " + topText(top) + " °C)");
-    return;
-  }
   checkRelations(in, c, top, fluxWhere, fluxGiven);
 }
 
@@ -954,6 +1006,79 @@ Case withThresholds(const CaseInput& in, const Material* m, Case c) {
   }
   c.builtIn = isBuiltInSet(c);
   return c;
+}
+
+std::string pointText(std::size_t i, const SchedulePoint& p) {
+  return "point " + std::to_string(i + 1) + " [" + shortestText(p.ms) + ", " + shortestText(p.fraction) + "]";
+}
+
+// A schedule's points, each in range and in order.
+std::vector<SchedulePoint> checkedSchedule(const Given<std::vector<SchedulePoint>>& g) {
+  const char* accepted = valueRange("schedule").accepted;
+  const std::vector<SchedulePoint>& points = g.value;
+  if (points.size() < 2) {
+    refuse(g.where, points.empty() ? std::string("an empty schedule") : "only " + pointText(0, points[0]),
+           accepted);
+  }
+  double energy = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const SchedulePoint& p = points[i];
+    if (!(p.ms >= 0 && p.ms <= 10000) || !(p.fraction >= 0 && p.fraction <= kMostFraction))
+      refuse(g.where, pointText(i, p), accepted);
+    if (i == 0) continue;
+    const SchedulePoint& before = points[i - 1];
+    if (p.ms < before.ms) refuse(g.where, pointText(i, p) + " earlier than " + pointText(i - 1, before), accepted);
+    if (i >= 2 && p.ms == before.ms && p.ms == points[i - 2].ms)
+      refuse(g.where, pointText(i, p) + " at the time of the two points above it", accepted);
+    energy += 0.5 * (p.fraction + before.fraction) * (p.ms - before.ms);
+  }
+  if (!(energy > 0)) refuse(g.where, "a schedule without power", accepted);
+  if (!(points.back().ms >= 0.001)) refuse(g.where, "a schedule that ends at " + shortestText(points.back().ms) + " ms", accepted);
+  return points;
+}
+
+// The pulse's shape, the train and the plate, each on its own and with the
+// values they go with: a schedule in place of the pulse length, the period
+// with the pulses, the depths within the plate.
+void withHistory(const CaseInput& in, Case& c) {
+  checkRange(in.period, "period");
+  checkRange(in.thickness, "thickness");
+  if (in.pulses && (in.pulses->value < 1 || in.pulses->value > 10000)) {
+    refuse(in.pulses->where, typed(*in.pulses), valueRange("pulses").accepted);
+  }
+  if (in.schedule) {
+    if (in.pulse) {
+      refuse(in.pulse->where, typed(*in.pulse) + " with " + in.schedule->where,
+             "either a pulse length or a schedule, not both (the schedule's last time is its length)");
+    }
+    c.schedule = checkedSchedule(*in.schedule);
+    c.pulseMs = c.schedule.back().ms;
+  }
+  if (in.pulses) c.pulses = static_cast<int>(in.pulses->value);
+  const std::string pulseText = shortestText(c.pulseMs) + " ms";
+  if (in.period) {
+    if (!in.pulses) {
+      refuse(in.period->where, typed(*in.period) + " without a number of pulses",
+             "a period with --pulses N (pulses = N in a case file)");
+    }
+    if (!(in.period->value >= c.pulseMs)) {
+      refuse(in.period->where, typed(*in.period),
+             "a period in ms of at least the pulse's " + pulseText +
+                 (c.schedule.empty() ? std::string() : " (the schedule's last time)") + " and at most 1e6");
+    }
+    c.periodMs = in.period->value;
+  } else if (c.pulses > 1) {
+    missing("--period", in.pulses->where + " " + typed(*in.pulses) + " repeats the pulse",
+            "the time in ms from one pulse's start to the next, at least the pulse's " + pulseText);
+  }
+  if (in.thickness) {
+    c.thicknessMm = in.thickness->value;
+    if (in.depth && !(in.depth->value <= in.thickness->value)) {
+      refuse(in.depth->where, typed(*in.depth),
+             "a depth in mm from 0.001 to the plate's thickness " + shortestText(in.thickness->value));
+    }
+    if (!in.depth) c.depthMm = std::min(c.depthMm, in.thickness->value);
+  }
 }
 
 // A table's points as the user counts them, each temperature and value in
@@ -1116,7 +1241,7 @@ Case buildCase(const CaseInput& in, bool relations) {
   if (in.points) c.points = static_cast<int>(in.points->value);
   if (in.error) c.error = in.error->value;
   c.beam = beamOf(in, relations);
-
+  withHistory(in, c);
   withRealMaterial(in, c);
   // The spot's field is the half-space's Green's function, which holds
   // for constant properties alone; the numerical solver is 1-D.
@@ -1124,6 +1249,26 @@ Case buildCase(const CaseInput& in, bool relations) {
     refuse(in.spot->where, inQuotes(in.spot->value) + " with a material the numerical solver computes",
            "a spot on a material of constant properties (no tables, latent heat, losses or --solver "
            "numerical)");
+  }
+  if (c.beam && c.beam->scanning() && (in.schedule || in.pulses || in.period)) {
+    // A scanned spot is on for ever.
+    const std::string where = in.schedule ? in.schedule->where : in.pulses ? in.pulses->where : in.period->where;
+    const std::string given = in.schedule ? std::string("a schedule") : in.pulses ? typed(*in.pulses) : typed(*in.period);
+    refuse(where, given + " with " + in.speed->where,
+           "a train or a schedule for a spot that stands still (--pulse); a scanning spot is on for ever");
+  }
+  if (c.beam && in.thickness) {
+    refuse(in.thickness->where, typed(*in.thickness) + " with a spot (" + in.spot->where + ")",
+           "a spot on a half-space (no thickness), or a plate under a uniform power density");
+  }
+  if (c.numerical() && !c.singlePulse()) {
+    const Given<double> named = in.thickness ? *in.thickness
+                                : in.period  ? *in.period
+                                             : Given<double>{0, in.schedule ? in.schedule->where : in.pulses->where,
+                                                             in.schedule ? "a schedule" : typed(*in.pulses)};
+    refuse(named.where, typed(named) + " with a material the numerical solver computes",
+           "a train, a schedule or a plate of constant properties (the exact field), or one rectangular "
+           "pulse on a half-space for the numerical solver");
   }
   if (relations) checkRelations(in, c);
   return withThresholds(in, m, c);
@@ -1202,13 +1347,28 @@ std::string caseFileText(const Case& c) {
          "the field that computes the case");
   line(c.boiling ? "boiling = " + tomlFloat(*c.boiling) : std::string("# boiling ="),
        "°C, past it the temperatures are not physical (a warning)");
+  const std::string peakComment =
+      c.schedule.empty() ? "°C at the end of the pulse" : "°C, the surface's peak under the schedule";
+  if (c.beam && c.beam->scanning()) {
+    line("speed = " + tomlFloat(*c.beam->speedMmS), "mm/s along the track, scanning for ever (or pulse, not both)");
+  } else if (c.schedule.empty()) {
+    line("pulse = " + tomlFloat(c.pulseMs), c.beam ? "ms, the spot standing still (or speed, not both)" : "ms");
+  } else {
+    std::string points;
+    for (const SchedulePoint& p : c.schedule) {
+      points += (points.empty() ? "[" : ", [") + tomlFloat(p.ms) + ", " + tomlFloat(p.fraction) + "]";
+    }
+    out << "# The pulse's shape: [ms, fraction of the power density], linear between the\n"
+           "# points, a time given twice a step, no power after the last (in place of pulse).\n";
+    out << "schedule = [" << points << "]\n";
+  }
+  if (c.pulses > 1 || c.periodMs) {
+    line("pulses = " + std::to_string(c.pulses), "the pulse repeated this many times");
+    line("period = " + tomlFloat(c.periodMs.value_or(c.pulseMs)), "ms from one pulse's start to the next");
+  }
+  if (c.thicknessMm) line("thickness = " + tomlFloat(*c.thicknessMm), "mm, a plate with an insulated back face");
   if (c.beam) {
     const BeamSettings& b = *c.beam;
-    if (b.scanning()) {
-      line("speed = " + tomlFloat(*b.speedMmS), "mm/s along the track, scanning for ever (or pulse, not both)");
-    } else {
-      line("pulse = " + tomlFloat(c.pulseMs), "ms, the spot standing still (or speed, not both)");
-    }
     line("spot = \"" + spotText(b) + "\"",
          "disc:D, gaussian:D (1/e² diameter) or rectangle:WxL (across x along), mm");
     line(b.powerW ? "power = " + tomlFloat(*b.powerW) : std::string("# power ="), "W, as emitted");
@@ -1218,19 +1378,14 @@ std::string caseFileText(const Case& c) {
       line("# power-density = " + tomlFloat(c.flux() * 1e-4), "W/cm², absorbed at the spot's centre (what the beam gives)");
       line("# surface-max = " + tomlFloat(c.surfaceMaxCelsius()), "°C at the hottest surface point (what the beam gives)");
     }
-  } else {
-    line("pulse = " + tomlFloat(c.pulseMs), "ms");
-  }
-  if (c.beam) {
-    // Given above.
   } else if (c.powerDensity) {
     line("power-density = " + tomlFloat(*c.powerDensity),
          "W/cm², absorbed (or surface-max, not both)");
     line("# surface-max = " + tomlFloat(c.surfaceMaxCelsius()),
-         "°C at the end of the pulse (what the power density gives)");
+         peakComment + " (what the power density gives)");
   } else {
     line("surface-max = " + tomlFloat(c.surfaceMaxCelsius()),
-         "°C at the end of the pulse (or power-density, not both)");
+         peakComment + " (or power-density, not both)");
     // The built-in set derives its own power density (see the report), so
     // none is suggested for it.
     line(c.builtIn ? std::string("# power-density =")
@@ -1280,6 +1435,14 @@ std::string rangesHelp() {
          "    of different names.\n"
          "  boiling 100 to 10000 C, above the melting temperature: only for the warning\n"
          "    of a peak past it (the model has no evaporation).\n"
+         "  pulses 1 to 10000, period 0.001 to 1e6 ms and at least the pulse: a train;\n"
+         "    surface-max is then one pulse's peak, and the hottest pulse's surface is\n"
+         "    held above first-level and at most at 10000 C.\n"
+         "  schedule (case file): [[ms, fraction], ...] in place of pulse, the power as a\n"
+         "    fraction (0 to 1000) of the power density, linear between the points, a\n"
+         "    time given twice a step, none after the last; times 0 to 10000 ms.\n"
+         "  thickness 0.001 to 1000 mm: a plate insulated at its back; the depth at most\n"
+         "    the thickness (by default the smaller of 0.33 mm and it).\n"
          "  a spot: --spot disc:D, gaussian:D (D the 1/e2 diameter) or rectangle:WxL\n"
          "    (W across the track, L along it), sizes 0.001 to 1000 mm, with --power\n"
          "    0.001 to 1e7 W and --absorptivity above 0 and at most 1 (the absorbed\n"

@@ -103,6 +103,12 @@ struct CaseInput {
   std::optional<Given<double>> emissivity;
   std::optional<Given<std::string>> properties;
   std::optional<Given<std::string>> solver;
+  // The power history and the body: a shaped pulse (case file only), a
+  // train, a plate.
+  std::optional<Given<std::vector<SchedulePoint>>> schedule;
+  std::optional<Given<long long>> pulses;
+  std::optional<Given<double>> period;
+  std::optional<Given<double>> thickness;
 };
 
 // The numeric values of a case by key (the long option without the dashes,

@@ -22,6 +22,8 @@ constexpr const char* kColumns[] = {
     "level-step",    "depth",          "points",           "error",            "boiling",
     "threshold",     "spot",           "power",            "absorptivity",     "speed",
     "offset",
+    "properties",    "latent-heat",    "solidus",          "liquidus",         "convection",
+    "emissivity",    "solver",
     "depths",        "target-depth",   "target-threshold", "surface-limit",    "min-time-above",
 };
 

@@ -74,6 +74,7 @@ struct Parsed {
       {"latent-heat", {}},   {"solidus", {}},      {"liquidus", {}},
       {"convection", {}},    {"emissivity", {}},   {"properties", {}},
       {"solver", {}},
+      {"pulses", {}},        {"period", {}},       {"thickness", {}},
   };
   std::vector<std::string> thresholds;
   bool printCase = false;
@@ -164,7 +165,7 @@ class Syntax {
 Syntax::Syntax()
     : app_("Pulsed surface heating of a semi-infinite body: the temperature field under a\n"
            "rectangular pulse of absorbed power density, on an 80 x 25 text screen, with the\n"
-           "report data.out.",
+           "report data.out; also under a train of pulses, a shaped pulse and in a plate.",
            "pulseheat") {
   CLI::App& app = app_;
   app.allow_extras();
@@ -200,6 +201,9 @@ Syntax::Syntax()
   add(caseGroup, "pulse", "MS", "pulse length, 0.001 to 10000 (1)");
   add(caseGroup, "power-density", "W/CM2", "absorbed power density, 1 to 1e10");
   add(caseGroup, "surface-max", "C", "or: surface peak, at most 10000 (2000)");
+  add(caseGroup, "pulses", "N", "the pulse repeated N times, 1 to 10000 (1)");
+  add(caseGroup, "period", "MS", "from one pulse's start to the next");
+  add(caseGroup, "thickness", "MM", "a plate, insulated at the back (none)");
   add(caseGroup, "spot", "SHAPE:MM", "or a spot: disc:D, gaussian:D, rectangle:WxL");
   add(caseGroup, "power", "W", "its beam power, 0.001 to 1e7");
   add(caseGroup, "absorptivity", "A", "the part absorbed, above 0 and at most 1");
@@ -298,10 +302,9 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       cl.*(n.field) = Given<double>{parseNumber(v.text, n.key, v.where()), v.where(), v.text};
     }
   }
-  if (s.value("points").given()) {
-    cl.points =
-        Given<long long>{parseCount(s.value("points").text, "points", "--points"), "--points",
-                         s.value("points").text};
+  for (const auto& [name, field] : {std::pair{"points", &CaseInput::points}, std::pair{"pulses", &CaseInput::pulses}}) {
+    const ValueOption& v = s.value(name);
+    if (v.given()) cl.*field = Given<long long>{parseCount(v.text, name, v.where()), v.where(), v.text};
   }
   if (cl.powerDensity && cl.surfaceMax) {
     refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --power-density",
@@ -326,7 +329,15 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       refuse("--solve", "with a process window",
              "either --solve or --window-pulse and --window-power-density");
     }
-    if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
+    // A schedule is the pulse: the power density is what a solve finds.
+    if (in.schedule && (cl.pulse || cl.powerDensity)) {
+      const char* given = cl.pulse ? "pulse" : "power-density";
+      refuse(std::string("--") + given, inQuotes(s.value(given).text) + " with --solve and " + in.schedule->where,
+             "--solve alone with a schedule, which fixes the pulse; the power density is found");
+    }
+    if (in.schedule) {
+      out.solvePulseMs = in.schedule->value.empty() ? 0.0 : in.schedule->value.back().ms;
+    } else if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
       refuse("--solve",
              cl.pulse ? "with both --pulse and --power-density"
                       : "with neither --pulse nor --power-density",
@@ -337,11 +348,13 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --solve",
              "--surface-limit C to keep the surface below; --solve finds the surface peak");
     }
-    const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
-    const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
-    if (!(fixed.value >= r.low && fixed.value <= r.high))
-      refuse(fixed.where, s.value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
-    (cl.pulse ? out.solvePulseMs : out.solvePowerDensity) = fixed.value;
+    if (!in.schedule) {
+      const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
+      const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
+      if (!(fixed.value >= r.low && fixed.value <= r.high))
+        refuse(fixed.where, s.value(cl.pulse ? "pulse" : "power-density").text, r.accepted);
+      (cl.pulse ? out.solvePulseMs : out.solvePowerDensity) = fixed.value;
+    }
   } else if (s.window()) {
     for (const char* flux : {"pulse", "power-density", "surface-max"}) {
       const ValueOption& v = s.value(flux);
@@ -350,6 +363,11 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
                "--window-pulse and --window-power-density in its place");
       }
     }
+  }
+  if (s.window() && in.schedule) {
+    refuse("--window-pulse", inQuotes(s.value("window-pulse").text) + " with " + in.schedule->where,
+           "a process window of rectangular pulses; a schedule fixes the pulse (--solve finds its power "
+           "density)");
   }
   if (s.solve || s.window()) {
     in.pulse.reset();
@@ -361,6 +379,10 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
     CaseInput bare = in;
     bare.firstLevel.reset();
     bare.levelStep.reset();
+    // A train's period is held to the solve's pulse when one is given; a
+    // pulse the solve or the window finds is held to the period there.
+    if (s.solve && cl.pulse && !in.schedule) bare.pulse = cl.pulse;
+    if ((s.window() || !cl.pulse) && !in.schedule) bare.pulse = Given<double>{valueRange("pulse").low, "", ""};
     out.theCase = makeMaterialCase(bare);
     if (out.theCase.numerical()) {
       refuse(s.solve ? "--solve" : "--window-pulse",
@@ -587,6 +609,15 @@ void requireSurfaceLimit(const Targets& t, const Case& c) {
 RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   const Case& c = stage.theCase;
   const Targets t = targetsOf(s, c);
+  // A train's pulse is at most its period; a plate's depths within it.
+  if (t.pulse && c.pulses > 1 && c.periodMs && t.pulse->max > *c.periodMs) {
+    refuse("--window-pulse", inQuotes(s.value("window-pulse").text),
+           "pulse lengths up to the train's period " + shortestText(*c.periodMs) + " ms");
+  }
+  if (t.depthMm && c.thicknessMm && *t.depthMm > *c.thicknessMm) {
+    refuse("--target-depth", s.value("target-depth").text,
+           "a depth in mm from 0.001 to the plate's thickness " + shortestText(*c.thicknessMm));
+  }
   std::optional<unsigned> threads;
   if (const ValueOption& v = s.value("threads"); v.given()) {
     threads = parseThreads(v);
@@ -672,8 +703,15 @@ RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   // half as deep again, unless its depth is given.
   CaseInput in = stage.input;
   if (!in.depth) {
-    const double depth = std::min(1.5 * m.targetDepthMm, valueRange("depth").high);
+    // Within a plate: down to its back face at most.
+    const double depth =
+        std::min({1.5 * m.targetDepthMm, valueRange("depth").high, c.thicknessMm.value_or(valueRange("depth").high)});
     in.depth = Given<double>{depth, "--target-depth", shortestText(depth)};
+  }
+  // The period is held to the pulse given (a found one is held to it by the
+  // solve).
+  if (!in.schedule) {
+    in.pulse = Given<double>{m.pulseMs.value_or(valueRange("pulse").low), "--pulse", ""};
   }
   opt.theCase = makeMaterialCase(in);
   checkLadderBelow(in, opt.theCase,

@@ -8,6 +8,7 @@
 #include "physics/exact_solution.h"
 #include "physics/spot_case.h"
 #include "physics/numerical_body.h"
+#include "physics/history_case.h"
 
 namespace ph {
 
@@ -83,6 +84,19 @@ void fillTable(const Case& c, CalcState& s, const exact::PointResult& p, Real pe
     storeRow(s, i, level, x.cooling);
     told(i, Side::kCooling, x.cooling);
   }
+}
+
+// A case of a power history seen as the exact field is: its scales and its
+// points.
+struct HistoryBody {
+  const physics::HistoryCase& h;
+  double diffusivity() const { return h.theCase().diffusivity(); }
+  double conductivity() const { return h.theCase().conductivity; }
+  double flux() const { return h.flux(); }
+  double pulse() const { return h.theCase().pulseSeconds(); }
+};
+exact::PointResult pointAt(const HistoryBody& b, double, double, double z) {
+  return b.h.pointResult(z);
 }
 
 template <class Body>
@@ -186,6 +200,7 @@ Proceed calculateOn(const Case& c, const Body& h, CalcState& s, CalcObserver& ob
 Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
   if (c.beam) return calculateOn(c, *physics::spotBodyOf(c), s, observer);
   if (c.numerical()) return calculateOn(c, *numerical::bodyOf(c), s, observer);
+  if (!c.singlePulse()) return calculateOn(c, HistoryBody{*physics::historyCaseOf(c)}, s, observer);
   return calculateOn(c, exact::HalfSpace(c), s, observer);
 }
 

@@ -1,6 +1,7 @@
 #include "outputs/csv_export.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -77,6 +78,20 @@ std::string runCsvText(const RunFigures& figures) {
   rows.add("mean_cooling_rate_K_s");
   rows.add("crosses_levels");
   rows.add("in_report");
+  // A train's, a schedule's or a plate's columns follow the others, so a
+  // single pulse's file is what it always was.
+  const bool history = figures.history.has_value();
+  std::size_t pulses = 0;
+  for (const PointFigures& p : figures.points) pulses = std::max(pulses, p.pulses.size());
+  if (history) {
+    rows.add("peak_is_limit");
+    for (const ThresholdFigures& t : figures.answers.thresholds) rows.add(field(t.name + "_passages_ms"));
+    for (std::size_t k = 1; k <= pulses; ++k) {
+      for (const char* suffix : {"_peak_C", "_peak_time_ms", "_before_C"}) {
+        rows.add("pulse_" + std::to_string(k) + suffix);
+      }
+    }
+  }
   rows.end();
 
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
@@ -84,7 +99,7 @@ std::string runCsvText(const RunFigures& figures) {
     rows.add(std::to_string(p.j));
     rows.add(p.depthMm);
     rows.add(p.maxTemperatureC);
-    rows.add(p.timeOfMaxMs);
+    rows.add(p.peakIsLimit ? std::nullopt : std::optional(p.timeOfMaxMs));
     addExtreme(rows, p.maxHeatingRate);
     addExtreme(rows, p.maxCoolingRate);
     addExtreme(rows, p.steepestGradient);
@@ -103,6 +118,24 @@ std::string runCsvText(const RunFigures& figures) {
     rows.add(cooling ? std::optional(cooling->rateKs) : std::nullopt);
     rows.add(p.crossesLevels ? "1" : "0");
     rows.add(p.inReport ? "1" : "0");
+    if (history) {
+      rows.add(p.peakIsLimit ? "1" : "0");
+      // Every passage's time, up and down in turn from the first one up.
+      for (const ThresholdFigures& t : figures.answers.thresholds) {
+        const ThresholdAtPointFigures* at = thresholdAt(t, i);
+        std::string times;
+        if (at) {
+          for (const PassageFigures& x : at->passages) times += (times.empty() ? "" : ";") + shortestText(x.timeMs);
+        }
+        rows.add(times);
+      }
+      for (std::size_t k = 0; k < pulses; ++k) {
+        const PulseFigures* q = k < p.pulses.size() ? &p.pulses[k] : nullptr;
+        rows.add(q ? std::optional(q->peakC) : std::nullopt);
+        rows.add(q ? q->timeOfPeakMs : std::nullopt);
+        rows.add(q ? std::optional(q->beforeC) : std::nullopt);
+      }
+    }
     rows.end();
   }
   return rows.text();
@@ -238,10 +271,14 @@ std::string sweepCsvText(const SweepFigures& sweep) {
       continue;
     }
     const Case& c = f->inputCase;
+    // A case the numerical solver computed has the flux and surface peak it
+    // found, not the constant-property closed form's.
+    const double powerDensity = f->numerical ? f->numerical->fluxWm2 * 1.0e-4 : c.flux() * 1.0e-4;
+    const double surfacePeak = f->numerical ? f->numerical->surfacePeakC : c.surfaceMaxCelsius();
     if (material) rows.add(field(c.material));
     rows.add(std::optional(c.pulseMs));
-    rows.add(std::optional(c.flux() * 1.0e-4));
-    rows.add(std::optional(c.surfaceMaxCelsius()));
+    rows.add(std::optional(powerDensity));
+    rows.add(std::optional(surfacePeak));
     rows.add(std::optional(c.ambient));
     for (const std::string& name : thresholds) {
       const auto t = std::find_if(f->answers.thresholds.begin(), f->answers.thresholds.end(),
@@ -260,7 +297,7 @@ std::string sweepCsvText(const SweepFigures& sweep) {
     const auto& m = f->answers.melting;
     rows.add(m ? std::optional(m->meltingC) : std::nullopt);
     rows.add(m ? (m->melts ? "1" : "0") : "");
-    rows.add(m ? std::optional(m->meltingC - c.surfaceMaxCelsius()) : std::nullopt);
+    rows.add(m ? std::optional(m->meltingC - surfacePeak) : std::nullopt);
     rows.add(m ? m->meltedDepthMm : std::nullopt);
     std::string warnings;
     for (const std::string& w : f->warnings) warnings += (warnings.empty() ? "" : " | ") + w;

@@ -1,5 +1,6 @@
 // Samples of each point's thermal cycle T(t) for the plot, on a log time
-// axis, from a function of the temperature rise (the exact solution).
+// axis (a train's on a linear one), from a function of the temperature rise
+// (the exact solution, a history's field).
 #pragma once
 
 #include <functional>
@@ -18,5 +19,15 @@ using RiseFunction = std::function<double(double zM, double tS)>;
 // the pulse and the point's time of maximum are samples as well.
 std::vector<ThermalCycle> sampleCycles(const std::vector<PointFigures>& points, double pulseMs, double ambientC,
                                        const RiseFunction& rise, int samples = 200);
+
+// A train's cycles on a linear time axis, from its start to three periods
+// after its last pulse's start: each period sampled densest after its
+// start, about `samples` times in all (at least the start and the end of
+// each pulse), each pulse's peak and the moment just before each pulse
+// (PointFigures::pulses) samples as well, so that every peak and valley is
+// drawn at its true height.
+std::vector<ThermalCycle> sampleTrainCycles(const std::vector<PointFigures>& points, double pulseMs,
+                                            double periodMs, int pulses, double ambientC, const RiseFunction& rise,
+                                            int samples = 1200);
 
 }  // namespace ph

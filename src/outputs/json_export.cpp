@@ -41,7 +41,27 @@ Json caseJson(const Case& c) {
   j["thresholds"] = thresholds;
   j["diffusivity_m2_s"] = c.diffusivity();
   j["flux_W_m2"] = c.flux();
+  // A train's, a schedule's and a plate's own keys, only when the case has
+  // them.
+  if (!c.schedule.empty()) {
+    Json points = Json::array();
+    for (const SchedulePoint& p : c.schedule) points.push_back(Json::array({p.ms, p.fraction}));
+    j["schedule"] = points;
+  }
+  if (c.pulses > 1 || c.periodMs) {
+    j["pulses"] = c.pulses;
+    j["period_ms"] = c.periodMs.value_or(c.pulseMs);
+  }
+  if (c.thicknessMm) j["thickness_mm"] = *c.thicknessMm;
   return j;
+}
+
+Json historyJson(const HistoryFigures& h) {
+  return Json{{"surface_peak_C", h.surfacePeakC},
+              {"pulse_surface_peak_C", h.pulseSurfacePeakC},
+              {"duration_ms", h.durationMs},
+              {"energy_J_cm2", h.energyJcm2},
+              {"plate_limit_C", orNull(h.plateLimitC)}};
 }
 
 void putExtreme(Json& j, const std::string& stem, const std::string& unit, const std::optional<Extreme>& e) {
@@ -50,27 +70,46 @@ void putExtreme(Json& j, const std::string& stem, const std::string& unit, const
   j[stem + "_temperature_C"] = e ? Json(e->temperatureC) : Json(nullptr);
 }
 
-Json pointJson(const PointFigures& p) {
+Json pointJson(const PointFigures& p, bool history) {
   Json j;
   j["j"] = p.j;
   j["depth_mm"] = p.depthMm;
   j["crosses_levels"] = p.crossesLevels;
   j["in_report"] = p.inReport;
   j["max_temperature_C"] = p.maxTemperatureC;
-  j["time_of_max_ms"] = p.timeOfMaxMs;
+  j["time_of_max_ms"] = p.peakIsLimit ? Json(nullptr) : Json(p.timeOfMaxMs);
+  if (history) j["peak_is_limit"] = p.peakIsLimit;
+  if (!p.pulses.empty()) {
+    Json pulses = Json::array();
+    for (const PulseFigures& q : p.pulses) {
+      pulses.push_back(Json{{"peak_C", q.peakC}, {"peak_time_ms", orNull(q.timeOfPeakMs)}, {"before_C", q.beforeC}});
+    }
+    j["pulses"] = pulses;
+  }
   putExtreme(j, "max_heating_rate", "K_s", p.maxHeatingRate);
   putExtreme(j, "max_cooling_rate", "K_s", p.maxCoolingRate);
   putExtreme(j, "steepest_gradient", "K_m", p.steepestGradient);
   Json crossings = Json::array();
   for (const LevelCrossingFigures& c : p.crossings) {
-    crossings.push_back(Json{{"level_C", c.levelC},
-                             {"heating_time_ms", orNull(c.heatingTimeMs)},
-                             {"cooling_time_ms", orNull(c.coolingTimeMs)},
-                             {"heating_rate_K_s", orNull(c.heatingRateKs)},
-                             {"cooling_rate_K_s", orNull(c.coolingRateKs)},
-                             {"heating_gradient_K_m", orNull(c.heatingGradientKm)},
-                             {"cooling_gradient_K_m", orNull(c.coolingGradientKm)},
-                             {"time_above_ms", orNull(c.timeAboveMs)}});
+    Json level{{"level_C", c.levelC},
+               {"heating_time_ms", orNull(c.heatingTimeMs)},
+               {"cooling_time_ms", orNull(c.coolingTimeMs)},
+               {"heating_rate_K_s", orNull(c.heatingRateKs)},
+               {"cooling_rate_K_s", orNull(c.coolingRateKs)},
+               {"heating_gradient_K_m", orNull(c.heatingGradientKm)},
+               {"cooling_gradient_K_m", orNull(c.coolingGradientKm)},
+               {"time_above_ms", orNull(c.timeAboveMs)}};
+    if (history) {
+      Json passages = Json::array();
+      for (const PassageFigures& x : c.passages) {
+        passages.push_back(Json{{"heating", x.heating},
+                                {"time_ms", x.timeMs},
+                                {"rate_K_s", x.rateKs},
+                                {"gradient_K_m", x.gradientKm}});
+      }
+      level["passages"] = passages;
+    }
+    crossings.push_back(level);
   }
   j["crossings"] = crossings;
   return j;
@@ -166,7 +205,8 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
   // a run at the case's own points writes what it always has.
   if (figures.depthsMm) j["depths_mm"] = *figures.depthsMm;
   Json points = Json::array();
-  for (const PointFigures& p : figures.points) points.push_back(pointJson(p));
+  if (figures.history) j["history"] = historyJson(*figures.history);
+  for (const PointFigures& p : figures.points) points.push_back(pointJson(p, figures.history.has_value()));
   j["points"] = points;
   j["answers"] = answersJson(figures);
   Json warnings = Json::array();

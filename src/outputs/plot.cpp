@@ -171,6 +171,27 @@ std::vector<double> spreadApart(const std::vector<double>& wanted, double gap, d
   return at;
 }
 
+// The peak temperature at `mm` as the plot draws it: on the dense peak
+// profile, else through the points, linearly between their samples; none
+// outside them.
+std::optional<double> peakAt(const RunFigures& figures, double mm) {
+  std::vector<std::pair<double, double>> at;
+  const PeakProfile& pp = figures.peakProfile;
+  for (std::size_t k = 0; k < std::min(pp.depthMm.size(), pp.peakC.size()); ++k) at.emplace_back(pp.depthMm[k], pp.peakC[k]);
+  if (at.size() < 2) {
+    at.clear();
+    for (const PointFigures& p : figures.points) at.emplace_back(p.depthMm, p.maxTemperatureC);
+  }
+  std::erase_if(at, [](const auto& v) { return !std::isfinite(v.first) || !std::isfinite(v.second); });
+  std::sort(at.begin(), at.end());
+  for (std::size_t k = 1; k < at.size(); ++k) {
+    const auto [z0, T0] = at[k - 1];
+    const auto [z1, T1] = at[k];
+    if (mm >= z0 && mm <= z1) return z1 > z0 ? T0 + (T1 - T0) * (mm - z0) / (z1 - z0) : T0;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string runPlotScript(const RunFigures& figures, Language language, PlotFormat format) {
@@ -192,7 +213,10 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   struct Curve {
     std::string name;
     std::string title;
+    std::string peaks;  // the datablock of a train's peaks per pulse; empty without
   };
+  // A train's cycles on a linear time axis, each pulse's peak marked.
+  const bool train = figures.inputCase.pulses > 1;
   std::vector<Curve> curves;
   double low = figures.inputCase.ambient;
   double high = low;
@@ -218,8 +242,19 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     std::size_t written = 0;
     s += datablock(name, rows, &written);
     if (written) {
-      curves.push_back({name, depthText(c.depthMm)});
+      curves.push_back({name, depthText(c.depthMm), ""});
       drawnDepth = c.depthMm;
+      const auto point = std::find_if(figures.points.begin(), figures.points.end(),
+                                      [&](const PointFigures& p) { return p.j == c.j; });
+      if (train && point != figures.points.end()) {
+        std::vector<std::vector<double>> peaks;
+        for (const PulseFigures& q : point->pulses) {
+          if (q.timeOfPeakMs) peaks.push_back({*q.timeOfPeakMs, q.peakC});
+        }
+        std::size_t marked = 0;
+        s += datablock(name + "peaks", peaks, &marked);
+        if (marked) curves.back().peaks = name + "peaks";
+      }
     }
   }
 
@@ -258,16 +293,29 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
   // A label's height in fractions of a panel, and its centre above the line.
   constexpr double kLine = 0.045;
 
+  // The key holds one line per curve down the panel's height: of more
+  // curves (a long --depths list) it names as many as it holds, spread
+  // evenly from the surface to the deepest, the first and last among them.
+  constexpr std::size_t kKeyLines = 16;
+  std::vector<bool> named(curves.size(), curves.size() <= kKeyLines);
+  std::string keyTitle = std::string(x::kDepthKey.of(language));
+  if (curves.size() > kKeyLines) {
+    const std::size_t last = curves.size() - 1;
+    for (std::size_t j = 0; j < kKeyLines; ++j) named[(j * last + (kKeyLines - 1) / 2) / (kKeyLines - 1)] = true;
+    keyTitle = fill(x::kDepthKeyThinned,
+                    {{"named", std::to_string(kKeyLines)}, {"curves", std::to_string(curves.size())}});
+  }
+
   std::string title = figures.program.name + " — " + figures.inputCase.material;
   s += "set multiplot layout 2,1 title " + q(title) + "\n";
   // Both panels the same width, whatever their keys' widths.
   s += "set lmargin at screen 0.09\nset rmargin at screen 0.74\n";
-  s += "set grid\nset key outside right top samplen 3 title " + q(x::kDepthKey, language) + "\n" + yrange;
+  s += "set grid\nset key outside right top samplen 3 title " + q(keyTitle) + "\n" + yrange;
 
   // Upper panel: the cycles, thresholds as dashed lines named at their
   // right end, where the cycles have cooled.
-  s += "set title " + q(x::kCyclesTitle, language) + "\n";
-  s += "set logscale x\nset format x '%g'\nset autoscale xfix\n";
+  s += "set title " + q(train ? x::kTrainCyclesTitle : x::kCyclesTitle, language) + "\n";
+  s += std::string(train ? "" : "set logscale x\n") + "set format x '%g'\nset autoscale xfix\n";
   s += "set xlabel " + q(x::kTimeAxis, language) + "\nset ylabel " + q(x::kTemperatureAxis, language) + "\n";
   std::vector<double> wanted;
   for (const ThresholdFigures& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);
@@ -289,8 +337,12 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     for (std::size_t i = 0; i < curves.size(); ++i) {
       // Neighbours differ in dash as well as in colour.
       s += (i ? ", \\\n     " : "") + std::string("$") + curves[i].name + " using 1:2 with lines linewidth 1.5" +
-           " linecolor rgb '" + rampColour(i, curves.size()) + "' dashtype " + (i % 2 ? "2" : "1") + " title " +
-           q(curves[i].title);
+           " linecolor rgb '" + rampColour(i, curves.size()) + "' dashtype " + (i % 2 ? "2" : "1") +
+           (named[i] ? " title " + q(curves[i].title) : std::string(" notitle"));
+      if (!curves[i].peaks.empty()) {
+        s += ", \\\n     $" + curves[i].peaks + " using 1:2 with points pointtype 7 pointsize 0.6 linecolor rgb '" +
+             rampColour(i, curves.size()) + "' notitle";
+      }
     }
     s += "\n";
   }
@@ -350,17 +402,56 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     s += "set label " + std::to_string(k + 1) + " " + q(text) + " at " + where + " front boxed textcolor rgb '" +
          colour + "'\n";
   }
+  // Where the cooling or the time above ends the hardened depth short of
+  // the threshold's, the hardened depth is marked on the curve as the
+  // thresholds are, in the colour the window's map gives such cells, and
+  // named in the key, clear of the thresholds' labels.
+  std::string hardenedEntry;
+  if (const auto& h = figures.answers.hardening;
+      h && (h->verdict == HardeningVerdictFigures::ByCooling || h->verdict == HardeningVerdictFigures::ByTimeAbove)) {
+    const bool cooling = h->verdict == HardeningVerdictFigures::ByCooling;
+    const std::string rate = h->criticalRateKs ? generalText(*h->criticalRateKs, 6) : std::string();
+    const std::string ms = h->minTimeAboveMs ? generalText(*h->minTimeAboveMs, 6) : std::string();
+    constexpr const char* kHardenedColour = "#6a3d9a";
+    std::string text;
+    bool marked = false;
+    if (h->hardenedDepthMm && std::isfinite(*h->hardenedDepthMm)) {
+      const double d = *h->hardenedDepthMm;
+      const bool beyond = d > xhi;
+      text = cooling ? fill(x::kHardenedByCoolingMark,
+                            {{"depth", label(d, 4)}, {"beyond", beyond ? " →" : ""}, {"rate", rate}})
+                     : fill(x::kHardenedByTimeAboveMark,
+                            {{"depth", label(d, 4)}, {"beyond", beyond ? " →" : ""}, {"ms", ms}, {"name", h->threshold}});
+      const std::optional<double> peak = peakAt(figures, d);
+      if (!beyond && peak) {
+        marked = true;
+        s += "set arrow " + std::to_string(tag++) + " from first " + num(d) + ", graph 0 to first " + num(d) +
+             ", first " + num(*peak) + " nohead dashtype 3 linewidth 1.5 linecolor rgb '" + kHardenedColour + "'\n";
+        s += "set object " + std::to_string(object++) + " circle at first " + num(d) + ", first " + num(*peak) +
+             " size screen 0.005 front fillcolor rgb '" + kHardenedColour + "' fillstyle solid noborder\n";
+      }
+    } else {
+      text = cooling ? fill(x::kNothingHardensByCooling, {{"rate", rate}})
+                     : fill(x::kNothingHardensByTimeAbove, {{"ms", ms}, {"name", h->threshold}});
+    }
+    hardenedEntry = std::string(", \\\n     keyentry with ") +
+                    (marked ? "linespoints dashtype 3 linewidth 1.5 pointtype 7 pointsize 1 linecolor rgb '" +
+                                  std::string(kHardenedColour) + "'"
+                            : std::string("lines linecolor rgb '#ffffff'")) +
+                    " title " + q(text);
+  }
   if (profileWritten && pointsWritten) {
     s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x::kPeak, language) +
          ", \\\n     $points using 1:2 with points pointtype 7 pointsize 0.8 linecolor rgb '#1f4e9c' title " +
-         q(x::kPoints, language) + "\n";
+         q(x::kPoints, language) + hardenedEntry + "\n";
   } else if (profileWritten) {
-    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x::kPeak, language) + "\n";
+    s += "plot $profile using 1:2 with lines linewidth 2 linecolor rgb '#1f4e9c' title " + q(x::kPeak, language) +
+         hardenedEntry + "\n";
   } else if (pointsWritten) {
     s += "plot $points using 1:2 with linespoints linewidth 2 pointtype 7 linecolor rgb '#1f4e9c' title " +
-         q(x::kPeak, language) + "\n";
+         q(x::kPeak, language) + hardenedEntry + "\n";
   } else {
-    s += "plot NaN notitle\n";
+    s += "plot NaN notitle" + hardenedEntry + "\n";
   }
   s += "unset multiplot\nset output\n";
   return s;

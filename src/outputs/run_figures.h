@@ -27,8 +27,20 @@ struct Extreme {
   double temperatureC = 0;
 };
 
+// One passage of a level at a point, up or down.
+struct PassageFigures {
+  bool heating = true;
+  double timeMs = 0;
+  double rateKs = 0;
+  double gradientKm = 0;
+};
+
 // One level of the ladder at one point: the passage on the way up and on the
-// way down, with the rate and gradient then, and the time in between.
+// way down, with the rate and gradient then, and the time in between. A
+// field of several pulses may pass a level many times: the first passage up
+// and the last down are given here, every passage in `passages` and the
+// whole time above in timeAboveMs (a level a plate stays above for ever has
+// no cooling passage and no time above).
 struct LevelCrossingFigures {
   double levelC = 0;
   std::optional<double> heatingTimeMs;
@@ -38,6 +50,17 @@ struct LevelCrossingFigures {
   std::optional<double> heatingGradientKm;
   std::optional<double> coolingGradientKm;
   std::optional<double> timeAboveMs;
+  // Every passage in time order; only for a train, a schedule or a plate.
+  std::vector<PassageFigures> passages;
+};
+
+// One pulse of a train at one point: the maximum over its period (from its
+// start to the next one's, the last one's for ever after) and the
+// temperature just before it starts (the first pulse's: the ambient).
+struct PulseFigures {
+  double peakC = 0;
+  std::optional<double> timeOfPeakMs;  // none: the plate's limit, never reached
+  double beforeC = 0;
 };
 
 struct PointFigures {
@@ -51,6 +74,11 @@ struct PointFigures {
   bool inReport = true;
   double maxTemperatureC = 0;
   double timeOfMaxMs = 0;
+  // The temperature rises for ever towards a plate's limit, which is its
+  // peak: the peak has no time (timeOfMaxMs is then infinite).
+  bool peakIsLimit = false;
+  // A train's pulses, in order; empty for one pulse.
+  std::vector<PulseFigures> pulses;
   std::optional<Extreme> maxHeatingRate;    // K/s
   std::optional<Extreme> maxCoolingRate;    // K/s, negative
   std::optional<Extreme> steepestGradient;  // K/m
@@ -64,6 +92,10 @@ struct ThresholdAtPointFigures {
   std::optional<double> coolingTimeMs;
   std::optional<double> timeAboveMs;
   std::optional<double> coolingRateKs;  // negative
+  // A train's, a schedule's or a plate's every passage, in time order (the
+  // times above are then the first passage up, the last down and the whole
+  // time above).
+  std::vector<PassageFigures> passages = {};
 };
 
 struct ThresholdFigures {
@@ -170,6 +202,15 @@ struct PeakProfile {
   std::vector<double> peakC;
 };
 
+// What a train, a schedule or a plate adds to the case's figures.
+struct HistoryFigures {
+  double surfacePeakC = 0;             // the hottest the surface gets over the whole history
+  double pulseSurfacePeakC = 0;        // ... under one pulse alone (the case's surface maximum)
+  double durationMs = 0;               // from the first power to the last
+  double energyJcm2 = 0;               // absorbed per area
+  std::optional<double> plateLimitC;   // the uniform temperature a plate tends to
+};
+
 struct RunFigures {
   ProgramInfo program;
   Case inputCase;
@@ -177,6 +218,8 @@ struct RunFigures {
   // The depths asked for (--depths), mm, when the points are at them rather
   // than at the case's own (which the report keeps).
   std::optional<std::vector<double>> depthsMm;
+  // Only for a train, a schedule or a plate.
+  std::optional<HistoryFigures> history;
   std::vector<PointFigures> points;
   AnswerFigures answers;
   std::vector<std::string> warnings;

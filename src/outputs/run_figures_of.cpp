@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <map>
 #include <optional>
 
 #include "base/number_text.h"
 #include "outputs/cycle_samples.h"
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/history_case.h"
 #include "physics/numerical_body.h"
 #include "physics/spot_case.h"
 #include "texts/catalogue.h"
@@ -120,20 +122,85 @@ class CaseField {
       body_ = numerical::bodyOf(c);
     } else if (c.beam) {
       spot_ = physics::spotBodyOf(c);
+    } else if (!c.singlePulse()) {
+      history_ = physics::historyCaseOf(c);
     } else {
       half_.emplace(c);
     }
   }
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
     if (spot_) return physics::pointAt(*spot_, firstLevel, levelStep, z);
+    if (history_) return history_->pointResult(z);
     return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
   }
+  // A train's, a schedule's or a plate's; none otherwise.
+  const physics::HistoryCase* history() const { return history_.get(); }
 
  private:
   std::shared_ptr<const numerical::NumericalBody> body_;
   std::shared_ptr<const physics::SpotBody> spot_;
+  std::shared_ptr<const physics::HistoryCase> history_;
   std::optional<exact::HalfSpace> half_;
 };
+
+// A point's pulses and every passage of its levels, from its searches.
+void addHistory(PointFigures& p, const physics::HistoryCase& h, double z) {
+  const physics::HistoryPoint& x = h.scanned(z);
+  const double ambient = h.theCase().ambient;
+  p.peakIsLimit = x.peakIsLimit;
+  // A point of a plate that only ever heats has no cooling to speak of.
+  if (p.maxCoolingRate && !(p.maxCoolingRate->value < 0)) p.maxCoolingRate.reset();
+  if (h.history().pulseStarts().size() > 1) {
+    for (std::size_t k = 0; k < x.pulsePeaks.size(); ++k) {
+      const physics::FieldState& top = x.pulsePeaks[k];
+      PulseFigures pulse;
+      pulse.peakC = ambient + top.rise;
+      if (std::isfinite(top.seconds)) pulse.timeOfPeakMs = top.seconds * 1e3;
+      pulse.beforeC = ambient + x.beforePulse[k].rise;
+      p.pulses.push_back(pulse);
+    }
+  }
+  for (LevelCrossingFigures& c : p.crossings) {
+    const physics::HistoryLevel* l = h.levelAt(z, c.levelC);
+    if (!l) continue;
+    for (const physics::HistoryCrossing& k : l->crossings) {
+      c.passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
+    }
+    // A level a plate stays above for ever: no cooling passage, no time above.
+    if (!std::isfinite(l->secondsAbove)) {
+      c.coolingTimeMs.reset();
+      c.coolingRateKs.reset();
+      c.coolingGradientKm.reset();
+      c.timeAboveMs.reset();
+    }
+  }
+}
+
+// Every passage of each threshold at each point the answers were given at.
+void addThresholdPassages(RunFigures& f, const physics::HistoryCase& h, const std::vector<double>& depthsMm) {
+  for (ThresholdFigures& t : f.answers.thresholds) {
+    for (std::size_t i = 0; i < t.points.size() && i < depthsMm.size(); ++i) {
+      const physics::HistoryLevel* l = h.levelAt(depthsMm[i] * 1e-3, t.celsius);
+      if (!l) continue;
+      for (const physics::HistoryCrossing& k : l->crossings)
+        t.points[i].passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
+    }
+  }
+}
+
+// What a history adds to the record: each point's pulses and passages (at
+// the depths, m, its points were searched at), and the case's own figures.
+void addHistory(RunFigures& f, const physics::HistoryCase& h, const std::vector<double>& depths) {
+  for (std::size_t i = 0; i < f.points.size() && i < depths.size(); ++i) addHistory(f.points[i], h, depths[i]);
+  const Case& c = h.theCase();
+  HistoryFigures history;
+  history.surfacePeakC = c.ambient + h.surfacePeakRise();
+  history.pulseSurfacePeakC = c.surfaceMaxCelsius();
+  history.durationMs = h.history().duration() * 1e3;
+  history.energyJcm2 = h.flux() * h.history().energy() * 1e-4;
+  if (c.thicknessMm) history.plateLimitC = c.ambient + h.field(0.0).limit();
+  f.history = history;
+}
 
 // The built-in set forms its power density from Tmax as if it were the rise
 // of the surface: q0 = Tmax·sqrt(G·c·k·pi/to)/2, with c·k held as 8350. Its
@@ -256,7 +323,9 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     const auto n = static_cast<std::size_t>(s.j - 1);
     if (!c.builtIn && n < depths.size()) x = h.pointAt(c.firstLevel, c.levelStep, depths[n]);
     f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
-    depthsMm.push_back(f.points.back().depthMm);
+    // A history's answers at the depths its points were searched at, not
+    // at their single-precision echo: each depth is a scan of its own.
+    depthsMm.push_back(h.history() && n < depths.size() ? depths[n] * 1e3 : f.points.back().depthMm);
   }
   // Every point asked for, also those past the report's last.
   for (std::size_t n = points.size(); n < depths.size(); ++n) {
@@ -264,7 +333,9 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.points.push_back(pointBeyondTheReport(static_cast<int>(n) + 1, x, levels));
     depthsMm.push_back(f.points.back().depthMm);
   }
+  if (h.history()) addHistory(f, *h.history(), depths);
   const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
+  if (h.history()) addThresholdPassages(f, *h.history(), depthsMm);
   if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);
   return f;
 }
@@ -294,7 +365,13 @@ RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Lang
     }
     f.points.push_back(point);
   }
+  if (h.history()) {
+    std::vector<double> depths;
+    for (const double mm : depthsMm) depths.push_back(mm * 1e-3);
+    addHistory(f, *h.history(), depths);
+  }
   addAnswers(f, depthsMm, language, criterion);
+  if (h.history()) addThresholdPassages(f, *h.history(), depthsMm);
   return f;
 }
 
@@ -394,11 +471,52 @@ void addCurves(RunFigures& f, const Body& h) {
 
 }  // namespace
 
+namespace {
+
+// A history's cycles, each depth's field built once, and its peak over
+// depth from fewer searches than a single pulse's closed forms allow: the
+// points' own peaks and each threshold's depth (where the curve meets the
+// threshold's mark) among them.
+void addHistoryCurves(RunFigures& f, const physics::HistoryCase& h) {
+  const Case& c = f.inputCase;
+  std::map<double, physics::HistoryField> fields;
+  const RiseFunction rise = [&](double zM, double tS) {
+    auto it = fields.find(zM);
+    if (it == fields.end()) it = fields.emplace(zM, h.field(zM)).first;
+    return it->second.rise(tS);
+  };
+  if (c.pulses > 1) {
+    f.cycles = sampleTrainCycles(f.points, c.pulseMs, c.periodMs.value_or(c.pulseMs), c.pulses, c.ambient, rise);
+  } else {
+    f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient, rise);
+  }
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
+  std::vector<std::pair<double, double>> profile;
+  constexpr int kDepths = 41;
+  for (int i = 0; i < kDepths; ++i) {
+    const double mm = last * i / (kDepths - 1);
+    profile.emplace_back(mm, c.ambient + h.peakRise(mm * 1.0e-3));
+  }
+  for (const ThresholdFigures& t : f.answers.thresholds) {
+    if (t.depthReachedMm && *t.depthReachedMm < last) profile.emplace_back(*t.depthReachedMm, t.celsius);
+  }
+  std::sort(profile.begin(), profile.end());
+  f.peakProfile = {};
+  for (const auto& [mm, peak] : profile) {
+    f.peakProfile.depthMm.push_back(mm);
+    f.peakProfile.peakC.push_back(peak);
+  }
+}
+
+}  // namespace
+
 void addPlotCurves(RunFigures& f) {
-  if (f.inputCase.numerical()) {
-    addCurves(f, *numerical::bodyOf(f.inputCase));
-  } else if (f.inputCase.beam) {
+  if (f.inputCase.beam) {
     addCurves(f, *physics::spotBodyOf(f.inputCase));
+  } else if (!f.inputCase.numerical() && !f.inputCase.singlePulse()) {
+    addHistoryCurves(f, *physics::historyCaseOf(f.inputCase));
+  } else if (f.inputCase.numerical()) {
+    addCurves(f, *numerical::bodyOf(f.inputCase));
   } else {
     addCurves(f, exact::HalfSpace(f.inputCase));
   }

@@ -40,8 +40,9 @@ std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double
   namespace x = texts::summary;
   const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
   const std::string name = fill(x::kHardeningThreshold, {{"threshold", h.threshold}, {"celsius", g6(h.thresholdC)}});
-  std::string head = fill(x::kHardeningBy, {{"name", name}});
-  if (!h.criticalRateKs && !h.minTimeAboveMs) head += x::kByDepthAlone.of(language);
+  const bool byDepthAlone = !h.criticalRateKs && !h.minTimeAboveMs;
+  std::string head = fill(byDepthAlone ? x::kTreatmentBy : x::kHardeningBy, {{"name", name}});
+  if (byDepthAlone) head += x::kByDepthAlone.of(language);
   if (h.criticalRateKs) head += fill(x::kByCooling, {{"critical", g6(*h.criticalRateKs)}});
   if (h.minTimeAboveMs) head += fill(x::kByTimeAbove, {{"time", g6(*h.minTimeAboveMs)}, {"threshold", h.threshold}});
   head += ":\n  ";
@@ -50,7 +51,8 @@ std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double
   std::string verdict;
   switch (h.verdict) {
     case HardeningVerdictFigures::ByThreshold:
-      verdict = fill(x::kHardenedByThreshold, {{"depth", mm(h.hardenedDepthMm)}, {"threshold", h.threshold}});
+      verdict = fill(byDepthAlone ? x::kReachedByThreshold : x::kHardenedByThreshold,
+                     {{"depth", mm(h.hardenedDepthMm)}, {"threshold", h.threshold}});
       if (h.criticalRateKs || h.minTimeAboveMs) verdict += x::kCriterionHolds.of(language);
       if (h.criticalRateKs && h.atThresholdDepth) verdict += fill(x::kCoolingThere, {{"rate", ks(h.atThresholdDepth)}});
       break;
@@ -85,6 +87,62 @@ std::string hardeningText(const HardeningFigures& h, double surfacePeakC, double
   return head + verdict + "\n";
 }
 
+// A train's pulses at the surface and at the last point, as a table; a
+// long train's first and last ones.
+std::string pulsesText(const RunFigures& f, Language language) {
+  namespace x = texts::summary;
+  const PointFigures& surface = f.points.front();
+  const PointFigures& last = f.points.back();
+  const Case& c = f.inputCase;
+  const double period = c.periodMs.value_or(c.pulseMs);
+  std::vector<std::vector<std::string>> table;
+  table.emplace_back();
+  for (const texts::Text& column : x::kPulseColumns)
+    table.back().push_back(texts::fill(column, language, {{"depth", generalText(last.depthMm, 4)}}));
+  constexpr std::size_t kShown = 6;
+  const std::size_t n = surface.pulses.size();
+  std::size_t leftOut = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (n > 2 * kShown && k >= kShown && k < n - kShown) {
+      ++leftOut;
+      continue;
+    }
+    const auto cell = [&](const PointFigures& p, bool peak) {
+      if (k >= p.pulses.size()) return std::string(kMissing);
+      return fixedText(peak ? p.pulses[k].peakC : p.pulses[k].beforeC, 1);
+    };
+    table.push_back({std::to_string(k + 1), generalText(static_cast<double>(k) * period, 6), cell(surface, true),
+                     cell(surface, false), cell(last, true), cell(last, false)});
+  }
+  std::vector<std::size_t> widths(table.front().size(), 0);
+  for (const auto& row : table) {
+    for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], displayWidth(row[k]));
+  }
+  std::string out = "\n" + std::string(x::kPulsesTitle.of(language)) + "\n";
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    if (leftOut && r == kShown + 1) {
+      out += texts::fill(x::kPulsesLeftOut, language, {{"count", std::to_string(leftOut)}}) + "\n";
+    }
+    std::string line;
+    for (std::size_t k = 0; k < table[r].size(); ++k) line += "  " + padLeft(table[r][k], widths[k]);
+    out += line + "\n";
+  }
+  return out;
+}
+
+// A threshold's passages at the surface, for a field that may pass it more
+// than once; empty for a single pulse.
+std::string passagesText(const ThresholdFigures& t, Language language) {
+  namespace x = texts::summary;
+  const ThresholdAtPointFigures* surface = thresholdAt(t, 0);
+  if (!surface || surface->passages.empty()) return {};
+  std::size_t ups = 0;
+  for (const PassageFigures& p : surface->passages) ups += p.heating ? 1 : 0;
+  if (!surface->timeAboveMs) return std::string(x::kPassagesForEver.of(language));
+  return texts::fill(x::kPassages, language,
+                     {{"times", std::to_string(ups)}, {"above", generalText(*surface->timeAboveMs, 6)}});
+}
+
 }  // namespace
 
 std::string summaryText(const RunFigures& figures, Language language) {
@@ -117,6 +175,29 @@ std::string summaryText(const RunFigures& figures, Language language) {
                        {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
            "\n";
   }
+  if (const auto& h = figures.history) {
+    const auto g = [](double v) { return generalText(v, 6); };
+    std::vector<std::string> parts;
+    if (!c.schedule.empty()) {
+      parts.push_back(texts::fill(x::kSchedule, language,
+                                  {{"points", std::to_string(c.schedule.size())},
+                                   {"duration", g(c.pulseMs)},
+                                   {"energy", g(h->energyJcm2 / std::max(c.pulses, 1))}}));
+    }
+    if (c.pulses > 1) {
+      parts.push_back(texts::fill(x::kTrain, language,
+                                  {{"pulses", std::to_string(c.pulses)},
+                                   {"period", g(c.periodMs.value_or(c.pulseMs))},
+                                   {"peak", g(h->surfacePeakC)},
+                                   {"pulsePeak", g(h->pulseSurfacePeakC)}}));
+    }
+    if (c.thicknessMm && h->plateLimitC) {
+      parts.push_back(texts::fill(x::kPlate, language, {{"thickness", g(*c.thicknessMm)}, {"limit", g(*h->plateLimitC)}}));
+    }
+    std::string line;
+    for (const std::string& part : parts) line += (line.empty() ? "" : "; ") + part;
+    out += line + "\n";
+  }
   if (const auto& d = figures.depthsMm; d && !d->empty()) {
     out += texts::fill(x::kDepths, language,
                        {{"count", std::to_string(d->size())},
@@ -146,7 +227,7 @@ std::string summaryText(const RunFigures& figures, Language language) {
     table.push_back({std::to_string(p.j) + padRight(mark(p), markWidth),
                      figures.depthsMm ? shortestText(p.depthMm) : generalText(p.depthMm, 4),
                      fixedText(p.maxTemperatureC, 1),
-                     generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
+                     p.peakIsLimit ? std::string(x::kNever.of(language)) : generalText(p.timeOfMaxMs, 4), extremeValue(p.maxHeatingRate), extremeValue(p.maxCoolingRate),
                      extremeValue(p.steepestGradient), orMissing(t85At(figures.answers, i), 4)});
     if (coolingColumn) {
       const auto c = coolingAt(figures.answers, i);
@@ -167,6 +248,8 @@ std::string summaryText(const RunFigures& figures, Language language) {
     if (markWidth > 1) out += std::string(x::kNotInReport.of(language)) + "\n";
   }
 
+  if (!figures.points.empty() && !figures.points.front().pulses.empty()) out += pulsesText(figures, language);
+
   const AnswerFigures& a = figures.answers;
   if (!a.thresholds.empty()) {
     out += "\n" + std::string(x::kThresholdsTitle.of(language)) + "\n";
@@ -182,7 +265,7 @@ std::string summaryText(const RunFigures& figures, Language language) {
       out += "  " + padRight(labels[k], labelWidth) + " " +
              (depth ? texts::fill(x::kReached, language, {{"depth", generalText(*depth, 6)}})
                     : std::string(x::kNotReached.of(language))) +
-             "\n";
+             passagesText(a.thresholds[k], language) + "\n";
     }
   }
   if (a.hardening || a.melting) out += "\n";
@@ -241,14 +324,17 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                      {{"boiling", std::to_string(tally.boiling)}, {"boilingC", g(*tally.boilingC)}});
   }
   s += "; ";
+  // A depth no cooling or time above judges is the threshold's own depth,
+  // named after it: an aluminium's "soften" hardens nothing.
+  const bool byDepthAlone = !w.criticalRateKs && !w.minTimeAboveMs;
   if (tally.deepestMm) {
-    s += texts::fill(x::kDeepest, language,
+    s += texts::fill(byDepthAlone ? x::kDeepestReached : x::kDeepest, language,
                      {{"target", target},
                       {"depth", g(*tally.deepestMm)},
                       {"pulse", g(tally.deepestPulseMs)},
                       {"powerDensity", g(tally.deepestPowerDensityWcm2)}});
   } else {
-    s += texts::fill(x::kNoCell, language, {{"target", target}});
+    s += texts::fill(byDepthAlone ? x::kNoCellReaches : x::kNoCell, language, {{"target", target}});
   }
   return s + "\n";
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "physics/history_case.h"
 #include "physics/numerical_body.h"
 #include "physics/roots.h"
 #include "physics/spot_case.h"
@@ -50,6 +51,7 @@ namespace {
 std::optional<double> reachOf(const HalfSpace& h, double celsius) { return depthReached(h, celsius); }
 std::optional<double> reachOf(const numerical::NumericalBody& b, double celsius) { return b.depthReached(celsius); }
 std::optional<double> reachOf(const physics::SpotBody& b, double celsius) { return b.depthReached(celsius); }
+std::optional<double> reachOf(const physics::HistoryCase& h, double celsius) { return h.depthReached(celsius); }
 
 // The depth a temperature judged at the hottest surface point reaches
 // (melting, boiling): the uniform surface's is everywhere the same, a
@@ -66,6 +68,7 @@ double depthResolution(const HalfSpace&) { return 0; }
 // A spot's field holds 1e-9 of each rise; its moments, and so the cooling
 // measure a hardened depth is judged by, about 1e-6 of themselves.
 double depthResolution(const physics::SpotBody&) { return 1e-6; }
+double depthResolution(const physics::HistoryCase&) { return 0; }
 double depthResolution(const numerical::NumericalBody& b) {
   return 1e-3 * std::max(b.solution().estimatedError, 1e-6);
 }
@@ -74,6 +77,7 @@ double depthResolution(const numerical::NumericalBody& b) {
 // liquidus's reach (fully melted) and the solidus's (melting begun).
 std::optional<MeltingAnswer> latentMelting(const HalfSpace&, const Case&) { return std::nullopt; }
 std::optional<MeltingAnswer> latentMelting(const physics::SpotBody&, const Case&) { return std::nullopt; }
+std::optional<MeltingAnswer> latentMelting(const physics::HistoryCase&, const Case&) { return std::nullopt; }
 std::optional<MeltingAnswer> latentMelting(const numerical::NumericalBody& b, const Case& c) {
   const auto& s = b.solution();
   if (!c.real.latent || !(c.real.latent->joulesPerKg > 0) || !s.melted || !s.mushy) return std::nullopt;
@@ -126,6 +130,53 @@ double timeAboveOn(const H& h, double z, double celsius) {
   const auto up = h.heatingCrossing(z, riseK, peak);
   const auto down = h.coolingCrossing(z, riseK, peak);
   return up && down ? h.between(*up, *down) : 0.0;
+}
+
+// A threshold's passage up and down at depth z, under a single pulse.
+template <class H>
+ThresholdAtPoint thresholdAtOn(const H& h, double z, double riseK) {
+  ThresholdAtPoint x;
+  x.depthMm = z * 1e3;
+  const Moment peak = h.peakMoment(z);
+  const auto up = h.heatingCrossing(z, riseK, peak);
+  const auto down = h.coolingCrossing(z, riseK, peak);
+  if (up && down) {
+    x.heatingMs = h.seconds(*up) * 1e3;
+    x.coolingMs = h.seconds(*down) * 1e3;
+    x.aboveMs = h.between(*up, *down) * 1e3;
+    x.heatingRateKs = h.rate(z, *up);
+    x.coolingRateKs = h.rate(z, *down);
+  }
+  return x;
+}
+
+template <class H>
+double peakRiseOn(const H& h, double z) {
+  return h.rise(z, h.peakMoment(z));
+}
+
+// A field of several pulses is judged by its global peak and its last
+// cooling, and a point's time above a temperature is the sum over all its
+// passages (physics/history_case.h).
+std::optional<double> coolingTime85On(const physics::HistoryCase& h, double z) { return h.coolingTime85(z); }
+std::optional<CoolingMeasure> coolingMeasureOn(const physics::HistoryCase& h, double z) {
+  return h.coolingMeasure(z);
+}
+double timeAboveOn(const physics::HistoryCase& h, double z, double celsius) { return h.timeAbove(z, celsius); }
+ThresholdAtPoint thresholdAtOn(const physics::HistoryCase& h, double z, double riseK) {
+  return h.thresholdAt(z, h.ambient() + riseK);
+}
+double peakRiseOn(const physics::HistoryCase& h, double z) { return h.peakRise(z); }
+
+// Whether a depth a temperature reaches is a plate's back face: the whole
+// plate passes it, and no point lies below it.
+template <class H>
+bool throughOn(const H&, double) {
+  return false;
+}
+bool throughOn(const physics::HistoryCase& h, double z) {
+  const auto L = h.theCase().thicknessMm;
+  return L && z >= *L * 1e-3;
 }
 
 
@@ -205,14 +256,12 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
 
   struct Point {
     double z;
-    Moment peak;
     double peakC;
   };
   std::vector<Point> points;
   for (const double mm : depthsMm) {
     const double z = mm * 1e-3;
-    const Moment peak = h.peakMoment(z);
-    points.push_back({z, peak, c.ambient + h.rise(z, peak)});
+    points.push_back({z, c.ambient + peakRiseOn(h, z)});
   }
 
   for (const Threshold& t : c.thresholds) {
@@ -221,7 +270,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     a.celsius = t.celsius;
     if (const auto z = reachOf(h, t.celsius)) a.depthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (a.depthMm && last > *a.depthMm) {
+    if (a.depthMm && last > *a.depthMm && !throughOn(h, *a.depthMm * 1e-3)) {
       r.warnings.push_back({WarningCode::BelowThreshold, t.name, t.celsius, last, *a.depthMm});
     }
     if (!(t.celsius > c.ambient)) {
@@ -230,20 +279,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
       r.warnings.push_back({WarningCode::ThresholdNotReached, t.name, t.celsius, r.surfacePeakC, 0});
     }
     const double riseK = t.celsius - c.ambient;
-    for (const Point& p : points) {
-      ThresholdAtPoint x;
-      x.depthMm = p.z * 1e3;
-      const auto up = h.heatingCrossing(p.z, riseK, p.peak);
-      const auto down = h.coolingCrossing(p.z, riseK, p.peak);
-      if (up && down) {
-        x.heatingMs = h.seconds(*up) * 1e3;
-        x.coolingMs = h.seconds(*down) * 1e3;
-        x.aboveMs = h.between(*up, *down) * 1e3;
-        x.heatingRateKs = h.rate(p.z, *up);
-        x.coolingRateKs = h.rate(p.z, *down);
-      }
-      a.points.push_back(x);
-    }
+    for (const Point& p : points) a.points.push_back(thresholdAtOn(h, p.z, riseK));
     r.thresholds.push_back(a);
   }
 
@@ -303,7 +339,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
   if (const auto z = reachOf(h, c.firstLevel)) {
     r.firstLevelDepthMm = *z * 1e3;
     const double last = depthsMm.empty() ? 0 : *std::max_element(depthsMm.begin(), depthsMm.end());
-    if (last > *r.firstLevelDepthMm) {
+    if (last > *r.firstLevelDepthMm && !throughOn(h, *r.firstLevelDepthMm * 1e-3)) {
       r.warnings.push_back({WarningCode::BelowFirstLevel, "", c.firstLevel, last, *r.firstLevelDepthMm});
     }
   } else if (!(r.surfacePeakC > c.firstLevel)) {
@@ -317,6 +353,13 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
 std::optional<double> coolingTime85(const HalfSpace& h, double z) { return coolingTime85On(h, z); }
 std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) { return coolingMeasureOn(h, z); }
 double timeAbove(const HalfSpace& h, double z, double celsius) { return timeAboveOn(h, z, celsius); }
+
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k) {
+  return hardenOn(h, k, h.depthReached(k.thresholdC));
+}
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(h, k, reach);
+}
 
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
   return hardenOn(h, k, depthReached(h, k.thresholdC));
@@ -369,6 +412,7 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
   if (c.numerical()) return answerOn(*numerical::bodyOf(c), c, depthsMm, criterion);
   if (c.beam) return answerOn(*physics::spotBodyOf(c), c, depthsMm, criterion);
+  if (!c.singlePulse()) return answerOn(*physics::historyCaseOf(c), c, depthsMm, criterion);
   return answerOn(HalfSpace(c), c, depthsMm, criterion);
 }
 

@@ -179,6 +179,17 @@ namespace ph::answers {
 Answers answer(const numerical::NumericalBody& body, const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion);
 
+// The criterion judged on a power history's field (physics/history_case.h):
+// by its global peak and its last cooling.
+}  // namespace ph::answers
+namespace ph::physics {
+class HistoryCase;
+}
+namespace ph::answers {
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& criterion);
+HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& criterion,
+                       std::optional<double> reach);
+
 // The building blocks, in SI units.
 
 // The depth (m) where the peak temperature equals `celsius`; none when the

@@ -15,6 +15,14 @@
 
 namespace ph {
 
+// A point of a shaped pulse: the absorbed power as a fraction of the case's
+// power density at a time from the pulse's start; linear between the points,
+// a time given twice a step, nothing after the last.
+struct SchedulePoint {
+  double ms = 0;
+  double fraction = 0;
+};
+
 // Which field computes an entered case: the exact one of constant
 // properties, or the 1-D numerical solver (automatic: the numerical one
 // exactly when the case has what the exact one cannot hold).
@@ -80,19 +88,33 @@ struct BeamSettings {
 
 struct Case;
 // The surface peak's rise of a beam's case at its hottest surface point
-// (the spot's centre, or the track's centre line), K (physics/spot_case.cpp).
+// (the spot's centre, or the track's centre line) under one pulse, K
+// (physics/spot_case.cpp).
 double beamSurfaceRise(const Case& c);
+// The surface's peak rise under one pulse of a case per W/m² of flux,
+// K·m²/W: of its rectangle or schedule, on its half-space or plate
+// (physics/case_field.h).
+double pulseSurfacePeakPerFlux(const Case& c);
 
 struct Case {
   std::string material = "builtin";
   double density = 7800;       // kg/m³
   double heatCapacity = 500;   // J/(kg·K)
   double conductivity = 16.7;  // W/(m·K)
-  double pulseMs = 1.0;        // ms
+  double pulseMs = 1.0;        // ms; a schedule's duration when it has one
+  // The pulse's shape; empty: a rectangle of pulseMs.
+  std::vector<SchedulePoint> schedule;
+  // A train: the pulse repeated `pulses` times, each `periodMs` after the
+  // start of the one before (periodMs >= the pulse).
+  int pulses = 1;
+  std::optional<double> periodMs;
+  // A plate of this thickness with an insulated back face; none: a
+  // half-space.
+  std::optional<double> thicknessMm;
   // Exactly one of these decides the flux; with neither the surface reaches
   // 2000 °C at the end of the pulse.
   std::optional<double> powerDensity;  // W/cm², absorbed
-  std::optional<double> surfaceMax;    // °C at the end of the pulse
+  std::optional<double> surfaceMax;    // °C, the peak of the surface under one pulse
   double ambient = 20;       // °C, initial and environment temperature
   double firstLevel = 200;   // °C, Tk
   double levelStep = 100;    // °C, Ti
@@ -139,11 +161,17 @@ struct Case {
   double pulseSeconds() const { return pulseMs * 1.0e-3; }
   double depthMetres() const { return depthMm * 1.0e-3; }
   double diffusivity() const { return conductivity / (density * heatCapacity); }  // m²/s
-  // The rise of the surface at the end of the pulse, K: 2·q0·sqrt(a·to/π)/k;
-  // with a beam, the peak's at its hottest surface point.
+  // One rectangular pulse on a half-space: the closed forms of the pulse's
+  // end hold (physics/exact_solution.h). A train, a schedule or a plate is
+  // the field of its power history (physics/case_field.h).
+  bool singlePulse() const { return schedule.empty() && pulses <= 1 && !thicknessMm; }
+  // The rise of the surface at the peak of one pulse, K: for a rectangle on a
+  // half-space at its end, 2·q0·sqrt(a·to/π)/k; with a beam, at its hottest surface
+  // point.
   double surfaceRise() const {
     if (beam) return beamSurfaceRise(*this);
     if (powerDensity) {
+      if (!singlePulse()) return *powerDensity * 1.0e4 * pulseSurfacePeakPerFlux(*this);
       return 2.0 * (*powerDensity * 1.0e4) * std::sqrt(diffusivity() * pulseSeconds() / std::numbers::pi) /
              conductivity;
     }
@@ -154,6 +182,7 @@ struct Case {
   double flux() const {
     if (beam) return beam->centreDensity(beam->powerW.value_or(0));
     if (powerDensity) return *powerDensity * 1.0e4;
+    if (!singlePulse()) return surfaceRise() / pulseSurfacePeakPerFlux(*this);
     return surfaceRise() * conductivity * std::sqrt(std::numbers::pi / (diffusivity() * pulseSeconds())) / 2.0;
   }
 };
@@ -170,7 +199,7 @@ inline bool isBuiltInSet(const Case& c) {
          c.heatCapacity == b.heatCapacity &&
          c.conductivity == b.conductivity && c.pulseMs == b.pulseMs && c.ambient == b.ambient &&
          c.firstLevel == b.firstLevel && c.levelStep == b.levelStep && c.depthMm == b.depthMm &&
-         c.points == b.points && c.error == b.error;
+         c.points == b.points && c.error == b.error && c.singlePulse();
 }
 
 }  // namespace ph

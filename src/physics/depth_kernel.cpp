@@ -58,9 +58,10 @@ ErfcIntegrals downward(double x, int terms) {
 }
 
 struct ErfcTable {
-  // value[k][j] = i^(3 - j) erfc(k/8); orders below -1 are the derivatives
-  // of gauss, continued by the same recurrence.
-  std::array<std::array<double, kOrders>, kTableNodes> value{};
+  // At node k and for i^(3 - o) erfc (o = 0...4), the Taylor coefficients
+  // i^(3 - o - m) erfc(k/8)/m!, m = 0...kTaylorTerms; orders below -1 are
+  // the derivatives of gauss, continued by the same recurrence.
+  std::array<std::array<std::array<double, kTaylorTerms + 1>, 5>, kTableNodes> coefficient{};
   ErfcTable() {
     for (int k = 0; k < kTableNodes; ++k) {
       const double x = k * kTableStep;
@@ -81,7 +82,13 @@ struct ErfcTable {
         const int n = 5 - j;  // the order two above the one being formed
         v[j] = 2 * static_cast<long double>(x) * v[j - 1] + 2 * n * v[j - 2];
       }
-      for (int j = 0; j < kOrders; ++j) value[k][j] = static_cast<double>(v[j]);
+      for (int o = 0; o < 5; ++o) {
+        long double factorial = 1;
+        for (int m = 0; m <= kTaylorTerms; ++m) {
+          if (m > 0) factorial *= m;
+          coefficient[k][o][m] = static_cast<double>(v[o + m] / factorial);
+        }
+      }
     }
   }
 };
@@ -97,14 +104,13 @@ ErfcIntegrals erfcIntegrals(double x) {
   if (x < kTableTo) {
     const int k = std::min(kTableNodes - 1, static_cast<int>(std::lround(x / kTableStep)));
     const double d = -(x - k * kTableStep);
-    const auto& v = erfcTable().value[k];
-    // i^n(x_k + h) = Σ_m (-h)^m/m!·i^(n-m)(x_k), by Horner from the far end.
-    const auto taylor = [&](int index) {
-      double acc = v[index + kTaylorTerms];
-      for (int m = kTaylorTerms; m >= 1; --m) acc = v[index + m - 1] + d / m * acc;
-      return acc;
-    };
-    return {taylor(4), taylor(3), taylor(2), taylor(1), taylor(0)};
+    const auto& c = erfcTable().coefficient[k];
+    // i^n(x_k + h) = Σ_m (-h)^m/m!·i^(n-m)(x_k), the five orders by Horner side by side.
+    std::array<double, 5> acc;
+    for (int o = 0; o < 5; ++o) acc[o] = c[o][kTaylorTerms];
+    for (int m = kTaylorTerms - 1; m >= 0; --m)
+      for (int o = 0; o < 5; ++o) acc[o] = acc[o] * d + c[o][m];
+    return {acc[4], acc[3], acc[2], acc[1], acc[0]};
   }
   return downward(x, 10 + static_cast<int>(900.0 / (x * x)));
 }

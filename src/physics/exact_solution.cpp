@@ -17,10 +17,11 @@ constexpr double kPi = std::numbers::pi;
 const double kSqrtPi = std::sqrt(kPi);
 
 // ---------------------------------------------------------------------------
-// Quadrature. Long after the pulse the two terms of each quantity agree in
-// their leading digits; their difference is then the integral of the slope
-// over [s, s + to], a short interval far from the singularity at 0, which a
-// Gauss-Legendre rule of 12 nodes integrates to rounding.
+// Quadrature. Long after the pulse the two terms of the rate and the
+// gradient agree in their leading digits; their difference is then the
+// integral of the slope over [s, s + to], a short interval far from the
+// singularity at 0, which a Gauss-Legendre rule of 12 nodes integrates to
+// rounding. (The rise has a series of its own there, LateRise.)
 
 struct GaussRule {
   std::array<double, 12> node{};    // on [-1, 1]
@@ -58,10 +59,13 @@ const GaussRule& gaussRule() {
   return rule;
 }
 
+// The integral over [lo, lo + length], with the length as given: formed
+// as (lo + length) - lo it would keep only the digits of the length that
+// lo leaves, a relative error of ulp(lo)/length.
 template <typename F>
-double integrate(double lo, double hi, const F& f) {
+double integrate(double lo, double length, const F& f) {
   const GaussRule& g = gaussRule();
-  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  const double half = 0.5 * length, mid = lo + half;
   double sum = 0;
   for (std::size_t i = 0; i < g.node.size(); ++i) sum += g.weight[i] * f(mid + half * g.node[i]);
   return sum * half;
@@ -109,13 +113,14 @@ bool integrateDifference(const Terms& f, double to, double s) {
 
 // One quantity of the field per unit q0/k: during the pulse the one step's
 // term; after it the difference of the two steps' terms, or the integral of
-// the term's slope over the pulse where that difference would cancel.
+// the term's slope over the pulse where that difference would cancel (the
+// rate and the gradient; the rise has LateRise there).
 template <double (Terms::*term)(double) const, double (Terms::*slope)(double) const>
 double stepsTerm(const Terms& f, double to, Moment m) {
   if (!m.afterPulse) return (f.*term)(m.offset);
   const double s = m.offset;
   if (integrateDifference(f, to, s)) {
-    return integrate(s, s + to, [&](double x) { return (f.*slope)(x); });
+    return integrate(s, to, [&](double x) { return (f.*slope)(x); });
   }
   return (f.*term)(to + s) - (f.*term)(s);
 }
@@ -249,6 +254,76 @@ double ierfc(double x) {
   return e / kSqrtPi * K / (x + K);
 }
 
+namespace {
+
+// The coefficient of v^n in LateRise's series is, summed over k with n + k
+// even, (-1)^n·2·b_k·e^k/(n!·(n + k + 1)), with b_k the binomial
+// coefficients of (1 + x)^(-3/2): a polynomial in e² (times e for odd n)
+// whose coefficients are numbers. Where the series is taken v < 1/2 and
+// e <= 1/9, so a term whose v^n·e^k stays below 1e-19 of the series' first
+// coefficient (2) there reaches no bit and is left out: 98 numbers in all,
+// and a moment's coefficients cost as many multiply-adds, no division.
+struct LateSeriesTable {
+  static constexpr std::size_t kDegree = 14, kMaxPower = 24;
+  // In powers of e², from e^(n mod 2) up; count[n] of them.
+  std::array<std::array<double, kMaxPower>, kDegree + 1> term{};
+  std::array<std::size_t, kDegree + 1> count{};
+
+  LateSeriesTable() {
+    std::array<double, 2 * kMaxPower + 1> binomial{};
+    binomial[0] = 1;
+    for (std::size_t k = 1; k < binomial.size(); ++k) {
+      binomial[k] = binomial[k - 1] * -(0.5 + static_cast<double>(k)) / static_cast<double>(k);
+    }
+    double factorial = 1;
+    for (std::size_t n = 0; n <= kDegree; ++n) {
+      if (n > 0) factorial *= static_cast<double>(n);
+      for (std::size_t k = n % 2; k < binomial.size() && count[n] < kMaxPower; k += 2) {
+        const double c = (n % 2 ? -2.0 : 2.0) * binomial[k] / (factorial * static_cast<double>(n + k + 1));
+        if (std::fabs(c) * std::pow(0.5, n) * std::pow(1.0 / 9, k) < 2e-19) break;
+        term[n][count[n]++] = c;
+      }
+    }
+  }
+};
+
+const LateSeriesTable& lateSeriesTable() {
+  static const LateSeriesTable table;
+  return table;
+}
+
+}  // namespace
+
+LateRise::LateRise(double a, double to, double s) {
+  static_assert(std::tuple_size_v<decltype(coefficient_)> == LateSeriesTable::kDegree + 1);
+  const double t = s + to, sum = s + t;
+  middle_ = 0.5 * sum / (s * t);
+  half_ = 0.5 * to / (s * t);
+  const double e = to / sum, e2 = e * e;
+  factor_ = std::sqrt(a / kPi) * std::sqrt(2.0 * s * t / sum) * e;
+  const LateSeriesTable& table = lateSeriesTable();
+  for (std::size_t n = 0; n < coefficient_.size(); ++n) {
+    const std::array<double, LateSeriesTable::kMaxPower>& c = table.term[n];
+    double sumInE2 = 0;
+    for (std::size_t j = table.count[n]; j-- > 0;) sumInE2 = sumInE2 * e2 + c[j];
+    coefficient_[n] = n % 2 ? sumInE2 * e : sumInE2;
+  }
+}
+
+double LateRise::operator()(double c) const {
+  const double v = c * half_;
+  const std::array<double, 15>& k = coefficient_;
+  // Estrin's scheme: a few short chains instead of Horner's one long one.
+  const double v2 = v * v, v4 = v2 * v2, v8 = v4 * v4;
+  const double p01 = k[0] + k[1] * v, p23 = k[2] + k[3] * v, p45 = k[4] + k[5] * v;
+  const double p67 = k[6] + k[7] * v, p89 = k[8] + k[9] * v, p1011 = k[10] + k[11] * v;
+  const double p1213 = k[12] + k[13] * v;
+  const double p03 = p01 + p23 * v2, p47 = p45 + p67 * v2, p811 = p89 + p1011 * v2;
+  const double p1214 = p1213 + k[14] * v2;
+  const double p = (p03 + p47 * v4) + (p811 + p1214 * v4) * v8;
+  return factor_ * std::exp(-c * middle_) * p;
+}
+
 HalfSpace::HalfSpace(const Case& c)
     : HalfSpace(c.diffusivity(), c.conductivity, c.flux(), c.pulseSeconds(), c.ambient) {}
 
@@ -270,42 +345,29 @@ Moment HalfSpace::at(double seconds) const {
 }
 
 double HalfSpace::rise(double z, Moment m) const {
-  return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>({a_, z * z / (4.0 * a_)}, to_, m);
+  const Terms f{a_, z * z / (4.0 * a_)};
+  if (m.afterPulse && integrateDifference(f, to_, m.offset)) return q0_ / k_ * LateRise(a_, to_, m.offset)(f.c);
+  return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>(f, to_, m);
 }
 
 RiseAtMoment::RiseAtMoment(const HalfSpace& h, Moment m)
     : a_(h.diffusivity()), to_(h.pulse()), scale_(h.flux() / h.conductivity()), m_(m) {
-  // The same steps as stepsTerm<&Terms::rise, &Terms::rate>.
+  // The same steps as HalfSpace::rise.
   later_ = m.afterPulse ? to_ + m.offset : m.offset;
   if (later_ > 0) rootLater_ = std::sqrt(a_ * later_);
   if (!m.afterPulse) return;
   const double s = m.offset;
   if (s > 0) rootEarlier_ = std::sqrt(a_ * s);
   if (!(s >= 4.0 * to_)) return;
-  static_assert(sizeof(node_) == sizeof(GaussRule::node));
-  const GaussRule& g = gaussRule();
-  const double lo = s, hi = s + to_;
-  const double mid = 0.5 * (lo + hi);
-  half_ = 0.5 * (hi - lo);
-  quadrature_ = true;
-  for (std::size_t i = 0; i < g.node.size(); ++i) {
-    node_[i] = mid + half_ * g.node[i];
-    nodeRoot_[i] = node_[i] > 0 ? std::sqrt(a_ / (kPi * node_[i])) : 0.0;
-  }
+  late_ = true;
+  lateRise_ = LateRise(a_, to_, s);
 }
 
 double RiseAtMoment::rise(double z) const {
   const double c = z * z / (4.0 * a_);
   if (!m_.afterPulse) return scale_ * (later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0);
   const double s = m_.offset;
-  if (quadrature_ && c * to_ <= s * s) {
-    const GaussRule& g = gaussRule();
-    double sum = 0;
-    for (std::size_t i = 0; i < g.node.size(); ++i) {
-      sum += g.weight[i] * (node_[i] > 0 ? rateTerm(nodeRoot_[i], c, node_[i]) : 0.0);
-    }
-    return scale_ * (sum * half_);
-  }
+  if (late_ && c * to_ <= s * s) return scale_ * lateRise_(c);
   return scale_ * ((later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0) -
                    (s > 0 ? riseTerm(rootEarlier_, c, s) : 0.0));
 }

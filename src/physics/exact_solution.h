@@ -121,9 +121,34 @@ class HalfSpace {
   double a_, k_, q0_, to_, To_;
 };
 
+// The rise long after the pulse, per unit q0/k, at one moment s after it
+// (t = s + to) and depths given by c = z²/(4a), where the two steps' terms
+// would cancel: the rate's integral over [s, t], in w = 1/x
+//   sqrt(a/pi)·∫ w^(-3/2)·exp(-c·w) dw  over [1/t, 1/s].
+// With w = m·(1 + e·u), u in [-1, 1], m = (1/s + 1/t)/2 and e = to/(s + t),
+// that is
+//   sqrt(a/pi)·e/sqrt(m)·exp(-c·m)·∫ (1 + e·u)^(-3/2)·exp(-v·u) du,  v = c·m·e,
+// and where HalfSpace takes it (s >= 4·to and c·to <= s²) v = c·to/(2·s·t)
+// < 1/2 and e <= 1/9: the last integral is a short power series in v whose
+// coefficients, the moments of (1 + e·u)^(-3/2), depend on the moment
+// alone. A depth then costs one exp and a polynomial, and nothing cancels:
+// the odd moments are of the order of e, and the terms after the first add
+// up to less than v²/3 of it.
+class LateRise {
+ public:
+  LateRise() = default;
+  LateRise(double diffusivity, double pulseSeconds, double s);
+  double operator()(double c) const;
+
+ private:
+  double middle_ = 0, half_ = 0, factor_ = 0;  // m, m·e (1/s), sqrt(a/pi)·e/sqrt(m)
+  // Degree 14 leaves out less than 1e-18 of the series at v = 1/2.
+  std::array<double, 15> coefficient_{};
+};
+
 // The rise at many depths at one moment, HalfSpace::rise(z, m) to the bit,
-// with what depends on the moment alone (the steps' square roots, the
-// quadrature's nodes) worked out once: for maps of the field.
+// with what depends on the moment alone (the steps' square roots, the late
+// series' coefficients) worked out once: for maps of the field.
 class RiseAtMoment {
  public:
   RiseAtMoment(const HalfSpace& h, Moment m);
@@ -134,9 +159,8 @@ class RiseAtMoment {
   Moment m_;
   double later_ = 0;  // the time since the flux was switched on, s
   double rootLater_ = 0, rootEarlier_ = 0;
-  bool quadrature_ = false;
-  double half_ = 0;
-  std::array<double, 12> node_{}, nodeRoot_{};
+  bool late_ = false;
+  LateRise lateRise_;
 };
 
 // The point of a case at depth z (m); z = 0 is the surface point.

@@ -4,6 +4,8 @@
 // history, so one field and one set of searches serve them all.
 #pragma once
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "physics/depth_kernel.h"
@@ -11,6 +13,9 @@
 #include "physics/power_history.h"
 
 namespace ph::physics {
+
+// The terms of each Chebyshev series of the far field.
+inline constexpr int HistoryFieldNodes = 24;
 
 // A moment of the history: `offset` seconds after its breakpoint `index`
 // (an index into HistoryField::times()). Held apart from the time since
@@ -65,11 +70,39 @@ class HistoryField final : public PointField {
     double from = 0, to = 0;          // fractions
     double span = 0;                  // s
   };
+  // The far field. The intervals before the last are grouped in cells of
+  // 2^k consecutive intervals at each level k >= 1. Seen from a target
+  // cell, a source cell of its level with at least one cell between them,
+  // and whose parent is the target's parent or that parent's predecessor,
+  // contributes a smooth function over the target's time span (its nearest
+  // singularity, the end of its last piece, lies at least a cell away),
+  // taken as a Chebyshev series of kNodes terms for each part of the field.
+  // Every piece before the target's own and previous level-1 cells is in
+  // exactly one such source cell at one level. A cell's series also holds
+  // its parent's, re-expanded over the cell's span (exactly: a polynomial
+  // stays one), so each level-1 cell ends with one series for all its far
+  // pieces: with a train of N pulses an interval's field is that series at
+  // one time plus a few pieces summed directly, O(N log N) once to build.
+  static constexpr int kNodes = HistoryFieldNodes;
+  struct FarSeries {
+    double from = 0, to = 0;  // the cell's time span, s
+    bool any = false;         // a series at all
+    int terms = 0;            // the terms that count (those after are below 1e-17 of the largest)
+    std::array<std::array<double, 5>, kNodes> c{};  // c[n][part]
+    // Sources whose series did not converge: their pieces, summed at each time.
+    std::vector<std::pair<int, int>> direct;
+    std::array<double, 5> at(double t) const;
+  };
+  PointSample pieceSum(int firstPiece, int endPiece, Instant at) const;
+  void buildFarField();
+  int firstPieceIn(int interval) const;  // the first piece starting at or after that interval
+
   DepthKernel kernel_;
   PowerHistory history_;
   double flux_;
   std::vector<double> times_;
   std::vector<Piece> pieces_;  // the pieces with power, in time order
+  std::vector<FarSeries> far_;  // for each level-1 cell (intervals 2T and 2T + 1)
 };
 
 }  // namespace ph::physics

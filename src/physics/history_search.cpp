@@ -40,6 +40,8 @@ class View {
   virtual PointSample at(Instant at) const = 0;
   virtual double rate(Instant at) const { return this->at(at).rate; }
   virtual double gradient(Instant at) const { return this->at(at).gradient; }
+  // The rise and the rate alone, where the gradient costs as much again.
+  virtual PointSample riseAndRate(Instant at) const { return this->at(at); }
   virtual double seconds(Instant at) const = 0;
   virtual double between(Instant earlier, Instant later) const = 0;
   virtual const std::vector<double>& times() const = 0;
@@ -58,8 +60,6 @@ class View {
   virtual bool extremes() const { return true; }
   // Whether interval i is sampled at its end alone, not from its start on.
   virtual bool evenly(int) const { return false; }
-  // The rise and the rate alone, where the gradient costs as much again.
-  virtual PointSample riseAndRate(Instant at) const { return this->at(at); }
   // How finely a moment is resolved: to the last bits, or to the field's
   // own precision where a root cannot be placed more finely.
   virtual roots::Tolerance tolerance() const { return kOffset; }
@@ -98,17 +98,19 @@ class PointView final : public View {
     times_.push_back(f.first());
     for (const double t : cuts)
       if (t > times_.back()) times_.push_back(t);
-    for (const double t : times_)
-      marked_.push_back(std::find(marks.begin(), marks.end(), t) != marks.end());
+    for (const double t : times_) marked_.push_back(std::find(marks.begin(), marks.end(), t) != marks.end());
     if (how_.pulseStarts.empty()) how_.pulseStarts.push_back(times_.front());
   }
   PointSample at(Instant at) const override {
-    const double t = seconds(at);
-    if (how_.extremes) return f_.sample(t);
-    return {f_.rise(t), f_.rate(t), std::numeric_limits<double>::quiet_NaN()};
+    if (how_.extremes) return f_.sample(seconds(at));
+    return riseAndRate(at);
   }
   double rate(Instant at) const override { return f_.rate(seconds(at)); }
   double gradient(Instant at) const override { return f_.gradient(seconds(at)); }
+  PointSample riseAndRate(Instant at) const override {
+    const double t = seconds(at);
+    return {f_.rise(t), f_.rate(t), std::numeric_limits<double>::quiet_NaN()};
+  }
   double seconds(Instant at) const override { return times_[at.index] + at.offset; }
   double between(Instant earlier, Instant later) const override {
     if (earlier.index == later.index) return later.offset - earlier.offset;
@@ -123,10 +125,6 @@ class PointView final : public View {
   bool hasSlopes() const override { return f_.hasSlopes(); }
   bool extremes() const override { return how_.extremes; }
   bool evenly(int index) const override { return marked_[index] && index + 1 < intervals(); }
-  PointSample riseAndRate(Instant at) const override {
-    const double t = seconds(at);
-    return {f_.rise(t), f_.rate(t), std::numeric_limits<double>::quiet_NaN()};
-  }
   roots::Tolerance tolerance() const override {
     return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
   }
@@ -138,12 +136,19 @@ class PointView final : public View {
   std::vector<bool> marked_;
 };
 
-class Search {
- public:
-  explicit Search(const View& f) : f_(f), surface_(f.surface()) {}
+}  // namespace
 
-  HistoryPoint run(const std::vector<double>& levelRises);
-  // The crossings of one more rise, once run() has scanned the field.
+class HistoryScan::Impl {
+ public:
+  explicit Impl(const HistoryField& f) : view_(std::make_unique<HistoryView>(f)), f_(*view_), surface_(f_.surface()) {
+    run();
+  }
+  Impl(const PointField& f, const FieldSearch& how)
+      : view_(std::make_unique<PointView>(f, how)), f_(*view_), surface_(f_.surface()) {
+    run();
+  }
+
+  const HistoryPoint& point() const { return point_; }
   HistoryLevel level(double rise) const;
 
  private:
@@ -159,16 +164,35 @@ class Search {
   std::optional<HistoryCrossing> crossing(const Turn& a, const Turn& b, double rise) const;
   std::optional<HistoryCrossing> crossingAfter(const Turn& last, double rise) const;
 
+  // A bracket of a local extreme of the rate (or of the gradient) between
+  // two samples, with the extreme of the cubic through their values and
+  // slopes: refined only when that could beat the best found.
+  struct Extreme {
+    int interval;
+    Sample a, b;
+    double estimate;
+  };
+  std::optional<FieldState> extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
+                                 double FieldState::*part, double (*slope)(const PointSample&));
+
   // Without the slopes: an extreme of the rate or the gradient from their
   // values alone, about the sample that is best (sign -1: the largest).
   FieldState refineExtreme(std::vector<FieldState> candidates, double sign, bool rate) const;
 
+  void run();
+
+  std::unique_ptr<View> view_;
   const View& f_;
   bool surface_;
+  // Every state sampled, where the field has no slopes to bracket its
+  // extremes with.
+  std::vector<FieldState> sampled_;
+  HistoryPoint point_;
+  std::vector<Extreme> heating_, cooling_, steepest_;
   std::vector<Turn> turns_;
   std::vector<std::vector<Sample>> grids_;  // each interval's samples
-  // Every state sampled or refined, for the extreme rates and gradient.
-  std::vector<FieldState> rateCandidates_, gradientCandidates_;
+  // The fastest heating and cooling and the steepest gradient sampled.
+  std::optional<FieldState> fastestHeating_, fastestCooling_, steepestGradient_;
 };
 
 // The interval's start, then offsets rising geometrically: by 2 from a
@@ -176,7 +200,7 @@ class Search {
 // is first felt there) to 16c, where the field turns after a breakpoint,
 // and by 8 beyond, where it changes as the flux does, to the interval's
 // end. At the surface, where c is 0, by 8 from 1e-4 of the interval.
-std::vector<Sample> Search::samples(int i, double length) const {
+std::vector<Sample> HistoryScan::Impl::samples(int i, double length) const {
   std::vector<Sample> grid;
   grid.push_back({0, eval(i, 0)});
   if (!(length > 0)) return grid;
@@ -198,7 +222,7 @@ std::vector<Sample> Search::samples(int i, double length) const {
 // zero and come back (a shallow minimum of the temperature, say). Where the
 // cubic through both rates and their slopes comes near zero, the gap is
 // split at its geometric middle, a few times at most.
-void Search::splitDips(int i, std::vector<Sample>& grid) const {
+void HistoryScan::Impl::splitDips(int i, std::vector<Sample>& grid) const {
   std::vector<Sample> out{grid.front()};
   const std::function<void(const Sample&, const Sample&, int)> gap = [&](const Sample& a, const Sample& b,
                                                                          int depth) {
@@ -232,7 +256,7 @@ void Search::splitDips(int i, std::vector<Sample>& grid) const {
 
 // The rate's zero between two samples of opposite rates: Newton on the rate
 // with its slope, kept in the bracket.
-double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
+double HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b) const {
   if (a.v.rate == 0) return a.s;
   if (b.v.rate == 0) return b.s;
   if (!f_.hasSlopes()) {
@@ -245,14 +269,21 @@ double Search::refineRateZero(int i, const Sample& a, const Sample& b) const {
     const PointSample v = eval(i, s);
     return roots::Slope{v.rate, v.rateSlope};
   };
-  roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, roots::midpoint(a.s, b.s));
+  // From the secant's zero in log(offset), where the rate's features sit.
+  double guess = roots::midpoint(a.s, b.s);
+  if (a.s > 0) {
+    const double w = a.v.rate / (a.v.rate - b.v.rate);
+    const double u = std::log(a.s) + w * std::log(b.s / a.s);
+    if (std::isfinite(u) && std::exp(u) > a.s && std::exp(u) < b.s) guess = std::exp(u);
+  }
+  roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
   for (int it = 0; it < roots::kMaxIterations && !n.done(f_.tolerance()); ++it) n.step(fdf);
   return n.root();
 }
 
 // The zero of one part of the field (the rate's slope, the gradient's rate)
 // between two samples of opposite signs of it, by Brent's method.
-double Search::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
+double HistoryScan::Impl::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
   const double fa = part(a.v), fb = part(b.v);
   if (fa == 0) return a.s;
   if (fb == 0) return b.s;
@@ -262,18 +293,28 @@ double Search::refineZero(int i, const Sample& a, const Sample& b, double (*part
   return br.root();
 }
 
-void Search::scan(int i, double length) {
+void HistoryScan::Impl::scan(int i, double length) {
   grids_.push_back(samples(i, length));
   const std::vector<Sample>& grid = grids_.back();
   turns_.push_back({{i, 0}, grid.front().v});
   for (const Sample& g : grid) {
     const FieldState st = state({i, g.s}, g.v);
-    rateCandidates_.push_back(st);
-    gradientCandidates_.push_back(st);
+    if (!fastestHeating_ || st.rate > fastestHeating_->rate) fastestHeating_ = st;
+    if (!fastestCooling_ || st.rate < fastestCooling_->rate) fastestCooling_ = st;
+    if (!steepestGradient_ || st.gradient < steepestGradient_->gradient) steepestGradient_ = st;
+    if (!f_.hasSlopes()) sampled_.push_back(st);
   }
-  const auto add = [&](std::vector<FieldState>& to, double s) {
-    const Instant at{i, s};
-    to.push_back(state(at, eval(i, s)));
+  // The extreme of the cubic through two samples' values and slopes.
+  const auto cubic = [](const Sample& a, const Sample& b, double va, double da, double vb, double db, bool largest) {
+    const double h = b.s - a.s;
+    double e = largest ? std::max(va, vb) : std::min(va, vb);
+    for (int k = 1; k < 16; ++k) {
+      const double t = k / 16.0, t2 = t * t, t3 = t2 * t;
+      const double p =
+          (2 * t3 - 3 * t2 + 1) * va + (t3 - 2 * t2 + t) * h * da + (-2 * t3 + 3 * t2) * vb + (t3 - t2) * h * db;
+      e = largest ? std::max(e, p) : std::min(e, p);
+    }
+    return e;
   };
   // At the surface the rate just after a step of the flux is unbounded; its
   // sign there is that of the step, and the grid starts past it.
@@ -284,39 +325,36 @@ void Search::scan(int i, double length) {
       if (s > 0 && s < length) turns_.push_back({{i, s}, eval(i, s)});
     }
     if (surface_) continue;
-    const auto rateSlope = [](const PointSample& v) { return v.rateSlope; };
-    const auto gradientRate = [](const PointSample& v) { return v.gradientRate; };
-    if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope))
-      add(rateCandidates_, refineZero(i, a, b, +rateSlope));
-    if (a.v.gradientRate != 0 && roots::signsDiffer(a.v.gradientRate, b.v.gradientRate))
-      add(gradientCandidates_, refineZero(i, a, b, +gradientRate));
+    if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope)) {
+      const bool peak = a.v.rateSlope > 0;
+      const double e = cubic(a, b, a.v.rate, a.v.rateSlope, b.v.rate, b.v.rateSlope, peak);
+      (peak ? heating_ : cooling_).push_back({i, a, b, e});
+    }
+    if (a.v.gradientRate < 0 && b.v.gradientRate >= 0)
+      steepest_.push_back({i, a, b, cubic(a, b, a.v.gradient, a.v.gradientRate, b.v.gradient, b.v.gradientRate, false)});
   }
   if (i + 1 == f_.intervals() && length > 0) turns_.push_back({{i, length}, grid.back().v});
 }
 
-FieldState Search::refineExtreme(std::vector<FieldState> candidates, double sign, bool rate) const {
-  // Brent's minimiser resolves a moment to about 1e-8 of itself, or of the
-  // bracket about it.
-  constexpr roots::Tolerance kMoment{0, 1e-8};
-  std::sort(candidates.begin(), candidates.end(),
-            [](const FieldState& a, const FieldState& b) { return a.seconds < b.seconds; });
-  candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                               [](const FieldState& a, const FieldState& b) { return a.seconds == b.seconds; }),
-                   candidates.end());
-  const auto value = [&](const FieldState& s) { return sign * (rate ? s.rate : s.gradient); };
-  std::size_t k = 0;
-  for (std::size_t n = 1; n < candidates.size(); ++n)
-    if (value(candidates[n]) < value(candidates[k])) k = n;
-  if (k == 0 || k + 1 >= candidates.size()) return candidates[k];
-  // Between the best sample's two neighbours in time, as offsets from its
-  // own interval's start (a field at one point takes any time so).
-  const int i = candidates[k].at.index;
-  const double start = f_.times()[i];
-  const double lo = candidates[k - 1].seconds - start, hi = candidates[k + 1].seconds - start;
-  const auto part = [&](double s) { return sign * (rate ? f_.rate({i, s}) : f_.gradient({i, s})); };
-  const roots::Minimum m = roots::minimise(part, lo, hi, {1e-9 * (hi - lo), kMoment.relative});
-  if (!(m.value < value(candidates[k]))) return candidates[k];
-  return state({i, m.x}, eval(i, m.x));
+// The extreme over the samples and the brackets, refining the brackets in
+// the order of their estimates while one might still come within 0.1 % of
+// the best found: the cubic's estimate is that good on the grid's steps
+// where the rate turns, and a train's pulses have nearly the same fastest
+// heating each, which would otherwise all be refined.
+std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
+                                       double FieldState::*part, double (*slope)(const PointSample&)) {
+  const auto better = [&](double x, double y) { return largest ? x > y : x < y; };
+  std::sort(brackets.begin(), brackets.end(),
+            [&](const Extreme& x, const Extreme& y) { return better(x.estimate, y.estimate); });
+  FieldState top = sampled;
+  for (const Extreme& e : brackets) {
+    const double reach = top.*part + (largest ? -1 : 1) * 1e-3 * std::fabs(top.*part);
+    if (!better(e.estimate, reach)) break;
+    const double s = refineZero(e.interval, e.a, e.b, slope);
+    const FieldState st = state({e.interval, s}, eval(e.interval, s));
+    if (better(st.*part, top.*part)) top = st;
+  }
+  return top;
 }
 
 // The crossing of `rise` between two consecutive turns, where the field is
@@ -325,7 +363,7 @@ FieldState Search::refineExtreme(std::vector<FieldState> candidates, double sign
 // offset between the two, meets the level (nearly so: the rise grows as a
 // power of the offset just after a breakpoint, and its logarithm nearly
 // linearly in its onset).
-std::optional<HistoryCrossing> Search::crossing(const Turn& a, const Turn& b, double rise) const {
+std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const Turn& b, double rise) const {
   const double ra = a.v.rise, rb = b.v.rise;
   const bool up = ra < rise && rise <= rb, down = ra >= rise && rise > rb;
   if (!up && !down) return std::nullopt;
@@ -356,21 +394,37 @@ std::optional<HistoryCrossing> Search::crossing(const Turn& a, const Turn& b, do
     const double u = std::log(lo) + std::log(hi / lo) * std::log(rise / rlo) / std::log(rhi / rlo);
     if (std::isfinite(u)) guess = std::exp(u);
   }
-  PointSample last;
-  const auto fdf = [&](double x) {
-    last = f_.riseAndRate({i, x});
-    return roots::Slope{last.rise - rise, last.rate};
-  };
-  roots::SafeNewton n(fdf, lo, hi, flo, fhi, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(f_.tolerance()); ++it) n.step(fdf);
-  // The state found is the last one evaluated, at the root.
-  if (std::isnan(last.gradient) && f_.extremes()) last.gradient = f_.gradient({i, n.root()});
-  return HistoryCrossing{up, state({i, n.root()}, last)};
+  // Halley's steps (the rate's slope is at hand: cubic convergence from the
+  // guess), kept in the bracket by bisection; done when the step or the
+  // residual is down to rounding. The state is the last one evaluated.
+  const roots::Tolerance tol = f_.tolerance();
+  double x = guess;
+  PointSample v = f_.riseAndRate({i, x});
+  for (int it = 0; it < roots::kMaxIterations; ++it) {
+    const double f = v.rise - rise;
+    if (std::fabs(f) <= 2 * tol.relative * rise) break;
+    (roots::signsDiffer(f, flo) ? hi : lo) = x;
+    if (!roots::signsDiffer(f, flo)) flo = f;
+    double step = f / v.rate;
+    if (std::isfinite(v.rateSlope)) {
+      const double correction = 1 - 0.5 * step * v.rateSlope / v.rate;
+      if (correction > 0.5 && correction < 2) step /= correction;
+    }
+    double next = x - step;
+    if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
+    if (next == x || hi - lo <= tol.at(x)) break;
+    const bool small = std::fabs(next - x) <= tol.at(x);
+    x = next;
+    v = f_.riseAndRate({i, x});
+    if (small) break;
+  }
+  if (std::isnan(v.gradient) && f_.extremes()) v.gradient = f_.gradient({i, x});
+  return HistoryCrossing{up, state({i, x}, v)};
 }
 
 // The crossing after the last turn, where the field relaxes monotonically
 // towards its limit for ever.
-std::optional<HistoryCrossing> Search::crossingAfter(const Turn& last, double rise) const {
+std::optional<HistoryCrossing> HistoryScan::Impl::crossingAfter(const Turn& last, double rise) const {
   const double limit = f_.limit(), r = last.v.rise;
   const bool up = r < rise && rise < limit, down = r >= rise && rise > limit;
   if (!up && !down) return std::nullopt;
@@ -384,12 +438,12 @@ std::optional<HistoryCrossing> Search::crossingAfter(const Turn& last, double ri
   return crossing(last, end, rise);
 }
 
-HistoryPoint Search::run(const std::vector<double>& levelRises) {
+void HistoryScan::Impl::run() {
   const int n = f_.intervals();
   const double settle = f_.settleLag();
   for (int i = 0; i < n; ++i) scan(i, i + 1 < n ? f_.length(i) : settle);
 
-  HistoryPoint p;
+  HistoryPoint& p = point_;
   const Turn& last = turns_.back();
   const auto best = std::max_element(turns_.begin(), turns_.end(),
                                      [](const Turn& a, const Turn& b) { return a.v.rise < b.v.rise; });
@@ -424,30 +478,49 @@ HistoryPoint Search::run(const std::vector<double>& levelRises) {
     }
   }
 
-  if (!surface_ && f_.extremes()) {
-    const auto byRate = [](const FieldState& a, const FieldState& b) { return a.rate < b.rate; };
-    const auto byGradient = [](const FieldState& a, const FieldState& b) { return a.gradient < b.gradient; };
-    if (!f_.hasSlopes()) {
-      p.maxHeating = refineExtreme(rateCandidates_, -1, true);
-      p.maxCooling = refineExtreme(rateCandidates_, 1, true);
-      p.steepestGradient = refineExtreme(gradientCandidates_, 1, false);
-    } else {
-      p.maxHeating = *std::max_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
-      p.maxCooling = *std::min_element(rateCandidates_.begin(), rateCandidates_.end(), byRate);
-      p.steepestGradient = *std::min_element(gradientCandidates_.begin(), gradientCandidates_.end(), byGradient);
-    }
+  if (!surface_ && f_.extremes() && !f_.hasSlopes()) {
+    p.maxHeating = refineExtreme(sampled_, -1, true);
+    p.maxCooling = refineExtreme(sampled_, 1, true);
+    p.steepestGradient = refineExtreme(sampled_, 1, false);
+  } else if (!surface_ && f_.extremes()) {
+    const auto rateSlope = [](const PointSample& v) { return v.rateSlope; };
+    const auto gradientRate = [](const PointSample& v) { return v.gradientRate; };
+    p.maxHeating = extreme(heating_, *fastestHeating_, true, &FieldState::rate, +rateSlope);
+    p.maxCooling = extreme(cooling_, *fastestCooling_, false, &FieldState::rate, +rateSlope);
+    p.steepestGradient = extreme(steepest_, *steepestGradient_, false, &FieldState::gradient, +gradientRate);
   }
 
-  for (const double rise : levelRises) {
-    if (!(rise > 0) || !(rise < p.peak.rise)) continue;
-    p.levels.push_back(level(rise));
-  }
-  return p;
 }
 
-HistoryLevel Search::level(double rise) const {
+FieldState HistoryScan::Impl::refineExtreme(std::vector<FieldState> candidates, double sign, bool rate) const {
+  // Brent's minimiser resolves a moment to about 1e-8 of itself, or of the
+  // bracket about it.
+  constexpr double kMoment = 1e-8;
+  std::sort(candidates.begin(), candidates.end(),
+            [](const FieldState& a, const FieldState& b) { return a.seconds < b.seconds; });
+  candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                               [](const FieldState& a, const FieldState& b) { return a.seconds == b.seconds; }),
+                   candidates.end());
+  const auto value = [&](const FieldState& s) { return sign * (rate ? s.rate : s.gradient); };
+  std::size_t k = 0;
+  for (std::size_t n = 1; n < candidates.size(); ++n)
+    if (value(candidates[n]) < value(candidates[k])) k = n;
+  if (k == 0 || k + 1 >= candidates.size()) return candidates[k];
+  // Between the best sample's two neighbours in time, as offsets from its
+  // own interval's start (a field at one point takes any time so).
+  const int i = candidates[k].at.index;
+  const double start = f_.times()[i];
+  const double lo = candidates[k - 1].seconds - start, hi = candidates[k + 1].seconds - start;
+  const auto part = [&](double s) { return sign * (rate ? f_.rate({i, s}) : f_.gradient({i, s})); };
+  const roots::Minimum m = roots::minimise(part, lo, hi, {1e-9 * (hi - lo), kMoment});
+  if (!(m.value < value(candidates[k]))) return candidates[k];
+  return state({i, m.x}, eval(i, m.x));
+}
+
+HistoryLevel HistoryScan::Impl::level(double rise) const {
   HistoryLevel level;
   level.rise = rise;
+  if (!(rise > 0) || !(rise < point_.peak.rise)) return level;
   for (std::size_t k = 0; k + 1 < turns_.size(); ++k)
     if (auto c = crossing(turns_[k], turns_[k + 1], rise)) level.crossings.push_back(*c);
   if (auto c = crossingAfter(turns_.back(), rise)) level.crossings.push_back(*c);
@@ -461,33 +534,32 @@ HistoryLevel Search::level(double rise) const {
   return level;
 }
 
-}  // namespace
+HistoryScan::HistoryScan(const HistoryField& field) : impl_(std::make_unique<Impl>(field)) {}
+HistoryScan::HistoryScan(const PointField& field, const FieldSearch& how) : impl_(std::make_unique<Impl>(field, how)) {}
+HistoryScan::~HistoryScan() = default;
+HistoryScan::HistoryScan(HistoryScan&&) noexcept = default;
+HistoryScan& HistoryScan::operator=(HistoryScan&&) noexcept = default;
+const HistoryPoint& HistoryScan::point() const { return impl_->point(); }
+HistoryLevel HistoryScan::level(double rise) const { return impl_->level(rise); }
 
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
-  return Search(HistoryView(field)).run(levelRises);
+  const HistoryScan scan(field);
+  HistoryPoint p = scan.point();
+  for (const double rise : levelRises)
+    if (rise > 0 && rise < p.peak.rise) p.levels.push_back(scan.level(rise));
+  return p;
 }
+
+}  // namespace ph::physics
+
+namespace ph::physics {
 
 HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises, const FieldSearch& how) {
-  return Search(PointView(field, how)).run(levelRises);
-}
-
-struct FieldSearcher::Impl {
-  Impl(std::shared_ptr<const PointField> f, const FieldSearch& how)
-      : field(std::move(f)), view(*field, how), search(view), point(search.run({})) {}
-  std::shared_ptr<const PointField> field;
-  PointView view;
-  Search search;
-  HistoryPoint point;
-};
-
-FieldSearcher::FieldSearcher(std::shared_ptr<const PointField> field, const FieldSearch& how)
-    : impl_(std::make_shared<const Impl>(std::move(field), how)) {}
-
-const HistoryPoint& FieldSearcher::point() const { return impl_->point; }
-
-HistoryLevel FieldSearcher::level(double rise) const {
-  if (!(rise > 0) || !(rise < impl_->point.peak.rise)) return HistoryLevel{rise, {}, 0};
-  return impl_->search.level(rise);
+  const HistoryScan scan(field, how);
+  HistoryPoint p = scan.point();
+  for (const double rise : levelRises)
+    if (rise > 0 && rise < p.peak.rise) p.levels.push_back(scan.level(rise));
+  return p;
 }
 
 }  // namespace ph::physics

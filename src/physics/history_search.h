@@ -59,9 +59,6 @@ struct HistoryPoint {
   std::vector<HistoryLevel> levels;
 };
 
-// levelRises: K above the ambient, each > 0.
-HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises);
-
 // How the searches read any field at one point (a spot's, say).
 struct FieldSearch {
   // The per-pulse figures are taken over the pulses starting at these
@@ -83,23 +80,33 @@ struct FieldSearch {
   double featureTime = 0;
 };
 
-// The same searches on any field at one point: its range from first() is
-// split at its breakpoints and marks. A field without slopes has its
-// extreme rates and steepest gradient refined from their values alone.
-HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises, const FieldSearch& how);
-
-// The same searches kept for further levels: the field is scanned once, and
-// each level's crossings are found when asked (none for a rise not strictly
-// below the peak). Copies share the scan.
-class FieldSearcher {
+// One depth's field scanned once: its figures, then the crossings of any
+// level asked for later (a threshold's, 800 °C's) without scanning again.
+// The field must outlive the scan. Any field at one point is scanned as a
+// history's is, its range from first() split at its breakpoints and
+// marks; where it has no slopes its extreme rates and steepest gradient
+// are refined from their values alone.
+class HistoryScan {
  public:
-  FieldSearcher(std::shared_ptr<const PointField> field, const FieldSearch& how);
-  const HistoryPoint& point() const;  // without levels
+  explicit HistoryScan(const HistoryField& field);
+  HistoryScan(const PointField& field, const FieldSearch& how);
+  ~HistoryScan();
+  HistoryScan(HistoryScan&&) noexcept;
+  HistoryScan& operator=(HistoryScan&&) noexcept;
+
+  // Every figure but the levels (whose list is empty here).
+  const HistoryPoint& point() const;
+  // Every crossing of one rise (K above the ambient); none at or above the peak.
   HistoryLevel level(double rise) const;
 
  private:
-  struct Impl;
-  std::shared_ptr<const Impl> impl_;
+  class Impl;
+  std::unique_ptr<Impl> impl_;
 };
+
+// levelRises: K above the ambient; those not strictly between 0 and the
+// peak are left out.
+HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises);
+HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises, const FieldSearch& how);
 
 }  // namespace ph::physics

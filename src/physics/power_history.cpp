@@ -6,23 +6,24 @@
 
 namespace ph::physics {
 
-std::optional<std::string> PowerHistory::check(const std::vector<Breakpoint>& points) {
-  if (points.size() < 2) return std::string("a schedule needs at least two points");
+std::optional<ScheduleFault> PowerHistory::check(const std::vector<Breakpoint>& points) {
+  using Kind = ScheduleFault::Kind;
+  if (points.size() < 2) return ScheduleFault{Kind::tooFewPoints, 0};
   bool power = false;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const auto& p = points[i];
-    const std::string at = "point " + std::to_string(i + 1);
-    if (!std::isfinite(p.seconds) || !std::isfinite(p.fraction)) return at + " is not a finite number";
-    if (i == 0 && p.seconds != 0) return at + " must be at time 0";
-    if (p.seconds < 0) return at + " has a negative time";
-    if (p.fraction < 0) return at + " has a negative fraction";
-    if (i > 0 && p.seconds < points[i - 1].seconds) return at + " comes before the point above it";
+    const auto at = [i](Kind kind) { return ScheduleFault{kind, i + 1}; };
+    if (!std::isfinite(p.seconds) || !std::isfinite(p.fraction)) return at(Kind::notFinite);
+    if (i == 0 && p.seconds != 0) return at(Kind::notFromZero);
+    if (p.seconds < 0) return at(Kind::negativeTime);
+    if (p.fraction < 0) return at(Kind::negativeFraction);
+    if (i > 0 && p.seconds < points[i - 1].seconds) return at(Kind::backInTime);
     if (i >= 2 && p.seconds == points[i - 1].seconds && p.seconds == points[i - 2].seconds)
-      return at + " gives its time a third time";
+      return at(Kind::timeThrice);
     if (p.fraction > 0) power = true;
   }
-  if (!power) return std::string("a schedule needs some power");
-  if (points.back().seconds <= 0) return std::string("a schedule must last longer than 0");
+  if (!power) return ScheduleFault{Kind::noPower, 0};
+  if (points.back().seconds <= 0) return ScheduleFault{Kind::noDuration, 0};
   return std::nullopt;
 }
 
@@ -31,7 +32,7 @@ PowerHistory PowerHistory::rectangle(double seconds) {
 }
 
 PowerHistory PowerHistory::fromPoints(std::vector<Breakpoint> points) {
-  if (auto why = check(points)) throw std::invalid_argument(*why);
+  if (const auto fault = check(points)) throw BadSchedule(*fault);
   return PowerHistory(std::move(points), {0.0});
 }
 

@@ -7,8 +7,9 @@
 // breakpoints.
 #pragma once
 
+#include <cstddef>
 #include <optional>
-#include <string>
+#include <stdexcept>
 #include <vector>
 
 namespace ph::physics {
@@ -26,15 +27,49 @@ struct Segment {
   double slope() const { return (to - from) / (end - start); }  // 1/s
 };
 
+// What makes a list of breakpoints no power history, for the input layer
+// to name in its own words: the fault, and the point it lies at (1 for the
+// first) where it is one point's.
+struct ScheduleFault {
+  enum class Kind {
+    tooFewPoints,      // fewer than two points
+    notFinite,         // a time or a fraction is not a finite number
+    notFromZero,       // the first point is not at time 0
+    negativeTime,      // a time below 0
+    negativeFraction,  // a fraction below 0
+    backInTime,        // a time before the time of the point above it
+    timeThrice,        // a time given a third time (twice is a step)
+    noPower,           // every fraction 0
+    noDuration,        // the last time is 0
+  };
+  Kind kind = Kind::tooFewPoints;
+  std::size_t point = 0;  // 0 where the fault is the whole list's
+
+  bool operator==(const ScheduleFault&) const = default;
+};
+
+// Thrown by fromPoints for a list that check() refuses; a caller that took
+// the points from a user checks them first and names the fault itself.
+class BadSchedule : public std::invalid_argument {
+ public:
+  explicit BadSchedule(ScheduleFault fault)
+      : std::invalid_argument("not a power history (PowerHistory::check)"), fault_(fault) {}
+  ScheduleFault fault() const { return fault_; }
+
+ private:
+  ScheduleFault fault_;
+};
+
 class PowerHistory {
  public:
   // A rectangular pulse of full power from 0 to `seconds`.
   static PowerHistory rectangle(double seconds);
   // The breakpoints as given: times non-decreasing from 0, fractions >= 0
-  // and finite, at least two points and some power. Returns the reason
-  // otherwise (the index of the offending point is in the text).
+  // and finite, at least two points and some power. check() gives the first
+  // fault, in the order of the points (faults of the whole list last);
+  // fromPoints throws BadSchedule with it.
   static PowerHistory fromPoints(std::vector<Breakpoint> points);
-  static std::optional<std::string> check(const std::vector<Breakpoint>& points);
+  static std::optional<ScheduleFault> check(const std::vector<Breakpoint>& points);
 
   // This history repeated `count` times, each repetition starting `period`
   // seconds after the previous one's start (period >= duration()).

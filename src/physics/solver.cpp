@@ -15,6 +15,7 @@
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/history_solver.h"
 #include "physics/roots.h"
 
 namespace ph::solver {
@@ -246,6 +247,7 @@ std::vector<double> logSpaced(double lo, double hi, int n) {
 }
 
 SolveResult solve(const SolveRequest& q) {
+  if (!q.base.singlePulse()) return solveHistory(q);
   SolveResult r;
   const Case& c = q.base;
   const double z = q.targetDepthMm * 1e-3;
@@ -333,6 +335,7 @@ SolveResult solve(const SolveRequest& q) {
 }
 
 WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity) {
+  if (!q.base.singlePulse()) return historyWindowCell(q, pulseMs, powerDensity);
   const Case& c = q.base;
   const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   const HalfSpace h = halfSpace(c, powerDensity * 1e4, pulseMs * 1e-3);

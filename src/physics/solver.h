@@ -42,6 +42,9 @@ enum class SolveStatus {
   ThresholdNotBelowLimit, // the threshold is not below the surface limit: no pulse reaches any depth
   CoolsTooSlowly,         // the solution exists within the limit but cools too slowly at the target depth
   BadRequest,             // not exactly one of pulse and power density, or a value out of its range
+  // A train's: not even a pulse as long as the period (its longest)
+  // brings the threshold to the depth at the power density given.
+  PulseLongerThanPeriod,
 };
 
 struct SolveResult {
@@ -66,7 +69,7 @@ struct SolveResult {
   std::optional<double> timeAboveAtTargetMs;
   // The nearest feasible figures when the limit is passed:
   std::optional<double> deepestDepthMm;       // the deepest reach within the limit with the given pulse or power density
-  std::optional<double> limitPulseMs;         // for a given power density: the longest pulse within the limit
+  std::optional<double> limitPulseMs;         // for a given power density: the longest pulse within the limit (a train's: its period)
   std::optional<double> limitPowerDensity;    // for a given pulse: the highest power density within the limit, W/cm²
   std::optional<double> shortestPulseMs;      // the shortest pulse that reaches the depth within the limit
   std::optional<double> shortestPulsePowerDensity;  // ... and its power density (the surface at the limit), W/cm²

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "physics/case_field.h"
 #include "physics/roots.h"
 #include "physics/spot_field.h"
 
@@ -40,8 +41,7 @@ Beam beamOf(const Case& c, std::optional<double> powerW) {
   const BeamSettings& b = *c.beam;
   const double power = powerW ? *powerW : b.powerW.value_or(0);
   if (b.scanning()) return Beam::scanning(power, b.absorptivity, b.spot(), *b.speedMmS * 1e-3, b.offsetMm * 1e-3);
-  return Beam::stationary(power, b.absorptivity, b.spot(), PowerHistory::rectangle(c.pulseSeconds()),
-                          b.offsetMm * 1e-3);
+  return Beam::stationary(power, b.absorptivity, b.spot(), powerHistory(c), b.offsetMm * 1e-3);
 }
 
 Beam centreBeamOf(const Case& c, std::optional<double> powerW) {
@@ -86,8 +86,8 @@ const SpotBody::Peaked& SpotBody::peaked(double z) const {
   auto it = cache_.find(z);
   if (it != cache_.end()) return it->second;
   auto field = std::make_shared<const SpotField>(beam_, a_, k_, z);
-  Peaked p{field, FieldSearcher(field, howOf(beam_, a_, z, false)), {}};
-  peakTimes_[z] = p.search.point().peak.seconds;
+  Peaked p{field, std::make_shared<const HistoryScan>(*field, howOf(beam_, a_, z, false)), {}};
+  peakTimes_[z] = p.search->point().peak.seconds;
   // The answers ask for a few dozen depths; a root in depth for many more.
   if (cache_.size() > 256) cache_.clear();
   return cache_.emplace(z, std::move(p)).first->second;
@@ -96,9 +96,9 @@ const SpotBody::Peaked& SpotBody::peaked(double z) const {
 double SpotBody::rise(double z, exact::Moment m) const { return peaked(z).field->rise(m.offset); }
 double SpotBody::rate(double z, exact::Moment m) const { return peaked(z).field->rate(m.offset); }
 
-exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).search.point().peak.seconds); }
+exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).search->point().peak.seconds); }
 
-double SpotBody::peakRise(double z) const { return peaked(z).search.point().peak.rise; }
+double SpotBody::peakRise(double z) const { return peaked(z).search->point().peak.rise; }
 
 std::optional<exact::Moment> SpotBody::heatingCrossing(double z, double riseK) const {
   return heatingCrossing(z, riseK, peakMoment(z));
@@ -111,12 +111,12 @@ std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK) c
 std::vector<HistoryCrossing> SpotBody::crossings(double z, double riseK) const {
   const Peaked& p = peaked(z);
   auto it = p.levels.find(riseK);
-  if (it == p.levels.end()) it = p.levels.emplace(riseK, p.search.level(riseK)).first;
+  if (it == p.levels.end()) it = p.levels.emplace(riseK, p.search->level(riseK)).first;
   return it->second.crossings;
 }
 
 double SpotBody::trackedPeakRise(double z) const {
-  if (auto it = cache_.find(z); it != cache_.end()) return it->second.search.point().peak.rise;
+  if (auto it = cache_.find(z); it != cache_.end()) return it->second.search->point().peak.rise;
   const bool onePulse = beam_.isScanning() || beam_.history->pulseStarts().size() == 1;
   if (!onePulse || peakTimes_.empty()) return peakRise(z);
   // The nearest depth searched so far, and its peak moment.
@@ -202,8 +202,13 @@ namespace {
 
 bool sameBody(const Case& a, const Case& b) {
   const BeamSettings &x = *a.beam, &y = *b.beam;
+  const auto sameSchedule = std::equal(a.schedule.begin(), a.schedule.end(), b.schedule.begin(), b.schedule.end(),
+                                       [](const SchedulePoint& p, const SchedulePoint& q) {
+                                         return p.ms == q.ms && p.fraction == q.fraction;
+                                       });
   return a.density == b.density && a.heatCapacity == b.heatCapacity && a.conductivity == b.conductivity &&
-         a.pulseMs == b.pulseMs && a.ambient == b.ambient && x.powerW == y.powerW &&
+         a.pulseMs == b.pulseMs && sameSchedule && a.pulses == b.pulses && a.periodMs == b.periodMs &&
+         a.ambient == b.ambient && x.powerW == y.powerW &&
          x.absorptivity == y.absorptivity && x.shape == y.shape && x.diameterMm == y.diameterMm &&
          x.widthMm == y.widthMm && x.lengthMm == y.lengthMm && x.speedMmS == y.speedMmS &&
          x.offsetMm == y.offsetMm;
@@ -275,9 +280,13 @@ exact::PointResult pointAt(const SpotBody& body, double firstLevel, double level
 namespace ph {
 
 double beamSurfaceRise(const Case& c) {
-  const physics::Beam beam = physics::centreBeamOf(c);
-  if (!(beam.power > 0)) return 0;
-  return physics::spotBodyOf(c)->surfaceRise();
+  if (!(c.beam->powerW.value_or(0) > 0)) return 0;
+  if (c.pulses <= 1) return physics::spotBodyOf(c)->surfaceRise();
+  // One pulse of the train, as a uniform surface's surface maximum is.
+  Case one = c;
+  one.pulses = 1;
+  one.periodMs.reset();
+  return physics::SpotBody(one, std::nullopt, physics::SpotBody::Line::centre).surfaceRise();
 }
 
 }  // namespace ph

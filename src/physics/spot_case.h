@@ -87,7 +87,7 @@ class SpotBody {
  private:
   struct Peaked {
     std::shared_ptr<const PointField> field;
-    FieldSearcher search;
+    std::shared_ptr<const HistoryScan> search;  // of `field`
     mutable std::map<double, HistoryLevel> levels;  // those asked for so far
   };
   const Peaked& peaked(double z) const;

@@ -14,9 +14,11 @@
 #include "outputs/run_figures_of.h"
 #include "outputs/summary.h"
 #include "run/batch_run.h"
+#include "run/progress.h"
 #include "run/run.h"
 #include "run/run_outputs.h"
 #include "run/solve_run.h"
+#include "texts/catalogue.h"
 
 namespace ph {
 namespace {
@@ -70,7 +72,8 @@ SweepRowFigures rowFigures(const SweepRow& row, Language language) {
 
 }  // namespace
 
-SweepFigures sweepFigures(const SweepMode& mode, Language language, unsigned threads) {
+SweepFigures sweepFigures(const SweepMode& mode, Language language, unsigned threads,
+                          const std::function<void(std::size_t)>& finished) {
   SweepFigures s;
   s.program = programInfo();
   s.file = mode.file;
@@ -81,9 +84,13 @@ SweepFigures sweepFigures(const SweepMode& mode, Language language, unsigned thr
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, mode.rows.size()));
   // Each worker takes the next row; every row's figures land in its own
   // place, so the order is the file's whatever the timing.
-  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> next{0}, done{0};
   const auto work = [&] {
-    for (std::size_t i = next++; i < mode.rows.size(); i = next++) s.rows[i] = rowFigures(mode.rows[i], language);
+    for (std::size_t i = next++; i < mode.rows.size(); i = next++) {
+      s.rows[i] = rowFigures(mode.rows[i], language);
+      const std::size_t count = ++done;
+      if (finished) finished(count);
+    }
   };
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
@@ -93,10 +100,17 @@ SweepFigures sweepFigures(const SweepMode& mode, Language language, unsigned thr
 }
 
 int runSweep(const Options& o, const SweepMode& m, const std::filesystem::path& workDir, std::ostream& out,
-             std::ostream& err) {
+             std::ostream& err, bool progress) {
   return statusOfRun(err, [&] {
     const Language language = runLanguage(o.language, workDir);
-    const SweepFigures sweep = sweepFigures(m, language, m.threads.value_or(0));
+    // Rows of a real material or a solve take their time: a long sweep
+    // shows it is alive, as a long window does.
+    ProgressLine line(err, progress, language);
+    line.step(std::string(texts::progress::kComputingSweep.of(language)), m.rows.size(),
+              std::string(texts::progress::kCases.of(language)));
+    const SweepFigures sweep =
+        sweepFigures(m, language, m.threads.value_or(0), [&line](std::size_t done) { line.advance(done); });
+    line.clear();
     // The CSV is the sweep's answer: on standard output unless a file or
     // only the JSON is asked for.
     const std::optional<std::string> csv = o.csvFile ? o.csvFile : o.jsonFile ? std::nullopt

@@ -130,6 +130,11 @@ constexpr Text kThresholdNotBelowLimit{
     "before any depth reached the threshold",
     "порог {threshold} °C не ниже предела для поверхности {limit} °C: поверхность превысит предел раньше, чем "
     "какая-либо глубина достигнет порога"};
+constexpr Text kPulseLongerThanPeriod{
+    "at {powerDensity} W/cm² not even a pulse of the whole period, {period} ms, brings {threshold} °C to {depth} "
+    "mm: it reaches {deepest} mm; a higher power density is needed",
+    "при {powerDensity} Вт/см² даже импульс на весь период, {period} мс, не доводит {threshold} °C до {depth} мм: "
+    "она доходит до {deepest} мм; нужна большая плотность мощности"};
 constexpr Text kPulsePassesLimit{
     "with a {pulse} ms pulse the surface reaches {peak} °C, above the limit {limit} °C; within the limit (at "
     "most {limitPowerDensity} W/cm²) the threshold reaches {deepest} mm; a pulse of at least {shortestPulse} ms "
@@ -206,6 +211,13 @@ std::string solveRefusal(const solver::SolveRequest& q, const solver::SolveResul
       return std::string(q.pulseMs.has_value() == q.powerDensity.has_value()
                              ? kNotOneOfPulseAndPowerDensity.of(language)
                              : kNotPositive.of(language));
+    case SolveStatus::PulseLongerThanPeriod:
+      return fill(kPulseLongerThanPeriod, language,
+                  {{"powerDensity", orNone(q.powerDensity)},
+                   {"period", orNone(r.limitPulseMs)},
+                   {"threshold", figure(q.targetCelsius)},
+                   {"depth", figure(q.targetDepthMm)},
+                   {"deepest", orNone(r.deepestDepthMm)}});
     case SolveStatus::ThresholdNotBelowLimit:
       return fill(kThresholdNotBelowLimit, language,
                   {{"threshold", figure(q.targetCelsius)}, {"limit", orNone(r.surfaceLimitC)}});

@@ -108,6 +108,39 @@ inline constexpr Text kDepths{
     "depths: the {count} of --depths, from {first} to {last} mm; the report keeps the case's own points down to "
     "{own} mm",
     "глубины: {count} из --depths, от {first} до {last} мм; в отчёте - точки расчёта до {own} мм"};
+// A train's, a schedule's and a plate's line below the case's: the parts
+// the case has, joined by "; ".
+inline constexpr Text kTrain{
+    "train of {pulses} pulses, one every {period} ms: the surface peaks at {peak} °C over the train ({pulsePeak} °C "
+    "under one pulse)",
+    "серия из {pulses} импульсов, по одному каждые {period} мс: пик на поверхности {peak} °C за серию ({pulsePeak} "
+    "°C от одного импульса)"};
+inline constexpr Text kSchedule{"shaped pulse of {points} points over {duration} ms, {energy} J/cm² absorbed",
+                                "импульс заданной формы из {points} точек за {duration} мс, поглощено {energy} Дж/см²"};
+inline constexpr Text kPlate{"plate {thickness} mm thick, insulated at its back: it tends to {limit} °C throughout",
+                             "пластина толщиной {thickness} мм, теплоизолированная сзади: всюду стремится к {limit} °C"};
+// In the table: the time of a peak that is a plate's limit, never reached.
+inline constexpr Text kNever{"never", "никогда"};
+// A train's pulses at the surface and at the last point: each pulse's
+// peak (over its period) and the temperature just before it starts.
+inline constexpr Text kPulsesTitle{"Each pulse: its peak (the maximum from its start to the next) and the "
+                                   "temperature just before it, °C:",
+                                   "Каждый импульс: его максимум (от его начала до следующего) и температура "
+                                   "перед ним, °C:"};
+inline constexpr Text kPulseColumns[] = {
+    {"pulse", "импульс"},
+    {"start, ms", "начало, мс"},
+    {"surface peak", "пик поверхности"},
+    {"before", "перед"},
+    {"peak at {depth} mm", "пик на {depth} мм"},
+    {"before", "перед"},
+};
+inline constexpr Text kPulsesLeftOut{"  ... {count} pulses more ...", "  ... ещё {count} импульсов ..."};
+// A threshold's passages at the surface, after the depth it reaches.
+inline constexpr Text kPassages{"; the surface passes it {times} times, above it {above} ms in all",
+                                "; поверхность проходит её {times} раз, выше неё всего {above} мс"};
+inline constexpr Text kPassagesForEver{"; the surface passes it and stays above it for ever",
+                                       "; поверхность проходит её и остаётся выше навсегда"};
 // The table's legend of the points that cross no level (marked * after
 // their number) and of those data.out does not list either (**).
 inline constexpr Text kCrossesNoLevel{"*  crosses no level: its peak stays below the first level {level} °C",
@@ -136,6 +169,10 @@ inline constexpr Text kBuiltInRates{
 inline constexpr Text kHardeningThreshold{"{threshold} ({celsius} °C)", "{threshold} ({celsius} °C)"};
 inline constexpr Text kHardeningBy{"Hardening by {name}", "Закалка по порогу {name}"};
 inline constexpr Text kByDepthAlone{", judged by its depth alone", ", только по глубине порога"};
+// A threshold judged by its depth alone (an aluminium's "soften") hardens
+// nothing: its head and answer say what it is, a treatment reaching a depth.
+inline constexpr Text kTreatmentBy{"Treatment by {name}", "Обработка по порогу {name}"};
+inline constexpr Text kReachedByThreshold{"{threshold} reaches {depth} mm", "{threshold} доходит до {depth} мм"};
 inline constexpr Text kByCooling{", cooling at least {critical} K/s (the mean rate from min(800 °C, peak) to 500 °C)",
                                  ", охлаждение не медленнее {critical} К/с (средняя скорость от min(800 °C, "
                                  "максимума) до 500 °C)"};
@@ -190,6 +227,14 @@ inline constexpr Text kDeepest{
     "наибольшая глубина закалки без плавления ({target}): {depth} мм при {pulse} мс и {powerDensity} Вт/см²."};
 inline constexpr Text kNoCell{"no cell hardens without melting ({target}).",
                               "ни одна ячейка не даёт закалки без плавления ({target})."};
+// ... when the threshold is judged by its depth alone (no critical rate, no
+// least time above: an aluminium's "soften"), after its own name.
+inline constexpr Text kDeepestReached{
+    "the deepest depth {target} reaches without melting: {depth} mm at {pulse} ms and {powerDensity} W/cm².",
+    "наибольшая глубина, до которой доходит {target} без плавления: {depth} мм при {pulse} мс и {powerDensity} "
+    "Вт/см²."};
+inline constexpr Text kNoCellReaches{"no cell reaches {target} without melting.",
+                                     "ни в одной ячейке {target} не достигается без плавления."};
 inline constexpr Text kTarget{"{name} {celsius} °C", "{name} {celsius} °C"};
 inline constexpr Text kCooling{", cooling at least {critical} K/s", ", охлаждение не медленнее {critical} К/с"};
 inline constexpr Text kTimeAbove{", at least {time} ms above it", ", не меньше {time} мс выше порога"};
@@ -273,9 +318,14 @@ std::string solveRefusal(const solver::SolveRequest& request, const solver::Solv
 // The plots' titles, axes and keys (outputs/plot.h).
 namespace plot {
 inline constexpr Text kCyclesTitle{"Thermal cycles", "Термические циклы"};
+inline constexpr Text kTrainCyclesTitle{"Thermal cycles of the train, each pulse's peak marked",
+                                        "Термические циклы серии, максимум каждого импульса отмечен"};
 inline constexpr Text kTimeAxis{"time t, ms", "время t, мс"};
 inline constexpr Text kTemperatureAxis{"temperature T, °C", "температура T, °C"};
 inline constexpr Text kDepthKey{"depth", "глубина"};
+// More curves than a key can hold: every so many of them named.
+inline constexpr Text kDepthKeyThinned{"depth ({named} of {curves})",
+                                       "глубина ({named} из {curves})"};
 inline constexpr Text kDepth{"z = {depth} mm", "z = {depth} мм"};
 // One curve for two points too close to tell apart.
 inline constexpr Text kDepthAnd{"z = {depth} mm (and {other} mm)", "z = {depth} мм (и {other} мм)"};
@@ -288,6 +338,18 @@ inline constexpr Text kThresholdNotReached{"{name} {celsius} °C: not reached", 
 // Reached below the last point: the arrow points to where it lies.
 inline constexpr Text kThresholdDepthBeyond{"{name} {celsius} °C: z = {depth} mm →",
                                             "{name} {celsius} °C: z = {depth} мм →"};
+// The hardened depth where the cooling or the time above ends it short of
+// the threshold's depth; "→" where it lies below the last point.
+inline constexpr Text kHardenedByCoolingMark{"hardened depth z = {depth} mm{beyond} (deeper, cooling below {rate} K/s)",
+                                             "глубина закалки z = {depth} мм{beyond} (глубже охлаждение медленнее "
+                                             "{rate} К/с)"};
+inline constexpr Text kHardenedByTimeAboveMark{
+    "hardened depth z = {depth} mm{beyond} (deeper, under {ms} ms above {name})",
+    "глубина закалки z = {depth} мм{beyond} (глубже меньше {ms} мс выше {name})"};
+inline constexpr Text kNothingHardensByCooling{"nothing hardens: the surface cools below {rate} K/s",
+                                               "закалки нет: поверхность охлаждается медленнее {rate} К/с"};
+inline constexpr Text kNothingHardensByTimeAbove{"nothing hardens: the surface is under {ms} ms above {name}",
+                                                 "закалки нет: поверхность меньше {ms} мс выше {name}"};
 inline constexpr Text kPeak{"peak temperature", "максимальная температура"};
 inline constexpr Text kPoints{"points", "точки"};
 // The window's map; the title follows the program's name and the material.
@@ -322,6 +384,8 @@ namespace progress {
 inline constexpr Text kComputingWindow{"computing the window", "расчёт окна режимов"};
 inline constexpr Text kCells{"cells", "ячеек"};
 inline constexpr Text kDrawingPlot{"drawing the plot", "построение графика"};
+inline constexpr Text kComputingSweep{"computing the sweep", "расчёт по таблице случаев"};
+inline constexpr Text kCases{"cases", "случаев"};
 inline constexpr Text kDone{": {percent} % ({done} of {total})", ": {percent} % ({done} из {total})"};
 inline constexpr Text kDoneOf{": {percent} % ({done} of {total} {unit})", ": {percent} % ({done} из {total} {unit})"};
 inline constexpr Text kSeconds{", {seconds} s", ", {seconds} с"};

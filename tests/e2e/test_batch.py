@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 import harness
+from field_oracle import Field
 from test_command_line import WithArgs
 
 GOLDEN = os.path.join(harness.SOURCE_DIR, "tests", "golden", "data")
@@ -148,48 +149,9 @@ class Report:
             k += 1
 
 
-# An exact computation of its own: the textbook field of a rectangular flux
-# pulse, T - To = 2·q0/k·[sqrt(a·t)·ierfc(z/(2·sqrt(a·t))) - the same at t - to],
-# with the built-in set's flux q0 = Tmax·sqrt(G·c·k·pi/to)/2.
-K, A, TO, AMBIENT = 16.7, 16.7 / (7800.0 * 500.0), 1.0e-3, 20.0
-Q0 = 2000.0 * math.sqrt(7800.0 * 8350.0 * math.pi / TO) / 2.0
-
-
-def ierfc(x):
-    return math.exp(-x * x) / math.sqrt(math.pi) - x * math.erfc(x)
-
-
-def rise(z, t):
-    part = lambda u: 0.0 if u <= 0 else math.sqrt(A * u) * ierfc(z / (2.0 * math.sqrt(A * u)))
-    return 2.0 * Q0 / K * (part(t) - part(t - TO))
-
-
-def bisect(f, lo, hi, n=200):
-    flo = f(lo)
-    for _ in range(n):
-        mid = 0.5 * (lo + hi)
-        if (f(mid) > 0) == (flo > 0):
-            lo, flo = mid, f(mid)
-        else:
-            hi = mid
-        if hi - lo <= 1e-16 * abs(hi):
-            break
-    return 0.5 * (lo + hi)
-
-
-def peak_time(z):
-    # dT/dt = 0 after the pulse: exp(-c/t)/sqrt(t) = exp(-c/s)/sqrt(s).
-    c = z * z / (4.0 * A)
-    g = lambda t: -c / t - 0.5 * math.log(t) + c / (t - TO) + 0.5 * math.log(t - TO)
-    return bisect(g, TO * (1 + 1e-12), 1.0e3)
-
-
-def peak(z):
-    return AMBIENT + rise(z, peak_time(z))
-
-
-def depth_reached(celsius):
-    return bisect(lambda z: peak(z) - celsius, 1e-9, 1e-3)
+# The built-in set in the shared field oracle: its flux is
+# q0 = Tmax·sqrt(G·c·k·pi/to)/2.
+BUILT_IN = Field(7800.0, 500.0, 16.7, 1.0, 2000.0 * math.sqrt(7800.0 * 8350.0 * math.pi / 1.0e-3) / 2.0 / 1e4)
 
 
 class Outputs(unittest.TestCase):
@@ -272,16 +234,16 @@ class Outputs(unittest.TestCase):
     def test_answers_hold_against_an_exact_computation_of_their_own(self):
         hard = self.json["answers"]["thresholds"][0]
         self.assertEqual(hard["name"], "hard")
-        exact = depth_reached(800.0) * 1e3
+        exact = BUILT_IN.depth_reached(800.0) * 1e3
         self.assertAlmostEqual(exact, 0.068240226623970959, delta=1e-12)
         self.assertLessEqual(abs(hard["depth_reached_mm"] - exact), 1e-6 * exact)
         for p, at in zip(self.json["points"], hard["points"]):
             z = p["depth_mm"] * 1e-3
-            if z == 0 or peak(z) <= 800.0:
+            if z == 0 or BUILT_IN.peak(z) <= 800.0:
                 continue
-            tp = peak_time(z)
-            up = bisect(lambda t: AMBIENT + rise(z, t) - 800.0, 1e-12, tp)
-            down = bisect(lambda t: AMBIENT + rise(z, t) - 800.0, tp, 1.0)
+            tp = BUILT_IN.peak_time(z)
+            up = BUILT_IN.crossing_before(z, tp, 800.0)
+            down = BUILT_IN.crossing_after(z, tp, 800.0)
             self.assertLessEqual(abs(at["heating_time_ms"] - up * 1e3), 1e-6 * up * 1e3, p["j"])
             self.assertLessEqual(abs(at["cooling_time_ms"] - down * 1e3), 1e-6 * down * 1e3, p["j"])
             self.assertLessEqual(abs(at["time_above_ms"] - (down - up) * 1e3), 1e-6 * (down - up) * 1e3)

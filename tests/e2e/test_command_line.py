@@ -139,7 +139,7 @@ class PrintOnly(unittest.TestCase):
              'pulseheat: bad.toml:3: unknown key "frequency"; accepted: the keys material, density, heat-capacity, '
              "conductivity, boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, offset, ambient, first-level, level-step, depth, points, "
              "error, threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, "
-             "properties, solver"),
+             "properties, solver, schedule, pulses, period, thickness"),
             (["--case", "missing.toml"], 1,
              "pulseheat: cannot open the case file missing.toml: No such file or directory"),
         ]

@@ -3,11 +3,10 @@ JSON, for the cases a heat-treatment engineer quotes: a pulse whose cooling is
 fast enough wherever Ac3 is reached, one whose cooling ends the depth above
 Ac3's, one that does not reach Ac3 at all (not applicable, never "not
 exceeded"), a least time above Ac3, and a threshold without a critical rate.
-The depths are checked against a field and root searches of this file's own
-(the textbook closed form, bisection in time and in depth)."""
+The depths are checked against the e2e tests' field oracle (the textbook
+closed form, bisection in time and in depth)."""
 
 import json
-import math
 import os
 import shutil
 import subprocess
@@ -15,66 +14,7 @@ import tempfile
 import unittest
 
 import harness
-
-
-def ierfc(x):
-    return math.exp(-x * x) / math.sqrt(math.pi) - x * math.erfc(x)
-
-
-class Field:
-    def __init__(self, density, heat_capacity, conductivity, pulse_ms, power_density, ambient=20.0):
-        self.a = conductivity / (density * heat_capacity)
-        self.k = conductivity
-        self.q = power_density * 1e4
-        self.to = pulse_ms * 1e-3
-        self.ambient = ambient
-
-    def celsius(self, z, t):
-        def step(x):
-            return 0.0 if x <= 0 else 2 * self.q / self.k * math.sqrt(self.a * x) * ierfc(z / (2 * math.sqrt(self.a * x)))
-        return self.ambient + step(t) - step(t - self.to)
-
-    def peak_time(self, z):
-        if z == 0:
-            return self.to
-        # dT/dt = 0 after the pulse: exp(-c/t)/sqrt(t) = exp(-c/s)/sqrt(s).
-        c = z * z / (4 * self.a)
-        g = lambda s: c * self.to / (s * (s + self.to)) - 0.5 * math.log1p(self.to / s)
-        lo, hi = self.to * 1e-15, self.to * 1e6
-        for _ in range(200):
-            mid = math.sqrt(lo * hi)
-            lo, hi = (mid, hi) if g(mid) > 0 else (lo, mid)
-        return self.to + math.sqrt(lo * hi)
-
-    def crossing_after(self, z, tp, level):
-        lo, span = tp, self.to * 1e-6
-        while self.celsius(z, tp + span) > level:
-            span *= 2
-        hi = tp + span
-        for _ in range(200):
-            mid = 0.5 * (lo + hi)
-            lo, hi = (mid, hi) if self.celsius(z, mid) > level else (lo, mid)
-        return 0.5 * (lo + hi)
-
-    def mean_rate(self, z):
-        tp = self.peak_time(z)
-        top = self.celsius(z, tp)
-        start = self.crossing_after(z, tp, 800.0) if top > 800 else tp
-        return (min(800.0, top) - 500.0) / (self.crossing_after(z, tp, 500.0) - start)
-
-    def depth_reached(self, level):
-        lo, hi = 0.0, 0.1
-        for _ in range(80):
-            mid = 0.5 * (lo + hi)
-            lo, hi = (mid, hi) if self.celsius(mid, self.peak_time(mid)) > level else (lo, mid)
-        return 0.5 * (lo + hi)
-
-    def hardened_depth(self, level, rate):
-        lo, hi = 0.0, self.depth_reached(level)
-        for _ in range(60):
-            mid = 0.5 * (lo + hi)
-            lo, hi = (mid, hi) if self.mean_rate(mid) >= rate else (lo, mid)
-        return 0.5 * (lo + hi)
+from field_oracle import Field
 
 
 CRMO = (7850, 473, 42.6)
@@ -144,7 +84,11 @@ class Hardening(unittest.TestCase):
                                 "--pulse", "20", "--power-density", "2e4")
         self.assertEqual((h["threshold"], h["verdict"], h["criterion"]["critical_rate_K_s"]),
                          ("soften", "threshold_depth", None))
-        self.assertIn("Hardening by soften (300 °C), judged by its depth alone:\n", out)
+        # Nothing hardens by a softening: the summary names it a treatment
+        # and gives the depth its threshold reaches.
+        self.assertIn("Treatment by soften (300 °C), judged by its depth alone:\n  soften reaches "
+                      f"{h['threshold_depth_mm']:.6g} mm\n", out)
+        self.assertNotIn("hardened depth", out)
 
     def test_presets_in_either_case_and_a_ladder_out_of_order(self):
         out, h = self.run_batch("--material", "42CrMo4", "--threshold", "Ac3=700", "--pulse", "20",

@@ -8,7 +8,6 @@ JSON, CSV and plot; a solved case tabulated past its target."""
 import csv
 import io
 import json
-import math
 import os
 import re
 import shutil
@@ -17,15 +16,7 @@ import tempfile
 import unittest
 
 import harness
-
-
-def ierfc(x):
-    return math.exp(-x * x) / math.sqrt(math.pi) - x * math.erfc(x)
-
-
-def surface_peak(density, heat_capacity, conductivity, pulse_ms, power_density, ambient):
-    a = conductivity / (density * heat_capacity)
-    return ambient + 2 * power_density * 1e4 * math.sqrt(a * pulse_ms * 1e-3 / math.pi) / conductivity
+from field_oracle import Field
 
 
 MATERIALS = {"c45": (7850, 480, 49.8), "42crmo4": (7850, 473, 42.6)}
@@ -78,8 +69,8 @@ class Sweep(unittest.TestCase):
             self.assertEqual(len(errors.splitlines()), len(refused))
             self.assertIn("%d answered, %d refused" % (60 - len(refused), len(refused)), line)
             for r in rows:
-                peak = surface_peak(*MATERIALS[r["material"]], float(r["pulse"]), float(r["power-density"]),
-                                    float(r["ambient"]))
+                peak = Field(*MATERIALS[r["material"]], float(r["pulse"]), float(r["power-density"]),
+                             float(r["ambient"])).surface_peak()
                 # Refused exactly where the surface passes 10 000 °C.
                 self.assertEqual(r["status"] == "refused", peak > 10000, r)
                 if r["status"] == "refused":

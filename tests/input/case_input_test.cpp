@@ -418,7 +418,7 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
        "conductivity, boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, offset, ambient, first-level, level-step, depth, "
        "points, error, "
        "threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, properties, "
-       "solver"},
+       "solver, schedule, pulses, period, thickness"},
       {"pulse = \"5\"\n",
        "pulseheat: job.toml:1: pulse: given the string \"5\"; accepted: a pulse length in ms from "
        "0.001 to 10000"},

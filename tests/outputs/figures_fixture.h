@@ -25,8 +25,8 @@ inline RunFigures handMadeFigures() {
   surface.depthMm = 0;
   surface.maxTemperatureC = 2000;
   surface.timeOfMaxMs = 1;
-  surface.crossings = {{200, 0.0025, 60.5, 3.2e6, -1.5e4, 1.1e6, 2.0e4, 60.4975},
-                       {2000, 1, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0}};
+  surface.crossings = {{200, 0.0025, 60.5, 3.2e6, -1.5e4, 1.1e6, 2.0e4, 60.4975, {}},
+                       {2000, 1, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, {}}};
 
   PointFigures middle;
   middle.j = 2;
@@ -36,7 +36,7 @@ inline RunFigures handMadeFigures() {
   middle.maxHeatingRate = Extreme{2.5e6, 0.4, 350};
   middle.maxCoolingRate = Extreme{-1.75e5, 1.9, 700};
   middle.steepestGradient = Extreme{9.5e6, 0.7, 420};
-  middle.crossings = {{200, 0.3, 9.75, 2.0e6, -4.0e4, 8.0e6, 1.0e6, 9.45}};
+  middle.crossings = {{200, 0.3, 9.75, 2.0e6, -4.0e4, 8.0e6, 1.0e6, 9.45, {}}};
 
   PointFigures deep;
   deep.j = 3;
@@ -46,7 +46,7 @@ inline RunFigures handMadeFigures() {
   deep.maxHeatingRate = Extreme{9.0e5, 1.1, 260};
   deep.maxCoolingRate = Extreme{-6.0e4, 4.2, 380};
   deep.steepestGradient = Extreme{3.0e6, 1.2, 300};
-  deep.crossings = {{200, 0.9, 14.0, 8.0e5, -2.0e4, 3.0e6, 4.0e5, 13.1}};
+  deep.crossings = {{200, 0.9, 14.0, 8.0e5, -2.0e4, 3.0e6, 4.0e5, 13.1, {}}};
 
   f.points = {surface, middle, deep};
 

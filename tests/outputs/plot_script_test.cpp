@@ -130,6 +130,109 @@ TEST(RunPlotScript, ADepthBeyondTheFrameIsNamedNotMarked) {
   EXPECT_NE(script.find("'Ac3 790 °C: z = 0.048 mm'"), std::string::npos);
 }
 
+// Of more curves than the key holds (a long --depths list) every curve is
+// drawn and as many as the key holds are named, spread evenly from the
+// surface to the deepest; the key's title says how many of how many.
+TEST(RunPlotScript, ManyCurvesAreAllDrawnAndTheKeyNamesAsManyAsItHolds) {
+  RunFigures f = tableRun();
+  std::vector<PointFigures> points;
+  for (int j = 1; j <= 200; ++j) {
+    PointFigures p;
+    p.j = j;
+    p.depthMm = 0.005 * (j - 1);
+    p.maxTemperatureC = 2000 - 1500 * p.depthMm;
+    p.timeOfMaxMs = 1 + 10 * p.depthMm;
+    points.push_back(p);
+  }
+  f.points = points;
+  f.cycles = sampleCycles(f.points, f.inputCase.pulseMs, f.inputCase.ambient,
+                          [&](double z, double t) { return test::pulseRise(f.inputCase, z, t); }, 40);
+  for (Language language : {Language::kEnglish, Language::kRussian}) {
+    const std::string script = runPlotScript(f, language, PlotFormat::png);
+    const std::regex curve(R"(\$cycle(\d+) using 1:2 with lines [^\n]*?(notitle|title '([^']*)'))");
+    const auto curves = matches(script, curve);
+    ASSERT_EQ(curves.size(), 200u);
+    std::vector<std::string> named;
+    for (const auto& m : curves) {
+      if (m[2] != "notitle") named.push_back(m[3]);
+    }
+    ASSERT_EQ(named.size(), 16u);
+    const std::string mm = language == Language::kEnglish ? " mm" : " мм";
+    EXPECT_EQ(named.front(), "z = 0" + mm);
+    EXPECT_EQ(named.back(), "z = 0.995" + mm);
+    // Evenly spread: 199 steps of 0.005 mm in 15 gaps of 13 or 14 steps.
+    for (std::size_t k = 1; k < named.size(); ++k) {
+      const double gap = std::stod(named[k].substr(4)) - std::stod(named[k - 1].substr(4));
+      EXPECT_NEAR(gap, 0.0675, 0.0041) << named[k];
+    }
+    EXPECT_NE(script.find(language == Language::kEnglish ? "title 'depth (16 of 200)'" : "title 'глубина (16 из 200)'"),
+              std::string::npos);
+  }
+  // Sixteen curves are all named, under the plain title.
+  const std::string few = runPlotScript(tableRun(), Language::kEnglish, PlotFormat::png);
+  EXPECT_EQ(count(few, " notitle"), 0u);
+  EXPECT_NE(few.find("samplen 3 title 'depth'"), std::string::npos);
+}
+
+// Where the cooling or the time above ends the hardened depth short of the
+// threshold's depth, the lower panel marks it on the peak curve (a line up
+// from the axis and a dot at the curve's height there) and the key names it
+// with what ends it; no mark where the threshold's depth is the hardened
+// depth, or where it lies below the last point or nothing hardens.
+TEST(RunPlotScript, AHardenedDepthTheCoolingOrTheTimeAboveEndsShortIsMarked) {
+  const auto withHardening = [](HardeningVerdictFigures verdict, std::optional<double> depth,
+                                std::optional<double> minAbove = std::nullopt) {
+    RunFigures f = tableRun();
+    // A straight peak profile, 2000 °C at the surface falling 4000 K/mm.
+    f.peakProfile = {{0, 0.165, 0.33}, {2000, 1340, 680}};
+    HardeningFigures& h = *f.answers.hardening;
+    h.verdict = verdict;
+    h.hardenedDepthMm = depth;
+    h.minTimeAboveMs = minAbove;
+    return f;
+  };
+  const std::string purple = "'#6a3d9a'";
+  const struct {
+    RunFigures figures;
+    Language language;
+    std::optional<std::string> dot;  // where the mark sits, if anywhere
+    std::string key;
+  } rows[] = {
+      {withHardening(HardeningVerdictFigures::ByCooling, 0.0625), Language::kEnglish, "first 0.0625, first 1750",
+       "'hardened depth z = 0.0625 mm (deeper, cooling below 600 K/s)'"},
+      {withHardening(HardeningVerdictFigures::ByCooling, 0.0625), Language::kRussian, "first 0.0625, first 1750",
+       "'глубина закалки z = 0.0625 мм (глубже охлаждение медленнее 600 К/с)'"},
+      {withHardening(HardeningVerdictFigures::ByTimeAbove, 0.05, 2.5), Language::kEnglish, "first 0.05, first 1800",
+       "'hardened depth z = 0.05 mm (deeper, under 2.5 ms above Ac3)'"},
+      {withHardening(HardeningVerdictFigures::ByCooling, 0.5), Language::kEnglish, std::nullopt,
+       "'hardened depth z = 0.5 mm → (deeper, cooling below 600 K/s)'"},
+      {withHardening(HardeningVerdictFigures::ByCooling, std::nullopt), Language::kEnglish, std::nullopt,
+       "'nothing hardens: the surface cools below 600 K/s'"},
+      {withHardening(HardeningVerdictFigures::ByTimeAbove, std::nullopt, 2.5), Language::kRussian, std::nullopt,
+       "'закалки нет: поверхность меньше 2.5 мс выше Ac3'"},
+  };
+  for (const auto& row : rows) {
+    const std::string script = runPlotScript(row.figures, row.language, PlotFormat::png);
+    const std::string lower = script.substr(script.find("unset arrow"));
+    EXPECT_NE(lower.find("keyentry with"), std::string::npos) << row.key;
+    EXPECT_NE(lower.find("title " + row.key), std::string::npos) << row.key;
+    if (row.dot) {
+      EXPECT_NE(lower.find("circle at " + *row.dot + " size screen 0.005 front fillcolor rgb " + purple),
+                std::string::npos)
+          << *row.dot;
+      const std::string x = row.dot->substr(6, row.dot->find(',') - 6);
+      EXPECT_NE(lower.find("from first " + x + ", graph 0 to " + *row.dot), std::string::npos) << *row.dot;
+    } else {
+      EXPECT_EQ(lower.find(purple + " fillstyle"), std::string::npos) << row.key;
+    }
+  }
+  for (HardeningVerdictFigures verdict : {HardeningVerdictFigures::ByThreshold, HardeningVerdictFigures::NotReached}) {
+    const std::string script = runPlotScript(withHardening(verdict, 0.068), Language::kEnglish, PlotFormat::png);
+    EXPECT_EQ(script.find("keyentry"), std::string::npos);
+    EXPECT_EQ(script.find(purple), std::string::npos);
+  }
+}
+
 // A window as the physics makes it, in miniature: the surface peak grows as
 // q·sqrt(t), the depth a threshold reaches from 0 where the surface just
 // reaches it.

@@ -15,7 +15,7 @@
 namespace ph {
 namespace {
 
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+using support::rel;
 
 // 42CrMo4 under a 100 ms pulse of 4000 W/cm², the surface at 1155 °C.
 Case chromiumSteel() {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/number_text.h"
 #include "outputs/figures_fixture.h"
+#include "outputs/window_figures.h"
 #include "support/lines.h"
 
 namespace ph {
@@ -81,6 +83,54 @@ TEST(Summary, ARunWithoutAnswersEndsAfterTheTable) {
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0].rfind("pulseheat — case carbon steel:", 0), 0u);
   EXPECT_EQ(rows[6].substr(rows[6].size() - 3), "  -");  // no t8/5 at any point
+}
+
+
+// The window's line names what its depth is: the hardened depth where a
+// cooling rate or a least time above judges the cells, the depth the
+// threshold reaches, after its own name, where nothing else does (an
+// aluminium "soften" hardens nothing).
+TEST(Summary, TheWindowsLineNamesItsDepthAfterTheCriterion) {
+  WindowFigures w;
+  w.pulsesMs = {1, 10};
+  w.powerDensitiesWcm2 = {1e3, 1e4};
+  w.thresholds = {{"soften", 300}};
+  w.targetCelsius = 300;
+  w.surfaceLimitC = 582;
+  w.tally.cells = 4;
+  w.tally.melting = 1;
+  const struct {
+    std::optional<double> rate, timeAbove, deepest;
+    Language language;
+    const char* tail;
+  } rows[] = {
+      {{}, {}, 1.5, Language::kEnglish,
+       "; the deepest depth soften 300 °C reaches without melting: 1.5 mm at 10 ms and 1000 W/cm².\n"},
+      {{}, {}, {}, Language::kEnglish, "; no cell reaches soften 300 °C without melting.\n"},
+      {{}, {}, 1.5, Language::kRussian,
+       "; наибольшая глубина, до которой доходит soften 300 °C без плавления: 1.5 мм при 10 мс и 1000 Вт/см².\n"},
+      {{}, {}, {}, Language::kRussian, "; ни в одной ячейке soften 300 °C не достигается без плавления.\n"},
+      {300.0, {}, 1.5, Language::kEnglish,
+       "; the deepest hardened depth without melting (soften 300 °C, cooling at least 300 K/s): 1.5 mm at 10 ms "
+       "and 1000 W/cm².\n"},
+      {{}, 2.0, {}, Language::kEnglish, "; no cell hardens without melting (soften 300 °C, at least 2 ms above it).\n"},
+      {300.0, {}, {}, Language::kRussian,
+       "; ни одна ячейка не даёт закалки без плавления (soften 300 °C, охлаждение не медленнее 300 К/с).\n"},
+  };
+  for (const auto& row : rows) {
+    w.criticalRateKs = row.rate;
+    w.minTimeAboveMs = row.timeAbove;
+    w.tally.deepestMm = row.deepest;
+    w.tally.deepestPulseMs = 10;
+    w.tally.deepestPowerDensityWcm2 = 1e3;
+    const std::string line = windowSummaryText(w, "al6061", row.language);
+    const std::string tail = row.tail;
+    ASSERT_GE(line.size(), tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+    EXPECT_EQ(line.find("harden") != std::string::npos || line.find("закалк") != std::string::npos,
+              row.rate || row.timeAbove)
+        << line;
+  }
 }
 
 }  // namespace

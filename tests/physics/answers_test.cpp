@@ -15,7 +15,7 @@
 #include "base/number_text.h"
 #include "physics/answers.h"
 #include "support/cases.h"
-#include "support/oracles.h"
+#include "support/field_oracle.h"
 
 namespace ph::answers {
 namespace {

@@ -4,15 +4,17 @@
 // figures of a 50-digit computation for the point 0.01 µm deep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <numbers>
 #include <vector>
 
+#include "physics/conduction_oracle.h"
 #include "physics/exact_solution.h"
 #include "support/cases.h"
-#include "support/oracles.h"
+#include "support/field_oracle.h"
 
 namespace ph::exact {
 namespace {
@@ -134,9 +136,9 @@ TEST(ExactField, RiseAtDepthMatchesThePlainFormulation) {
 }
 
 // Every way the rise is formed: the one step during the pulse, the two
-// steps' difference after it, the quadrature long after it, and the moments
-// where the quadrature is close (s = 4·to, c·to = s²); at the surface and at
-// depths down to where the heat does not arrive.
+// steps' difference after it, the series long after it, and the moments
+// where the series begins and ends (s = 4·to, c·to = s²); at the surface
+// and at depths down to where the heat does not arrive.
 TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
   const HalfSpace h(builtInPhysical());
   const double to = h.pulse(), a = h.diffusivity();
@@ -151,16 +153,78 @@ TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
   for (const Moment& m : moments) {
     if (m.afterPulse && m.offset > 0) depths.push_back(std::sqrt(4 * a * m.offset * m.offset / to));
   }
-  int quadratures = 0;
+  int late = 0;
   for (const Moment& m : moments) {
     const RiseAtMoment at(h, m);
     for (const double z : depths) {
       ASSERT_EQ(at.rise(z), h.rise(z, m)) << z << (m.afterPulse ? " after " : " during ") << m.offset;
       const double c = z * z / (4 * a);
-      quadratures += m.afterPulse && m.offset >= 4 * to && c * to <= m.offset * m.offset;
+      late += m.afterPulse && m.offset >= 4 * to && c * to <= m.offset * m.offset;
     }
   }
-  EXPECT_GT(quadratures, 50);
+  EXPECT_GT(late, 50);
+}
+
+// Long after the pulse the two steps' terms agree in their leading digits,
+// so the field there is checked against the same closed forms in 50 digits
+// (the differences of the two steps, at t = to + s exactly), on a table of
+// depths and moments from just before the late forms take over (s < 4·to)
+// to 10⁸ pulse lengths after the pulse, for a pulse of 1 ms and one of 1 µs:
+// the rise by HalfSpace::rise and RiseAtMoment, the rate (which changes
+// sign at the peak, so relative to the larger of itself and its first
+// term's change over the pulse) and, where its integral is taken, the
+// gradient. Where c/s, the exponent
+// of the heat's arrival, is large, a figure is 2·c/s times as sensitive to
+// the last bit of the depth as to its own rounding, so there the bound grows
+// with it.
+TEST(ExactField, LongAfterThePulseTheFieldIsTheClosedFormToItsDigits) {
+  using physics::oracle::Real;
+  const Real pi = boost::math::constants::pi<Real>();
+  int checked = 0, late = 0;
+  for (const double pulseMs : {1.0, 1e-3}) {
+    Case c = builtInPhysical();
+    c.pulseMs = pulseMs;
+    const HalfSpace h(c);
+    const double to = h.pulse(), a = h.diffusivity(), q = h.flux() / h.conductivity();
+    const physics::oracle::Body body{a, 1.0, 0.0};
+    std::vector<double> offsets;
+    for (const double n : {3.9, 4.0, 4.5, 10.0, 1e2, 1e3, 1e4, 1e6, 1e8}) offsets.push_back(n * to);
+    for (const double s : offsets) {
+      std::vector<double> depths = {0.0, 1e-8, 1e-6, 1e-5, 1e-4, 3.3e-4, 1e-3, 1e-2, 0.1};
+      // Just inside and outside c·to = s², where the late forms end.
+      const double edge = std::sqrt(4 * a * s * s / to);
+      depths.insert(depths.end(), {edge * 0.999999, std::nextafter(edge, 0.0), edge * 1.000001});
+      const Moment m = Moment::after(s);
+      const RiseAtMoment at(h, m);
+      const Real t = Real(to) + Real(s);
+      for (const double z : depths) {
+        const Real cz = Real(z) * z / (4 * Real(a));
+        const Real rise = q * (physics::oracle::stepResponse(body, z, t) -
+                               physics::oracle::stepResponse(body, z, s));
+        if (rise < Real(1e-280)) continue;
+        const Real first = q * sqrt(a / (pi * t)) * exp(-cz / t);
+        const Real rate = first - q * sqrt(a / (pi * s)) * exp(-cz / s);
+        const Real gradient = -q * (boost::math::erfc(sqrt(cz / t)) - boost::math::erfc(sqrt(cz / s)));
+        const double exponent = z * z / (4 * a * s);
+        const double bound = 1e-14 + 2 * exponent * std::numeric_limits<double>::epsilon();
+        const std::string where = std::to_string(to) + " s pulse, s = " + std::to_string(s) +
+                                  " s, z = " + std::to_string(z) + " m";
+        const double got = h.rise(z, m);
+        EXPECT_LT(rel(got, static_cast<double>(rise)), bound) << where;
+        EXPECT_EQ(at.rise(z), got) << where;
+        const double rateScale = std::max(std::fabs(static_cast<double>(rate)), static_cast<double>(first) * (to / s));
+        EXPECT_LT(std::fabs(h.rate(z, m) - static_cast<double>(rate)) / rateScale, bound) << where;
+        const bool lateForm = s >= 4 * to && z * z / (4 * a) * to <= s * s;
+        if (z > 0 && lateForm) {
+          EXPECT_LT(rel(h.gradient(z, m), static_cast<double>(gradient)), bound) << where;
+        }
+        ++checked;
+        late += lateForm;
+      }
+    }
+  }
+  EXPECT_GT(late, 80);
+  EXPECT_GT(checked, 120);
 }
 
 TEST(ExactField, IsLinearInTheFluxWithTheMomentsUnchanged) {

@@ -15,10 +15,9 @@
 namespace ph::answers {
 namespace {
 
-using LD = long double;
+using support::LD;
 using support::Oracle;
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+using support::rel;
 
 // 42CrMo4 under a 100 ms pulse of 4000 W/cm²: the surface peaks at 1155 °C,
 // 800 °C reaches 0.436 mm and Ac3 (790 °C) 0.451 mm; the mean cooling rate

@@ -281,6 +281,51 @@ TEST(HistoryField, ARampIsTheIntegralOfTheStepResponse) {
   }
 }
 
+TEST(HistoryField, ALongTrainIsItsPulsesShifted) {
+  // The far field of a long train (series over the time spans of groups of
+  // intervals) against the plain sum of one pulse's field at each pulse's
+  // lag, at times drawn all along it, for a half-space, a surface, a plate
+  // and pulses that touch.
+  struct Case {
+    int pulses;
+    double period, pulse, z, L;
+  };
+  for (const Case c : {Case{150, 1e-2, 1e-3, 0, 0}, Case{150, 1e-2, 1e-3, 1e-8, 0}, Case{90, 2e-3, 1e-3, 1e-4, 0},
+                       Case{70, 1e-2, 1e-3, 2e-4, 1e-3}, Case{60, 5e-3, 5e-3, 1e-3, 0}}) {
+    SCOPED_TRACE(std::to_string(c.pulses) + " pulses, depth " + std::to_string(c.z));
+    const auto kernel = c.L > 0 ? DepthKernel::plate(kA, kK, c.L, c.z) : DepthKernel::halfSpace(kA, kK, c.z);
+    const HistoryField train(kernel, PowerHistory::rectangle(c.pulse).train(c.pulses, c.period), kFlux);
+    const HistoryField one(kernel, PowerHistory::rectangle(c.pulse), kFlux);
+    double worst[3] = {0, 0, 0};
+    for (int k = 0; k < 400; ++k) {
+      const double t = c.pulses * c.period * 1.1 * (k + 0.5) / 400 * (1 + 1e-3 * std::sin(k));
+      const PointSample got = train.sample(t);
+      double sum[3] = {0, 0, 0}, size[3] = {0, 0, 0};
+      for (int n = 0; n < c.pulses && t > n * c.period; ++n) {
+        const PointSample s = one.sample(t - n * c.period);
+        const double v[3] = {s.rise, s.rate, s.gradient};
+        // t itself is known to ε·t only, and the two sums round the lags
+        // differently: each part may move by its slope times that.
+        const double slope[3] = {s.rate, s.rateSlope, s.gradientRate};
+        for (int q = 0; q < 3; ++q) {
+          sum[q] += v[q];
+          size[q] += std::fabs(v[q]) + 1e-15 * t * std::fabs(slope[q]) / 2e-14;
+        }
+      }
+      // The slopes also against the rise over the time, and over the depth reached.
+      size[1] += size[0] / t;
+      size[2] += size[0] / std::sqrt(kA * t);
+      const double gotv[3] = {got.rise, got.rate, got.gradient};
+      for (int q = 0; q < 3; ++q) worst[q] = std::max(worst[q], std::fabs(gotv[q] - sum[q]) / size[q]);
+    }
+    // (At the surface a few units of 1e-14 more: the rounding of the lags
+    // since 150 pulses' ends, which the two sums form differently.)
+    EXPECT_LT(worst[0], 1e-13);
+    EXPECT_LT(worst[1], 1e-13);
+    EXPECT_LT(worst[2], 1e-13);
+  }
+}
+
 TEST(HistoryField, InstantsHoldTheOffsetAfterABreakpoint) {
   const HistoryField field(DepthKernel::halfSpace(kA, kK, 1e-8), PowerHistory::rectangle(kPulse).train(3, 0.01),
                            kFlux);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace ph::physics {
 namespace {
 
@@ -55,19 +59,38 @@ TEST(PowerHistory, TrainRepeatsThePulse) {
   EXPECT_NEAR(many.energy(), 0.3, 1e-15);
 }
 
-TEST(PowerHistory, RefusesBadSchedules) {
-  const std::vector<std::vector<Breakpoint>> bad = {
-      {{0, 1}},                          // one point
-      {{0, 1}, {2e-3, 1}, {1e-3, 0}},    // back in time
-      {{0, 1}, {1e-3, -0.5}},            // negative
-      {{0, 0}, {1e-3, 0}},               // no power
-      {{1e-3, 1}, {2e-3, 1}},            // not from 0
-      {{0, 1}, {1e-3, 1}, {1e-3, 0}, {1e-3, 1}},  // a time three times
+TEST(PowerHistory, RefusesBadSchedulesWithTheFaultAndItsPoint) {
+  using Kind = ScheduleFault::Kind;
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    std::vector<Breakpoint> points;
+    ScheduleFault fault;
+  } rows[] = {
+      {{{0, 1}}, {Kind::tooFewPoints, 0}},
+      {{{0, 1}, {1e-3, inf}}, {Kind::notFinite, 2}},
+      {{{0, 1}, {std::nan(""), 1}}, {Kind::notFinite, 2}},
+      {{{1e-3, 1}, {2e-3, 1}}, {Kind::notFromZero, 1}},
+      {{{0, 1}, {1e-3, 1}, {-1e-3, 1}}, {Kind::negativeTime, 3}},
+      {{{0, 1}, {1e-3, -0.5}}, {Kind::negativeFraction, 2}},
+      {{{0, 1}, {2e-3, 1}, {1e-3, 0}}, {Kind::backInTime, 3}},
+      {{{0, 1}, {1e-3, 1}, {1e-3, 0}, {1e-3, 1}}, {Kind::timeThrice, 4}},
+      {{{0, 0}, {1e-3, 0}}, {Kind::noPower, 0}},
+      {{{0, 1}, {0, 0}}, {Kind::noDuration, 0}},
+      // The first fault in the order of the points.
+      {{{0, -1}, {2e-3, 1}, {1e-3, 1}}, {Kind::negativeFraction, 1}},
   };
-  for (const auto& points : bad) {
-    EXPECT_TRUE(PowerHistory::check(points).has_value());
-    EXPECT_THROW(PowerHistory::fromPoints(points), std::invalid_argument);
+  for (const auto& row : rows) {
+    const auto fault = PowerHistory::check(row.points);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(*fault, row.fault) << static_cast<int>(row.fault.kind);
+    try {
+      PowerHistory::fromPoints(row.points);
+      ADD_FAILURE() << "accepted: fault " << static_cast<int>(row.fault.kind);
+    } catch (const BadSchedule& e) {
+      EXPECT_EQ(e.fault(), row.fault);
+    }
   }
+  EXPECT_FALSE(PowerHistory::check({{0, 0}, {1e-3, 1}, {1e-3, 0}}).has_value());
 }
 
 }  // namespace

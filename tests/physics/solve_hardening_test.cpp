@@ -14,10 +14,9 @@
 namespace ph::solver {
 namespace {
 
-using LD = long double;
+using support::LD;
 using support::Oracle;
-
-double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+using support::rel;
 
 Case preset(double density, double heatCapacity, double conductivity, double melting, double ac3) {
   Case c;

@@ -14,7 +14,7 @@
 #include "physics/exact_solution.h"
 #include "physics/solver.h"
 #include "support/cases.h"
-#include "support/oracles.h"
+#include "support/field_oracle.h"
 
 namespace ph::solver {
 namespace {

@@ -187,6 +187,39 @@ def test_the_gil_is_free_while_the_field_is_computed():
     assert ticks > 1000
 
 
+def test_the_numerical_solvers_field_is_the_closed_form_to_its_tolerance():
+    # The same constant properties by the numerical solver: its stated
+    # tolerance (1e-4 of the figures) against the closed form; the same
+    # figures whichever way the map is laid out.
+    numerical = dict(CASE, solver="numerical")
+    depth = np.linspace(0, 0.8, 41)[:, None]
+    time = np.linspace(0, 30, 121)
+    field = pulseheat.temperature(numerical, depth, time)
+    np.testing.assert_allclose(field, closed_form(depth, time), rtol=0, atol=2e-4 * SURFACE_RISE)
+    np.testing.assert_array_equal(
+        field, pulseheat.temperature(numerical, *np.meshgrid(depth[:, 0], time, indexing="ij")))
+    np.testing.assert_array_equal(field, pulseheat.temperature(numerical, depth, time, threads=1))
+    with pytest.raises(ValueError, match=r"^depth_mm: given 10000; accepted: depths in mm from 0 "
+                                         r"to [0-9.]+, the depth of the numerical solution's mesh$"):
+        pulseheat.temperature(numerical, [0.1, 1e4], 1.0)
+
+
+def test_a_real_materials_peaks_of_run_lie_on_its_field():
+    real = dict(material="c45", pulse=5, power_density=20000, properties="tables",
+                latent_heat=2.7e5, solidus=1420, liquidus=1480, convection=50)
+    r = pulseheat.run(**real, points=8, depth=0.6)
+    assert r["numerical"] is not None
+    for p in r["points"]:
+        peak = pulseheat.temperature(real, p["depth_mm"], p["time_of_max_ms"])
+        assert peak == pytest.approx(p["max_temperature_C"], rel=2e-7)
+    # A map large enough for several threads, each taking depths of its own
+    # from the one solution, gives the figures of one thread.
+    depth = np.linspace(0, 1, 300)[:, None]
+    time = np.linspace(0, 40, 300)
+    one = pulseheat.temperature(real, depth, time, threads=1)
+    np.testing.assert_array_equal(pulseheat.temperature(real, depth, time, threads=8), one)
+
+
 def test_nan_gives_nan_and_a_negative_depth_is_refused():
     got = pulseheat.temperature(CASE, [0.1, np.nan, 0.1], [np.nan, 1.0, np.inf])
     assert np.isnan(got[:2]).all() and got[2] == AMBIENT

@@ -27,7 +27,7 @@
 #include "outputs/run_figures_of.h"
 #include "run/window_run.h"
 #include "support/command_line.h"
-#include "support/oracles.h"
+#include "support/field_oracle.h"
 
 namespace ph {
 namespace {
@@ -338,7 +338,7 @@ TEST_F(SolveRun, WindowTheCsvOnStandardOutputSendsTheLineToStandardError) {
   const std::string text = out.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
   // The target above the limit: every cell that reaches it melts.
-  EXPECT_NE(err.str().find("no cell hardens without melting (melt 1084.6 °C)."),
+  EXPECT_NE(err.str().find("no cell reaches melt 1084.6 °C without melting."),
             std::string::npos)
       << err.str();
 }

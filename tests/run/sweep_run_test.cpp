@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -116,6 +117,110 @@ TEST_F(SweepRun, EachRowIsTheSingleRunOfItsCaseInTheFilesOrderOnAnyThreads) {
   }
   EXPECT_EQ(*one.rows[2].refusal, "--pulse: given 0; accepted: a pulse length in ms from 0.001 to 10000");
   EXPECT_EQ(one.rows[5].refusal->rfind("--power-density: given 2e5 (a surface maximum of", 0), 0u);
+}
+
+// A row the numerical solver computes (a preset's temperature tables, from
+// its cell or the command line's default) gives the flux and surface peak
+// that solver found, as the same case's JSON does, not the
+// constant-property closed form's.
+TEST_F(SweepRun, ANumericalRowGivesTheFluxAndSurfacePeakItsSolverFound) {
+  const std::string file = grid(
+      "material,pulse,power-density,surface-max,properties\n"
+      "c45,10,5000,,tables\n"
+      "c45,10,,900,\n");
+  const CommandLine c = parse({"--cases", file, "--properties", "tables"});
+  const SweepFigures sweep = sweepFigures(std::get<SweepMode>(c.mode), kEnglish, 2);
+  std::istringstream csv(sweepCsvText(sweep));
+  std::string line;
+  std::getline(csv, line);
+  const std::vector<std::string> header = split(line);
+  const auto column = [&](const std::vector<std::string>& row, const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name;
+    return std::stod(row.at(static_cast<std::size_t>(at - header.begin())));
+  };
+  ASSERT_EQ(sweep.rows.size(), 2u);
+  for (std::size_t i = 0; i < sweep.rows.size(); ++i) {
+    const SweepRowFigures& r = sweep.rows[i];
+    ASSERT_TRUE(r.figures && r.figures->numerical);
+    const NumericalFigures& n = *r.figures->numerical;
+    const nlohmann::json alone = nlohmann::json::parse(runJsonText(*r.figures))["case"];
+    std::getline(csv, line);
+    const std::vector<std::string> row = split(line);
+    EXPECT_EQ(column(row, "surface_peak_C"), n.surfacePeakC);
+    EXPECT_EQ(column(row, "surface_peak_C"), alone["surface_max_C"].get<double>());
+    EXPECT_EQ(column(row, "power_density_W_cm2"), alone["power_density_W_cm2"].get<double>());
+    EXPECT_EQ(column(row, "melting_margin_K"), r.figures->answers.melting->meltingC - n.surfacePeakC);
+    // The tables' field is not the closed form of the room-temperature
+    // constants: with the power density given the surface peak differs, with
+    // the surface maximum given the power density found.
+    const Case& constants = r.figures->inputCase;
+    if (i == 0) {
+      EXPECT_EQ(column(row, "power_density_W_cm2"), 5000);
+      EXPECT_GT(std::fabs(n.surfacePeakC - constants.surfaceMaxCelsius()), 1.0);
+    } else {
+      EXPECT_LT(std::fabs(column(row, "surface_peak_C") - 900), 1e-6);
+      EXPECT_GT(std::fabs(n.fluxWm2 - constants.flux()), 1e-3 * constants.flux());
+    }
+  }
+}
+
+// The options of a real material are columns as any other case option, and
+// a row with them is the case given alone with them.
+TEST_F(SweepRun, ARealMaterialsOptionsAreColumnsOfACase) {
+  const std::string file = grid(
+      "material,pulse,power-density,properties,latent-heat,solidus,liquidus,convection,emissivity,solver\n"
+      "c45,10,50000,tables,2.7e5,1420,1480,,,\n"
+      "c45,10,5000,,,,,20,0.5,\n"
+      "c45,10,5000,,,,,,,numerical\n"
+      "c45,10,5000,bogus,,,,,,\n");
+  const SweepFigures sweep = sweepFigures(std::get<SweepMode>(parse({"--cases", file}).mode), kEnglish, 3);
+  ASSERT_EQ(sweep.rows.size(), 4u);
+  const std::vector<std::vector<std::string>> alone = {
+      {"--properties", "tables", "--latent-heat", "2.7e5", "--solidus", "1420", "--liquidus", "1480",
+       "--power-density", "50000"},
+      {"--convection", "20", "--emissivity", "0.5", "--power-density", "5000"},
+      {"--solver", "numerical", "--power-density", "5000"},
+  };
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SweepRowFigures& row = sweep.rows[i];
+    ASSERT_FALSE(row.refusal) << *row.refusal;
+    ASSERT_TRUE(row.figures && row.figures->numerical);
+    std::vector<std::string> args = {"--batch", "--no-report", "--material", "c45", "--pulse", "10"};
+    args.insert(args.end(), alone[i].begin(), alone[i].end());
+    const CommandLine single = parse(args);
+    RunSettings settings;
+    const RunFigures want = *run(caseJob(single.options, single.options.theCase), settings).figures;
+    EXPECT_EQ(runJsonText(*row.figures), runJsonText(want));
+  }
+  ASSERT_TRUE(sweep.rows[3].refusal);
+  EXPECT_EQ(sweep.rows[3].refusal->rfind("--properties: given \"bogus\"", 0), 0u) << *sweep.rows[3].refusal;
+}
+
+// A progress line hears of every row as it is done, from whichever thread
+// did it, refused rows included; the count ends at the rows', and no row's
+// figures change for being watched.
+TEST_F(SweepRun, EveryFinishedRowIsToldForTheProgressLine) {
+  std::string text = "material,pulse,power-density\n";
+  for (int i = 0; i < 40; ++i) text += "c45," + std::to_string(1 + i) + "," + (i % 9 == 0 ? "0" : "5000") + "\n";
+  const CommandLine c = parse({"--cases", grid(text)});
+  const SweepMode& m = std::get<SweepMode>(c.mode);
+  std::mutex mutex;
+  std::vector<std::size_t> told;
+  const SweepFigures watched = sweepFigures(m, kEnglish, 4, [&](std::size_t done) {
+    std::lock_guard<std::mutex> lock(mutex);
+    told.push_back(done);
+  });
+  ASSERT_EQ(told.size(), 40u);
+  std::sort(told.begin(), told.end());
+  for (std::size_t k = 0; k < told.size(); ++k) EXPECT_EQ(told[k], k + 1);
+  EXPECT_EQ(watched.refused(), 5u);
+  EXPECT_EQ(sweepCsvText(watched), sweepCsvText(sweepFigures(m, kEnglish, 1)));
+  // Off a terminal the run writes no line of progress.
+  std::ostringstream out, err;
+  EXPECT_EQ(runSweep(c.options, m, dir_, out, err, false), 64);
+  EXPECT_EQ(err.str().find("computing"), std::string::npos);
 }
 
 TEST_F(SweepRun, TheCsvHasTheCaseColumnsFirstAndEveryRowTheStatusIsLeftForLast) {

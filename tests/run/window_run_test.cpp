@@ -2,7 +2,10 @@
 // its cells were streamed: the CSV files in tests/run/data were written by
 // the program that built the whole window (and its CSV text) in memory, and
 // the streamed CSV must be the same bytes, to a file and to standard output,
-// on one thread or several; the summary lines are those it printed. And the
+// on one thread or several; the summary lines are those it printed. (Their
+// figures were written again where the exact field gained digits since:
+// ierfc's last few bits, and the field long after a short pulse, which lost
+// up to 1e-4 of the mean cooling rate of the widest window's deepest cells.) And the
 // progress line: nothing off a terminal or within its delay, then one line
 // redrawn in place and erased.
 #include "run/window_run.h"
@@ -69,14 +72,14 @@ const std::vector<Recorded> kWindows = {
      "window-al6061-soften.csv",
      "Окно режимов для al6061: ячеек 20 (длительностей импульса 5 от 1 до 1000 мс × плотностей мощности 4 от 100 "
      "до 10000 Вт/см²), с плавлением 4 (пик на поверхности выше 560 °C), с кипением 1 (пик на поверхности "
-     "выше 2519 °C); наибольшая глубина закалки без "
-     "плавления (soften 300 °C): 2.26902 мм при 177.828 мс и 2154.43 Вт/см².\n"},
+     "выше 2519 °C); наибольшая глубина, до которой доходит soften 300 °C без "
+     "плавления: 2.26902 мм при 177.828 мс и 2154.43 Вт/см².\n"},
     {{"--threshold", "Ac3=900", "--surface-limit", "2000", "--ambient", "-50", "--window-pulse", "0.001:10000:3",
       "--window-power-density", "1:1e10:9", "--lang", "en"},
      "window-builtin-wide.csv",
      "Process window of builtin: 27 cells (3 pulse lengths from 0.001 to 10000 ms × 9 power densities from 1 to "
-     "1e+10 W/cm²), 15 melt (surface peak above 2000 °C); the deepest hardened depth without melting (Ac3 "
-     "900 °C): 2.74276 mm at 10000 ms and 316.228 W/cm².\n"},
+     "1e+10 W/cm²), 15 melt (surface peak above 2000 °C); the deepest depth Ac3 900 °C reaches without melting: "
+     "2.74276 mm at 10000 ms and 316.228 W/cm².\n"},
 };
 
 class WindowRun : public support::FolderTest {};
