@@ -62,6 +62,36 @@ std::optional<double> hottestReachOf(const physics::SpotBody& b, double celsius)
   return b.centreDepthReached(celsius);
 }
 
+// What the 1-D model says of a spot's case; nothing for a uniform surface.
+template <class H>
+std::optional<OneDimensionalComparison> oneDimensionalOf(const H&, const Case&) {
+  return std::nullopt;
+}
+std::optional<OneDimensionalComparison> oneDimensionalOf(const physics::SpotBody& h, const Case& c) {
+  using physics::SpotBody;
+  const double power = h.beam().power;
+  const SpotBody spot(c, power, SpotBody::Line::centre);
+  const SpotBody model(c, power, SpotBody::Line::centre, SpotBody::Model::oneDimensional);
+  OneDimensionalComparison r;
+  const double spotRise = spot.surfaceRise(), modelRise = model.surfaceRise();
+  r.spotSurfacePeakC = c.ambient + spotRise;
+  r.modelSurfacePeakC = c.ambient + modelRise;
+  r.riseRatio = spotRise / modelRise;
+  r.largestDifference = std::fabs(r.riseRatio - 1);
+  for (const Threshold& t : c.thresholds) {
+    OneDimensionalComparison::ThresholdDepth d{t.name, t.celsius, {}, {}};
+    if (const auto z = spot.depthReached(t.celsius)) d.spotMm = *z * 1e3;
+    if (const auto z = model.depthReached(t.celsius)) d.modelMm = *z * 1e3;
+    if (d.spotMm && d.modelMm) {
+      r.largestDifference = std::max(r.largestDifference, std::fabs(*d.spotMm / *d.modelMm - 1));
+    } else if (d.spotMm || d.modelMm) {
+      r.largestDifference = std::max(r.largestDifference, 1.0);
+    }
+    r.thresholds.push_back(d);
+  }
+  return r;
+}
+
 // How finely a root in depth is worth seeking, relative: the exact field to
 // the last bit, a numerical one well below its stated error.
 double depthResolution(const HalfSpace&) { return 0; }
@@ -344,6 +374,11 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     }
   } else if (!(r.surfacePeakC > c.firstLevel)) {
     r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
+  }
+  r.oneDimensional = oneDimensionalOf(h, c);
+  if (r.oneDimensional && r.oneDimensional->off()) {
+    r.warnings.push_back({WarningCode::OneDimensionalOff, "", r.oneDimensional->riseRatio,
+                          r.oneDimensional->modelSurfacePeakC, 0});
   }
   return r;
 }

@@ -50,15 +50,16 @@ Beam centreBeamOf(const Case& c, std::optional<double> powerW) {
   return b;
 }
 
-SpotBody::SpotBody(const Case& c, std::optional<double> powerW, Line line)
+SpotBody::SpotBody(const Case& c, std::optional<double> powerW, Line line, Model model)
     : beam_(line == Line::centre ? centreBeamOf(c, powerW) : beamOf(c, powerW)),
+      model_(model),
       a_(c.diffusivity()),
       k_(c.conductivity),
       ambient_(c.ambient) {
   if (beam_.offset == 0) {
     surfaceRise_ = peakRise(0);
   } else {
-    centre_ = std::make_shared<const SpotBody>(c, powerW, Line::centre);
+    centre_ = std::make_shared<const SpotBody>(c, powerW, Line::centre, model);
     surfaceRise_ = centre_->peakRise(0);
   }
 }
@@ -69,13 +70,15 @@ std::optional<double> SpotBody::centreDepthReached(double celsius) const {
 
 double SpotBody::surfaceRise() const { return surfaceRise_; }
 
-std::unique_ptr<PointField> SpotBody::field(double z) const { return std::make_unique<SpotField>(beam_, a_, k_, z); }
+std::shared_ptr<const PointField> SpotBody::field(double z) const {
+  if (model_ == Model::oneDimensional) return oneDimensionalEquivalent(beam_, a_, k_, z);
+  return std::make_shared<const SpotField>(beam_, a_, k_, z);
+}
 
 HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) const {
   for (const Searched& s : searched_)
     if (s.z == z && s.rises == levelRises) return s.point;
-  const SpotField f(beam_, a_, k_, z);
-  HistoryPoint p = searchField(f, levelRises, howOf(beam_, a_, z, true));
+  HistoryPoint p = searchField(*field(z), levelRises, howOf(beam_, a_, z, true));
   // A case's points, each asked for by the report and again by the outputs.
   if (searched_.size() >= 64) searched_.erase(searched_.begin());
   searched_.push_back({z, levelRises, p});
@@ -85,8 +88,8 @@ HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) c
 const SpotBody::Peaked& SpotBody::peaked(double z) const {
   auto it = cache_.find(z);
   if (it != cache_.end()) return it->second;
-  auto field = std::make_shared<const SpotField>(beam_, a_, k_, z);
-  Peaked p{field, std::make_shared<const HistoryScan>(*field, howOf(beam_, a_, z, false)), {}};
+  const std::shared_ptr<const PointField> f = field(z);
+  Peaked p{f, std::make_shared<const HistoryScan>(*f, howOf(beam_, a_, z, false)), {}};
   peakTimes_[z] = p.search->point().peak.seconds;
   // The answers ask for a few dozen depths; a root in depth for many more.
   if (cache_.size() > 256) cache_.clear();
@@ -123,7 +126,8 @@ double SpotBody::trackedPeakRise(double z) const {
   auto near = peakTimes_.lower_bound(z);
   if (near == peakTimes_.end() || (near != peakTimes_.begin() && z - std::prev(near)->first < near->first - z))
     near = std::prev(near);
-  const SpotField f(beam_, a_, k_, z);
+  const std::shared_ptr<const PointField> shared = field(z);
+  const PointField& f = *shared;
   // A stationary spot's point warms as long as the power is on: its peak
   // lies after the power's last step.
   const double earliest = beam_.isScanning() ? f.first() : beam_.history->duration();

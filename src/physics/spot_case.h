@@ -44,8 +44,12 @@ class SpotBody {
   // Which point: the case's (at its offset) or the hottest surface point's
   // line (no offset).
   enum class Line { point, centre };
+  // Which field: the spot's, or what the 1-D model of a uniform surface
+  // makes of the same beam (spot_field.h's oneDimensionalEquivalent).
+  enum class Model { spot, oneDimensional };
 
-  explicit SpotBody(const Case& c, std::optional<double> powerW = std::nullopt, Line line = Line::point);
+  explicit SpotBody(const Case& c, std::optional<double> powerW = std::nullopt, Line line = Line::point,
+                    Model model = Model::spot);
 
   const Beam& beam() const { return beam_; }
   double diffusivity() const { return a_; }    // m²/s
@@ -58,7 +62,7 @@ class SpotBody {
   double surfaceRise() const;
 
   // This body's field at depth z >= 0 (m).
-  std::unique_ptr<PointField> field(double z) const;
+  std::shared_ptr<const PointField> field(double z) const;
   // The full searches at depth z for the given rises (K above the ambient);
   // the last few asked for are kept.
   HistoryPoint search(double z, const std::vector<double>& levelRises) const;
@@ -100,6 +104,7 @@ class SpotBody {
   std::vector<HistoryCrossing> crossings(double z, double riseK) const;
 
   Beam beam_;
+  Model model_;
   double a_, k_, ambient_;
   double surfaceRise_ = 0;
   // The peak moments found so far, by depth.

@@ -80,6 +80,13 @@ constexpr WarningRow kWarningRows[] = {
       "evaporation, so the temperatures above it are not physical",
       "максимум на поверхности {other} °C выше температуры кипения {value} °C до глубины {depth} мм; модель не "
       "учитывает испарения, поэтому температуры выше неё не физичны"}},
+    {WarningCode::OneDimensionalOff,
+     {"the 1-D model of a uniform surface at the spot's centre power density is off by more than 5 % in the "
+      "surface peak or a threshold's depth: its surface peaks at {other} °C, and the rise of the spot's hottest "
+      "surface point is {value} of its rise",
+      "одномерная модель однородно нагреваемой поверхности с плотностью мощности в центре пятна ошибается "
+      "более чем на 5 % в максимуме на поверхности или в глубине порога: по ней максимум на поверхности "
+      "{other} °C, а нагрев самой горячей точки поверхности под пятном составляет {value} от её нагрева"}},
     {WarningCode::SurfaceSlowerThanCritical,
      {"the surface cools from {depth} °C to 500 °C at {other} K/s on average, slower than the critical rate "
       "{value} K/s: no depth hardens",
