@@ -398,11 +398,12 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
   // guess), kept in the bracket by bisection; done when the step or the
   // residual is down to rounding. The state is the last one evaluated.
   const roots::Tolerance tol = f_.tolerance();
+  const double residual = f_.hasSlopes() ? kEpsilon : tol.relative;
   double x = guess;
   PointSample v = f_.riseAndRate({i, x});
   for (int it = 0; it < roots::kMaxIterations; ++it) {
     const double f = v.rise - rise;
-    if (std::fabs(f) <= 2 * tol.relative * rise) break;
+    if (std::fabs(f) <= 2 * residual * rise) break;
     (roots::signsDiffer(f, flo) ? hi : lo) = x;
     if (!roots::signsDiffer(f, flo)) flo = f;
     double step = f / v.rate;
