@@ -96,8 +96,11 @@ PointCount searchPoint(const PointField& f, double ambient, double firstLevel, d
   for (double level = firstLevel - ambient; level < out.peak; level += step) {
     std::uintmax_t it = 60;
     boost::math::tools::toms748_solve([&](double t) { return rise(t) - level; }, t0, peakTime, tol, it);
-    double after = t1;
-    while (rise(after) > level) after += after - peakTime;
+    double after = t1, stride = t1 - t0;
+    while (rise(after) > level) {
+      after += stride;
+      stride *= 2;
+    }
     it = 60;
     boost::math::tools::toms748_solve([&](double t) { return rise(t) - level; }, peakTime, after, tol, it);
   }

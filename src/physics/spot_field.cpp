@@ -8,6 +8,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "physics/exact_solution.h"
+
 namespace ph::physics {
 
 namespace {
@@ -15,7 +17,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kSqrtPi = 1.7724538509055160273;
 
-// The tolerance handed to each quadrature. Boost's Gauss-Kronrod error
+// The tolerance of every quadrature, against the integral of the
+// integrand's magnitude over the whole range. Boost's Gauss-Kronrod error
 // estimate is the difference of the Kronrod and the Gauss rule, which
 // overstates the Kronrod rule's error by orders of magnitude, so this
 // leaves kSpotPrecision a wide margin.
@@ -25,10 +28,55 @@ constexpr unsigned kMaxDepth = 20;
 // largest value, far under the precision even where the bound is loose.
 constexpr double kCut = 50;
 
+using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
+
+// One application of the rule to f over [a, b], with its error estimate.
+// (Boost returns the error of the rule on [-1, 1]; it is scaled here.)
 template <class F>
-double quadrature(F f, double a, double b, double tolerance = kTolerance) {
-  if (!(b > a)) return 0;
-  return boost::math::quadrature::gauss_kronrod<double, 31>::integrate(f, a, b, kMaxDepth, tolerance);
+double apply(F f, double a, double b, double& error, double* l1 = nullptr) {
+  const double v = Rule::integrate(f, a, b, 0, 0, &error, l1);
+  error *= 0.5 * (b - a);
+  return v;
+}
+
+// One piece of a range and what the rule made of it.
+struct Piece {
+  double a, b;
+  int part;  // which integrand
+  double value = 0, error = 0;
+};
+
+template <class F>
+double refine(F& f, int part, double a, double b, double allowed, unsigned depth) {
+  double error = 0;
+  const double v = apply([&](double u) { return f(part, u); }, a, b, error);
+  if (error <= allowed || depth == 0) return v;
+  const double m = 0.5 * (a + b);
+  return refine(f, part, a, m, allowed / 2, depth - 1) + refine(f, part, m, b, allowed / 2, depth - 1);
+}
+
+// The sum of f(part, u) over the pieces to kTolerance of the integral of
+// its magnitude over all of them together: a piece where the integrand is
+// negligible is not refined for its own sake.
+template <class F>
+double integrate(std::vector<Piece>& pieces, F f, double tolerance = kTolerance) {
+  double magnitude = 0;
+  for (Piece& p : pieces) {
+    double l1 = 0;
+    p.value = apply([&](double u) { return f(p.part, u); }, p.a, p.b, p.error, &l1);
+    magnitude += l1;
+  }
+  const double allowed = tolerance * magnitude / static_cast<double>(std::max<std::size_t>(1, pieces.size()));
+  double total = 0;
+  for (const Piece& p : pieces) {
+    if (p.error <= allowed) {
+      total += p.value;
+    } else {
+      const double m = 0.5 * (p.a + p.b);
+      total += refine(f, p.part, p.a, m, allowed / 2, kMaxDepth) + refine(f, p.part, m, p.b, allowed / 2, kMaxDepth);
+    }
+  }
+  return total;
 }
 
 // I1(x)·exp(-x), x >= 0.
@@ -148,6 +196,14 @@ struct SpotField::Impl {
   double alpha = 0;
   double firstTime = 0, lastTime = 0;
   std::vector<double> breaks;
+  // The u = sqrt(τ) about which an integrand changes its shape: the
+  // depth's z/(2√a), the spot's sizes and distances over 2√a, for a scanned
+  // spot the time 2√a/v it takes to move by its own diffusion length.
+  std::vector<double> scales;
+  // A stationary disc whose history has only flat pieces: its field is a
+  // sum of 1-D pulses, without a time quadrature.
+  bool closedDisc = false;
+  bool closedUniform = false;  // the same for the 1-D model
 
   double seenDensity(double x) const;  // over qc, at the surface, x from the centre
   // The stationary spot's lateral factor.
@@ -168,8 +224,12 @@ struct SpotField::Impl {
   }
 
   double value(Quantity q, double t) const;
-  template <class F>
-  double pieces(double u0, double u1, F f) const;
+  // The pieces of [u0, u1] for the integrand `part`, cut at the scales.
+  void cut(std::vector<Piece>& out, double u0, double u1, int part) const;
+  // The 1-D field at depth d of the flat pieces of the history, at qc.
+  double oneDimensional(Quantity q, double d, double t) const;
+  double discValue(Quantity q, double t) const;
+  void setScales();
   double historyIntegral(Quantity q, double t) const;
   double movingIntegral(Quantity q, double t) const;
   // The source times τ (s) outside which a moving integrand is below e^-kCut of its bound's largest value.
@@ -242,38 +302,105 @@ double SpotField::Impl::surfaceFraction(double t) const {
   return 0;
 }
 
-template <class F>
-double SpotField::Impl::pieces(double u0, double u1, F f) const {
-  if (!(u1 > u0)) return 0;
-  // The depth's own time: the depth factor rises from ~0 to ~1 about it.
-  const double uz = z / (2 * std::sqrt(a));
-  if (uz > u0 && uz < u1) return quadrature(f, u0, uz) + quadrature(f, uz, u1);
-  return quadrature(f, u0, u1);
+void SpotField::Impl::cut(std::vector<Piece>& out, double u0, double u1, int part) const {
+  if (!(u1 > u0)) return;
+  // About each scale the integrand turns from one power of u to another:
+  // pieces doubling in u from a quarter of it to four times, then growing
+  // fourfold, leave every piece smooth on its own length, so that one rule
+  // of 15 points mostly meets the tolerance at once. Below a quarter of
+  // the depth's scale the integrand is below e^-16 of its size there.
+  double cuts[96];
+  int n = 0;
+  for (const double scale : scales) {
+    for (double c = scale / 4; c < u1 && n < 94; c *= c < 4 * scale ? 2 : 4)
+      if (c > u0) cuts[n++] = c;
+  }
+  std::sort(cuts, cuts + n);
+  double from = u0;
+  for (int i = 0; i < n; ++i) {
+    if (cuts[i] < 1.4 * from || cuts[i] * 1.2 > u1) continue;
+    out.push_back({from, cuts[i], part});
+    from = cuts[i];
+  }
+  out.push_back({from, u1, part});
+}
+
+double SpotField::Impl::oneDimensional(Quantity q, double d, double t) const {
+  double total = 0;
+  for (const Segment& g : beam.history->segments()) {
+    if (g.start >= t) break;
+    if (g.from == 0) continue;
+    const exact::HalfSpace h(a, k, qc * g.from, g.end - g.start, 0);
+    const exact::Moment m = t <= g.end ? exact::Moment::during(t - g.start) : exact::Moment::after(t - g.end);
+    switch (q) {
+      case Quantity::rise: total += h.rise(d, m); break;
+      case Quantity::rate: total += h.rate(d, m); break;
+      case Quantity::gradient: total += h.gradient(d, m); break;
+    }
+  }
+  return total;
+}
+
+// The disc's heat released at distance ρ from the point reaches it as the
+// 1-D field at the depth sqrt(ρ² + z²), so the disc's field is the 1-D
+// field at z (where the point lies under the disc) less the average of the
+// 1-D field at the depths of the rim's points, weighted by the angle dθ
+// each piece of the rim subtends at the point:
+//   dθ/dψ = R(R - y·cos ψ)/ρ² = ½ + ½(R² - y²)/ρ²,
+// ψ the angle about the disc's centre. On the axis every point of the rim
+// lies at one depth.
+double SpotField::Impl::discValue(Quantity q, double t) const {
+  if (y == 0) {
+    const double zeta = std::hypot(z, R);
+    const double far = oneDimensional(q, zeta, t);
+    return oneDimensional(q, z, t) - (q == Quantity::gradient ? z / zeta * far : far);
+  }
+  const double inside = y < R ? 1.0 : y == R ? 0.5 : 0.0;
+  const double gap = (R - y) * (R - y), across = R * R - y * y;
+  auto rim = [&](double psi) {
+    const double half = std::sin(psi / 2);
+    const double rho2 = gap + 4 * R * y * half * half;
+    const double weight = 0.5 + (across == 0 ? 0.0 : 0.5 * across / rho2);
+    const double zeta = std::sqrt(rho2 + z * z);
+    const double v = oneDimensional(q, zeta, t);
+    return weight * (q == Quantity::gradient ? (zeta > 0 ? z / zeta : 0.0) * v : v);
+  };
+  // The weight's peak about ψ = 0, of width |R - y|/sqrt(R·y), when the
+  // point lies near the rim.
+  std::vector<Piece> pieces;
+  double from = 0;
+  const double width = std::abs(R - y) / std::sqrt(R * y);
+  for (double c = width; c > 0 && c < kPi / 2; c *= 4) {
+    pieces.push_back({from, c, 0});
+    from = c;
+  }
+  pieces.push_back({from, kPi, 0});
+  const double total = integrate(pieces, [&](int, double psi) { return rim(psi); }, kTolerance / 10);
+  return (inside == 0 ? 0.0 : inside * oneDimensional(q, z, t)) - total / kPi;
 }
 
 double SpotField::Impl::historyIntegral(Quantity q, double t) const {
   const PowerHistory& h = *beam.history;
   const double since = t - shift;  // time since the history's start
-  double total = 0;
-  for (const Segment& g : h.segments()) {
+  const auto& segments = h.segments();
+  // Each segment's ages τ, in u = sqrt(τ).
+  std::vector<Piece> pieces;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const Segment& g = segments[i];
     if (g.start >= since) break;
-    const double tauLow = since - std::min(g.end, since);
-    const double tauHigh = since - g.start;
-    const double slope = g.slope();
-    const double u0 = std::sqrt(tauLow), u1 = std::sqrt(tauHigh);
-    if (q == Quantity::rate) {
-      if (slope == 0) continue;
-      total += slope * pieces(u0, u1, [&](double u) { return lateral(u * u) * depthFactor(u); });
-    } else {
-      if (g.from == 0 && g.to == 0) continue;
-      auto fraction = [&](double u) { return g.from + slope * (tauHigh - u * u); };
-      if (q == Quantity::rise)
-        total += pieces(u0, u1, [&](double u) { return fraction(u) * lateral(u * u) * depthFactor(u); });
-      else
-        total += pieces(u0, u1, [&](double u) { return fraction(u) * lateral(u * u) * gradientFactor(u); });
-    }
+    if (q == Quantity::rate ? g.slope() == 0 : g.from == 0 && g.to == 0) continue;
+    cut(pieces, std::sqrt(since - std::min(g.end, since)), std::sqrt(since - g.start), static_cast<int>(i));
   }
-  total *= scale;
+  double total = 0;
+  if (!pieces.empty()) {
+    total = scale * integrate(pieces, [&](int i, double u) {
+      const Segment& g = segments[static_cast<std::size_t>(i)];
+      if (q == Quantity::rate) return g.slope() * lateral(u * u) * depthFactor(u);
+      // The fraction at the source time since - u².
+      const double fraction = g.from + g.slope() * ((since - g.start) - u * u);
+      return fraction * lateral(u * u) * (q == Quantity::rise ? depthFactor(u) : gradientFactor(u));
+    });
+  }
   if (q == Quantity::rate) {
     // The steps of the history: each releases its jump of power at once.
     for (const auto& step : h.steps()) {
@@ -334,26 +461,22 @@ double SpotField::Impl::movingIntegral(Quantity q, double t) const {
   }
   std::sort(taus.begin(), taus.end());
   taus.erase(std::unique(taus.begin(), taus.end()), taus.end());
-  double total = 0;
-  for (std::size_t i = 0; i + 1 < taus.size(); ++i) {
-    const double u0 = std::sqrt(taus[i]), u1 = std::sqrt(taus[i + 1]);
+  std::vector<Piece> pieces;
+  for (std::size_t i = 0; i + 1 < taus.size(); ++i) cut(pieces, std::sqrt(taus[i]), std::sqrt(taus[i + 1]), 0);
+  return scale * integrate(pieces, [&](int, double u) {
     switch (q) {
-      case Quantity::rise:
-        total += pieces(u0, u1, [&](double u) { return moving(t, u * u) * depthFactor(u); });
-        break;
-      case Quantity::rate:
-        total += pieces(u0, u1, [&](double u) { return movingRate(t, u * u) * depthFactor(u); });
-        break;
-      case Quantity::gradient:
-        total += pieces(u0, u1, [&](double u) { return moving(t, u * u) * gradientFactor(u); });
-        break;
+      case Quantity::rise: return moving(t, u * u) * depthFactor(u);
+      case Quantity::rate: return movingRate(t, u * u) * depthFactor(u);
+      case Quantity::gradient: return moving(t, u * u) * gradientFactor(u);
     }
-  }
-  return scale * total;
+    return 0.0;
+  });
 }
 
 double SpotField::Impl::value(Quantity q, double t) const {
   if (q == Quantity::gradient && z == 0) return -qc * surfaceFraction(t) / k;
+  if (closedDisc) return discValue(q, t);
+  if (closedUniform) return oneDimensional(q, z, t - shift);
   switch (kind) {
     case Kind::stationarySpot:
     case Kind::uniformHistory: return historyIntegral(q, t);
@@ -370,6 +493,28 @@ namespace {
 const double kAheadExponent = std::log(1 / kSpotPrecision) + 5;
 
 }  // namespace
+
+void SpotField::Impl::setScales() {
+  const double root = 2 * std::sqrt(a);
+  std::vector<double> lengths = {z};
+  switch (beam.spot.shape) {
+    case SpotShape::disc: lengths.insert(lengths.end(), {R, std::abs(R - y), R + y}); break;
+    case SpotShape::gaussian: lengths.insert(lengths.end(), {w / std::sqrt(2.0), y * std::sqrt(2.0)}); break;
+    case SpotShape::rectangle:
+      lengths.insert(lengths.end(), {halfWidth, halfLength, std::abs(halfWidth - y), halfWidth + y});
+      break;
+  }
+  if (kind == Kind::uniformHistory || kind == Kind::gaussianPass) lengths.resize(1);
+  for (const double d : lengths)
+    if (d > 0) scales.push_back(d / root);
+  if (beam.isScanning()) scales.push_back(root / beam.speed);
+  std::sort(scales.begin(), scales.end());
+  // Scales within a factor 2 of each other make one.
+  std::vector<double> kept;
+  for (const double c : scales)
+    if (kept.empty() || c > 2 * kept.back()) kept.push_back(c);
+  scales = std::move(kept);
+}
 
 void SpotField::Impl::setTimes() {
   const double v = beam.speed;
@@ -469,6 +614,12 @@ class UniformSurfaceField final : public PointField {
  public:
   explicit UniformSurfaceField(std::shared_ptr<SpotField::Impl> impl) : impl_(std::move(impl)) {
     impl_->setTimes();
+    impl_->setScales();
+    if (impl_->kind == SpotField::Impl::Kind::uniformHistory) {
+      const auto& segments = impl_->beam.history->segments();
+      impl_->closedUniform =
+          std::all_of(segments.begin(), segments.end(), [](const Segment& g) { return g.from == g.to; });
+    }
   }
   double rise(double t) const override { return impl_->value(Quantity::rise, t); }
   double rate(double t) const override { return impl_->value(Quantity::rate, t); }
@@ -488,6 +639,11 @@ SpotField::SpotField(const Beam& beam, double diffusivity, double conductivity, 
   auto p = makeImpl(beam.isScanning() ? Impl::Kind::scanningSpot : Impl::Kind::stationarySpot, beam,
                     diffusivity, conductivity, depth);
   p->setTimes();
+  p->setScales();
+  if (!beam.isScanning() && beam.spot.shape == SpotShape::disc) {
+    const auto& segments = beam.history->segments();
+    p->closedDisc = std::all_of(segments.begin(), segments.end(), [](const Segment& g) { return g.from == g.to; });
+  }
   impl_ = std::move(p);
 }
 

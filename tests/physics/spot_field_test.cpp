@@ -6,6 +6,7 @@
 // where they cancel.
 #include "physics/spot_field.h"
 
+#include <gsl/gsl_integration.h>
 #include <gtest/gtest.h>
 
 #include <boost/math/quadrature/tanh_sinh.hpp>
@@ -133,28 +134,42 @@ TEST(SpotField, GaussianCentreUnderConstantPower) {
   EXPECT_DOUBLE_EQ(field.gradient(0.1), -beam.centreDensity() / kK);
 }
 
+// Brute force by GSL's adaptive Gauss-Kronrod rule of 61 points, a
+// library apart from the one the field uses.
+template <class F>
+double gslIntegral(F f, double from, double to, double relative) {
+  if (!(to > from)) return 0;
+  gsl_integration_workspace* w = gsl_integration_workspace_alloc(2000);
+  gsl_function g;
+  g.function = [](double x, void* p) { return (*static_cast<F*>(p))(x); };
+  g.params = &f;
+  double result = 0, error = 0;
+  gsl_integration_qag(&g, from, to, 0, relative, 2000, GSL_INTEG_GAUSS61, w, &result, &error);
+  gsl_integration_workspace_free(w);
+  return result;
+}
+
 // The part of the spread heat released from a uniform disc of radius R
 // that a point at lateral distance r sees, by strips across the disc
 // rather than by rings about its centre: ∫ g(x - r)·erf(sqrt(R² - x²)/√s) dx.
 double discFractionByStrips(double r, double R, double s) {
-  static boost::math::quadrature::tanh_sinh<double> rule;
-  auto f = [&](double x) {
-    const double half = std::sqrt(std::max(0.0, R * R - x * x));
-    return std::exp(-(x - r) * (x - r) / s) / std::sqrt(std::numbers::pi * s) * std::erf(half / std::sqrt(s));
-  };
   if (s < 1e-40) return r < R ? 1 : r == R ? 0.5 : 0;
-  // The Gaussian's bump lies about r; the strips end at ±R.
-  const double lo = std::max(-R, r - 9 * std::sqrt(s)), hi = std::min(R, r + 9 * std::sqrt(s));
-  if (!(hi > lo)) return 0;
-  if (r > lo && r < hi) return rule.integrate(f, lo, r, 1e-12) + rule.integrate(f, r, hi, 1e-12);
-  return rule.integrate(f, lo, hi, 1e-12);
+  // In x = r + sqrt(s)·e, over the Gaussian's bump.
+  const double root = std::sqrt(s);
+  auto f = [&](double e) {
+    const double x = r + root * e;
+    const double half = std::sqrt(std::max(0.0, (R - x) * (R + x)));
+    return std::exp(-e * e) / std::sqrt(std::numbers::pi) * std::erf(half / root);
+  };
+  const double lo = std::max(-9.0, (-R - r) / root), hi = std::min(9.0, (R - r) / root);
+  if (lo < 0 && hi > 0) return gslIntegral(f, lo, 0.0, 1e-13) + gslIntegral(f, 0.0, hi, 1e-13);
+  return gslIntegral(f, lo, hi, 1e-13);
 }
 
 // T - T0 of a disc of density q on from 0 to tp, at (z, r), at t: the
 // half-space's depth kernel over the source's age, with the age taken as
 // u² so that the surface's 1/√τ leaves the integrand.
 L discBruteForce(double q, double R, double r, double z, double t, double tp) {
-  boost::math::quadrature::tanh_sinh<double> rule;
   auto f = [&](double u) {
     const double tau = u * u;
     if (tau == 0) return 0.0;
@@ -164,9 +179,9 @@ L discBruteForce(double q, double R, double r, double z, double t, double tp) {
   const double uz = z / (2 * std::sqrt(kA));
   double sum = 0;
   if (uz > u0 && uz < u1)
-    sum = rule.integrate(f, u0, uz, 1e-11) + rule.integrate(f, uz, u1, 1e-11);
+    sum = gslIntegral(f, u0, uz, 1e-12) + gslIntegral(f, uz, u1, 1e-12);
   else
-    sum = rule.integrate(f, u0, u1, 1e-11);
+    sum = gslIntegral(f, u0, u1, 1e-12);
   return 2 * L(q) * std::sqrt(L(kA)) / (std::sqrt(kPiL) * kK) * sum;
 }
 
@@ -290,7 +305,9 @@ TEST(SpotField, FastWideRectangleIsTheOneDimensionalPulse) {
       }
       EXPECT_LT(worst, spreading) << "v " << v << " z " << z;
       // At the surface the difference is of that order: the 3-D field is no 1-D copy.
-      if (z == 0) EXPECT_GT(worst, 0.1 * spreading) << "v " << v;
+      if (z == 0) {
+        EXPECT_GT(worst, 0.1 * spreading) << "v " << v;
+      }
     }
   }
 }
