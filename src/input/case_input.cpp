@@ -1290,14 +1290,7 @@ void checkLadderBelow(const CaseInput& in, const Case& c, const Given<double>& t
   checkRelations(in, c, top.value, top.where, typed(top));
 }
 
-std::string spotText(const BeamSettings& b) {
-  switch (b.shape) {
-    case physics::SpotShape::disc: return "disc:" + shortestText(b.diameterMm);
-    case physics::SpotShape::gaussian: return "gaussian:" + shortestText(b.diameterMm);
-    case physics::SpotShape::rectangle: return "rectangle:" + shortestText(b.widthMm) + "x" + shortestText(b.lengthMm);
-  }
-  return {};
-}
+std::string spotText(const BeamSettings& b) { return b.spotText(); }
 
 std::string caseFileText(const Case& c) {
   const Material* m = findMaterial(c.material);

@@ -384,6 +384,25 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
                                    std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
   }
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
+  if (const auto& beam = f.inputCase.beam) {
+    const auto body = physics::spotBodyOf(f.inputCase);
+    SpotFigures spot;
+    spot.absorbedPowerW = body->beam().absorbedPower();
+    spot.centrePowerDensityWcm2 = body->flux() * 1e-4;
+    if (beam->scanning()) spot.dwellMs = beam->dwellMs();
+    spot.surfacePeakC = f.inputCase.ambient + body->surfaceRise();
+    if (const auto& d = a.oneDimensional) {
+      OneDimensionalFigures one;
+      one.modelSurfacePeakC = d->modelSurfacePeakC;
+      one.spotSurfacePeakC = d->spotSurfacePeakC;
+      one.riseRatio = d->riseRatio;
+      for (const auto& t : d->thresholds) one.thresholds.push_back({t.name, t.celsius, t.spotMm, t.modelMm});
+      one.largestDifference = d->largestDifference;
+      one.off = d->off();
+      spot.oneDimensional = one;
+    }
+    f.spot = spot;
+  }
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
     out.name = t.name;

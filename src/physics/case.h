@@ -82,6 +82,9 @@ struct BeamSettings {
   // The centre's power density at the given power, W/m²: AP/area, 2AP/(πw²)
   // for the Gaussian.
   double centreDensity(double powerW) const { return absorptivity * powerW / spot().area(); }
+  // The spot as --spot takes it: disc:D, gaussian:D or rectangle:WxL, each
+  // size in its shortest text (physics/spot_case.cpp).
+  std::string spotText() const;
   // Scanning: the time the spot takes to pass a point of its centre line, ms.
   double dwellMs() const { return speedMmS ? spot().alongTrack() * 1e3 / *speedMmS * 1e3 : 0; }
 };

@@ -1,5 +1,7 @@
 #include "physics/spot_case.h"
 
+#include "base/number_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -282,6 +284,15 @@ exact::PointResult pointAt(const SpotBody& body, double firstLevel, double level
 }  // namespace ph::physics
 
 namespace ph {
+
+std::string BeamSettings::spotText() const {
+  switch (shape) {
+    case physics::SpotShape::disc: return "disc:" + shortestText(diameterMm);
+    case physics::SpotShape::gaussian: return "gaussian:" + shortestText(diameterMm);
+    case physics::SpotShape::rectangle: return "rectangle:" + shortestText(widthMm) + "x" + shortestText(lengthMm);
+  }
+  return {};
+}
 
 double beamSurfaceRise(const Case& c) {
   if (!(c.beam->powerW.value_or(0) > 0)) return 0;

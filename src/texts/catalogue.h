@@ -56,6 +56,41 @@ inline constexpr Text kCase{
     "{program} — случай {material}: импульс {pulse} мс, плотность мощности {powerDensity} Вт/см², пик на "
     "поверхности {surfacePeak} °C, среда {ambient} °C"};
 inline constexpr Text kProperties{"a = {a} m²/s, q0 = {q0} W/m²", "a = {a} м²/с, q0 = {q0} Вт/м²"};
+// A spot's case in place of kCase: {spot} one of the shapes below,
+// {motion} kStill or kScanning, {offset} kOffsetAxis or kOffsetLine or
+// nothing.
+inline constexpr Text kSpotCase{
+    "{program} — case {material}: {spot}, {power} W of which {absorptivity} absorbed ({absorbed} W), {motion}{offset}; "
+    "the centre's power density {powerDensity} W/cm², the surface peak {surfacePeak} °C at the hottest point, "
+    "ambient {ambient} °C",
+    "{program} — случай {material}: {spot}, {power} Вт, из них поглощается {absorptivity} ({absorbed} Вт), "
+    "{motion}{offset}; плотность мощности в центре {powerDensity} Вт/см², пик на поверхности {surfacePeak} °C в "
+    "самой горячей точке, среда {ambient} °C"};
+inline constexpr Text kDiscSpot{"a disc spot of {diameter} mm", "круглое пятно диаметром {diameter} мм"};
+inline constexpr Text kGaussianSpot{"a Gaussian spot of {diameter} mm (1/e²)",
+                                    "гауссово пятно диаметром {diameter} мм (по 1/e²)"};
+inline constexpr Text kRectangleSpot{"a rectangular spot {width} mm across by {length} mm along the track",
+                                     "прямоугольное пятно {width} мм поперёк и {length} мм вдоль дорожки"};
+inline constexpr Text kStill{"standing still for {pulse} ms", "неподвижное в течение {pulse} мс"};
+inline constexpr Text kScanning{"scanning at {speed} mm/s (a dwell of {dwell} ms)",
+                                "движется со скоростью {speed} мм/с (время прохода {dwell} мс)"};
+inline constexpr Text kOffsetAxis{", the point {offset} mm from its axis", ", точка в {offset} мм от его оси"};
+inline constexpr Text kOffsetLine{", the point {offset} mm from the track's centre line",
+                                  ", точка в {offset} мм от средней линии дорожки"};
+// What the 1-D model says of a spot's case, after the answers.
+inline constexpr Text kOneDimensionalStill{
+    "The 1-D model (a uniform surface at the centre's {powerDensity} W/cm²), under the hottest point:",
+    "Одномерная модель (однородная поверхность при {powerDensity} Вт/см² центра), под самой горячей точкой:"};
+inline constexpr Text kOneDimensionalScanning{
+    "The 1-D model (a uniform surface under the power density the centre line takes as the spot passes, "
+    "{powerDensity} W/cm² at its centre), under the hottest point:",
+    "Одномерная модель (однородная поверхность с плотностью мощности, которую получает средняя линия при "
+    "проходе пятна, {powerDensity} Вт/см² в его центре), под самой горячей точкой:"};
+inline constexpr Text kOneDimensionalSurface{
+    "surface peak {model} °C, the spot's {spot} °C: the spot's rise is {ratio} of the model's",
+    "пик на поверхности {model} °C, у пятна {spot} °C: нагрев под пятном составляет {ratio} от модели"};
+inline constexpr Text kOneDimensionalDepth{"{model} in the model, {spot} under the spot",
+                                           "{model} по модели, {spot} под пятном"};
 // The table's header, a text per column.
 inline constexpr Text kColumns[] = {
     {"j", "j"},
