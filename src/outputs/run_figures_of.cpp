@@ -488,6 +488,32 @@ void addCurves(RunFigures& f, const Body& h) {
   }
 }
 
+// A spot's cycles: a stationary spot's as a pulse's (a train's on its
+// linear axis), a scanned one's on a linear axis about the moment its
+// centre passes; the peak over depth tracked from depth to depth.
+void addSpotCurves(RunFigures& f, const physics::SpotBody& h) {
+  const Case& c = f.inputCase;
+  const auto rise = [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); };
+  if (c.beam->scanning()) {
+    const double dwell = c.beam->dwellMs();
+    double latest = dwell;
+    for (const PointFigures& p : f.points) latest = std::max(latest, p.timeOfMaxMs);
+    f.cycles = sampleScanCycles(f.points, -2 * dwell, std::max(8 * dwell, 4 * latest), c.ambient, rise);
+  } else if (c.pulses > 1) {
+    f.cycles = sampleTrainCycles(f.points, c.pulseMs, c.periodMs.value_or(c.pulseMs), c.pulses, c.ambient, rise);
+  } else {
+    f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient, rise);
+  }
+  constexpr int kDepths = 201;
+  f.peakProfile = {};
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
+  for (int i = 0; i < kDepths; ++i) {
+    const double mm = last * i / (kDepths - 1);
+    f.peakProfile.depthMm.push_back(mm);
+    f.peakProfile.peakC.push_back(c.ambient + h.trackedPeakRise(mm * 1.0e-3));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -531,7 +557,7 @@ void addHistoryCurves(RunFigures& f, const physics::HistoryCase& h) {
 
 void addPlotCurves(RunFigures& f) {
   if (f.inputCase.beam) {
-    addCurves(f, *physics::spotBodyOf(f.inputCase));
+    addSpotCurves(f, *physics::spotBodyOf(f.inputCase));
   } else if (!f.inputCase.numerical() && !f.inputCase.singlePulse()) {
     addHistoryCurves(f, *physics::historyCaseOf(f.inputCase));
   } else if (f.inputCase.numerical()) {

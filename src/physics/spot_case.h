@@ -75,6 +75,10 @@ class SpotBody {
 
   exact::Moment peakMoment(double z) const;
   double peakRise(double z) const;
+  // The same from the peak moment of a depth near it where the field has
+  // one peak, without scanning the depth's whole field: what a root in
+  // depth or a profile over depth asks for.
+  double trackedPeakRise(double z) const;
   // The first crossing of the rise on the way up and the last on the way
   // down; none when the peak does not exceed it or riseK <= 0.
   std::optional<exact::Moment> heatingCrossing(double z, double riseK) const;
@@ -95,9 +99,6 @@ class SpotBody {
     mutable std::map<double, HistoryLevel> levels;  // those asked for so far
   };
   const Peaked& peaked(double z) const;
-  // The peak's rise at depth z alone, from the peak moment of a depth near
-  // it where the field has one peak; what a root in depth asks for.
-  double trackedPeakRise(double z) const;
 
   // The crossings of `riseK` at depth z, from the depth's search when it
   // anticipated the rise.

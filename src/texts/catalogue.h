@@ -353,6 +353,8 @@ std::string solveRefusal(const solver::SolveRequest& request, const solver::Solv
 // The plots' titles, axes and keys (outputs/plot.h).
 namespace plot {
 inline constexpr Text kCyclesTitle{"Thermal cycles", "Термические циклы"};
+inline constexpr Text kScanCyclesTitle{"Thermal cycles, the time from the moment the spot's centre passes",
+                                       "Термические циклы, время от прохода центра пятна"};
 inline constexpr Text kTrainCyclesTitle{"Thermal cycles of the train, each pulse's peak marked",
                                         "Термические циклы серии, максимум каждого импульса отмечен"};
 inline constexpr Text kTimeAxis{"time t, ms", "время t, мс"};
