@@ -1066,7 +1066,9 @@ void withHistory(const CaseInput& in, Case& c) {
              "a period in ms of at least the pulse's " + pulseText +
                  (c.schedule.empty() ? std::string() : " (the schedule's last time)") + " and at most 1e6");
     }
-    c.periodMs = in.period->value;
+    // One pulse is no train: its period is checked, then dropped, so that
+    // the case is the single pulse it is.
+    if (c.pulses > 1) c.periodMs = in.period->value;
   } else if (c.pulses > 1) {
     missing("--period", in.pulses->where + " " + typed(*in.pulses) + " repeats the pulse",
             "the time in ms from one pulse's start to the next, at least the pulse's " + pulseText);

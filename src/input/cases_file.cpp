@@ -24,6 +24,7 @@ constexpr const char* kColumns[] = {
     "offset",
     "properties",    "latent-heat",    "solidus",          "liquidus",         "convection",
     "emissivity",    "solver",
+    "pulses",        "period",         "thickness",
     "depths",        "target-depth",   "target-threshold", "surface-limit",    "min-time-above",
 };
 

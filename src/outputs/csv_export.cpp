@@ -295,7 +295,10 @@ std::string sweepCsvText(const SweepFigures& sweep) {
     // A case the numerical solver computed has the flux and surface peak it
     // found, not the constant-property closed form's.
     const double powerDensity = f->numerical ? f->numerical->fluxWm2 * 1.0e-4 : c.flux() * 1.0e-4;
-    const double surfacePeak = f->numerical ? f->numerical->surfacePeakC : c.surfaceMaxCelsius();
+    // A train's is the hottest over all its pulses.
+    const double surfacePeak = f->numerical ? f->numerical->surfacePeakC
+                               : f->history ? f->history->surfacePeakC
+                                            : c.surfaceMaxCelsius();
     if (material) rows.add(field(c.material));
     rows.add(std::optional(c.pulseMs));
     rows.add(std::optional(powerDensity));

@@ -111,6 +111,12 @@ bool integrateDifference(const Terms& f, double to, double s) {
   return s >= 4.0 * to && f.c * to <= s * s;
 }
 
+// Whether the rise is LateRise's series: from one pulse length after the
+// pulse on (where the difference would lose up to 3 bits, and the series
+// costs one exp against the difference's two), as long as exp(-c/x)
+// changes by less than a factor e over [s, s + to].
+bool riseBySeries(const Terms& f, double to, double s) { return s >= to && f.c * to <= s * s; }
+
 // One quantity of the field per unit q0/k: during the pulse the one step's
 // term; after it the difference of the two steps' terms, or the integral of
 // the term's slope over the pulse where that difference would cancel (the
@@ -259,15 +265,17 @@ namespace {
 // The coefficient of v^n in LateRise's series is, summed over k with n + k
 // even, (-1)^n·2·b_k·e^k/(n!·(n + k + 1)), with b_k the binomial
 // coefficients of (1 + x)^(-3/2): a polynomial in e² (times e for odd n)
-// whose coefficients are numbers. Where the series is taken v < 1/2 and
-// e <= 1/9, so a term whose v^n·e^k stays below 1e-19 of the series' first
-// coefficient (2) there reaches no bit and is left out: 98 numbers in all,
-// and a moment's coefficients cost as many multiply-adds, no division.
+// whose coefficients are numbers. A term whose v^n·e^k stays below 1e-19
+// of the series' first coefficient (2) reaches no bit and is left out: from
+// four pulse lengths after the pulse on, where v < 1/2 and e <= 1/9, 98
+// numbers in all; from one on, v < 2/5 and e <= 1/3, 179. A moment's
+// coefficients cost as many multiply-adds, no division.
 struct LateSeriesTable {
   static constexpr std::size_t kDegree = 14, kMaxPower = 24;
-  // In powers of e², from e^(n mod 2) up; count[n] of them.
+  // In powers of e², from e^(n mod 2) up; count[late][n] of them, late
+  // from four pulse lengths on.
   std::array<std::array<double, kMaxPower>, kDegree + 1> term{};
-  std::array<std::size_t, kDegree + 1> count{};
+  std::array<std::array<std::size_t, kDegree + 1>, 2> count{};
 
   LateSeriesTable() {
     std::array<double, 2 * kMaxPower + 1> binomial{};
@@ -278,11 +286,20 @@ struct LateSeriesTable {
     double factorial = 1;
     for (std::size_t n = 0; n <= kDegree; ++n) {
       if (n > 0) factorial *= static_cast<double>(n);
-      for (std::size_t k = n % 2; k < binomial.size() && count[n] < kMaxPower; k += 2) {
-        const double c = (n % 2 ? -2.0 : 2.0) * binomial[k] / (factorial * static_cast<double>(n + k + 1));
-        if (std::fabs(c) * std::pow(0.5, n) * std::pow(1.0 / 9, k) < 2e-19) break;
-        term[n][count[n]++] = c;
+      for (std::size_t j = 0; j < kMaxPower; ++j) {
+        const std::size_t k = n % 2 + 2 * j;
+        term[n][j] = (n % 2 ? -2.0 : 2.0) * binomial[k] / (factorial * static_cast<double>(n + k + 1));
       }
+      const auto reach = [&](double v, double e) {
+        std::size_t j = 0;
+        while (j < kMaxPower &&
+               std::fabs(term[n][j]) * std::pow(v, n) * std::pow(e, n % 2 + 2 * j) >= 2e-19) {
+          ++j;
+        }
+        return j;
+      };
+      count[0][n] = reach(0.4, 1.0 / 3);
+      count[1][n] = reach(0.5, 1.0 / 9);
     }
   }
 };
@@ -302,10 +319,11 @@ LateRise::LateRise(double a, double to, double s) {
   const double e = to / sum, e2 = e * e;
   factor_ = std::sqrt(a / kPi) * std::sqrt(2.0 * s * t / sum) * e;
   const LateSeriesTable& table = lateSeriesTable();
+  const std::array<std::size_t, LateSeriesTable::kDegree + 1>& count = table.count[s >= 4.0 * to];
   for (std::size_t n = 0; n < coefficient_.size(); ++n) {
     const std::array<double, LateSeriesTable::kMaxPower>& c = table.term[n];
     double sumInE2 = 0;
-    for (std::size_t j = table.count[n]; j-- > 0;) sumInE2 = sumInE2 * e2 + c[j];
+    for (std::size_t j = count[n]; j-- > 0;) sumInE2 = sumInE2 * e2 + c[j];
     coefficient_[n] = n % 2 ? sumInE2 * e : sumInE2;
   }
 }
@@ -346,7 +364,9 @@ Moment HalfSpace::at(double seconds) const {
 
 double HalfSpace::rise(double z, Moment m) const {
   const Terms f{a_, z * z / (4.0 * a_)};
-  if (m.afterPulse && integrateDifference(f, to_, m.offset)) return q0_ / k_ * LateRise(a_, to_, m.offset)(f.c);
+  if (m.afterPulse && riseBySeries(f, to_, m.offset)) {
+    return q0_ / k_ * LateRise(a_, to_, m.offset)(f.c);
+  }
   return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>(f, to_, m);
 }
 
@@ -358,7 +378,7 @@ RiseAtMoment::RiseAtMoment(const HalfSpace& h, Moment m)
   if (!m.afterPulse) return;
   const double s = m.offset;
   if (s > 0) rootEarlier_ = std::sqrt(a_ * s);
-  if (!(s >= 4.0 * to_)) return;
+  if (!(s >= to_)) return;
   late_ = true;
   lateRise_ = LateRise(a_, to_, s);
 }

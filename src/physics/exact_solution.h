@@ -121,19 +121,18 @@ class HalfSpace {
   double a_, k_, q0_, to_, To_;
 };
 
-// The rise long after the pulse, per unit q0/k, at one moment s after it
+// The rise after the pulse, per unit q0/k, at one moment s after it
 // (t = s + to) and depths given by c = z²/(4a), where the two steps' terms
 // would cancel: the rate's integral over [s, t], in w = 1/x
 //   sqrt(a/pi)·∫ w^(-3/2)·exp(-c·w) dw  over [1/t, 1/s].
 // With w = m·(1 + e·u), u in [-1, 1], m = (1/s + 1/t)/2 and e = to/(s + t),
 // that is
 //   sqrt(a/pi)·e/sqrt(m)·exp(-c·m)·∫ (1 + e·u)^(-3/2)·exp(-v·u) du,  v = c·m·e,
-// and where HalfSpace takes it (s >= 4·to and c·to <= s²) v = c·to/(2·s·t)
-// < 1/2 and e <= 1/9: the last integral is a short power series in v whose
+// and where HalfSpace takes it (s >= to and c·to <= s²) v = c·to/(2·s·t)
+// < 1/2 and e <= 1/3: the last integral is a short power series in v whose
 // coefficients, the moments of (1 + e·u)^(-3/2), depend on the moment
 // alone. A depth then costs one exp and a polynomial, and nothing cancels:
-// the odd moments are of the order of e, and the terms after the first add
-// up to less than v²/3 of it.
+// the terms after the first add up to less than a tenth of it.
 class LateRise {
  public:
   LateRise() = default;

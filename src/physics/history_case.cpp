@@ -161,6 +161,11 @@ double HistoryCase::peakRise(double z) const {
 }
 
 std::optional<double> HistoryCase::depthReached(double celsius) const {
+  if (const auto it = reached_.find(celsius); it != reached_.end()) return it->second;
+  return reached_[celsius] = findDepthReached(celsius);
+}
+
+std::optional<double> HistoryCase::findDepthReached(double celsius) const {
   const double target = celsius - case_.ambient;
   if (!(target > 0) || !(target < surfacePeakRise())) return std::nullopt;
   // The peak falls with depth (every piece's response does): a plate whose
@@ -217,16 +222,33 @@ std::optional<double> HistoryCase::depthReached(double celsius) const {
     const double u = std::log(riseLo / target) / std::log(riseLo / riseHi);
     if (u > 0 && u < 1) guess = lo + u * (hi - lo);
   }
+  // Newton's steps from the shallow side: the peak is convex in depth, so
+  // from there they stay short of the root and converge to it from one
+  // side, while a step from the deep side overshoots it by the square of
+  // its distance, which near the root may cross the shallow end. A step
+  // from the deep side is taken only while it lands inside the bracket.
   // To 1e-13 of the depth: the peak itself is found to about 1e-14 of the
   // rise, and each further step is a scan of the whole history.
   constexpr double kDepthTolerance = 1e-13;
-  roots::SafeNewton s(fdf, lo, hi, 1.0, -1.0, guess, roots::SafeNewton::Guard::kBracket);
-  for (int it = 0; it < 100 && s.value() != 0; ++it) {
-    const double upper = s.upper(), width = upper - s.lower();
-    s.step(fdf);
-    if (std::fabs(s.lastStep()) <= kDepthTolerance * s.root() || width <= kDepthTolerance * upper) break;
+  const auto slopeAt = [&](double z) { return z > 0 ? fdf(z) : roots::Slope{riseLo - target, 0.0}; };
+  roots::Slope atLo = slopeAt(lo);
+  double x = guess;
+  for (int it = 0; it < 100; ++it) {
+    const roots::Slope at = fdf(x);
+    if (at.f == 0) return x;
+    if (at.f > 0) {
+      lo = x;
+      atLo = at;
+    } else {
+      hi = x;
+    }
+    double next = x - at.f / at.df;
+    if (!(next > lo && next < hi) && atLo.df < 0) next = lo - atLo.f / atLo.df;
+    if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
+    if (std::fabs(next - x) <= kDepthTolerance * x || hi - lo <= kDepthTolerance * hi) return next;
+    x = next;
   }
-  return s.root();
+  return x;
 }
 
 answers::ThresholdAtPoint HistoryCase::thresholdAt(double z, double celsius) const {

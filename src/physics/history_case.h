@@ -85,12 +85,14 @@ class HistoryCase {
     std::optional<HistoryPoint> withLadder;
   };
   Depth& depth(double z) const;
+  std::optional<double> findDepthReached(double celsius) const;
 
   Case case_;
   PowerHistory history_;
   double flux_ = 0;
   mutable std::optional<std::vector<double>> ladder_;
   mutable std::map<double, Depth> depths_;
+  mutable std::map<double, std::optional<double>> reached_;  // by °C
 };
 
 // The history case of `c`, kept for the last case asked for on this thread:

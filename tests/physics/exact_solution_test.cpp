@@ -144,7 +144,8 @@ TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
   const double to = h.pulse(), a = h.diffusivity();
   std::vector<Moment> moments = {Moment::during(0), Moment::during(1e-12), Moment::during(0.4 * to),
                                  Moment::during(to), Moment::after(0), Moment::after(1e-9),
-                                 Moment::after(0.5 * to), Moment::after(4 * to),
+                                 Moment::after(0.5 * to), Moment::after(std::nextafter(to, 0.0)),
+                                 Moment::after(to), Moment::after(2 * to), Moment::after(4 * to),
                                  Moment::after(std::nextafter(4 * to, 0.0)), Moment::after(30 * to),
                                  Moment::after(1e4 * to)};
   std::vector<double> depths = {0, 1e-8, 1e-6};
@@ -159,24 +160,24 @@ TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
     for (const double z : depths) {
       ASSERT_EQ(at.rise(z), h.rise(z, m)) << z << (m.afterPulse ? " after " : " during ") << m.offset;
       const double c = z * z / (4 * a);
-      late += m.afterPulse && m.offset >= 4 * to && c * to <= m.offset * m.offset;
+      late += m.afterPulse && m.offset >= to && c * to <= m.offset * m.offset;
     }
   }
   EXPECT_GT(late, 50);
 }
 
-// Long after the pulse the two steps' terms agree in their leading digits,
-// so the field there is checked against the same closed forms in 50 digits
-// (the differences of the two steps, at t = to + s exactly), on a table of
-// depths and moments from just before the late forms take over (s < 4·to)
-// to 10⁸ pulse lengths after the pulse, for a pulse of 1 ms and one of 1 µs:
-// the rise by HalfSpace::rise and RiseAtMoment, the rate (which changes
-// sign at the peak, so relative to the larger of itself and its first
-// term's change over the pulse) and, where its integral is taken, the
-// gradient. Where c/s, the exponent
-// of the heat's arrival, is large, a figure is 2·c/s times as sensitive to
-// the last bit of the depth as to its own rounding, so there the bound grows
-// with it.
+// After the pulse the two steps' terms agree in more and more of their
+// leading digits, so the field there is checked against the same closed
+// forms in 50 digits (the differences of the two steps, at t = to + s
+// exactly), on a table of depths and moments from just before the rise's
+// series takes over (s < to) and the rate's and gradient's integrals do
+// (s < 4·to) to 10⁸ pulse lengths after the pulse, for a pulse of 1 ms and
+// one of 1 µs: the rise by HalfSpace::rise and RiseAtMoment, the rate
+// (which changes sign at the peak, so relative to the larger of itself and
+// its first term's change over the pulse) and, where its integral is taken,
+// the gradient. Where c/s, the exponent of the heat's arrival, is large, a
+// figure is 2·c/s times as sensitive to the last bit of the depth as to its
+// own rounding, so there the bound grows with it.
 TEST(ExactField, LongAfterThePulseTheFieldIsTheClosedFormToItsDigits) {
   using physics::oracle::Real;
   const Real pi = boost::math::constants::pi<Real>();
@@ -188,7 +189,9 @@ TEST(ExactField, LongAfterThePulseTheFieldIsTheClosedFormToItsDigits) {
     const double to = h.pulse(), a = h.diffusivity(), q = h.flux() / h.conductivity();
     const physics::oracle::Body body{a, 1.0, 0.0};
     std::vector<double> offsets;
-    for (const double n : {3.9, 4.0, 4.5, 10.0, 1e2, 1e3, 1e4, 1e6, 1e8}) offsets.push_back(n * to);
+    for (const double n : {0.9, 1.0, 2.0, 3.9, 4.0, 4.5, 10.0, 1e2, 1e3, 1e4, 1e6, 1e8}) {
+      offsets.push_back(n * to);
+    }
     for (const double s : offsets) {
       std::vector<double> depths = {0.0, 1e-8, 1e-6, 1e-5, 1e-4, 3.3e-4, 1e-3, 1e-2, 0.1};
       // Just inside and outside c·to = s², where the late forms end.
@@ -214,12 +217,12 @@ TEST(ExactField, LongAfterThePulseTheFieldIsTheClosedFormToItsDigits) {
         EXPECT_EQ(at.rise(z), got) << where;
         const double rateScale = std::max(std::fabs(static_cast<double>(rate)), static_cast<double>(first) * (to / s));
         EXPECT_LT(std::fabs(h.rate(z, m) - static_cast<double>(rate)) / rateScale, bound) << where;
-        const bool lateForm = s >= 4 * to && z * z / (4 * a) * to <= s * s;
-        if (z > 0 && lateForm) {
+        const double cTo = z * z / (4 * a) * to;
+        if (z > 0 && s >= 4 * to && cTo <= s * s) {
           EXPECT_LT(rel(h.gradient(z, m), static_cast<double>(gradient)), bound) << where;
         }
         ++checked;
-        late += lateForm;
+        late += s >= to && cTo <= s * s;
       }
     }
   }

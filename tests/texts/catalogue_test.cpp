@@ -154,6 +154,22 @@ TEST(SolveRefusal, EachStatusHasItsOwnReason) {
   EXPECT_NE(notPositive, both);
   EXPECT_TRUE(has(both, "exactly one"));
 
+  // A train's power density too low for even a pulse of its whole period.
+  solver::SolveRequest byPower = q;
+  byPower.pulseMs.reset();
+  byPower.powerDensity = 312.5;
+  r = {};
+  r.status = solver::SolveStatus::PulseLongerThanPeriod;
+  r.limitPulseMs = 100;
+  r.deepestDepthMm = 0.0875;
+  for (const Language l : {kEnglish, kRussian}) {
+    const std::string why = solveRefusal(byPower, r, l);
+    SCOPED_TRACE(why);
+    for (const char* figure : {"312.5", "100", "1500", "0.3", "0.0875"}) EXPECT_TRUE(has(why, figure)) << figure;
+    EXPECT_FALSE(has(why, "{"));
+    if (l == kRussian) expectRussianUnits(why);
+  }
+
   r.status = solver::SolveStatus::Solved;
   EXPECT_EQ(solveRefusal(q, r, kRussian), "");
 }
