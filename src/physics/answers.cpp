@@ -396,6 +396,11 @@ HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& 
   return hardenOn(h, k, reach);
 }
 
+HardeningAnswer harden(const physics::SpotBody& b, const HardeningCriterion& k) {
+  return hardenOn(b, k, reachOf(b, k.thresholdC));
+}
+std::optional<double> coolingTime85(const physics::SpotBody& b, double z) { return coolingTime85On(b, z); }
+
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
   return hardenOn(h, k, depthReached(h, k.thresholdC));
 }

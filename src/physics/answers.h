@@ -198,6 +198,15 @@ Answers answer(const Case& c, const std::vector<double>& depthsMm);
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion);
 
+// A spot's hardening and t8/5 (s) at depth z (m) on its body.
+}  // namespace ph::answers
+namespace ph::physics {
+class SpotBody;
+}
+namespace ph::answers {
+HardeningAnswer harden(const physics::SpotBody& body, const HardeningCriterion& criterion);
+std::optional<double> coolingTime85(const physics::SpotBody& body, double z);
+
 // The same on a case's numerical solution already made.
 }  // namespace ph::answers
 namespace ph::numerical {

@@ -16,6 +16,7 @@
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/history_solver.h"
+#include "physics/spot_solver.h"
 #include "physics/roots.h"
 
 namespace ph::solver {
@@ -247,6 +248,7 @@ std::vector<double> logSpaced(double lo, double hi, int n) {
 }
 
 SolveResult solve(const SolveRequest& q) {
+  if (q.base.beam) return solveSpot(q);
   if (!q.base.singlePulse()) return solveHistory(q);
   SolveResult r;
   const Case& c = q.base;
@@ -335,6 +337,7 @@ SolveResult solve(const SolveRequest& q) {
 }
 
 WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity) {
+  if (q.base.beam) return spotWindowCell(q, pulseMs, powerDensity);
   if (!q.base.singlePulse()) return historyWindowCell(q, pulseMs, powerDensity);
   const Case& c = q.base;
   const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;

@@ -299,6 +299,18 @@ inline constexpr Text kSolvedPulseHeld{
     "Найдена длительность импульса, при которой глубина {depth} мм находится выше {target} в течение {time} мс "
     "({material})"};
 inline constexpr Text kTarget{"{name} {celsius} °C", "{name} {celsius} °C"};
+// A spot's: {found} one of the three below.
+inline constexpr Text kSolvedSpot{"Solved for the {found} that brings {target} to {depth} mm ({material})",
+                                  "Найдена {found}, при которой {target} достигает {depth} мм ({material})"};
+inline constexpr Text kSolvedSpotHeld{
+    "Solved for the {found} that keeps {depth} mm above {target} for {time} ms ({material})",
+    "Найдена {found}, при которой глубина {depth} мм находится выше {target} в течение {time} мс ({material})"};
+inline constexpr Text kBeamPower{"beam power", "мощность луча"};
+inline constexpr Text kSpeed{"scanning speed", "скорость сканирования"};
+inline constexpr Text kCentreDensity{"the centre's power density", "плотность мощности в центре"};
+inline constexpr Text kPowerValue{"{power} W ({how})", "{power} Вт ({how})"};
+inline constexpr Text kSpeedValue{"{speed} mm/s ({how})", "{speed} мм/с ({how})"};
+inline constexpr Text kDensityValue{"{powerDensity} W/cm²", "{powerDensity} Вт/см²"};
 // The rows: a label, its value.
 inline constexpr Text kPulse{"pulse length", "длительность импульса"};
 inline constexpr Text kPowerDensity{"power density", "плотность мощности"};
@@ -330,10 +342,15 @@ inline constexpr Text kCheckedHardened{"hardened depth {depth} mm (relative devi
 inline constexpr Text kChecked{"{name} reaches {depth} mm (relative deviation from the target {deviation})",
                                "{name} достигает {depth} мм (относительное отклонение от цели {deviation})"};
 // The refusals on standard error; {why}: solveRefusal's reason.
+inline constexpr Text kNoSpotSolution{"pulseheat: --solve: no solution: {why}",
+                                      "pulseheat: --solve: нет решения: {why}"};
 inline constexpr Text kNoSolution{"pulseheat: --solve: no solution within the surface limit: {why}",
                                   "pulseheat: --solve: нет решения в пределах допустимого для поверхности: {why}"};
 inline constexpr Text kDoesNotHarden{"pulseheat: --solve: the target depth does not harden: {why}",
                                      "pulseheat: --solve: целевая глубина не закаливается: {why}"};
+inline constexpr Text kFoundOutside{
+    "pulseheat: --solve: the {what} found lies outside its accepted range: {value}; accepted: {accepted}",
+    "pulseheat: --solve: найденная {what} вне допустимого диапазона: {value}; accepted: {accepted}"};
 inline constexpr Text kPulseOutside{
     "pulseheat: --solve: the pulse length found lies outside its accepted range: {pulse} ms; accepted: {accepted}",
     "pulseheat: --solve: найденная длительность импульса вне допустимого диапазона: {pulse} мс; accepted: "
