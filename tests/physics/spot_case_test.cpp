@@ -11,10 +11,10 @@
 
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
+#include "physics/solver.h"
 #include "physics/spot_case.h"
 
 namespace ph::physics {
-namespace {
 
 using LD = long double;
 constexpr LD kPi = std::numbers::pi_v<LD>;
@@ -90,6 +90,8 @@ struct DiscOracle {
 };
 
 double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
+
+namespace {
 
 TEST(SpotCase, ADiscOnItsAxisIsItsClosedFormAtEveryPointAndDepthReached) {
   const Case c = discCase(0.6, 5, 300);
@@ -243,3 +245,53 @@ TEST(SpotCase, APointOffTheAxisIsCoolerThanTheCentreWhereMeltingIsJudged) {
 
 }  // namespace
 }  // namespace ph::physics
+
+namespace ph::solver {
+namespace {
+
+// The found case's forward answers meet the target; a power too small for
+// any pulse is refused with the disc's steady state on its axis,
+// (q/k)·(sqrt(z² + R²) - z), as the nearest figure.
+TEST(SpotSolve, EachFiguresFoundCaseMeetsTheTargetAndTheSteadyStateBoundsThePulse) {
+  Case base = physics::discCase(2, 50, 1);
+  base.beam->powerW.reset();
+  const auto request = [&] {
+    SolveRequest q;
+    q.base = base;
+    q.targetDepthMm = 0.3;
+    q.targetCelsius = 798;
+    return q;
+  };
+  SolveRequest power = request();
+  power.pulseMs = 50;
+  SolveRequest pulse = request();
+  pulse.powerW = 500;
+  // Scanning, a Gaussian of the same size.
+  SolveRequest speed = request();
+  speed.base.beam->shape = physics::SpotShape::gaussian;
+  speed.powerW = 400;
+  speed.findSpeed = true;
+  SolveRequest scanned = speed;
+  scanned.powerW.reset();
+  scanned.findSpeed = false;
+  scanned.speedMmS = 20;
+  for (const SolveRequest* q : {&power, &pulse, &speed, &scanned}) {
+    SCOPED_TRACE(q->powerW ? *q->powerW : -1);
+    const SolveResult r = solve(*q);
+    ASSERT_EQ(r.status, SolveStatus::Solved);
+    ASSERT_TRUE(r.solved && r.solved->beam && r.powerW);
+    const physics::SpotBody found(*r.solved);
+    EXPECT_LT(physics::rel(*found.depthReached(798), 0.3e-3), 1e-7);
+    EXPECT_LT(found.surfaceRise() + base.ambient, 1450);
+  }
+  // 30 W over a 2 mm disc: at most 71.3 K at 0.3 mm for ever.
+  SolveRequest weak = request();
+  weak.powerW = 30;
+  const SolveResult r = solve(weak);
+  ASSERT_EQ(r.status, SolveStatus::SteadyStateShort);
+  const double q = 0.5 * 30 / (std::numbers::pi * 1e-6), R = 1e-3, z = 0.3e-3;
+  EXPECT_LT(physics::rel(*r.steadyCelsius - base.ambient, q / base.conductivity * (std::hypot(z, R) - z)), 1e-3);
+}
+
+}  // namespace
+}  // namespace ph::solver
