@@ -14,12 +14,13 @@ standard output into a pipe read to its end. The targets:
   a plate                   within 2 x the half-space: the same case with
                             --thickness, one pulse and a train.
 
-Prints the median and the fastest wall time of each, the ratios and whether
-each target is met; --strict makes a missed target the script's failure.
+Prints the median and the fastest wall time and the median CPU time of each,
+the ratios of the median wall times and whether each target is met; --strict makes a missed target the script's failure.
 """
 
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -41,16 +42,19 @@ CASES = [
 
 
 def wall_times(binary, options, runs):
-    walls = []
+    walls, cpus = [], []
     with tempfile.TemporaryDirectory(prefix="pulseheat-trains-bench-") as folder:
         for _ in range(runs):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
             start = time.perf_counter()
             proc = subprocess.run([binary, "--batch", "--lang", "en", *options], cwd=folder,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             walls.append((time.perf_counter() - start) * 1000)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpus.append(((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000)
             if proc.returncode != 0:
                 sys.exit(f"trains_bench: {' '.join(options)} ended with {proc.returncode}: {proc.stderr.decode()}")
-    return walls
+    return walls, cpus
 
 
 def main():
@@ -63,11 +67,11 @@ def main():
     if not os.access(binary, os.X_OK):
         sys.exit(f"trains_bench: no program at {binary}; build it first")
     median = {}
-    print(f"{'case':18} {'wall median':>12} {'fastest':>10}")
+    print(f"{'case':18} {'wall median':>12} {'fastest':>10} {'CPU median':>11}")
     for name, options in CASES:
-        walls = wall_times(binary, options, 3 if name == "1000 pulses" else args.runs)
+        walls, cpus = wall_times(binary, options, 3 if name == "1000 pulses" else args.runs)
         median[name] = statistics.median(walls)
-        print(f"{name:18} {median[name]:9.1f} ms {min(walls):7.1f} ms")
+        print(f"{name:18} {median[name]:9.1f} ms {min(walls):7.1f} ms {statistics.median(cpus):8.1f} ms")
     targets = [
         ("10-pulse train / single pulse", median["10-pulse train"] / median["single pulse"], 10),
         ("1000 pulses, s", median["1000 pulses"] / 1000, 1),

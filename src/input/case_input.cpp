@@ -1263,15 +1263,6 @@ Case buildCase(const CaseInput& in, bool relations) {
     refuse(in.thickness->where, typed(*in.thickness) + " with a spot (" + in.spot->where + ")",
            "a spot on a half-space (no thickness), or a plate under a uniform power density");
   }
-  if (c.numerical() && !c.singlePulse()) {
-    const Given<double> named = in.thickness ? *in.thickness
-                                : in.period  ? *in.period
-                                             : Given<double>{0, in.schedule ? in.schedule->where : in.pulses->where,
-                                                             in.schedule ? "a schedule" : typed(*in.pulses)};
-    refuse(named.where, typed(named) + " with a material the numerical solver computes",
-           "a train, a schedule or a plate of constant properties (the exact field), or one rectangular "
-           "pulse on a half-space for the numerical solver");
-  }
   if (relations) checkRelations(in, c);
   return withThresholds(in, m, c);
 }

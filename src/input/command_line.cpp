@@ -444,12 +444,6 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
     if (s.solve && cl.pulse && !in.schedule) bare.pulse = cl.pulse;
     if ((s.window() || !cl.pulse) && !in.schedule) bare.pulse = Given<double>{valueRange("pulse").low, "", ""};
     out.theCase = makeMaterialCase(bare);
-    if (out.theCase.numerical()) {
-      refuse(s.solve ? "--solve" : "--window-pulse",
-             "with a material the numerical solver computes (temperature tables, latent or transformation "
-             "heat, surface losses, --solver numerical)",
-             "a material of constant properties; a real material is computed one case at a time");
-    }
   } else if (!sweepRow) {
     out.theCase = makeCase(in);
   } else {

@@ -176,6 +176,10 @@ std::string windowCsvHeader(const WindowFigures& window) {
   rows.add(field(target + "_depth_cooling_from_C"));
   rows.add(field(target + "_depth_mean_cooling_rate_K_s"));
   rows.add("t8_5_ms");
+  if (window.tolerance) {
+    rows.add("estimated_error");
+    rows.add("converged");
+  }
   rows.end();
   return rows.text();
 }
@@ -212,6 +216,10 @@ void appendWindowRow(std::string& row, const WindowCellFigures& cell, std::size_
   appendField(row, cooling ? std::optional(cooling->fromC) : std::nullopt);
   appendField(row, cooling ? std::optional(cooling->rateKs) : std::nullopt);
   appendField(row, cell.t85Ms);
+  if (cell.estimatedError) {
+    appendField(row, cell.estimatedError);
+    row += cell.converged ? ",1" : ",0";
+  }
   row += '\n';
 }
 

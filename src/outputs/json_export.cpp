@@ -242,6 +242,8 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
     j["numerical"] = Json{{"estimated_error", n->estimatedError}, {"tolerance", n->tolerance},
                           {"converged", n->converged},            {"level", n->level},
                           {"nodes", n->nodes},                    {"steps", n->steps}};
+    j["numerical"]["rate_error"] = n->rateError ? Json(*n->rateError) : Json();
+    j["numerical"]["crossing_error_ms"] = n->crossingErrorMs ? Json(*n->crossingErrorMs) : Json();
   }
   // The points are at these depths (--depths) rather than the case's own;
   // a run at the case's own points writes what it always has.

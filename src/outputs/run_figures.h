@@ -174,6 +174,10 @@ struct NumericalFigures {
   double tolerance = 0;
   bool converged = false;
   int level = 0, nodes = 0, steps = 0;
+  // The estimates beside the tolerance's: the rates' and gradients'
+  // (relative) and the crossing times' (ms) at the case's own points; none
+  // where the solution has no level to compare with.
+  std::optional<double> rateError, crossingErrorMs;
 };
 
 struct AnswerFigures {

@@ -380,8 +380,22 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
   if (f.inputCase.numerical()) {
     const auto body = numerical::bodyOf(f.inputCase);
     const physics::NumericalSolution& n = body->solution();
-    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->surfaceRise(), n.estimatedError,
-                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
+    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->pulseSurfaceRise(), n.estimatedError,
+                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps,
+                                   std::nullopt, std::nullopt};
+    if (n.estimated) {
+      f.numerical->rateError = n.rateError;
+      f.numerical->crossingErrorMs = n.crossingError * 1e3;
+    }
+    if (!f.inputCase.singlePulse()) {
+      HistoryFigures history;
+      history.surfacePeakC = f.inputCase.ambient + body->surfaceRise();
+      history.pulseSurfacePeakC = f.inputCase.ambient + body->pulseSurfaceRise();
+      history.durationMs = body->history().duration() * 1e3;
+      history.energyJcm2 = body->flux() * body->history().energy() * 1e-4;
+      if (f.inputCase.thicknessMm) history.plateLimitC = f.inputCase.ambient + n.limit;
+      f.history = history;
+    }
   }
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
   if (const auto& beam = f.inputCase.beam) {
@@ -442,6 +456,8 @@ WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
   cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
   cell.t85Ms = c.t85AtHardenedMs;
   cell.meltingMarginK = c.meltingMarginK;
+  cell.estimatedError = c.estimatedError;
+  cell.converged = c.converged;
   return cell;
 }
 
@@ -459,6 +475,8 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
   f.threadsUsed = w.threadsUsed;
   f.boilingC = w.boilingC;
+  f.tolerance = w.tolerance;
+  f.pastLimitTolerance = w.pastLimitTolerance;
   f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {

@@ -234,8 +234,13 @@ std::string summaryText(const RunFigures& figures, Language language) {
                        {{"error", generalText(n->estimatedError, 2)},
                         {"tolerance", generalText(n->tolerance, 2)},
                         {"nodes", std::to_string(n->nodes)},
-                        {"steps", std::to_string(n->steps)}}) +
-           "\n";
+                        {"steps", std::to_string(n->steps)}});
+    if (n->rateError || n->crossingErrorMs) {
+      out += texts::fill(x::kNumericalRates, language,
+                         {{"rates", generalText(n->rateError.value_or(0), 2)},
+                          {"crossing", generalText(n->crossingErrorMs.value_or(0), 2)}});
+    }
+    out += "\n";
   } else {
     out += texts::fill(x::kProperties, language,
                        {{"a", generalText(c.diffusivity(), 6)}, {"q0", generalText(c.flux(), 6)}}) +
@@ -402,6 +407,17 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
                       {"powerDensity", g(tally.deepestPowerDensityWcm2)}});
   } else {
     s += texts::fill(byDepthAlone ? x::kNoCellReaches : x::kNoCell, language, {{"target", target}});
+  }
+  if (w.tolerance) {
+    const auto e = [](double v) { return generalText(v, 2); };
+    s += texts::fill(x::kNumerical, language,
+                     {{"error", e(tally.worstErrorWithin.value_or(0))}, {"tolerance", e(*w.tolerance)}});
+    if (tally.worstErrorPast && w.pastLimitTolerance) {
+      s += texts::fill(x::kNumericalPast, language,
+                       {{"error", e(*tally.worstErrorPast)}, {"tolerance", e(*w.pastLimitTolerance)}});
+    }
+    if (tally.missed) s += texts::fill(x::kNumericalMissed, language, {{"missed", std::to_string(tally.missed)}});
+    s += ".";
   }
   return s + "\n";
 }

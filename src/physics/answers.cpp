@@ -198,6 +198,18 @@ ThresholdAtPoint thresholdAtOn(const physics::HistoryCase& h, double z, double r
 }
 double peakRiseOn(const physics::HistoryCase& h, double z) { return h.peakRise(z); }
 
+// A numerical solution judges a train or a plate by the same conventions
+// (physics/numerical_body.h).
+std::optional<double> coolingTime85On(const numerical::NumericalBody& b, double z) { return b.coolingTime85(z); }
+std::optional<CoolingMeasure> coolingMeasureOn(const numerical::NumericalBody& b, double z) {
+  return b.coolingMeasure(z);
+}
+double timeAboveOn(const numerical::NumericalBody& b, double z, double celsius) { return b.timeAbove(z, celsius); }
+ThresholdAtPoint thresholdAtOn(const numerical::NumericalBody& b, double z, double riseK) {
+  return b.thresholdAt(z, b.ambient() + riseK);
+}
+double peakRiseOn(const numerical::NumericalBody& b, double z) { return b.peakRise(z); }
+
 // Whether a depth a temperature reaches is a plate's back face: the whole
 // plate passes it, and no point lies below it.
 template <class H>
@@ -207,6 +219,10 @@ bool throughOn(const H&, double) {
 bool throughOn(const physics::HistoryCase& h, double z) {
   const auto L = h.theCase().thicknessMm;
   return L && z >= *L * 1e-3;
+}
+bool throughOn(const numerical::NumericalBody& b, double z) {
+  const auto L = b.thickness();
+  return L && z >= *L;
 }
 
 
@@ -389,6 +405,14 @@ std::optional<double> coolingTime85(const HalfSpace& h, double z) { return cooli
 std::optional<CoolingMeasure> coolingMeasure(const HalfSpace& h, double z) { return coolingMeasureOn(h, z); }
 double timeAbove(const HalfSpace& h, double z, double celsius) { return timeAboveOn(h, z, celsius); }
 
+std::optional<double> coolingTime85(const numerical::NumericalBody& b, double z) { return coolingTime85On(b, z); }
+std::optional<CoolingMeasure> coolingMeasure(const numerical::NumericalBody& b, double z) {
+  return coolingMeasureOn(b, z);
+}
+double timeAbove(const numerical::NumericalBody& b, double z, double celsius) { return timeAboveOn(b, z, celsius); }
+HardeningAnswer harden(const numerical::NumericalBody& b, const HardeningCriterion& k, std::optional<double> reach) {
+  return hardenOn(b, k, reach);
+}
 HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k) {
   return hardenOn(h, k, h.depthReached(k.thresholdC));
 }

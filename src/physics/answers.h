@@ -251,4 +251,11 @@ HardeningAnswer harden(const exact::HalfSpace& h, const HardeningCriterion& crit
 HardeningAnswer harden(const exact::HalfSpace& h, const HardeningCriterion& criterion,
                        std::optional<double> reach);
 
+// The same on a numerical solution, to well below its stated error.
+std::optional<double> coolingTime85(const numerical::NumericalBody& b, double z);
+std::optional<CoolingMeasure> coolingMeasure(const numerical::NumericalBody& b, double z);
+double timeAbove(const numerical::NumericalBody& b, double z, double celsius);
+HardeningAnswer harden(const numerical::NumericalBody& b, const HardeningCriterion& criterion,
+                       std::optional<double> reach);
+
 }  // namespace ph::answers

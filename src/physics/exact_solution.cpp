@@ -111,11 +111,17 @@ bool integrateDifference(const Terms& f, double to, double s) {
   return s >= 4.0 * to && f.c * to <= s * s;
 }
 
-// Whether the rise is LateRise's series: from one pulse length after the
-// pulse on (where the difference would lose up to 3 bits, and the series
-// costs one exp against the difference's two), as long as exp(-c/x)
-// changes by less than a factor e over [s, s + to].
-bool riseBySeries(const Terms& f, double to, double s) { return s >= to && f.c * to <= s * s; }
+// Whether a rise is LateRise's series: as long as exp(-c/x) changes by less
+// than a factor e over [s, s + to], and from `pulses` pulse lengths after
+// the pulse on. A single rise builds the series at each call, which costs
+// more than the two steps' difference (two ierfc) until four pulse lengths,
+// where that difference begins to cancel; a map builds it once for many
+// depths, and there the series (one exp a depth, within 6 ulp where the
+// difference loses up to 3 bits) pays from one pulse length on.
+constexpr double kSeriesForOneRise = 4.0, kSeriesForAMap = 1.0;
+bool riseBySeries(const Terms& f, double to, double s, double pulses) {
+  return s >= pulses * to && f.c * to <= s * s;
+}
 
 // One quantity of the field per unit q0/k: during the pulse the one step's
 // term; after it the difference of the two steps' terms, or the integral of
@@ -364,7 +370,7 @@ Moment HalfSpace::at(double seconds) const {
 
 double HalfSpace::rise(double z, Moment m) const {
   const Terms f{a_, z * z / (4.0 * a_)};
-  if (m.afterPulse && riseBySeries(f, to_, m.offset)) {
+  if (m.afterPulse && riseBySeries(f, to_, m.offset, kSeriesForOneRise)) {
     return q0_ / k_ * LateRise(a_, to_, m.offset)(f.c);
   }
   return q0_ / k_ * stepsTerm<&Terms::rise, &Terms::rate>(f, to_, m);
@@ -372,13 +378,13 @@ double HalfSpace::rise(double z, Moment m) const {
 
 RiseAtMoment::RiseAtMoment(const HalfSpace& h, Moment m)
     : a_(h.diffusivity()), to_(h.pulse()), scale_(h.flux() / h.conductivity()), m_(m) {
-  // The same steps as HalfSpace::rise.
+  // The steps of HalfSpace::rise, the series taken from one pulse length on.
   later_ = m.afterPulse ? to_ + m.offset : m.offset;
   if (later_ > 0) rootLater_ = std::sqrt(a_ * later_);
   if (!m.afterPulse) return;
   const double s = m.offset;
   if (s > 0) rootEarlier_ = std::sqrt(a_ * s);
-  if (!(s >= to_)) return;
+  if (!(s >= kSeriesForAMap * to_)) return;
   late_ = true;
   lateRise_ = LateRise(a_, to_, s);
 }
@@ -387,7 +393,7 @@ double RiseAtMoment::rise(double z) const {
   const double c = z * z / (4.0 * a_);
   if (!m_.afterPulse) return scale_ * (later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0);
   const double s = m_.offset;
-  if (late_ && c * to_ <= s * s) return scale_ * lateRise_(c);
+  if (late_ && riseBySeries({a_, c}, to_, s, kSeriesForAMap)) return scale_ * lateRise_(c);
   return scale_ * ((later_ > 0 ? riseTerm(rootLater_, c, later_) : 0.0) -
                    (s > 0 ? riseTerm(rootEarlier_, c, s) : 0.0));
 }

@@ -190,6 +190,13 @@ std::optional<double> HistoryCase::findDepthReached(double celsius) const {
     }
   };
   narrow();
+  // Beyond the depths scanned, Newton's steps from the deepest one that
+  // passes the target need no deeper end: from the shallow side of a convex
+  // peak they stay short of the root (a step that does not finds the deep
+  // end of the bracket).
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  const bool fromTheShallowSide = hi == 0 && !L && lo > 0;
+  if (fromTheShallowSide) hi = kNone;
   if (hi == 0) {
     if (L) {
       hi = *L;
@@ -217,8 +224,8 @@ std::optional<double> HistoryCase::findDepthReached(double celsius) const {
   }
   // The first guess where the peak's logarithm, nearly linear in depth,
   // meets the target's.
-  double guess = roots::midpoint(lo, hi);
-  if (riseLo > 0 && riseHi > 0) {
+  double guess = fromTheShallowSide ? lo : roots::midpoint(lo, hi);
+  if (!fromTheShallowSide && riseLo > 0 && riseHi > 0) {
     const double u = std::log(riseLo / target) / std::log(riseLo / riseHi);
     if (u > 0 && u < 1) guess = lo + u * (hi - lo);
   }
@@ -234,7 +241,7 @@ std::optional<double> HistoryCase::findDepthReached(double celsius) const {
   roots::Slope atLo = slopeAt(lo);
   double x = guess;
   for (int it = 0; it < 100; ++it) {
-    const roots::Slope at = fdf(x);
+    const roots::Slope at = x == lo && lo > 0 ? atLo : fdf(x);
     if (at.f == 0) return x;
     if (at.f > 0) {
       lo = x;
@@ -244,8 +251,8 @@ std::optional<double> HistoryCase::findDepthReached(double celsius) const {
     }
     double next = x - at.f / at.df;
     if (!(next > lo && next < hi) && atLo.df < 0) next = lo - atLo.f / atLo.df;
-    if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
-    if (std::fabs(next - x) <= kDepthTolerance * x || hi - lo <= kDepthTolerance * hi) return next;
+    if (!(next > lo && next < hi)) next = hi == kNone ? 2 * lo : roots::midpoint(lo, hi);
+    if (std::fabs(next - x) <= kDepthTolerance * x || (hi < kNone && hi - lo <= kDepthTolerance * hi)) return next;
     x = next;
   }
   return x;

@@ -31,120 +31,85 @@ struct Turn {
   PointSample v;
 };
 
-// What the searches read of a field: its intervals between breakpoints and
-// its samples at moments held as an offset after one. A 1-D history's field
-// is read as it is; any other field at one point through its times.
-class View {
+// What the searches read of a field: its intervals between breakpoints
+// and the field at a moment of one of them.
+class Timeline {
  public:
-  virtual ~View() = default;
+  virtual ~Timeline() = default;
   virtual PointSample at(Instant at) const = 0;
-  virtual double rate(Instant at) const { return this->at(at).rate; }
-  virtual double gradient(Instant at) const { return this->at(at).gradient; }
-  // The rise and the rate alone, where the gradient costs as much again.
-  virtual PointSample riseAndRate(Instant at) const { return this->at(at); }
   virtual double seconds(Instant at) const = 0;
   virtual double between(Instant earlier, Instant later) const = 0;
+  virtual int intervals() const = 0;
+  virtual double length(int index) const = 0;  // the last: the lag after which the field only relaxes
   virtual const std::vector<double>& times() const = 0;
-  int intervals() const { return static_cast<int>(times().size()); }
-  double length(int index) const {
-    return index + 1 >= intervals() ? kInfinity : times()[index + 1] - times()[index];
-  }
-  virtual double featureTime() const = 0;
-  virtual double limit() const = 0;
-  // How long after the last breakpoint the field may still turn.
-  virtual double settleLag() const = 0;
   virtual const std::vector<double>& pulseStarts() const = 0;
+  virtual double limit() const = 0;
+  virtual double featureTime() const = 0;
   virtual bool surface() const = 0;
-  virtual bool hasSlopes() const = 0;
-  // Whether the extreme rates and the steepest gradient are wanted.
-  virtual bool extremes() const { return true; }
-  // Whether interval i is sampled at its end alone, not from its start on.
-  virtual bool evenly(int) const { return false; }
-  // How finely a moment is resolved: to the last bits, or to the field's
-  // own precision where a root cannot be placed more finely.
-  virtual roots::Tolerance tolerance() const { return kOffset; }
 };
 
-class HistoryView final : public View {
+// A history's field holds its moments as offsets after its breakpoints.
+class HistoryTimeline final : public Timeline {
  public:
-  explicit HistoryView(const HistoryField& f) : f_(f) {}
+  explicit HistoryTimeline(const HistoryField& f) : f_(f) {}
   PointSample at(Instant at) const override { return f_.at(at); }
   double seconds(Instant at) const override { return f_.seconds(at); }
   double between(Instant earlier, Instant later) const override { return f_.between(earlier, later); }
+  int intervals() const override { return f_.intervals(); }
+  double length(int index) const override {
+    return index + 1 < f_.intervals() ? f_.length(index) : f_.kernel().settleLag();
+  }
   const std::vector<double>& times() const override { return f_.times(); }
-  double featureTime() const override { return f_.featureTime(); }
-  double limit() const override { return f_.limit(); }
-  double settleLag() const override { return f_.kernel().settleLag(); }
   const std::vector<double>& pulseStarts() const override { return f_.history().pulseStarts(); }
+  double limit() const override { return f_.limit(); }
+  double featureTime() const override { return f_.featureTime(); }
   bool surface() const override { return f_.kernel().depth() == 0; }
-  bool hasSlopes() const override { return true; }
 
  private:
   const HistoryField& f_;
 };
 
-// Any field at one point: its range from first() split at its breakpoints
-// and at the marks the caller sets, each interval from a mark sampled at
-// its end alone (the marks themselves lie as densely as the field needs).
-class PointView final : public View {
+// Any other field, by its times: from first() over its breakpoints to
+// last(), after which it only relaxes.
+class PointTimeline final : public Timeline {
  public:
-  PointView(const PointField& f, const FieldSearch& how) : f_(f), how_(how) {
-    std::vector<double> cuts = f.breakpoints();
-    std::vector<double> marks;
-    for (const double m : how.marks)
-      if (m > f.first() && std::find(cuts.begin(), cuts.end(), m) == cuts.end()) marks.push_back(m);
-    cuts.insert(cuts.end(), marks.begin(), marks.end());
-    std::sort(cuts.begin(), cuts.end());
+  PointTimeline(const PointField& f, bool surface, std::vector<double> pulseStarts)
+      : f_(f), surface_(surface), starts_(std::move(pulseStarts)) {
     times_.push_back(f.first());
-    for (const double t : cuts)
-      if (t > times_.back()) times_.push_back(t);
-    for (const double t : times_) marked_.push_back(std::find(marks.begin(), marks.end(), t) != marks.end());
-    if (how_.pulseStarts.empty()) how_.pulseStarts.push_back(times_.front());
+    for (const double t : f.breakpoints())
+      if (t > times_.back() && t < f.last()) times_.push_back(t);
+    settle_ = std::max(f.last() - times_.back(), 0.0);
+    if (starts_.empty()) starts_.push_back(times_.front());
   }
-  PointSample at(Instant at) const override {
-    if (how_.extremes) return f_.sample(seconds(at));
-    return riseAndRate(at);
-  }
-  double rate(Instant at) const override { return f_.rate(seconds(at)); }
-  double gradient(Instant at) const override { return f_.gradient(seconds(at)); }
-  PointSample riseAndRate(Instant at) const override {
-    const double t = seconds(at);
-    return {f_.rise(t), f_.rate(t), std::numeric_limits<double>::quiet_NaN()};
-  }
-  double seconds(Instant at) const override { return times_[at.index] + at.offset; }
+  PointSample at(Instant at) const override { return f_.sample(seconds(at)); }
+  double seconds(Instant at) const override { return times_[static_cast<std::size_t>(at.index)] + at.offset; }
   double between(Instant earlier, Instant later) const override {
     if (earlier.index == later.index) return later.offset - earlier.offset;
-    return (times_[later.index] - times_[earlier.index]) + (later.offset - earlier.offset);
+    return seconds(later) - seconds(earlier);
+  }
+  int intervals() const override { return static_cast<int>(times_.size()); }
+  double length(int index) const override {
+    const auto i = static_cast<std::size_t>(index);
+    return i + 1 < times_.size() ? times_[i + 1] - times_[i] : settle_;
   }
   const std::vector<double>& times() const override { return times_; }
-  double featureTime() const override { return how_.featureTime > 0 ? how_.featureTime : f_.featureTime(); }
+  const std::vector<double>& pulseStarts() const override { return starts_; }
   double limit() const override { return f_.limit(); }
-  double settleLag() const override { return std::max(f_.last() - times_.back(), 0.0); }
-  const std::vector<double>& pulseStarts() const override { return how_.pulseStarts; }
-  bool surface() const override { return how_.surface; }
-  bool hasSlopes() const override { return f_.hasSlopes(); }
-  bool extremes() const override { return how_.extremes; }
-  bool evenly(int index) const override { return marked_[index] && index + 1 < intervals(); }
-  roots::Tolerance tolerance() const override {
-    return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
-  }
+  double featureTime() const override { return f_.featureTime(); }
+  bool surface() const override { return surface_; }
 
  private:
   const PointField& f_;
-  FieldSearch how_;
-  std::vector<double> times_;
-  std::vector<bool> marked_;
+  bool surface_;
+  std::vector<double> starts_, times_;
+  double settle_ = 0;
 };
 
 }  // namespace
 
 class HistoryScan::Impl {
  public:
-  explicit Impl(const HistoryField& f) : view_(std::make_unique<HistoryView>(f)), f_(*view_), surface_(f_.surface()) {
-    run();
-  }
-  Impl(const PointField& f, const FieldSearch& how)
-      : view_(std::make_unique<PointView>(f, how)), f_(*view_), surface_(f_.surface()) {
+  explicit Impl(std::unique_ptr<Timeline> f) : timeline_(std::move(f)), f_(*timeline_), surface_(f_.surface()) {
     run();
   }
 
@@ -175,18 +140,11 @@ class HistoryScan::Impl {
   std::optional<FieldState> extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
                                  double FieldState::*part, double (*slope)(const PointSample&));
 
-  // Without the slopes: an extreme of the rate or the gradient from their
-  // values alone, about the sample that is best (sign -1: the largest).
-  FieldState refineExtreme(std::vector<FieldState> candidates, double sign, bool rate) const;
-
   void run();
 
-  std::unique_ptr<View> view_;
-  const View& f_;
+  std::unique_ptr<Timeline> timeline_;
+  const Timeline& f_;
   bool surface_;
-  // Every state sampled, where the field has no slopes to bracket its
-  // extremes with.
-  std::vector<FieldState> sampled_;
   HistoryPoint point_;
   std::vector<Extreme> heating_, cooling_, steepest_;
   std::vector<Turn> turns_;
@@ -204,10 +162,6 @@ std::vector<Sample> HistoryScan::Impl::samples(int i, double length) const {
   std::vector<Sample> grid;
   grid.push_back({0, eval(i, 0)});
   if (!(length > 0)) return grid;
-  if (f_.evenly(i)) {
-    grid.push_back({length, eval(i, length)});
-    return grid;
-  }
   const double c = f_.featureTime();
   std::vector<double> offsets;
   double s = c > 0 ? std::min(c, length) / 16 : length * 1e-4;
@@ -259,12 +213,6 @@ void HistoryScan::Impl::splitDips(int i, std::vector<Sample>& grid) const {
 double HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b) const {
   if (a.v.rate == 0) return a.s;
   if (b.v.rate == 0) return b.s;
-  if (!f_.hasSlopes()) {
-    const auto rate = [&](double s) { return f_.rate({i, s}); };
-    roots::Brent br(a.s, b.s, a.v.rate, b.v.rate);
-    for (int it = 0; it < roots::kMaxIterations && !br.done(f_.tolerance()); ++it) br.step(rate);
-    return br.root();
-  }
   const auto fdf = [&](double s) {
     const PointSample v = eval(i, s);
     return roots::Slope{v.rate, v.rateSlope};
@@ -277,7 +225,7 @@ double HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b
     if (std::isfinite(u) && std::exp(u) > a.s && std::exp(u) < b.s) guess = std::exp(u);
   }
   roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(f_.tolerance()); ++it) n.step(fdf);
+  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
   return n.root();
 }
 
@@ -289,7 +237,7 @@ double HistoryScan::Impl::refineZero(int i, const Sample& a, const Sample& b, do
   if (fb == 0) return b.s;
   const auto f = [&](double s) { return part(eval(i, s)); };
   roots::Brent br(a.s, b.s, fa, fb);
-  for (int it = 0; it < roots::kMaxIterations && !br.done(f_.tolerance()); ++it) br.step(f);
+  for (int it = 0; it < roots::kMaxIterations && !br.done(kOffset); ++it) br.step(f);
   return br.root();
 }
 
@@ -302,7 +250,6 @@ void HistoryScan::Impl::scan(int i, double length) {
     if (!fastestHeating_ || st.rate > fastestHeating_->rate) fastestHeating_ = st;
     if (!fastestCooling_ || st.rate < fastestCooling_->rate) fastestCooling_ = st;
     if (!steepestGradient_ || st.gradient < steepestGradient_->gradient) steepestGradient_ = st;
-    if (!f_.hasSlopes()) sampled_.push_back(st);
   }
   // The extreme of the cubic through two samples' values and slopes.
   const auto cubic = [](const Sample& a, const Sample& b, double va, double da, double vb, double db, bool largest) {
@@ -318,7 +265,7 @@ void HistoryScan::Impl::scan(int i, double length) {
   };
   // At the surface the rate just after a step of the flux is unbounded; its
   // sign there is that of the step, and the grid starts past it.
-  for (std::size_t k = surface_ && !f_.evenly(i) ? 1 : 0; k + 1 < grid.size(); ++k) {
+  for (std::size_t k = surface_ ? 1 : 0; k + 1 < grid.size(); ++k) {
     const Sample &a = grid[k], &b = grid[k + 1];
     if (a.v.rate != 0 && roots::signsDiffer(a.v.rate, b.v.rate)) {
       const double s = refineRateZero(i, a, b);
@@ -397,13 +344,11 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
   // Halley's steps (the rate's slope is at hand: cubic convergence from the
   // guess), kept in the bracket by bisection; done when the step or the
   // residual is down to rounding. The state is the last one evaluated.
-  const roots::Tolerance tol = f_.tolerance();
-  const double residual = f_.hasSlopes() ? kEpsilon : tol.relative;
   double x = guess;
-  PointSample v = f_.riseAndRate({i, x});
+  PointSample v = eval(i, x);
   for (int it = 0; it < roots::kMaxIterations; ++it) {
     const double f = v.rise - rise;
-    if (std::fabs(f) <= 2 * residual * rise) break;
+    if (std::fabs(f) <= 2 * kEpsilon * rise) break;
     (roots::signsDiffer(f, flo) ? hi : lo) = x;
     if (!roots::signsDiffer(f, flo)) flo = f;
     double step = f / v.rate;
@@ -413,13 +358,12 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
     }
     double next = x - step;
     if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
-    if (next == x || hi - lo <= tol.at(x)) break;
-    const bool small = std::fabs(next - x) <= tol.at(x);
+    if (next == x || hi - lo <= kOffset.at(x)) break;
+    const bool small = std::fabs(next - x) <= kOffset.at(x);
     x = next;
-    v = f_.riseAndRate({i, x});
+    v = eval(i, x);
     if (small) break;
   }
-  if (std::isnan(v.gradient) && f_.extremes()) v.gradient = f_.gradient({i, x});
   return HistoryCrossing{up, state({i, x}, v)};
 }
 
@@ -441,8 +385,7 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossingAfter(const Turn& last
 
 void HistoryScan::Impl::run() {
   const int n = f_.intervals();
-  const double settle = f_.settleLag();
-  for (int i = 0; i < n; ++i) scan(i, i + 1 < n ? f_.length(i) : settle);
+  for (int i = 0; i < n; ++i) scan(i, f_.length(i));
 
   HistoryPoint& p = point_;
   const Turn& last = turns_.back();
@@ -479,11 +422,7 @@ void HistoryScan::Impl::run() {
     }
   }
 
-  if (!surface_ && f_.extremes() && !f_.hasSlopes()) {
-    p.maxHeating = refineExtreme(sampled_, -1, true);
-    p.maxCooling = refineExtreme(sampled_, 1, true);
-    p.steepestGradient = refineExtreme(sampled_, 1, false);
-  } else if (!surface_ && f_.extremes()) {
+  if (!surface_) {
     const auto rateSlope = [](const PointSample& v) { return v.rateSlope; };
     const auto gradientRate = [](const PointSample& v) { return v.gradientRate; };
     p.maxHeating = extreme(heating_, *fastestHeating_, true, &FieldState::rate, +rateSlope);
@@ -491,31 +430,6 @@ void HistoryScan::Impl::run() {
     p.steepestGradient = extreme(steepest_, *steepestGradient_, false, &FieldState::gradient, +gradientRate);
   }
 
-}
-
-FieldState HistoryScan::Impl::refineExtreme(std::vector<FieldState> candidates, double sign, bool rate) const {
-  // Brent's minimiser resolves a moment to about 1e-8 of itself, or of the
-  // bracket about it.
-  constexpr double kMoment = 1e-8;
-  std::sort(candidates.begin(), candidates.end(),
-            [](const FieldState& a, const FieldState& b) { return a.seconds < b.seconds; });
-  candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                               [](const FieldState& a, const FieldState& b) { return a.seconds == b.seconds; }),
-                   candidates.end());
-  const auto value = [&](const FieldState& s) { return sign * (rate ? s.rate : s.gradient); };
-  std::size_t k = 0;
-  for (std::size_t n = 1; n < candidates.size(); ++n)
-    if (value(candidates[n]) < value(candidates[k])) k = n;
-  if (k == 0 || k + 1 >= candidates.size()) return candidates[k];
-  // Between the best sample's two neighbours in time, as offsets from its
-  // own interval's start (a field at one point takes any time so).
-  const int i = candidates[k].at.index;
-  const double start = f_.times()[i];
-  const double lo = candidates[k - 1].seconds - start, hi = candidates[k + 1].seconds - start;
-  const auto part = [&](double s) { return sign * (rate ? f_.rate({i, s}) : f_.gradient({i, s})); };
-  const roots::Minimum m = roots::minimise(part, lo, hi, {1e-9 * (hi - lo), kMoment});
-  if (!(m.value < value(candidates[k]))) return candidates[k];
-  return state({i, m.x}, eval(i, m.x));
 }
 
 HistoryLevel HistoryScan::Impl::level(double rise) const {
@@ -535,32 +449,34 @@ HistoryLevel HistoryScan::Impl::level(double rise) const {
   return level;
 }
 
-HistoryScan::HistoryScan(const HistoryField& field) : impl_(std::make_unique<Impl>(field)) {}
-HistoryScan::HistoryScan(const PointField& field, const FieldSearch& how) : impl_(std::make_unique<Impl>(field, how)) {}
+HistoryScan::HistoryScan(const HistoryField& field)
+    : impl_(std::make_unique<Impl>(std::make_unique<HistoryTimeline>(field))) {}
+HistoryScan::HistoryScan(const PointField& field, bool surface, std::vector<double> pulseStarts)
+    : impl_(std::make_unique<Impl>(std::make_unique<PointTimeline>(field, surface, std::move(pulseStarts)))) {}
 HistoryScan::~HistoryScan() = default;
 HistoryScan::HistoryScan(HistoryScan&&) noexcept = default;
 HistoryScan& HistoryScan::operator=(HistoryScan&&) noexcept = default;
 const HistoryPoint& HistoryScan::point() const { return impl_->point(); }
 HistoryLevel HistoryScan::level(double rise) const { return impl_->level(rise); }
 
-HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
-  const HistoryScan scan(field);
+namespace {
+
+HistoryPoint withLevels(const HistoryScan& scan, const std::vector<double>& levelRises) {
   HistoryPoint p = scan.point();
   for (const double rise : levelRises)
     if (rise > 0 && rise < p.peak.rise) p.levels.push_back(scan.level(rise));
   return p;
 }
 
-}  // namespace ph::physics
+}  // namespace
 
-namespace ph::physics {
+HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
+  return withLevels(HistoryScan(field), levelRises);
+}
 
-HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises, const FieldSearch& how) {
-  const HistoryScan scan(field, how);
-  HistoryPoint p = scan.point();
-  for (const double rise : levelRises)
-    if (rise > 0 && rise < p.peak.rise) p.levels.push_back(scan.level(rise));
-  return p;
+HistoryPoint searchField(const PointField& field, bool surface, const std::vector<double>& levelRises,
+                         std::vector<double> pulseStarts) {
+  return withLevels(HistoryScan(field, surface, std::move(pulseStarts)), levelRises);
 }
 
 }  // namespace ph::physics

@@ -59,37 +59,17 @@ struct HistoryPoint {
   std::vector<HistoryLevel> levels;
 };
 
-// How the searches read any field at one point (a spot's, say).
-struct FieldSearch {
-  // The per-pulse figures are taken over the pulses starting at these
-  // times; none: one over the whole range.
-  std::vector<double> pulseStarts;
-  // The point is on the surface, where the rate is unbounded at the steps
-  // of the flux.
-  bool surface = false;
-  // Whether the extreme rates and the steepest gradient are sought (else
-  // they are empty, and the gradient of every state is not computed).
-  bool extremes = true;
-  // Times besides the field's breakpoints that split its range, each
-  // interval after one sampled at its end alone: where a field changes
-  // smoothly, not after a step (a scanned spot passing the point), they
-  // are its grid.
-  std::vector<double> marks;
-  // The depth's own time z²/(4a) for the grid after each breakpoint; 0:
-  // the field's featureTime().
-  double featureTime = 0;
-};
-
 // One depth's field scanned once: its figures, then the crossings of any
 // level asked for later (a threshold's, 800 °C's) without scanning again.
-// The field must outlive the scan. Any field at one point is scanned as a
-// history's is, its range from first() split at its breakpoints and
-// marks; where it has no slopes its extreme rates and steepest gradient
-// are refined from their values alone.
+// The field must outlive the scan.
 class HistoryScan {
  public:
   explicit HistoryScan(const HistoryField& field);
-  HistoryScan(const PointField& field, const FieldSearch& how);
+  // Any other field (a spot's, say), by its first(), breakpoints() and
+  // last(); `surface`: a point of the surface, where the rate is unbounded
+  // at the steps of the power; the pulses' starts (by default first()) for
+  // the per-pulse figures.
+  HistoryScan(const PointField& field, bool surface, std::vector<double> pulseStarts = {});
   ~HistoryScan();
   HistoryScan(HistoryScan&&) noexcept;
   HistoryScan& operator=(HistoryScan&&) noexcept;
@@ -107,6 +87,7 @@ class HistoryScan {
 // levelRises: K above the ambient; those not strictly between 0 and the
 // peak are left out.
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises);
-HistoryPoint searchField(const PointField& field, const std::vector<double>& levelRises, const FieldSearch& how);
+HistoryPoint searchField(const PointField& field, bool surface, const std::vector<double>& levelRises,
+                         std::vector<double> pulseStarts = {});
 
 }  // namespace ph::physics

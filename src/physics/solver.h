@@ -42,6 +42,17 @@ struct SolveRequest {
   bool findSpeed = false;
 };
 
+// The error a numerical answer states: the found figure's (relative, from
+// the estimated error of the depth it meets and that depth's slope in the
+// figure) and the largest estimate of the solution there, against the
+// tolerance.
+struct NumericalStatement {
+  std::optional<double> foundError;  // none: the figure met is not one the solver estimates
+  double estimatedError = 0;
+  double tolerance = 0;
+  bool converged = false;
+};
+
 enum class SolveStatus {
   Solved,
   SurfaceLimitExceeded,   // the solution exists but the surface passes the limit
@@ -110,6 +121,9 @@ struct SolveResult {
   // The base case with the solution's pulse and power density, for the
   // forward answers (when a solution exists).
   std::optional<Case> solved;
+  // A case the numerical solver computes states its error; none for the
+  // exact field.
+  std::optional<NumericalStatement> numerical;
 };
 
 SolveResult solve(const SolveRequest& r);
@@ -155,6 +169,11 @@ struct WindowCell {
   std::optional<answers::CoolingMeasure> coolingAtTargetDepth;
   std::optional<double> t85AtHardenedMs;
   std::optional<double> meltingMarginK;
+  // A numerical cell's largest estimated error (relative), the tolerance
+  // it is held to and whether it meets it; none for the exact field.
+  std::optional<double> estimatedError;
+  double tolerance = 0;
+  bool converged = true;
 };
 
 struct Window {
@@ -169,6 +188,11 @@ struct Window {
   // The base's boiling point, past which a cell's peak is not physical (the
   // field has no evaporation); none when its material has none.
   std::optional<double> boilingC;
+  // The numerical solver's tolerances when it computes the cells (each then
+  // states its estimated error): within the surface limit and past it; none
+  // for the exact field.
+  std::optional<double> tolerance;
+  std::optional<double> pastLimitTolerance;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCell> cells;
   unsigned threadsUsed = 0;
@@ -195,7 +219,12 @@ Window windowGrid(const WindowRequest& r);
 // here. Returns the threads that computed (the caller's among them).
 unsigned streamWindow(const WindowRequest& r, const Window& grid,
                       const std::function<void(std::span<WindowCell> block)>& take);
-// One cell computed on its own, as the window does.
-WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity);
+// One cell computed on its own, as the window does. `previous`, when
+// given, is the cell before it in the window's order, whose figures may
+// speed this one up (a numerical cell past the limit at a lower power
+// density tells the next that it melts too); the figures are the same to
+// their stated error.
+WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity,
+                      const WindowCell* previous = nullptr);
 
 }  // namespace ph::solver

@@ -15,25 +15,11 @@ namespace ph::physics {
 
 namespace {
 
-// How the searches read the field at depth z: after each step of a
-// stationary spot's power on the depth's own time, as the 1-D field; a
-// scanned spot's smooth pass on an even grid from two dwell times before
-// its centre passes to three after, stretched by the time heat takes to
-// reach the point.
-FieldSearch howOf(const Beam& b, double a, double z, bool extremes) {
-  FieldSearch how;
-  how.surface = z == 0;
-  how.extremes = extremes;
-  how.featureTime = z * z / (4 * a);
-  if (!b.isScanning()) {
-    how.pulseStarts = b.history->pulseStarts();
-    return how;
-  }
-  constexpr int kMarks = 16;
-  const double dwell = b.dwell();
-  const double from = -2 * dwell, to = 3 * dwell + 8 * (z * z + b.offset * b.offset) / (4 * a);
-  for (int k = 0; k <= kMarks; ++k) how.marks.push_back(from + (to - from) * k / kMarks);
-  return how;
+// The starts of a stationary spot's pulses, for the per-pulse figures; a
+// scanned spot's pass is one.
+std::vector<double> pulseStartsOf(const Beam& b) {
+  if (b.isScanning()) return {};
+  return b.history->pulseStarts();
 }
 
 }  // namespace
@@ -80,7 +66,7 @@ std::shared_ptr<const PointField> SpotBody::field(double z) const {
 HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) const {
   for (const Searched& s : searched_)
     if (s.z == z && s.rises == levelRises) return s.point;
-  HistoryPoint p = searchField(*field(z), levelRises, howOf(beam_, a_, z, true));
+  HistoryPoint p = searchField(*field(z), z == 0, levelRises, pulseStartsOf(beam_));
   // A case's points, each asked for by the report and again by the outputs.
   if (searched_.size() >= 64) searched_.erase(searched_.begin());
   searched_.push_back({z, levelRises, p});
@@ -91,7 +77,7 @@ const SpotBody::Peaked& SpotBody::peaked(double z) const {
   auto it = cache_.find(z);
   if (it != cache_.end()) return it->second;
   const std::shared_ptr<const PointField> f = field(z);
-  Peaked p{f, std::make_shared<const HistoryScan>(*f, howOf(beam_, a_, z, false)), {}};
+  Peaked p{f, std::make_shared<const HistoryScan>(*f, z == 0, pulseStartsOf(beam_)), {}};
   peakTimes_[z] = p.search->point().peak.seconds;
   // The answers ask for a few dozen depths; a root in depth for many more.
   if (cache_.size() > 256) cache_.clear();

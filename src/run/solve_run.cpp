@@ -175,6 +175,19 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
                                    {"depth", generalText(*r.checkedDepthMm, 7)},
                                    {"deviation", deviation}}));
   }
+  if (r.numerical) {
+    const auto e = [](double v) { return generalText(v, 2); };
+    std::string value;
+    if (r.numerical->foundError) {
+      value = texts::fill(x::kErrorFound, language,
+                          {{"found", e(*r.numerical->foundError)},
+                           {"what", std::string((pulseGiven ? x::kPowerDensity : x::kPulse).of(language))}});
+    }
+    value += texts::fill(x::kErrorSolution, language,
+                         {{"error", e(r.numerical->estimatedError)}, {"tolerance", e(r.numerical->tolerance)}});
+    if (!r.numerical->converged) value += x::kErrorNotMet.of(language);
+    rows.emplace_back(x::kError.of(language), value);
+  }
   if (o.theCase.beam) return spotHead + aligned(rows);
   return s + aligned(rows);
 }

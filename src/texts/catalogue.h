@@ -126,6 +126,10 @@ inline constexpr Text kNumericalNotMet{
     "{tolerance} not met, {nodes} nodes, {steps} steps",
     "численное решение (таблицы свойств, скрытая теплота, потери): оценка погрешности {error}, допуск "
     "{tolerance} не достигнут, {nodes} узлов, {steps} шагов"};
+// ... and beside the tolerance's figures, the estimates of the rates (and
+// gradients, relative) and of the crossing times at the case's points.
+inline constexpr Text kNumericalRates{"; estimated error of the rates {rates}, of the crossing times {crossing} ms",
+                                      "; оценка погрешности скоростей {rates}, моментов пересечения {crossing} мс"};
 // Melting with latent heat, from the solidus to the liquidus.
 inline constexpr Text kRangeMeltsDownTo{
     "Melting from {solidus} °C to {liquidus} °C: fully melted down to {melted} mm, melting begun down to "
@@ -273,6 +277,15 @@ inline constexpr Text kNoCellReaches{"no cell reaches {target} without melting."
 inline constexpr Text kTarget{"{name} {celsius} °C", "{name} {celsius} °C"};
 inline constexpr Text kCooling{", cooling at least {critical} K/s", ", охлаждение не медленнее {critical} К/с"};
 inline constexpr Text kTimeAbove{", at least {time} ms above it", ", не меньше {time} мс выше порога"};
+// A window the numerical solver computed: the largest estimated error of
+// its cells within the surface limit and, where there are any, past it.
+inline constexpr Text kNumerical{" Numerical solution: estimated error at most {error} within the surface limit "
+                                 "(tolerance {tolerance})",
+                                 " Численное решение: оценка погрешности не более {error} в пределах ограничения "
+                                 "поверхности (допуск {tolerance})"};
+inline constexpr Text kNumericalPast{", {error} past it (tolerance {tolerance})",
+                                     ", {error} за его пределами (допуск {tolerance})"};
+inline constexpr Text kNumericalMissed{"; {missed} cells miss their tolerance", "; ячеек вне допуска: {missed}"};
 }  // namespace window
 
 // A sweep's line (--cases): {lines} the lines of the refused rows.
@@ -341,6 +354,13 @@ inline constexpr Text kCheckedHardened{"hardened depth {depth} mm (relative devi
                                        "глубина закалки {depth} мм (относительное отклонение от цели {deviation})"};
 inline constexpr Text kChecked{"{name} reaches {depth} mm (relative deviation from the target {deviation})",
                                "{name} достигает {depth} мм (относительное отклонение от цели {deviation})"};
+// A case the numerical solver computes: the found figure's estimated error
+// (where the figure met has one) and the solution's.
+inline constexpr Text kError{"estimated error", "оценка погрешности"};
+inline constexpr Text kErrorFound{"{found} of the {what} found, ", "{found} для найденной величины ({what}), "};
+inline constexpr Text kErrorSolution{"{error} of the solution (tolerance {tolerance})",
+                                     "{error} для решения (допуск {tolerance})"};
+inline constexpr Text kErrorNotMet{", the tolerance not met", ", допуск не достигнут"};
 // The refusals on standard error; {why}: solveRefusal's reason.
 inline constexpr Text kNoSpotSolution{"pulseheat: --solve: no solution: {why}",
                                       "pulseheat: --solve: нет решения: {why}"};

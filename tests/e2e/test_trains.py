@@ -190,6 +190,20 @@ class Trains(unittest.TestCase):
         with open(self.path("w.csv")) as f:
             self.assertEqual(len(list(csv.DictReader(f))), 9)
 
+    def test_compute_on_the_terminal_gives_the_trains_figures_as_batch_does(self):
+        from test_batch import menu_shown
+        from test_command_line import WithArgs
+        with WithArgs(C45_TRAIN + ["--json", "run.json", "--report", "run.out"]) as t:
+            t.wait_for(menu_shown, what="the menu")
+            t.type("1")
+            self.assertEqual(t.wait_exit(), 0)
+            terminal = json.loads(t.file("run.json"))
+            report = t.file("run.out")
+        batch = self.json_of(*C45_TRAIN)
+        self.assertEqual(terminal["points"], batch["points"])
+        self.assertEqual(terminal["answers"], batch["answers"])
+        self.assertIn(b"Tmax= 2046.", report)
+
 
 if __name__ == "__main__":
     unittest.main()

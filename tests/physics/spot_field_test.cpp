@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "physics/beam.h"
+#include "physics/history_search.h"
 
 namespace ph::physics {
 namespace {
@@ -363,6 +364,80 @@ TEST(SpotField, RateAndGradientAreTheRisesDerivatives) {
       }
     }
   }
+}
+
+// The slopes the searches step with: the rate's own rate and the
+// gradient's, against differences of the rate and the gradient.
+TEST(SpotField, SlopesAreTheRateAndGradientsDerivatives) {
+  const double P = 1000, A = 0.5;
+  std::vector<Beam> beams;
+  const PowerHistory shaped = PowerHistory::fromPoints({{0, 0}, {2e-3, 1}, {4e-3, 1}, {4e-3, 0.5}, {6e-3, 0.5}});
+  for (const Spot& spot : {Spot::disc(1e-3), Spot::gaussian(1e-3), Spot::rectangle(1.5e-3, 0.8e-3)}) {
+    for (const double offset : {0.0, 0.3e-3}) {
+      beams.push_back(Beam::stationary(P, A, spot, shaped, offset));
+      beams.push_back(Beam::scanning(P, A, spot, 0.05, offset));
+    }
+  }
+  for (const Beam& beam : beams) {
+    const SpotField field(beam, kA, kK, 0.1e-3);
+    for (const double t : beam.isScanning() ? std::vector<double>{-5e-3, 0.0, 3e-3, 12e-3}
+                                            : std::vector<double>{1e-3, 3e-3, 5e-3, 9e-3}) {
+      const std::string at = std::string(beam.isScanning() ? "scanning" : "stationary") + " shape " +
+                             std::to_string(int(beam.spot.shape)) + " y " + std::to_string(beam.offset) + " t " +
+                             std::to_string(t);
+      const double h = 1e-7;
+      const PointSample s = field.sample(t), after = field.sample(t + h), before = field.sample(t - h);
+      const double rateSlope = (after.rate - before.rate) / (2 * h);
+      const double gradientRate = (after.gradient - before.gradient) / (2 * h);
+      EXPECT_NEAR(s.rateSlope, rateSlope, 1e-5 * std::abs(rateSlope) + 2e-9 * std::abs(s.rate) / h) << at;
+      EXPECT_NEAR(s.gradientRate, gradientRate, 1e-5 * std::abs(gradientRate) + 2e-9 * std::abs(s.gradient) / h) << at;
+    }
+  }
+}
+
+// The history searches take a spot's field: the disc on its axis, whose
+// peak and crossings the closed form gives by a search of its own (golden
+// sections and bisections in long double), and a scanned Gaussian, whose
+// search starts before the spot arrives.
+TEST(SpotField, HistorySearchesTakeASpotsField) {
+  const double P = 300, A = 0.5, D = 1e-3, tp = 5e-3, z = 0.1e-3;
+  const Beam beam = Beam::stationary(P, A, Spot::disc(D), PowerHistory::rectangle(tp));
+  const L q = beam.centreDensity();
+  auto oracle = [&](L t) { return discStepRise(q, D / 2, z, t) - discStepRise(q, D / 2, z, t - tp); };
+  L lo = tp, hi = 0.1;
+  for (int i = 0; i < 200; ++i) {
+    const L m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    (oracle(m1) < oracle(m2) ? lo : hi) = oracle(m1) < oracle(m2) ? m1 : m2;
+  }
+  const L peakTime = (lo + hi) / 2, peak = oracle(peakTime);
+  const double level = 0.5 * static_cast<double>(peak);
+  auto bisect = [&](L a, L b) {
+    for (int i = 0; i < 200; ++i) {
+      const L m = (a + b) / 2;
+      ((oracle(a) - level) * (oracle(m) - level) <= 0 ? b : a) = m;
+    }
+    return (a + b) / 2;
+  };
+  const SpotField field(beam, kA, kK, z);
+  const HistoryPoint p = searchField(field, false, {level});
+  expectRelative(p.peak.rise, peak, 1e-9, "peak");
+  EXPECT_NEAR(p.peak.seconds, static_cast<double>(peakTime), 1e-5 * static_cast<double>(peakTime));
+  ASSERT_EQ(p.levels.size(), 1u);
+  ASSERT_EQ(p.levels[0].crossings.size(), 2u);
+  expectRelative(p.levels[0].crossings[0].state.seconds, bisect(0, peakTime), 1e-8, "heating");
+  expectRelative(p.levels[0].crossings[1].state.seconds, bisect(peakTime, 1.0), 1e-8, "cooling");
+  ASSERT_TRUE(p.maxHeating && p.maxCooling && p.steepestGradient);
+  EXPECT_GT(p.maxHeating->rate, 0);
+  EXPECT_LT(p.maxCooling->rate, 0);
+
+  const Beam scanned = Beam::scanning(P, A, Spot::gaussian(D), 0.02);
+  const SpotField moving(scanned, kA, kK, z);
+  const HistoryPoint m = searchField(moving, false, {});
+  double best = 0;
+  for (int i = 0; i <= 2000; ++i) best = std::max(best, moving.rise(-0.01 + 0.06 * i / 2000));
+  EXPECT_GE(m.peak.rise, best);
+  EXPECT_LT(m.peak.rise, best * (1 + 1e-6));
+  EXPECT_GT(m.peak.seconds, 0);  // the point peaks after the centre has passed above it
 }
 
 // What the searches rely on: nothing before first(), a monotonic fall
