@@ -27,7 +27,7 @@ constexpr double kSqrtPi = 1.7724538509055160273;
 // overstates the Kronrod rule's error by orders of magnitude, so this
 // leaves kSpotPrecision a wide margin.
 constexpr double kTolerance = 1e-10;
-constexpr unsigned kMaxDepth = 24;
+constexpr double kSlopeTolerance = 1e-8;
 // Where the integrand of a scanned spot is cut off: e^-50 below its bound's
 // largest value, far under the precision even where the bound is loose.
 constexpr double kCut = 50;
@@ -86,51 +86,68 @@ Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
   return k;
 }
 
-bool within(const Parts& error, const Parts& allowed) {
-  for (std::size_t c = 0; c < error.size(); ++c)
-    if (error[c] > allowed[c]) return false;
-  return true;
-}
-
-template <class F>
-Parts refine(const F& f, int part, double a, double b, Parts allowed, unsigned depth) {
-  Parts error{}, l1{};
-  const Parts v = rule(f, part, a, b, error, l1);
-  if (depth == 0 || within(error, allowed)) return v;
-  allowed *= 0.5;
-  const double m = 0.5 * (a + b);
-  Parts sum = refine(f, part, a, m, allowed, depth - 1);
-  sum += refine(f, part, m, b, allowed, depth - 1);
-  return sum;
-}
-
 // The sum of f(part, u) over the pieces, each part to `tolerance` of the
 // integral of its magnitude over all of them together: a piece where the
-// integrand is negligible is not refined for its own sake.
+// integrand is negligible is not refined for its own sake. The piece whose
+// error weighs most against that allowance is halved first; at most
+// kMaxRules rules in all, so that a point where a part of the field is
+// unbounded (the surface's rate as a uniform spot's edge passes above it)
+// costs no more than a bounded effort.
+constexpr int kMaxRules = 400;
+
 template <class F>
 Parts integrate(const std::vector<Piece>& pieces, const F& f, double tolerance = kTolerance) {
-  std::vector<Parts> values(pieces.size()), errors(pieces.size());
-  Parts magnitude{};
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    Parts l1{};
-    values[i] = rule(f, pieces[i].part, pieces[i].a, pieces[i].b, errors[i], l1);
+  struct Done {
+    Piece piece;
+    Parts value, error;
+  };
+  std::vector<Done> done;
+  done.reserve(pieces.size() + 64);
+  Parts magnitude{}, errors{};
+  for (const Piece& p : pieces) {
+    Parts l1{}, error{};
+    const Parts v = rule(f, p.part, p.a, p.b, error, l1);
+    done.push_back({p, v, error});
     magnitude += l1;
+    errors += error;
   }
   Parts allowed = magnitude;
-  allowed *= tolerance / static_cast<double>(std::max<std::size_t>(1, pieces.size()));
-  Parts total{};
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (within(errors[i], allowed)) {
-      total += values[i];
-    } else {
-      const Piece& p = pieces[i];
-      const double m = 0.5 * (p.a + p.b);
-      Parts half = allowed;
-      half *= 0.5;
-      total += refine(f, p.part, p.a, m, half, kMaxDepth);
-      total += refine(f, p.part, m, p.b, half, kMaxDepth);
+  allowed *= tolerance;
+  // The slopes only steer the searches' steps and place the extremes of
+  // the rate and the gradient, whose moments need 1e-6 (their values,
+  // taken where the slope vanishes, keep the full precision).
+  allowed[kRateSlope] *= kSlopeTolerance / kTolerance;
+  allowed[kGradientRate] *= kSlopeTolerance / kTolerance;
+  const auto weight = [&](const Parts& error) {
+    double w = 0;
+    for (std::size_t c = 0; c < error.size(); ++c)
+      if (error[c] > 0) w = std::max(w, allowed[c] > 0 ? error[c] / allowed[c] : std::numeric_limits<double>::infinity());
+    return w;
+  };
+  const auto worst = [&](const Done& x, const Done& y) { return weight(x.error) < weight(y.error); };
+  std::make_heap(done.begin(), done.end(), worst);
+  for (int rules = static_cast<int>(pieces.size()); rules < kMaxRules && !done.empty() && weight(errors) > 1;
+       rules += 2) {
+    std::pop_heap(done.begin(), done.end(), worst);
+    const Done top = done.back();
+    done.pop_back();
+    const double m = 0.5 * (top.piece.a + top.piece.b);
+    if (!(m > top.piece.a && m < top.piece.b)) {  // no room left to halve it
+      done.push_back(top);
+      std::push_heap(done.begin(), done.end(), worst);
+      break;
+    }
+    for (std::size_t c = 0; c < errors.size(); ++c) errors[c] -= top.error[c];
+    for (const auto& [a, b] : {std::pair{top.piece.a, m}, std::pair{m, top.piece.b}}) {
+      Parts l1{}, error{};
+      const Parts v = rule(f, top.piece.part, a, b, error, l1);
+      errors += error;
+      done.push_back({{a, b, top.piece.part}, v, error});
+      std::push_heap(done.begin(), done.end(), worst);
     }
   }
+  Parts total{};
+  for (const Done& d : done) total += d.value;
   return total;
 }
 
@@ -204,21 +221,13 @@ Slopes discFractionSlopes(double r, double R, double s) {
 }
 
 // The part of a one-dimensional Gaussian of variance s/2 centred at d that
-// lies within ±h, with nothing cancelled when it is small; its first and
-// second derivatives in d, and its derivative in s.
+// lies within ±h, with nothing cancelled when it is small, and its
+// derivative in s.
 double band(double d, double h, double s) {
   d = std::abs(d);
   const double root = std::sqrt(s);
   if (d <= h) return 0.5 * (std::erf((h + d) / root) + std::erf((h - d) / root));
   return 0.5 * (std::erfc((d - h) / root) - std::erfc((d + h) / root));
-}
-double bandSlope(double d, double h, double s) {
-  const double p = h + d, m = h - d;
-  return (std::exp(-p * p / s) - std::exp(-m * m / s)) / std::sqrt(kPi * s);
-}
-double bandCurvature(double d, double h, double s) {
-  const double p = h + d, m = h - d;
-  return -2 * (p * std::exp(-p * p / s) + m * std::exp(-m * m / s)) / (s * std::sqrt(kPi * s));
 }
 double bandSpreading(double d, double h, double s) {
   const double p = h + d, m = h - d;
@@ -367,8 +376,10 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
     }
     case SpotShape::rectangle: {
       const double across = band(y, halfWidth, s);
-      return {across * band(x, halfLength, s), -v * across * bandSlope(x, halfLength, s),
-              v * v * across * bandCurvature(x, halfLength, s)};
+      const double p = halfLength + x, m = halfLength - x;
+      const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s), root = std::sqrt(kPi * s);
+      return {across * band(x, halfLength, s), -v * across * (ep - em) / root,
+              -2 * v * v * across * (p * ep + m * em) / (s * root)};
     }
   }
   return {0, 0, 0};
@@ -376,23 +387,18 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
 
 void SpotField::Impl::cut(std::vector<Piece>& out, double u0, double u1, int part) const {
   if (!(u1 > u0)) return;
-  // About each scale the integrand turns from one power of u to another:
-  // pieces doubling in u from a quarter of it to four times, then growing
-  // fourfold, leave every piece smooth on its own length, so that one rule
-  // of 15 points mostly meets the tolerance at once. Below a quarter of
-  // the depth's scale the integrand is below e^-16 of its size there.
-  double cuts[96];
-  int n = 0;
-  for (const double c0 : scales) {
-    for (double c = c0 / 4; c < u1 && n < 94; c *= c < 4 * c0 ? 2 : 4)
-      if (c > u0) cuts[n++] = c;
-  }
-  std::sort(cuts, cuts + n);
+  // Below the depth's scale the integrand falls as exp(-(uz/u)²), and below
+  // the smallest of the spot's it turns from one power of u to another:
+  // pieces growing fourfold in u from a quarter of the smallest scale leave
+  // each smooth on its own length for the adaptive rule, which halves them
+  // where they still are not; by a quarter of the depth's scale the
+  // integrand is down to e^-16 of its size there.
+  const double c0 = scales.empty() ? u1 : scales.front();
   double from = u0;
-  for (int i = 0; i < n; ++i) {
-    if (cuts[i] < 1.4 * from || cuts[i] * 1.2 > u1) continue;
-    out.push_back({from, cuts[i], part});
-    from = cuts[i];
+  for (double c = c0 / 4; c < u1; c *= 4) {
+    if (c < 1.4 * from || c * 1.2 > u1) continue;
+    out.push_back({from, c, part});
+    from = c;
   }
   out.push_back({from, u1, part});
 }
