@@ -4,12 +4,11 @@
 // the steepest gradient), stationary and scanning.
 #include <benchmark/benchmark.h>
 
-#include <boost/math/tools/minima.hpp>
-#include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <vector>
 
 #include "physics/beam.h"
+#include "physics/history_search.h"
 #include "physics/spot_field.h"
 
 namespace ph::physics {
@@ -50,82 +49,33 @@ void BM_SpotEvaluation(benchmark::State& state) {
                                                       : std::vector<double>{1e-3, 5e-3, 8e-3, 40e-3};
   for (auto _ : state) {
     for (const double t : times) {
-      benchmark::DoNotOptimize(field.rise(t));
-      benchmark::DoNotOptimize(field.rate(t));
-      benchmark::DoNotOptimize(field.gradient(t));
+      benchmark::DoNotOptimize(field.sample(t));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(times.size()));
 }
 BENCHMARK(BM_SpotEvaluation)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
-// What the answers of one point ask of its field, by plain bracketing
-// searches: the peak from a coarse scan refined by Brent's minimiser, each
-// level's heating and cooling crossing by TOMS 748 on the rise, the
-// extreme rates and the steepest gradient by Brent again.
-struct PointCount {
-  double peak = 0;
-  int evaluations = 0;
-};
-
-PointCount searchPoint(const PointField& f, double ambient, double firstLevel, double step) {
-  PointCount out;
-  const double t0 = f.first(), t1 = f.last();
-  const int scan = 24;
-  std::vector<double> ts(scan + 1);
-  for (int i = 0; i <= scan; ++i) ts[i] = t0 + (t1 - t0) * i / scan;
-  auto rise = [&](double t) {
-    ++out.evaluations;
-    return f.rise(t);
-  };
-  auto rate = [&](double t) {
-    ++out.evaluations;
-    return f.rate(t);
-  };
-  int best = 0;
-  std::vector<double> rises(scan + 1);
-  for (int i = 0; i <= scan; ++i) {
-    rises[i] = rise(ts[i]);
-    if (rises[i] > rises[best]) best = i;
-  }
-  const double lo = ts[std::max(0, best - 1)], hi = ts[std::min(scan, best + 1)];
-  const auto peak = boost::math::tools::brent_find_minima([&](double t) { return -rise(t); }, lo, hi, 40);
-  out.peak = -peak.second;
-  const double peakTime = peak.first;
-  boost::math::tools::eps_tolerance<double> tol(40);
-  for (double level = firstLevel - ambient; level < out.peak; level += step) {
-    std::uintmax_t it = 60;
-    boost::math::tools::toms748_solve([&](double t) { return rise(t) - level; }, t0, peakTime, tol, it);
-    double after = t1, stride = t1 - t0;
-    while (rise(after) > level) {
-      after += stride;
-      stride *= 2;
-    }
-    it = 60;
-    boost::math::tools::toms748_solve([&](double t) { return rise(t) - level; }, peakTime, after, tol, it);
-  }
-  boost::math::tools::brent_find_minima([&](double t) { return -rate(t); }, t0, peakTime, 40);
-  boost::math::tools::brent_find_minima([&](double t) { return rate(t); }, peakTime, t1, 40);
-  boost::math::tools::brent_find_minima(
-      [&](double t) {
-        ++out.evaluations;
-        return f.gradient(t);
-      },
-      t0, t1, 40);
-  return out;
-}
-
+// One case's searches: at each of 16 depths (the surface, 0.01 µm, then
+// to 0.33 mm) the history searches' peak, per-pulse figures, extreme rates
+// and steepest gradient, and the crossings of the level ladder from 200 °C
+// in steps of 100 K (C45 from 20 °C), as the per-depth table asks.
 void BM_SpotCase(benchmark::State& state) {
   const Beam beam = beamOf(static_cast<int>(state.range(0)));
   state.SetLabel(nameOf(static_cast<int>(state.range(0))));
   std::vector<SpotField> fields;
   for (int j = 0; j < 16; ++j) fields.emplace_back(beam, kA, kK, j == 0 ? 0.0 : j == 1 ? 1e-8 : (j - 1) * 0.33e-3 / 14);
-  int evaluations = 0;
+  std::vector<double> levels;
+  for (double level = 200; level < 3000; level += 100) levels.push_back(level - 20);
+  double surfacePeak = 0;
   for (auto _ : state) {
-    evaluations = 0;
-    for (const auto& f : fields) evaluations += searchPoint(f, 20, 200, 100).evaluations;
+    for (std::size_t j = 0; j < fields.size(); ++j) {
+      const HistoryPoint p = searchField(fields[j], j == 0, levels);
+      if (j == 0) surfacePeak = p.peak.rise + 20;
+      benchmark::DoNotOptimize(p);
+    }
   }
-  state.counters["evaluations"] = evaluations;
+  state.counters["surface_C"] = surfacePeak;
 }
 BENCHMARK(BM_SpotCase)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 

@@ -111,7 +111,11 @@ py::object run(const py::kwargs& keywords) {
 class CaseField {
  public:
   explicit CaseField(const Case& c) : halfSpace_(exactField(c)), ambient_(c.ambient) {
-    if (c.numerical()) numerical_ = numerical::NumericalBody(c).solution().field;
+    if (c.numerical()) {
+      numerical::BodyOptions o;
+      o.wholeCooling = true;
+      numerical_ = numerical::NumericalBody(c, o).solution().field;
+    }
   }
 
   bool exact() const { return !numerical_; }
@@ -326,6 +330,16 @@ py::object solve(const py::kwargs& keywords) {
   d["min_time_above_ms"] = orNone(o.minTimeAboveMs);
   d["cooling_at_target"] = coolingOrNone(r.coolingAtTarget);
   d["time_above_at_target_ms"] = orNone(r.timeAboveAtTargetMs);
+  if (r.numerical) {
+    py::dict n;
+    n["found_error"] = orNone(r.numerical->foundError);
+    n["estimated_error"] = r.numerical->estimatedError;
+    n["tolerance"] = r.numerical->tolerance;
+    n["converged"] = r.numerical->converged;
+    d["numerical"] = n;
+  } else {
+    d["numerical"] = py::none();
+  }
   d["run"] = pythonValue(found);
   return d;
 }
@@ -353,18 +367,19 @@ constexpr std::array<HardeningVerdictFigures, 6> kVerdicts = {
 // none. A verdict is its place in window()'s list of names.
 struct WindowGrids {
   std::size_t cells = 0;
-  std::vector<double> surfacePeak, meltingMargin, hardened, coolingFrom, coolingRate, t85;
+  std::vector<double> surfacePeak, meltingMargin, hardened, coolingFrom, coolingRate, t85, error;
   std::vector<std::vector<double>> reached;
-  std::vector<std::uint8_t> melts, verdict;
+  std::vector<std::uint8_t> melts, verdict, converged;
 
   void size(std::size_t n, std::size_t thresholds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     cells = n;
-    for (auto* v : {&surfacePeak, &meltingMargin, &hardened, &coolingFrom, &coolingRate, &t85}) {
+    for (auto* v : {&surfacePeak, &meltingMargin, &hardened, &coolingFrom, &coolingRate, &t85, &error}) {
       v->assign(n, nan);
     }
     reached.assign(thresholds, std::vector<double>(n, nan));
     melts.assign(n, 0);
+    converged.assign(n, 1);
     verdict.assign(n, 0);
   }
   void put(std::size_t i, const WindowCellFigures& c) {
@@ -378,6 +393,8 @@ struct WindowGrids {
       coolingRate[i] = c.coolingAtThresholdDepth->rateKs;
     }
     t85[i] = c.t85Ms.value_or(nan);
+    error[i] = c.estimatedError.value_or(nan);
+    converged[i] = c.converged ? 1 : 0;
     for (std::size_t k = 0; k < reached.size() && k < c.depthReachedMm.size(); ++k) {
       reached[k][i] = c.depthReachedMm[k].value_or(nan);
     }
@@ -443,6 +460,8 @@ py::object window(py::kwargs keywords) {
   d["cooling_from_C"] = adopt(std::move(g.coolingFrom), shape);
   d["mean_cooling_rate_K_s"] = adopt(std::move(g.coolingRate), shape);
   d["t8_5_ms"] = adopt(std::move(g.t85), shape);
+  d["estimated_error"] = adopt(std::move(g.error), shape);
+  d["converged"] = adopt(std::move(g.converged), shape).attr("astype")(numpy.attr("bool_"));
   d["depth_reached_mm"] = reached;
   d["thresholds"] = thresholds;
   d["target_threshold"] = m.targetThreshold;
@@ -451,6 +470,8 @@ py::object window(py::kwargs keywords) {
   d["min_time_above_ms"] = orNone(w.minTimeAboveMs);
   d["surface_limit_C"] = w.surfaceLimitC;
   d["boiling_C"] = orNone(w.boilingC);
+  d["tolerance"] = orNone(w.tolerance);
+  d["past_limit_tolerance"] = orNone(w.pastLimitTolerance);
   d["threads_used"] = w.threadsUsed;
   return d;
 }
@@ -591,7 +612,10 @@ surface_peak_C, surface_limit_C, margin_K (the limit less the surface peak),
 checked_depth_mm and depth_error (the forward check), critical_rate_K_s,
 min_time_above_ms, cooling_at_target (from_C, time_ms, mean_rate_K_s: from
 min(800 °C, the peak) to 500 °C at the target depth), time_above_at_target_ms,
-and run (run()'s result for the found case). A target no pulse meets within
+numerical (None for the exact field; for a real material found_error, the
+found figure's estimated relative error, estimated_error, tolerance and
+converged of its solution), and run (run()'s result for the found case). A
+target no pulse meets within
 the limit, or one that cools too slowly, raises ValueError with the command
 line's line, which gives the nearest feasible figures.
 
@@ -624,7 +648,10 @@ the target threshold reaches), t8_5_ms (at the hardened depth),
 depth_reached_mm (a dict of one grid per threshold), and thresholds,
 target_threshold, target_temperature_C, critical_rate_K_s,
 min_time_above_ms, surface_limit_C, boiling_C (past which a cell's figures
-are not physical; None when the material has none), threads_used.
+are not physical; None when the material has none), threads_used. A real
+material's cells state their error: estimated_error (NaN for the exact
+field) and converged (bool) per cell, tolerance within the surface limit and
+past_limit_tolerance beyond it (None for the exact field).
 
 >>> w = pulseheat.window(material="c45", window_pulse=(1, 100, 40),
 ...                      window_power_density=(1e3, 1e5, 40))

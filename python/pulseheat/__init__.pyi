@@ -30,6 +30,12 @@ class Cooling(TypedDict):
     time_ms: float
     mean_rate_K_s: float
 
+class Numerical(TypedDict):
+    found_error: float | None
+    estimated_error: float
+    tolerance: float
+    converged: bool
+
 class Solution(TypedDict):
     solved_for: str
     target_threshold: str
@@ -46,6 +52,7 @@ class Solution(TypedDict):
     min_time_above_ms: float | None
     cooling_at_target: Cooling | None
     time_above_at_target_ms: float | None
+    numerical: Numerical | None
     run: dict[str, Any]
 
 class Window(TypedDict):
@@ -59,6 +66,8 @@ class Window(TypedDict):
     cooling_from_C: npt.NDArray[np.float64]
     mean_cooling_rate_K_s: npt.NDArray[np.float64]
     t8_5_ms: npt.NDArray[np.float64]
+    estimated_error: npt.NDArray[np.float64]
+    converged: npt.NDArray[np.bool_]
     depth_reached_mm: dict[str, npt.NDArray[np.float64]]
     thresholds: list[dict[str, Any]]
     target_threshold: str
@@ -67,6 +76,8 @@ class Window(TypedDict):
     min_time_above_ms: float | None
     surface_limit_C: float
     boiling_C: float | None
+    tolerance: float | None
+    past_limit_tolerance: float | None
     threads_used: int
 
 def run(

@@ -12,6 +12,7 @@
 #include "physics/exact_solution.h"
 #include "physics/history_case.h"
 #include "physics/numerical_body.h"
+#include "physics/spot_case.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -119,6 +120,8 @@ class CaseField {
   explicit CaseField(const Case& c) {
     if (c.numerical()) {
       body_ = numerical::bodyOf(c);
+    } else if (c.beam) {
+      spot_ = physics::spotBodyOf(c);
     } else if (!c.singlePulse()) {
       history_ = physics::historyCaseOf(c);
     } else {
@@ -126,6 +129,7 @@ class CaseField {
     }
   }
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
+    if (spot_) return physics::pointAt(*spot_, firstLevel, levelStep, z);
     if (history_) return history_->pointResult(z);
     return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
   }
@@ -134,6 +138,7 @@ class CaseField {
 
  private:
   std::shared_ptr<const numerical::NumericalBody> body_;
+  std::shared_ptr<const physics::SpotBody> spot_;
   std::shared_ptr<const physics::HistoryCase> history_;
   std::optional<exact::HalfSpace> half_;
 };
@@ -375,10 +380,43 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
   if (f.inputCase.numerical()) {
     const auto body = numerical::bodyOf(f.inputCase);
     const physics::NumericalSolution& n = body->solution();
-    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->surfaceRise(), n.estimatedError,
-                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps};
+    f.numerical = NumericalFigures{body->flux(), f.inputCase.ambient + body->pulseSurfaceRise(), n.estimatedError,
+                                   std::min(1e-4, f.inputCase.error), n.converged, n.level, n.nodes, n.steps,
+                                   std::nullopt, std::nullopt};
+    if (n.estimated) {
+      f.numerical->rateError = n.rateError;
+      f.numerical->crossingErrorMs = n.crossingError * 1e3;
+    }
+    if (!f.inputCase.singlePulse()) {
+      HistoryFigures history;
+      history.surfacePeakC = f.inputCase.ambient + body->surfaceRise();
+      history.pulseSurfacePeakC = f.inputCase.ambient + body->pulseSurfaceRise();
+      history.durationMs = body->history().duration() * 1e3;
+      history.energyJcm2 = body->flux() * body->history().energy() * 1e-4;
+      if (f.inputCase.thicknessMm) history.plateLimitC = f.inputCase.ambient + n.limit;
+      f.history = history;
+    }
   }
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
+  if (const auto& beam = f.inputCase.beam) {
+    const auto body = physics::spotBodyOf(f.inputCase);
+    SpotFigures spot;
+    spot.absorbedPowerW = body->beam().absorbedPower();
+    spot.centrePowerDensityWcm2 = body->flux() * 1e-4;
+    if (beam->scanning()) spot.dwellMs = beam->dwellMs();
+    spot.surfacePeakC = f.inputCase.ambient + body->surfaceRise();
+    if (const auto& d = a.oneDimensional) {
+      OneDimensionalFigures one;
+      one.modelSurfacePeakC = d->modelSurfacePeakC;
+      one.spotSurfacePeakC = d->spotSurfacePeakC;
+      one.riseRatio = d->riseRatio;
+      for (const auto& t : d->thresholds) one.thresholds.push_back({t.name, t.celsius, t.spotMm, t.modelMm});
+      one.largestDifference = d->largestDifference;
+      one.off = d->off();
+      spot.oneDimensional = one;
+    }
+    f.spot = spot;
+  }
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
     out.name = t.name;
@@ -418,6 +456,8 @@ WindowCellFigures windowCellFiguresOf(const solver::WindowCell& c) {
   cell.coolingAtThresholdDepth = coolingFiguresOf(c.coolingAtTargetDepth);
   cell.t85Ms = c.t85AtHardenedMs;
   cell.meltingMarginK = c.meltingMarginK;
+  cell.estimatedError = c.estimatedError;
+  cell.converged = c.converged;
   return cell;
 }
 
@@ -435,6 +475,8 @@ WindowFigures windowFiguresOf(const solver::Window& w, const std::string& target
   f.surfaceLimitC = w.surfaceLimitC.value_or(0);
   f.threadsUsed = w.threadsUsed;
   f.boilingC = w.boilingC;
+  f.tolerance = w.tolerance;
+  f.pastLimitTolerance = w.pastLimitTolerance;
   f.tally.boilingC = w.boilingC;
   f.cells.reserve(w.cells.size());
   for (const solver::WindowCell& c : w.cells) {
@@ -461,6 +503,32 @@ void addCurves(RunFigures& f, const Body& h) {
     const double mm = last * i / (kDepths - 1);
     f.peakProfile.depthMm.push_back(mm);
     f.peakProfile.peakC.push_back(c.ambient + h.peakRise(mm * 1.0e-3));
+  }
+}
+
+// A spot's cycles: a stationary spot's as a pulse's (a train's on its
+// linear axis), a scanned one's on a linear axis about the moment its
+// centre passes; the peak over depth tracked from depth to depth.
+void addSpotCurves(RunFigures& f, const physics::SpotBody& h) {
+  const Case& c = f.inputCase;
+  const auto rise = [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); };
+  if (c.beam->scanning()) {
+    const double dwell = c.beam->dwellMs();
+    double latest = dwell;
+    for (const PointFigures& p : f.points) latest = std::max(latest, p.timeOfMaxMs);
+    f.cycles = sampleScanCycles(f.points, -2 * dwell, std::max(8 * dwell, 4 * latest), c.ambient, rise);
+  } else if (c.pulses > 1) {
+    f.cycles = sampleTrainCycles(f.points, c.pulseMs, c.periodMs.value_or(c.pulseMs), c.pulses, c.ambient, rise);
+  } else {
+    f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient, rise);
+  }
+  constexpr int kDepths = 201;
+  f.peakProfile = {};
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
+  for (int i = 0; i < kDepths; ++i) {
+    const double mm = last * i / (kDepths - 1);
+    f.peakProfile.depthMm.push_back(mm);
+    f.peakProfile.peakC.push_back(c.ambient + h.trackedPeakRise(mm * 1.0e-3));
   }
 }
 
@@ -506,7 +574,9 @@ void addHistoryCurves(RunFigures& f, const physics::HistoryCase& h) {
 }  // namespace
 
 void addPlotCurves(RunFigures& f) {
-  if (!f.inputCase.numerical() && !f.inputCase.singlePulse()) {
+  if (f.inputCase.beam) {
+    addSpotCurves(f, *physics::spotBodyOf(f.inputCase));
+  } else if (!f.inputCase.numerical() && !f.inputCase.singlePulse()) {
     addHistoryCurves(f, *physics::historyCaseOf(f.inputCase));
   } else if (f.inputCase.numerical()) {
     addCurves(f, *numerical::bodyOf(f.inputCase));

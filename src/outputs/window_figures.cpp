@@ -13,6 +13,11 @@ void WindowTally::add(const WindowCellFigures& k) {
     deepestPulseMs = k.pulseMs;
     deepestPowerDensityWcm2 = k.powerDensityWcm2;
   }
+  if (k.estimatedError) {
+    auto& worst = k.melts ? worstErrorPast : worstErrorWithin;
+    worst = std::max(worst.value_or(0.0), *k.estimatedError);
+    if (!k.converged) ++missed;
+  }
 }
 
 void WindowMap::resize() {

@@ -30,6 +30,10 @@ struct WindowCellFigures {
   std::optional<CoolingFigures> coolingAtThresholdDepth;
   std::optional<double> t85Ms;
   std::optional<double> meltingMarginK;
+  // A numerical cell's largest estimated error (relative) and whether it
+  // meets its tolerance; none for the exact field.
+  std::optional<double> estimatedError;
+  bool converged = true;
 };
 
 // What a window's line says of its cells, gathered as they come.
@@ -45,6 +49,10 @@ struct WindowTally {
   std::optional<double> deepestMm;
   double deepestPulseMs = 0;
   double deepestPowerDensityWcm2 = 0;
+  // Of numerical cells: the largest estimated error within the surface
+  // limit and past it, and the cells that miss their tolerance.
+  std::optional<double> worstErrorWithin, worstErrorPast;
+  std::size_t missed = 0;
 
   void add(const WindowCellFigures& cell);
 };
@@ -63,6 +71,10 @@ struct WindowFigures {
   // The material's boiling point, past which a cell's figures are not
   // physical (the model has no evaporation); none when it has none.
   std::optional<double> boilingC;
+  // The numerical solver's tolerances of the cells within the surface limit
+  // and past it; none for the exact field.
+  std::optional<double> tolerance;
+  std::optional<double> pastLimitTolerance;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j];
   // empty when the run handed its cells on as they came.
   std::vector<WindowCellFigures> cells;

@@ -128,8 +128,8 @@ class HalfSpace {
 // With w = m·(1 + e·u), u in [-1, 1], m = (1/s + 1/t)/2 and e = to/(s + t),
 // that is
 //   sqrt(a/pi)·e/sqrt(m)·exp(-c·m)·∫ (1 + e·u)^(-3/2)·exp(-v·u) du,  v = c·m·e,
-// and where HalfSpace takes it (s >= to and c·to <= s²) v = c·to/(2·s·t)
-// < 1/2 and e <= 1/3: the last integral is a short power series in v whose
+// and where it is taken (s >= to and c·to <= s²) v = c·to/(2·s·t) < 1/2
+// and e <= 1/3: the last integral is a short power series in v whose
 // coefficients, the moments of (1 + e·u)^(-3/2), depend on the moment
 // alone. A depth then costs one exp and a polynomial, and nothing cancels:
 // the terms after the first add up to less than a tenth of it.
@@ -145,9 +145,13 @@ class LateRise {
   std::array<double, 15> coefficient_{};
 };
 
-// The rise at many depths at one moment, HalfSpace::rise(z, m) to the bit,
-// with what depends on the moment alone (the steps' square roots, the late
-// series' coefficients) worked out once: for maps of the field.
+// The rise at many depths at one moment, with what depends on the moment
+// alone (the steps' square roots, the late series' coefficients) worked out
+// once: for maps of the field. HalfSpace::rise(z, m) to the bit, except from
+// one to four pulse lengths after the pulse: there the series, built once
+// here, is cheaper than the two steps' difference, which HalfSpace::rise
+// keeps (it would build the series at each call); the two agree within the
+// difference's rounding (up to 3 bits).
 class RiseAtMoment {
  public:
   RiseAtMoment(const HalfSpace& h, Moment m);

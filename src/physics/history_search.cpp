@@ -32,11 +32,87 @@ struct Turn {
   PointSample v;
 };
 
+// What the searches read of a field: its intervals between breakpoints
+// and the field at a moment of one of them.
+class Timeline {
+ public:
+  virtual ~Timeline() = default;
+  virtual PointSample at(Instant at) const = 0;
+  virtual double seconds(Instant at) const = 0;
+  virtual double between(Instant earlier, Instant later) const = 0;
+  virtual int intervals() const = 0;
+  virtual double length(int index) const = 0;  // the last: the lag after which the field only relaxes
+  virtual const std::vector<double>& times() const = 0;
+  virtual const std::vector<double>& pulseStarts() const = 0;
+  virtual double limit() const = 0;
+  virtual double featureTime() const = 0;
+  virtual bool surface() const = 0;
+};
+
+// A history's field holds its moments as offsets after its breakpoints.
+class HistoryTimeline final : public Timeline {
+ public:
+  explicit HistoryTimeline(const HistoryField& f) : f_(f) {}
+  PointSample at(Instant at) const override { return f_.at(at); }
+  double seconds(Instant at) const override { return f_.seconds(at); }
+  double between(Instant earlier, Instant later) const override { return f_.between(earlier, later); }
+  int intervals() const override { return f_.intervals(); }
+  double length(int index) const override {
+    return index + 1 < f_.intervals() ? f_.length(index) : f_.kernel().settleLag();
+  }
+  const std::vector<double>& times() const override { return f_.times(); }
+  const std::vector<double>& pulseStarts() const override { return f_.history().pulseStarts(); }
+  double limit() const override { return f_.limit(); }
+  double featureTime() const override { return f_.featureTime(); }
+  bool surface() const override { return f_.kernel().depth() == 0; }
+
+ private:
+  const HistoryField& f_;
+};
+
+// Any other field, by its times: from first() over its breakpoints to
+// last(), after which it only relaxes.
+class PointTimeline final : public Timeline {
+ public:
+  PointTimeline(const PointField& f, bool surface, std::vector<double> pulseStarts)
+      : f_(f), surface_(surface), starts_(std::move(pulseStarts)) {
+    times_.push_back(f.first());
+    for (const double t : f.breakpoints())
+      if (t > times_.back() && t < f.last()) times_.push_back(t);
+    settle_ = std::max(f.last() - times_.back(), 0.0);
+    if (starts_.empty()) starts_.push_back(times_.front());
+  }
+  PointSample at(Instant at) const override { return f_.sample(seconds(at)); }
+  double seconds(Instant at) const override { return times_[static_cast<std::size_t>(at.index)] + at.offset; }
+  double between(Instant earlier, Instant later) const override {
+    if (earlier.index == later.index) return later.offset - earlier.offset;
+    return seconds(later) - seconds(earlier);
+  }
+  int intervals() const override { return static_cast<int>(times_.size()); }
+  double length(int index) const override {
+    const auto i = static_cast<std::size_t>(index);
+    return i + 1 < times_.size() ? times_[i + 1] - times_[i] : settle_;
+  }
+  const std::vector<double>& times() const override { return times_; }
+  const std::vector<double>& pulseStarts() const override { return starts_; }
+  double limit() const override { return f_.limit(); }
+  double featureTime() const override { return f_.featureTime(); }
+  bool surface() const override { return surface_; }
+
+ private:
+  const PointField& f_;
+  bool surface_;
+  std::vector<double> starts_, times_;
+  double settle_ = 0;
+};
+
 }  // namespace
 
 class HistoryScan::Impl {
  public:
-  explicit Impl(const HistoryField& f) : f_(f), surface_(f.kernel().depth() == 0) { run(); }
+  explicit Impl(std::unique_ptr<Timeline> f) : timeline_(std::move(f)), f_(*timeline_), surface_(f_.surface()) {
+    run();
+  }
 
   const HistoryPoint& point() const { return point_; }
   HistoryLevel level(double rise) const;
@@ -68,7 +144,8 @@ class HistoryScan::Impl {
 
   void run();
 
-  const HistoryField& f_;
+  std::unique_ptr<Timeline> timeline_;
+  const Timeline& f_;
   bool surface_;
   HistoryPoint point_;
   std::vector<Extreme> heating_, cooling_, steepest_;
@@ -325,8 +402,7 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossingAfter(const Turn& last
 
 void HistoryScan::Impl::run() {
   const int n = f_.intervals();
-  const double settle = f_.kernel().settleLag();
-  for (int i = 0; i < n; ++i) scan(i, i + 1 < n ? f_.length(i) : settle);
+  for (int i = 0; i < n; ++i) scan(i, f_.length(i));
 
   HistoryPoint& p = point_;
   const Turn& last = turns_.back();
@@ -342,7 +418,7 @@ void HistoryScan::Impl::run() {
   }
 
   // Per pulse: the pulses' starts are breakpoints.
-  const auto& starts = f_.history().pulseStarts();
+  const auto& starts = f_.pulseStarts();
   const auto& times = f_.times();
   std::vector<int> first;
   for (const double s : starts)
@@ -395,19 +471,34 @@ HistoryLevel HistoryScan::Impl::level(double rise) const {
   return level;
 }
 
-HistoryScan::HistoryScan(const HistoryField& field) : impl_(std::make_unique<Impl>(field)) {}
+HistoryScan::HistoryScan(const HistoryField& field)
+    : impl_(std::make_unique<Impl>(std::make_unique<HistoryTimeline>(field))) {}
+HistoryScan::HistoryScan(const PointField& field, bool surface, std::vector<double> pulseStarts)
+    : impl_(std::make_unique<Impl>(std::make_unique<PointTimeline>(field, surface, std::move(pulseStarts)))) {}
 HistoryScan::~HistoryScan() = default;
 HistoryScan::HistoryScan(HistoryScan&&) noexcept = default;
 HistoryScan& HistoryScan::operator=(HistoryScan&&) noexcept = default;
 const HistoryPoint& HistoryScan::point() const { return impl_->point(); }
 HistoryLevel HistoryScan::level(double rise) const { return impl_->level(rise); }
 
-HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
-  const HistoryScan scan(field);
+namespace {
+
+HistoryPoint withLevels(const HistoryScan& scan, const std::vector<double>& levelRises) {
   HistoryPoint p = scan.point();
   for (const double rise : levelRises)
     if (rise > 0 && rise < p.peak.rise) p.levels.push_back(scan.level(rise));
   return p;
+}
+
+}  // namespace
+
+HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises) {
+  return withLevels(HistoryScan(field), levelRises);
+}
+
+HistoryPoint searchField(const PointField& field, bool surface, const std::vector<double>& levelRises,
+                         std::vector<double> pulseStarts) {
+  return withLevels(HistoryScan(field, surface, std::move(pulseStarts)), levelRises);
 }
 
 }  // namespace ph::physics

@@ -65,6 +65,11 @@ struct HistoryPoint {
 class HistoryScan {
  public:
   explicit HistoryScan(const HistoryField& field);
+  // Any other field (a spot's, say), by its first(), breakpoints() and
+  // last(); `surface`: a point of the surface, where the rate is unbounded
+  // at the steps of the power; the pulses' starts (by default first()) for
+  // the per-pulse figures.
+  HistoryScan(const PointField& field, bool surface, std::vector<double> pulseStarts = {});
   ~HistoryScan();
   HistoryScan(HistoryScan&&) noexcept;
   HistoryScan& operator=(HistoryScan&&) noexcept;
@@ -82,5 +87,7 @@ class HistoryScan {
 // levelRises: K above the ambient; those not strictly between 0 and the
 // peak are left out.
 HistoryPoint searchHistory(const HistoryField& field, const std::vector<double>& levelRises);
+HistoryPoint searchField(const PointField& field, bool surface, const std::vector<double>& levelRises,
+                         std::vector<double> pulseStarts = {});
 
 }  // namespace ph::physics

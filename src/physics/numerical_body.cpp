@@ -4,54 +4,131 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "physics/case_field.h"
+
 namespace ph::numerical {
+
+double toleranceOf(const Case& c) { return std::min(1e-4, c.error); }
 
 namespace {
 
-physics::NumericalCase caseOf(const Case& c, double flux) {
+// The case to solve at a flux: its whole history, or one pulse of it.
+physics::NumericalCase caseOf(const Case& c, double flux, const BodyOptions& o, bool onePulse = false) {
   physics::NumericalCase n;
   n.material = c.thermalMaterial();
-  n.history = physics::PowerHistory::rectangle(c.pulseSeconds());
+  n.history = onePulse ? physics::pulseHistory(c) : physics::powerHistory(c);
+  n.thickness = physics::thicknessMetres(c);
   n.flux = flux;
   n.initial = c.ambient;
-  n.depths = exact::pointDepths(c);
+  n.depths = o.depths ? *o.depths : exact::pointDepths(c);
   for (const Threshold& t : c.thresholds)
     if (t.celsius > c.ambient) n.thresholds.push_back(t.celsius);
-  n.tolerance = std::min(1e-4, c.error);
+  n.tolerance = toleranceOf(c);
+  // The levels whose crossings the answers and the report's points read,
+  // so that the solver estimates their times: the ladder (to twice the
+  // constant properties' surface peak), the thresholds, 500 and 800 °C.
+  if (!o.quick && o.levelCrossings) {
+    const double top = c.ambient + 2 * std::abs(c.surfaceRise());
+    for (int m = 0; m < 200 && c.firstLevel + m * c.levelStep < top; ++m) n.levels.push_back(c.firstLevel + m * c.levelStep);
+    for (const Threshold& t : c.thresholds) n.levels.push_back(t.celsius);
+    n.levels.push_back(500);
+    n.levels.push_back(800);
+    std::sort(n.levels.begin(), n.levels.end());
+    n.levels.erase(std::unique(n.levels.begin(), n.levels.end()), n.levels.end());
+  }
+  n.pastSurface = o.pastSurface;
+  // After the pulse the surface is the hottest point of a half-space: once
+  // it is a quarter of the way from the ambient to the lowest level wanted,
+  // every crossing wanted lies behind. The cooling to 1 % of the peak rise
+  // adds a third of the steps and nothing the answers read.
+  double lowest = 500;
+  if (o.lowestLevel) {
+    lowest = *o.lowestLevel;
+  } else {
+    lowest = std::min(lowest, c.firstLevel);
+    for (const Threshold& t : c.thresholds)
+      if (t.celsius > c.ambient) lowest = std::min(lowest, t.celsius);
+  }
+  // Never longer than the default run (1 % of the constant properties' peak
+  // rise, close enough).
+  if (!o.wholeCooling && lowest > c.ambient && !n.thickness)
+    n.settleRise = std::max(0.25 * (lowest - c.ambient), 0.01 * std::abs(c.surfaceRise()));
   return n;
 }
 
 }  // namespace
 
-NumericalBody::NumericalBody(const Case& c)
-    : a_(c.diffusivity()), k_(c.conductivity), to_(c.pulseSeconds()), To_(c.ambient) {
+NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
+    : history_(physics::powerHistory(c)), thickness_(physics::thicknessMetres(c)), a_(c.diffusivity()), k_(c.conductivity), to_(c.pulseSeconds()),
+      To_(c.ambient) {
+  physics::SolverOptions options;
+  if (o.quick) options.levels = 1;
+  const auto solve = [&](double flux) { return physics::solveNumerically(caseOf(c, flux, o), options); };
   if (c.powerDensity) {
     flux_ = c.flux();
-    solution_ = physics::solveNumerically(caseOf(c, flux_));
+    solution_ = solve(flux_);
     return;
   }
-  // The surface peak rises with the flux, nearly in proportion: secant
-  // steps from the constant properties' flux, to far below the solver's
-  // own error.
+  // The surface peak of one pulse rises with the flux, nearly in
+  // proportion: secant steps from the constant properties' flux, to a part
+  // in 10^9 where the solution is smooth enough, far below the solver's own
+  // error in any case; a train is then solved whole.
+  const bool train = c.pulses > 1;
+  const auto solveOne = [&](double flux) {
+    return physics::solveNumerically(caseOf(c, flux, o, true), options);
+  };
   const double target = c.surfaceRise();
   double q0 = c.flux();
-  physics::NumericalSolution s0 = physics::solveNumerically(caseOf(c, q0));
+  physics::NumericalSolution s0 = solveOne(q0);
   double r0 = s0.depths.front().peakRise.value;
   double q1 = q0 * target / r0;
-  physics::NumericalSolution s1 = physics::solveNumerically(caseOf(c, q1));
+  physics::NumericalSolution s1 = solveOne(q1);
   double r1 = s1.depths.front().peakRise.value;
-  for (int i = 0; i < 12 && std::abs(r1 - target) > 1e-7 * target; ++i) {
+  for (int i = 0; i < 12 && std::abs(r1 - target) > 1e-9 * target; ++i) {
+    // A solution is not smooth in the flux to better than about 1e-6 (its
+    // adaptive steps change with it): within that, a step that gained less
+    // than a factor of ten has met the noise.
+    if (std::abs(r1 - target) <= 1e-6 * target && std::abs(r1 - target) * 10 > std::abs(r0 - target)) break;
     const double q2 = r1 != r0 ? q1 + (target - r1) * (q1 - q0) / (r1 - r0) : q1 * target / r1;
     q0 = q1, r0 = r1;
     q1 = q2 > 0 ? q2 : 0.5 * q1;
-    s1 = physics::solveNumerically(caseOf(c, q1));
+    s1 = solveOne(q1);
     r1 = s1.depths.front().peakRise.value;
   }
   flux_ = q1;
-  solution_ = std::move(s1);
+  solution_ = train ? solve(q1) : std::move(s1);
 }
 
 double NumericalBody::surfaceRise() const { return solution_.depths.front().peakRise.value; }
+
+double NumericalBody::pulseSurfaceRise() const {
+  const auto& starts = history_.pulseStarts();
+  if (starts.size() < 2) return surfaceRise();
+  // The surface's field before the second pulse: scanned between the
+  // breakpoints (a rectangle peaks at its end, one of them), the best
+  // interval refined by golden sections.
+  const physics::PointField& f = *solution_.depths.front().field;
+  const double end = starts[1];
+  std::vector<double> t;
+  for (const double b : history_.times())
+    if (b < end) t.push_back(b);
+  for (int i = 0; i <= 400; ++i) t.push_back(end * i / 400);
+  std::sort(t.begin(), t.end());
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < t.size(); ++i)
+    if (f.rise(t[i]) > f.rise(t[best])) best = i;
+  double a = t[best > 0 ? best - 1 : 0], b = t[std::min(best + 1, t.size() - 1)];
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double x1 = b - g * (b - a), x2 = a + g * (b - a), f1 = f.rise(x1), f2 = f.rise(x2);
+  for (int i = 0; i < 100 && b - a > 1e-12 * end; ++i) {
+    if (f1 >= f2) {
+      b = x2, x2 = x1, f2 = f1, x1 = b - g * (b - a), f1 = f.rise(x1);
+    } else {
+      a = x1, x1 = x2, f1 = f2, x2 = a + g * (b - a), f2 = f.rise(x2);
+    }
+  }
+  return std::max({f.rise(t[best]), f1, f2});
+}
 
 exact::Moment NumericalBody::at(double seconds) const {
   return seconds <= to_ ? exact::Moment::during(seconds) : exact::Moment::after(seconds - to_);
@@ -82,21 +159,100 @@ exact::State NumericalBody::state(double z, exact::Moment m) const {
   return {m, t, To_ + f.rise(t), f.rate(t), f.gradient(t)};
 }
 
-exact::Moment NumericalBody::peakMoment(double z) const { return at(depth(z).peakSeconds.value); }
-double NumericalBody::peakRise(double z) const { return depth(z).peakRise.value; }
+bool NumericalBody::peakIsLimit(const physics::DepthResult& d) const {
+  return solution_.limit > 0 && d.peakSeconds.value >= solution_.endSeconds &&
+         d.peakRise.value < solution_.limit;
+}
+
+exact::Moment NumericalBody::peakMoment(double z) const {
+  const physics::DepthResult& d = depth(z);
+  if (peakIsLimit(d)) return exact::Moment::after(HUGE_VAL);
+  return at(d.peakSeconds.value);
+}
+double NumericalBody::peakRise(double z) const {
+  const physics::DepthResult& d = depth(z);
+  return peakIsLimit(d) ? solution_.limit : d.peakRise.value;
+}
+
+physics::LevelCrossings NumericalBody::crossings(double z, double celsius) const {
+  // An asked depth has its levels' crossings from the solve already.
+  const physics::DepthResult& d = depth(z);
+  for (const physics::LevelCrossings& l : d.crossings)
+    if (l.celsius == celsius) return l;
+  return physics::crossingsOf(d, {celsius}).front();
+}
+
+answers::ThresholdAtPoint NumericalBody::thresholdAt(double z, double celsius) const {
+  answers::ThresholdAtPoint x;
+  x.depthMm = z * 1e3;
+  const double riseK = celsius - To_;
+  if (!(riseK > 0) || !(riseK < peakRise(z))) return x;
+  const physics::LevelCrossings l = crossings(z, celsius);
+  if (l.up.empty()) return x;
+  x.heatingMs = l.up.front() * 1e3;
+  x.heatingRateKs = rate(z, at(l.up.front()));
+  if (!l.endsAbove && !l.down.empty()) {
+    x.coolingMs = l.down.back() * 1e3;
+    x.coolingRateKs = rate(z, at(l.down.back()));
+    x.aboveMs = l.secondsAbove * 1e3;
+  }
+  return x;
+}
+
+namespace {
+constexpr double kUpper = 800.0, kLower = 500.0;  // °C, t8/5's ends
+}  // namespace
+
+std::optional<double> NumericalBody::coolingTime85(double z) const {
+  if (!(peakRise(z) > kUpper - To_)) return std::nullopt;
+  const physics::LevelCrossings upper = crossings(z, kUpper);
+  if (upper.endsAbove || upper.down.empty()) return std::nullopt;
+  const double from = upper.down.back();
+  const physics::LevelCrossings lower = crossings(z, kLower);
+  for (const double t : lower.down)
+    if (t > from) return t - from;
+  return std::nullopt;
+}
+
+std::optional<answers::CoolingMeasure> NumericalBody::coolingMeasure(double z) const {
+  const physics::DepthResult& d = depth(z);
+  const double lowerK = kLower - To_, upperK = kUpper - To_;
+  if (!(lowerK > 0) || !(d.peakRise.value > lowerK) || peakIsLimit(d)) return std::nullopt;
+  double from = d.peakSeconds.value;
+  double fromC = To_ + d.peakRise.value;
+  if (d.peakRise.value > upperK) {
+    const physics::LevelCrossings up = crossings(z, kUpper);
+    if (up.endsAbove || up.down.empty()) return std::nullopt;
+    from = up.down.back();
+    fromC = kUpper;
+  }
+  const physics::LevelCrossings lower = crossings(z, kLower);
+  for (const double t : lower.down) {
+    if (!(t > from)) continue;
+    return answers::CoolingMeasure{fromC, t - from, (fromC - kLower) / (t - from)};
+  }
+  return std::nullopt;
+}
+
+double NumericalBody::timeAbove(double z, double celsius) const {
+  const double riseK = celsius - To_;
+  if (!(riseK > 0) || !(riseK < peakRise(z))) return 0;
+  const physics::LevelCrossings l = crossings(z, celsius);
+  return l.endsAbove ? HUGE_VAL : l.secondsAbove;
+}
 
 std::optional<exact::Moment> NumericalBody::heatingCrossing(double z, double riseK) const {
   if (!(riseK > 0) || !(riseK < peakRise(z))) return std::nullopt;
-  const auto x = physics::crossingsOf(depth(z), {To_ + riseK});
-  if (x.front().up.empty()) return std::nullopt;
-  return at(x.front().up.front());
+  const physics::LevelCrossings x = crossings(z, To_ + riseK);
+  if (x.up.empty()) return std::nullopt;
+  return at(x.up.front());
 }
 
 std::optional<exact::Moment> NumericalBody::coolingCrossing(double z, double riseK) const {
   if (!(riseK > 0) || !(riseK < peakRise(z))) return std::nullopt;
-  const auto x = physics::crossingsOf(depth(z), {To_ + riseK});
-  if (x.front().down.empty()) return std::nullopt;
-  return at(x.front().down.back());
+  const physics::LevelCrossings x = crossings(z, To_ + riseK);
+  if (x.down.empty()) return std::nullopt;
+  return at(x.down.back());
 }
 
 std::optional<double> NumericalBody::depthReached(double celsius) const {
@@ -144,7 +300,25 @@ exact::PointResult NumericalBody::pointAt(double firstLevel, double levelStep, d
     if (!(level < p.peak.celsius)) break;
     levels.push_back(level);
   }
-  const auto crossings = physics::crossingsOf(d, levels);
+  // The ladder's crossings from the solve where it found them, the rest
+  // found now.
+  std::vector<physics::LevelCrossings> crossings(levels.size());
+  std::vector<std::size_t> missing;
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    const auto known = std::find_if(d.crossings.begin(), d.crossings.end(),
+                                    [&](const physics::LevelCrossings& x) { return x.celsius == levels[l]; });
+    if (known != d.crossings.end()) {
+      crossings[l] = *known;
+    } else {
+      missing.push_back(l);
+    }
+  }
+  if (!missing.empty()) {
+    std::vector<double> wanted;
+    for (const std::size_t l : missing) wanted.push_back(levels[l]);
+    const auto found = physics::crossingsOf(d, wanted);
+    for (std::size_t k = 0; k < missing.size(); ++k) crossings[missing[k]] = found[k];
+  }
   for (const physics::LevelCrossings& c : crossings) {
     if (c.up.empty() || c.down.empty()) break;
     exact::LevelCrossing x;
@@ -193,8 +367,13 @@ bool sameSolution(const Case& a, const Case& b) {
   std::vector<double> ta, tb;
   for (const Threshold& t : a.thresholds) ta.push_back(t.celsius);
   for (const Threshold& t : b.thresholds) tb.push_back(t.celsius);
+  const bool sameSchedule = std::equal(a.schedule.begin(), a.schedule.end(), b.schedule.begin(), b.schedule.end(),
+                                       [](const SchedulePoint& x, const SchedulePoint& y) {
+                                         return x.ms == y.ms && x.fraction == y.fraction;
+                                       });
   return a.density == b.density && a.heatCapacity == b.heatCapacity && a.conductivity == b.conductivity &&
-         a.pulseMs == b.pulseMs && a.powerDensity == b.powerDensity && a.surfaceMax == b.surfaceMax &&
+         a.pulseMs == b.pulseMs && sameSchedule && a.pulses == b.pulses && a.periodMs == b.periodMs &&
+         a.thicknessMm == b.thicknessMm && a.powerDensity == b.powerDensity && a.surfaceMax == b.surfaceMax &&
          a.ambient == b.ambient && a.depthMm == b.depthMm && a.points == b.points && a.error == b.error &&
          ta == tb && sameTable(r.conductivity, s.conductivity) && sameTable(r.heatCapacity, s.heatCapacity) &&
          sameTable(r.density, s.density) && sameLatent && sameHeats &&

@@ -3,10 +3,18 @@
 // states at any depth, so that the answers, the report's tables and the
 // plots take a real material as they take a constant one.
 //
-// The case's pulse is a rectangle of its power density; a surface maximum
-// (or the default 2000 °C) is met by the flux the solver's own surface peak
-// needs, found by secant steps: with temperature tables the constant
-// properties' formula no longer holds.
+// The case's power history (its rectangle or schedule, repeated as its
+// train asks) on its half-space or plate; a surface maximum (or the default
+// 2000 °C), the peak of one pulse, is met by the flux the solver's own
+// surface peak of one pulse needs, found by secant steps: with temperature
+// tables the constant properties' formula no longer holds. A field of
+// several pulses or a plate is judged as physics/history_case.h judges it:
+// by its global peak (a plate's point that heats for ever: its limit, at
+// an infinite time), a level's first passage up and last down, the time
+// above summed over every passage, and t8/5 and the cooling measure from
+// the last passage of 800 °C (or the peak below it) to the first of 500 °C
+// after it. Under one pulse on a half-space each of these is the single
+// cycle's.
 #pragma once
 
 #include <map>
@@ -14,16 +22,45 @@
 #include <optional>
 #include <vector>
 
+#include "physics/answers.h"
 #include "physics/case.h"
 #include "physics/exact_solution.h"
 #include "physics/numerical_solver.h"
 
 namespace ph::numerical {
 
+// What a body is solved for beyond its case.
+struct BodyOptions {
+  // The depths whose fields are sampled (m, the surface first); none: the
+  // case's points (exact::pointDepths). Any other depth is interpolated.
+  std::optional<std::vector<double>> depths;
+  // The adaptive level alone, without an error estimate (a fifth of the
+  // work): for the inner steps of a search whose answer is solved again
+  // in full.
+  bool quick = false;
+  // The lowest temperature whose crossings are wanted (°C): the run ends
+  // once the body has cooled a quarter of the way from the ambient towards
+  // it, instead of to 1 % of its peak rise (a plate always runs to its
+  // limit). None: the case's own, the lowest of its ladder's first level,
+  // its thresholds and 500 °C (the cooling measure's end).
+  std::optional<double> lowestLevel;
+  // Run to 1 % of the peak rise whatever the levels: the field is wanted at
+  // any time (the Python module's temperature()).
+  bool wholeCooling = false;
+  // Find (and estimate) the crossings of the case's ladder, thresholds, 500
+  // and 800 °C at the sampled depths with the solve: what a case's report
+  // and answers read there. A window's cell reads its crossings at other
+  // depths.
+  bool levelCrossings = true;
+  // Past this surface peak (°C) the solution is held to the looser
+  // tolerance (physics::NumericalCase::pastSurface).
+  std::optional<physics::NumericalCase::Relaxed> pastSurface;
+};
+
 class NumericalBody {
  public:
   // Solves the case at its points (exact::pointDepths) with its thresholds.
-  explicit NumericalBody(const Case& c);
+  explicit NumericalBody(const Case& c, const BodyOptions& options = {});
 
   const physics::NumericalSolution& solution() const { return solution_; }
 
@@ -34,7 +71,12 @@ class NumericalBody {
   double flux() const { return flux_; }  // W/m², as found for a surface maximum
   double pulse() const { return to_; }
   double ambient() const { return To_; }
-  double surfaceRise() const;  // the surface's peak rise, K
+  double surfaceRise() const;  // the surface's peak rise over the whole history, K
+  // ... under the first pulse alone (the case's surface maximum); the same
+  // for a single pulse.
+  double pulseSurfaceRise() const;
+  const physics::PowerHistory& history() const { return history_; }
+  std::optional<double> thickness() const { return thickness_; }  // m, of a plate
 
   double seconds(exact::Moment m) const { return m.afterPulse ? to_ + m.offset : m.offset; }
   exact::Moment at(double seconds) const;
@@ -62,18 +104,34 @@ class NumericalBody {
   // for a threshold of the case, otherwise a root of the peak profile.
   std::optional<double> depthReached(double celsius) const;
 
+  // The answers' measures at depth z (m), as the header says.
+  answers::ThresholdAtPoint thresholdAt(double z, double celsius) const;
+  std::optional<double> coolingTime85(double z) const;
+  std::optional<answers::CoolingMeasure> coolingMeasure(double z) const;
+  // s; infinite where a plate stays above it.
+  double timeAbove(double z, double celsius) const;
+
   // The report's point at depth z (m), as exact::pointAt gives it.
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const;
 
  private:
   const physics::DepthResult& depth(double z) const;
+  // A plate's point still heating towards its limit when the run ends.
+  bool peakIsLimit(const physics::DepthResult& d) const;
+  physics::LevelCrossings crossings(double z, double celsius) const;
 
   physics::NumericalSolution solution_;
+  physics::PowerHistory history_;
+  std::optional<double> thickness_;
   double a_ = 0, k_ = 0, flux_ = 0, to_ = 0, To_ = 0;
   // Each depth's figures once found: the searches ask for one depth many
   // times. A body is used from one thread.
   mutable std::map<double, physics::DepthResult> depths_;
 };
+
+// The tolerance a case is solved to: 1e-4, or the case's error when
+// smaller.
+double toleranceOf(const Case& c);
 
 // The body of a case, solved once per thread for the last case asked: a
 // run's report points, answers and plot all take the same solution.

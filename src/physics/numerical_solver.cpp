@@ -430,8 +430,8 @@ class LevelRun {
     }
     // One Newton step from the node's last state is the inversion's guess;
     // a ten-billionth of the rise is far below anything the steps resolve.
-    const double guess = T_[i] + (H - stateH_[i]) * dTdH_[i];
     const int piece = hint_[i];
+    const double guess = T_[i] + (H - stateH_[i]) * dTdH_[i];
     const auto st = s_.curves.state(H, hint_[i], guess, inversionResolution_);
     if (hint_[i] != piece && !s_.curves.smoothBetween(piece, hint_[i])) crossed_ = true;
     stateH_[i] = H;
@@ -539,13 +539,15 @@ class LevelRun {
     }
     // Newton converges quadratically here: the second update is about
     // κ·(first update)². With κ known from earlier stages, a first update
-    // whose successor is predicted far below the tolerance ends the stage;
-    // every eighth stage confirms and refreshes κ. A node whose state moved
+    // whose successor is predicted below a hundredth of the step's own
+    // error ends the stage (the Newton error then stays a per cent of the
+    // discretisation's, whose Richardson estimate it cannot spoil);
+    // every sixteenth stage confirms and refreshes κ. A node whose state moved
     // to another piece of T(H) (a table point, a latent range's end) met a
     // kink that spoils the prediction, so then the stage iterates on.
-    const double goal = 1e-3 * s_.controlTolerance;
+    const double goal = 1e-2 * s_.controlTolerance;
     double previous = 0;
-    const bool predict = kappa_ > 0 && (++stages_ % 8 != 0);
+    const bool predict = kappa_ > 0 && (++stages_ % 16 != 0);
     for (int iteration = 0; iteration < 12; ++iteration) {
       crossed_ = false;
       const double largest = newton(fraction, dh, U, true);
@@ -1136,6 +1138,11 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   s.map.delta = 0.3 * s.heatedLength;
   s.floorFraction = 1e-2;
 
+  // The tolerance the steps are chosen for: the case's, or the relaxed one
+  // past the surface limit where the surface is expected to pass it.
+  const bool expectPast = c.pastSurface && c.pastSurface->expected && c.pastSurface->tolerance > c.tolerance;
+  const double aimed = expectPast ? c.pastSurface->tolerance : c.tolerance;
+
   // Level 0's mesh and step control at a resolution r, balanced so that
   // level 1 meets 1e-4 at r = 1 on the peaks of constant-property cases and
   // on the threshold depths of steel's tables (whose capacity peak at the
@@ -1148,7 +1155,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   auto configure = [&](double resolution) {
     s.map.c = 0.07 / resolution;
     s.map.scale = 1;
-    s.controlTolerance = 4 * c.tolerance / (resolution * resolution * resolution);
+    s.controlTolerance = 4 * aimed / (resolution * resolution * resolution);
     const double hs = s.map.c * s.map.delta;
     s.startStep = 0.05 * hs * hs / aHigh;
     const double cells = s.map.cellsTo(s.extent);
@@ -1162,6 +1169,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   // others split) and the last two levels' figures are kept.
   NumericalSolution out;
   std::unique_ptr<LevelRun> finest;
+  std::shared_ptr<const Trace> checkTrace;  // the asked depths' samples of the level before the reported one
   // A pass that misses the tolerance by a little is not refined by halving
   // (four times the work per level) but solved again at the resolution its
   // estimate predicts, with a margin: the error goes as 1/r^p. Beyond four
@@ -1170,20 +1178,55 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   // levels. 0: no restart.
   auto restartGain = [&] {
     if (out.converged || out.order < 2) return 0.0;
-    const double gain = std::sqrt(out.estimatedError / (0.6 * c.tolerance));
+    const double gain = std::sqrt(out.estimatedError / (0.6 * out.tolerance));
     return gain <= 4 ? std::max(gain, 1.2) : 0.0;
   };
   auto pass = [&](double resolution, int lastLevel, bool mayRestart) {
     configure(resolution);
-    auto first = std::make_unique<LevelRun>(s, options.firstLevel);
+    const bool alone = options.levels == 1;
+    auto first = std::make_unique<LevelRun>(s, options.firstLevel, alone);
     first->runAdaptive();
     finest.reset();
     LevelFigures coarse = figuresOf(s, *first), fine;
+    checkTrace = first->trace();
+    if (alone) {
+      // The adaptive level by itself: its figures without an estimate.
+      out.depths.clear();
+      for (std::size_t d = 0; d < c.depths.size(); ++d) {
+        DepthResult r;
+        r.depth = c.depths[d];
+        r.peakSeconds = {coarse.peaks[d].first, 0};
+        r.peakRise = {coarse.peaks[d].second, 0};
+        out.depths.push_back(std::move(r));
+      }
+      auto thresholdOf = [](double celsius, const std::optional<double>& z) {
+        ThresholdDepth t;
+        t.celsius = celsius;
+        if (z) t.depth = Estimated{*z, 0};
+        return t;
+      };
+      out.thresholds.clear();
+      for (std::size_t i = 0; i < c.thresholds.size(); ++i)
+        out.thresholds.push_back(thresholdOf(c.thresholds[i], coarse.thresholds[i]));
+      if (c.material.melting && c.material.melting->joulesPerKg > 0) {
+        out.melted = thresholdOf(c.material.melting->liquidus, coarse.melted);
+        out.mushy = thresholdOf(c.material.melting->solidus, coarse.mushy);
+      }
+      out.estimated = false;
+      out.tolerance = c.tolerance;
+      out.converged = false;
+      out.level = options.firstLevel;
+      finest = std::move(first);
+      return;
+    }
     const int wantedLevels = std::max(options.levels, 2);
     for (int level = options.firstLevel + 1;; ++level) {
       auto run = std::make_unique<LevelRun>(s, level, true);
       run->runReplay(first->marks(), 1 << (level - options.firstLevel));
-      if (finest) coarse = std::move(fine);
+      if (finest) {
+        coarse = std::move(fine);
+        checkTrace = finest->trace();
+      }
       fine = figuresOf(s, *run);
       finest = std::move(run);
       const double p = finest->largestRise() + c.initial >= kinkFrom ? 1 : 2;
@@ -1225,16 +1268,27 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
         out.mushy = thresholdOf(c.material.melting->solidus, fine.mushy, coarse.mushy);
       }
       out.estimatedError = worst;
-      out.converged = worst <= c.tolerance;
+      out.tolerance = c.tolerance;
+      if (c.pastSurface && finest->largestRise() + c.initial > c.pastSurface->celsius)
+        out.tolerance = std::max(c.tolerance, c.pastSurface->tolerance);
+      out.converged = worst <= out.tolerance;
       out.level = level;
       const int done = level - options.firstLevel + 1;
       if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= lastLevel)) break;
-        if (mayRestart && restartGain() > 0) break;
+      if (mayRestart && restartGain() > 0) break;
     }
   };
 
   const double base = options.resolution;
-  if (options.levels > 0) {
+  if (expectPast) {
+    pass(base, options.lastLevel, true);
+    if (finest->largestRise() + c.initial <= c.pastSurface->celsius) {
+      NumericalCase again = c;
+      again.pastSurface->expected = false;
+      return solveNumerically(again, options);
+    }
+    if (!out.converged && restartGain() > 0) pass(base * restartGain(), options.lastLevel, false);
+  } else if (options.levels > 0) {
     pass(base, options.lastLevel, false);
   } else {
     pass(base, options.lastLevel, true);
@@ -1262,10 +1316,34 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
         std::max(out.estimatedError, 1e-15), plateTime});
     out.field = std::make_shared<NumericalField>(std::move(data));
   }
+  const double divisor = std::pow(2.0, out.order) - 1;
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
-    out.depths[d].field = std::make_shared<NumericalPointField>(
-        trace, d, c.initial, breakpoints, out.limit, std::max(out.depths[d].relativeError, 1e-15), plateTime);
-    cycleOf(*trace, d, *out.depths[d].field, c.levels, c.initial, out.depths[d]);
+    DepthResult& r = out.depths[d];
+    r.field = std::make_shared<NumericalPointField>(trace, d, c.initial, breakpoints, out.limit,
+                                                    std::max(r.relativeError, 1e-15), plateTime);
+    cycleOf(*trace, d, *r.field, c.levels, c.initial, r);
+    if (!out.estimated || !checkTrace) continue;
+    // The same figures of the level before: their differences over 2^p - 1,
+    // as the peaks' estimates.
+    DepthResult check;
+    const NumericalPointField before(checkTrace, d, c.initial, breakpoints, out.limit, 1e-15, plateTime);
+    cycleOf(*checkTrace, d, before, c.levels, c.initial, check);
+    const auto relative = [&](const Extreme& a, const Extreme& b) {
+      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::abs(a.value) : 0.0;
+    };
+    r.rateError = std::max({relative(r.fastestHeating, check.fastestHeating),
+                            relative(r.fastestCooling, check.fastestCooling),
+                            relative(r.steepestGradient, check.steepestGradient)});
+    for (std::size_t l = 0; l < r.crossings.size(); ++l) {
+      const LevelCrossings &a = r.crossings[l], &b = check.crossings[l];
+      if (a.up.size() != b.up.size() || a.down.size() != b.down.size()) continue;
+      for (std::size_t k = 0; k < a.up.size(); ++k)
+        r.crossingError = std::max(r.crossingError, std::abs(a.up[k] - b.up[k]) / divisor);
+      for (std::size_t k = 0; k < a.down.size(); ++k)
+        r.crossingError = std::max(r.crossingError, std::abs(a.down[k] - b.down[k]) / divisor);
+    }
+    if (c.depths[d] > 1e-7) out.rateError = std::max(out.rateError, r.rateError);
+    out.crossingError = std::max(out.crossingError, r.crossingError);
   }
   return out;
 }

@@ -50,6 +50,19 @@ struct NumericalCase {
   std::vector<double> thresholds;  // °C, whose depth of reach is wanted
   std::vector<double> levels;      // °C, whose crossings at each depth are wanted
   double tolerance = 1e-4;         // relative, of the peak rises and threshold depths
+  // Past a surface peak of `celsius` the figures are wanted only to
+  // `tolerance`: a process window's cells beyond its surface limit, whose
+  // latent heat refines at first order.
+  struct Relaxed {
+    double celsius = 0;
+    double tolerance = 0;
+    // The surface is expected to pass `celsius` (a window's neighbour at a
+    // lower power density did): the steps are chosen for `tolerance` from
+    // the start, a third of the work of a melting case; should the surface
+    // stay below after all, the case is solved again to the tolerance.
+    bool expected = false;
+  };
+  std::optional<Relaxed> pastSurface;
   // After the history the run goes on until every depth's rise is within
   // this many kelvin of the field's limit (default: 1 % of the largest
   // peak rise), or to `endSeconds` when that is given.
@@ -61,7 +74,10 @@ struct SolverOptions {
   int firstLevel = 0;  // level of the adaptive run (each level halves cells and steps)
   int lastLevel = 3;   // the finest level the refinement may reach
   // Fix the number of levels (the reported one is the last), whatever the
-  // estimate says; 0: refine until the tolerance holds.
+  // estimate says; 0: refine until the tolerance holds. 1: the adaptive
+  // level alone, without an estimate (NumericalSolution::estimated false),
+  // a fifth of the work: for the inner steps of a search whose answer is
+  // then solved in full.
   int levels = 0;
   // Scale the level-0 mesh and steps (1: the defaults; 2: twice as fine).
   double resolution = 1;
@@ -106,6 +122,12 @@ struct DepthResult {
   Extreme fastestCooling;  // K/s, the most negative dT/dt
   Extreme steepestGradient;  // K/m, the most negative dT/dz
   std::vector<LevelCrossings> crossings;  // per NumericalCase::levels
+  // The estimates of those from the level before, as the peaks': the
+  // largest relative error of the three extremes, and the largest error of
+  // a crossing time (s) among the levels crossed as often on both levels.
+  // 0 for a depth interpolated afterwards (NumericalField::depth).
+  double rateError = 0;
+  double crossingError = 0;
 };
 
 struct ThresholdDepth {
@@ -157,7 +179,15 @@ struct NumericalSolution {
   // The largest relative estimate among the figures the tolerance covers,
   // and whether it holds.
   double estimatedError = 0;
+  // Outside the tolerance's promise, stated beside it: the largest of the
+  // depths' rate and crossing-time estimates (DepthResult), the 0.01 µm
+  // point's rates left out (a surface's step of the flux makes them singular
+  // there).
+  double rateError = 0;
+  double crossingError = 0;  // s
+  double tolerance = 0;  // the one held to (NumericalCase::pastSurface's past that peak)
   bool converged = false;
+  bool estimated = true;  // false for a single level (SolverOptions::levels = 1)
   double order = 2;      // p of the estimates
   int level = 0;         // of the reported solution
   int nodes = 0;         // of its mesh

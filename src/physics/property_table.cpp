@@ -244,6 +244,11 @@ ThermalCurves::ThermalCurves(const ThermalMaterial& m) {
 
   // A grid point is a kink of T(H) where the capacity steps (a latent
   // range's end) or H jumps.
+  edges_.assign(1, -inf);
+  edges_.insert(edges_.end(), bounds_.begin(), bounds_.end());
+  edges_.push_back(inf);
+  for (Piece& p : pieces_) p.roundOff = 4e-16 * (std::abs(p.t0) + p.width);
+
   roughBelow_.assign(bounds_.size() + 1, 0);
   int rough = 0;
   for (std::size_t j = 0; j < n; ++j) {
@@ -306,62 +311,9 @@ double ThermalCurves::kirchhoff(double celsius) const {
   return p.phi0 + x * (p.k0 + x * p.k1 / 2);
 }
 
-std::pair<double, double> ThermalCurves::solveInPiece(const Piece& p, double enthalpy, double guess,
-                                                       double resolution) const {
-  const double target = enthalpy - p.h0;
-  if (p.c1 == 0 && p.c2 == 0) return {target / p.c0, 1 / p.c0};
-  // Inner pieces only (the outer ones are linear): the cubic rises from 0 at
-  // x = 0 to hEnd - h0 at the width with a positive slope throughout, so
-  // Newton from a guess inside (or the chord) converges in a few steps.
-  double x = guess - p.t0;
-  if (!(x >= 0 && x <= p.width)) {
-    const double span = p.hEnd - p.h0;
-    x = span > 0 ? p.width * std::clamp(target / span, 0.0, 1.0) : 0;
-  }
-  // Newton's next error is about |H''/(2H')|·step²: once that is below the
-  // resolution, the step just taken is the last one needed.
-  const double wanted = std::max(resolution, 4e-16 * (std::abs(p.t0) + p.width));
-  double inverse = 0;
-  for (int i = 0; i < 30; ++i) {
-    const double g = x * (p.c0 + x * (p.c1 / 2 + x * p.c2 / 3)) - target;
-    const double slope = p.c0 + x * (p.c1 + x * p.c2);
-    inverse = 1 / slope;
-    const double step = g * inverse;
-    x = std::clamp(x - step, 0.0, p.width);
-    if (std::abs(p.c1 + 2 * p.c2 * x) * step * step <= 2 * slope * wanted) break;
-  }
-  // The slope before the last step is close enough for a solver's
-  // iterations; exactly asked, at the point itself.
-  if (resolution == 0) inverse = 1 / (p.c0 + x * (p.c1 + x * p.c2));
-  return {x, inverse};
-}
-
 double ThermalCurves::temperature(double enthalpy) const {
   int hint = 0;
   return state(enthalpy, hint, kNoGuess).celsius;
-}
-
-int ThermalCurves::locate(double enthalpy, int hint) const {
-  if (holds(enthalpy, hint)) return hint;
-  if (holds(enthalpy, hint + 1)) return hint + 1;
-  if (holds(enthalpy, hint - 1)) return hint - 1;
-  return static_cast<int>(std::lower_bound(bounds_.begin(), bounds_.end(), enthalpy) - bounds_.begin());
-}
-
-ThermalCurves::NodeState ThermalCurves::state(double enthalpy, int& hint, double guess, double resolution) const {
-  // Positions: piece 0, jump at grid 0, piece 1, ..., piece n. bounds_[p] is
-  // the upper end of position p (the last piece has none); a position holds
-  // H when bounds_[p-1] < H <= bounds_[p].
-  const int pos = locate(enthalpy, hint);
-  hint = pos;
-  if (pos % 2 == 1) {  // inside an isothermal jump
-    const double t = grid_[pos / 2];
-    return {t, kirchhoff(t), conductivity(t), 0.0};
-  }
-  const Piece& p = pieces_[pos / 2];
-  const auto [x, inverse] = solveInPiece(p, enthalpy, guess, resolution);
-  const double k = p.k0 + p.k1 * x;
-  return {p.t0 + x, p.phi0 + x * (p.k0 + x * p.k1 / 2), k, inverse};
 }
 
 }  // namespace ph::physics

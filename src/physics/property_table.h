@@ -15,6 +15,8 @@
 // cooling (no hysteresis).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -151,9 +153,8 @@ class ThermalCurves {
   // or an isothermal jump), found from `hint`; the values `state` keeps in
   // its hint.
   bool holds(double enthalpy, int position) const {
-    const int last = static_cast<int>(bounds_.size());
-    return position >= 0 && position <= last && (position == 0 || enthalpy > bounds_[position - 1]) &&
-           (position == last || enthalpy <= bounds_[position]);
+    return static_cast<unsigned>(position) < static_cast<unsigned>(edges_.size() - 1) &&
+           enthalpy > edges_[position] && enthalpy <= edges_[position + 1];
   }
   int locate(double enthalpy, int hint) const;
   // True when T(H) has no kink between two positions: the capacity is
@@ -180,6 +181,7 @@ class ThermalCurves {
     double k0 = 0, k1 = 0;   // conductivity = k0 + k1·x
     double width = 0;        // x of the upper end (infinite for the last)
     double hEnd = 0;         // H at the upper end, below any jump there
+    double roundOff = 0;     // K, the last bits of a temperature in the piece
   };
   int pieceOf(double celsius) const;
   double pieceEnthalpy(const Piece& p, double x) const {
@@ -194,9 +196,74 @@ class ThermalCurves {
   std::vector<double> jumpAbove_;       // H just above each grid point
   std::vector<Piece> pieces_;           // grid_.size() + 1
   std::vector<double> bounds_;          // the upper H of each piece and jump, in order
+  std::vector<double> edges_;           // -inf, bounds_, +inf: position p holds (edges_[p], edges_[p + 1]]
   std::vector<int> roughBelow_;         // per position, the kinks of T(H) below it
   double lowDiffusivity_ = 0, highDiffusivity_ = 0;
   bool linear_ = false;
 };
+
+// What a solver calls for every node at every iteration, inline so that it
+// compiles into the solver's loops.
+
+inline std::pair<double, double> ThermalCurves::solveInPiece(const Piece& p, double enthalpy, double guess,
+                                                       double resolution) const {
+  const double target = enthalpy - p.h0;
+  if (p.c1 == 0 && p.c2 == 0) return {target / p.c0, 1 / p.c0};
+  if (p.c2 == 0) {
+    // H is quadratic in T (a constant density): its root in closed form,
+    // without cancellation, and the capacity there is the discriminant's
+    // root.
+    const double root = std::sqrt(std::max(p.c0 * p.c0 + 2 * p.c1 * target, 0.0));
+    const double x = std::clamp(2 * target / (p.c0 + root), 0.0, p.width);
+    return {x, 1 / (p.c0 + p.c1 * x)};
+  }
+  // Inner pieces only (the outer ones are linear): the cubic rises from 0 at
+  // x = 0 to hEnd - h0 at the width with a positive slope throughout, so
+  // Newton from a guess inside (or the chord) converges in a few steps.
+  double x = guess - p.t0;
+  if (!(x >= 0 && x <= p.width)) {
+    const double span = p.hEnd - p.h0;
+    x = span > 0 ? p.width * std::clamp(target / span, 0.0, 1.0) : 0;
+  }
+  // Newton's next error is about |H''/(2H')|·step²: once that is below the
+  // resolution, the step just taken is the last one needed.
+  const double wanted = std::max(resolution, p.roundOff);
+  double inverse = 0;
+  for (int i = 0; i < 30; ++i) {
+    const double g = x * (p.c0 + x * (p.c1 / 2 + x * p.c2 / 3)) - target;
+    const double slope = p.c0 + x * (p.c1 + x * p.c2);
+    inverse = 1 / slope;
+    const double step = g * inverse;
+    x = std::clamp(x - step, 0.0, p.width);
+    if (std::abs(p.c1 + 2 * p.c2 * x) * step * step <= 2 * slope * wanted) break;
+  }
+  // The slope before the last step is close enough for a solver's
+  // iterations; exactly asked, at the point itself.
+  if (resolution == 0) inverse = 1 / (p.c0 + x * (p.c1 + x * p.c2));
+  return {x, inverse};
+}
+
+inline int ThermalCurves::locate(double enthalpy, int hint) const {
+  if (holds(enthalpy, hint)) return hint;
+  if (holds(enthalpy, hint + 1)) return hint + 1;
+  if (holds(enthalpy, hint - 1)) return hint - 1;
+  return static_cast<int>(std::lower_bound(bounds_.begin(), bounds_.end(), enthalpy) - bounds_.begin());
+}
+
+inline ThermalCurves::NodeState ThermalCurves::state(double enthalpy, int& hint, double guess, double resolution) const {
+  // Positions: piece 0, jump at grid 0, piece 1, ..., piece n. bounds_[p] is
+  // the upper end of position p (the last piece has none); a position holds
+  // H when bounds_[p-1] < H <= bounds_[p].
+  const int pos = locate(enthalpy, hint);
+  hint = pos;
+  if (pos % 2 == 1) {  // inside an isothermal jump
+    const double t = grid_[pos / 2];
+    return {t, kirchhoff(t), conductivity(t), 0.0};
+  }
+  const Piece& p = pieces_[pos / 2];
+  const auto [x, inverse] = solveInPiece(p, enthalpy, guess, resolution);
+  const double k = p.k0 + p.k1 * x;
+  return {p.t0 + x, p.phi0 + x * (p.k0 + x * p.k1 / 2), k, inverse};
+}
 
 }  // namespace ph::physics

@@ -16,6 +16,8 @@
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/history_solver.h"
+#include "physics/spot_solver.h"
+#include "physics/numerical_solve.h"
 #include "physics/roots.h"
 
 namespace ph::solver {
@@ -247,6 +249,8 @@ std::vector<double> logSpaced(double lo, double hi, int n) {
 }
 
 SolveResult solve(const SolveRequest& q) {
+  if (q.base.beam) return solveSpot(q);
+  if (q.base.numerical()) return solveNumerically(q);
   if (!q.base.singlePulse()) return solveHistory(q);
   SolveResult r;
   const Case& c = q.base;
@@ -334,7 +338,15 @@ SolveResult solve(const SolveRequest& q) {
   return r;
 }
 
-WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity) {
+WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity, const WindowCell* previous) {
+  if (q.base.beam) return spotWindowCell(q, pulseMs, powerDensity);
+  if (q.base.numerical()) {
+    // The surface peak grows with the power density: past the limit at a
+    // lower one of the same pulse, past it here.
+    const bool melts = previous && previous->pulseMs == pulseMs && previous->powerDensity < powerDensity &&
+                       previous->melts;
+    return numericalWindowCell(q, pulseMs, powerDensity, melts);
+  }
   if (!q.base.singlePulse()) return historyWindowCell(q, pulseMs, powerDensity);
   const Case& c = q.base;
   const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
@@ -389,6 +401,10 @@ Window windowGrid(const WindowRequest& q) {
   w.minTimeAboveMs = q.minTimeAboveMs;
   w.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
   w.boilingC = q.base.boiling;
+  if (q.base.numerical()) {
+    w.tolerance = numericalTolerance(q.base);
+    if (w.surfaceLimitC) w.pastLimitTolerance = pastLimitTolerance(q.base);
+  }
   return w;
 }
 
@@ -471,7 +487,8 @@ class BlockRing {
       slot.cells.clear();
       for (std::size_t k = from; k < to; ++k) {
         const int i = static_cast<int>(k / M), j = static_cast<int>(k % M);
-        WindowCell cell = windowCell(q_, grid_.pulsesMs[i], grid_.powerDensities[j]);
+        WindowCell cell = windowCell(q_, grid_.pulsesMs[i], grid_.powerDensities[j],
+                                     slot.cells.empty() ? nullptr : &slot.cells.back());
         cell.pulseIndex = i;
         cell.powerDensityIndex = j;
         slot.cells.push_back(std::move(cell));

@@ -34,6 +34,23 @@ struct SolveRequest {
   // at the critical rate and stay above the threshold at least the time.
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
+  // A spot's case (base.beam): of its beam's power (W), its pulse
+  // (pulseMs, standing still) and its speed (mm/s, scanning), the one left
+  // out is found; findSpeed: the spot scans and its speed is found.
+  std::optional<double> powerW = std::nullopt;
+  std::optional<double> speedMmS = std::nullopt;
+  bool findSpeed = false;
+};
+
+// The error a numerical answer states: the found figure's (relative, from
+// the estimated error of the depth it meets and that depth's slope in the
+// figure) and the largest estimate of the solution there, against the
+// tolerance.
+struct NumericalStatement {
+  std::optional<double> foundError;  // none: the figure met is not one the solver estimates
+  double estimatedError = 0;
+  double tolerance = 0;
+  bool converged = false;
 };
 
 enum class SolveStatus {
@@ -45,6 +62,10 @@ enum class SolveStatus {
   // A train's: not even a pulse as long as the period (its longest)
   // brings the threshold to the depth at the power density given.
   PulseLongerThanPeriod,
+  // A spot's: its steady state (a pulse for ever, a speed tending to 0)
+  // keeps the target depth below the threshold; steadyCelsius is the
+  // asymptote there.
+  SteadyStateShort,
 };
 
 struct SolveResult {
@@ -88,9 +109,21 @@ struct SolveResult {
   // depth of the shortest pulse that reaches it within the limit, K/s, the
   // fastest cooling of all that do (a longer pulse cools it more slowly).
   std::optional<double> shortestPulseCoolingKs;
+  // A spot's: the power (W) and speed (mm/s) given or found, and the
+  // steady temperature at the target depth (°C) where no pulse or speed
+  // reaches it; the limit's power, pulse or speed and the deepest reach
+  // within it where the surface passes the limit.
+  std::optional<double> powerW = std::nullopt;
+  std::optional<double> speedMmS = std::nullopt;
+  std::optional<double> steadyCelsius;
+  std::optional<double> limitPowerW;
+  std::optional<double> limitSpeedMmS;
   // The base case with the solution's pulse and power density, for the
   // forward answers (when a solution exists).
   std::optional<Case> solved;
+  // A case the numerical solver computes states its error; none for the
+  // exact field.
+  std::optional<NumericalStatement> numerical;
 };
 
 SolveResult solve(const SolveRequest& r);
@@ -110,6 +143,9 @@ struct WindowRequest {
   // The rest of the hardening criterion (answers::HardeningCriterion).
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
+  // A spot's window (base.beam): the power density axis holds its powers
+  // (W), the pulse axis its pulses, or with speedAxis its speeds (mm/s).
+  bool speedAxis = false;
 };
 
 // The most threads a window is computed on.
@@ -133,6 +169,11 @@ struct WindowCell {
   std::optional<answers::CoolingMeasure> coolingAtTargetDepth;
   std::optional<double> t85AtHardenedMs;
   std::optional<double> meltingMarginK;
+  // A numerical cell's largest estimated error (relative), the tolerance
+  // it is held to and whether it meets it; none for the exact field.
+  std::optional<double> estimatedError;
+  double tolerance = 0;
+  bool converged = true;
 };
 
 struct Window {
@@ -147,6 +188,11 @@ struct Window {
   // The base's boiling point, past which a cell's peak is not physical (the
   // field has no evaporation); none when its material has none.
   std::optional<double> boilingC;
+  // The numerical solver's tolerances when it computes the cells (each then
+  // states its estimated error): within the surface limit and past it; none
+  // for the exact field.
+  std::optional<double> tolerance;
+  std::optional<double> pastLimitTolerance;
   // Pulse-major: the cell of pulse i and power density j is cells[i·M + j].
   std::vector<WindowCell> cells;
   unsigned threadsUsed = 0;
@@ -173,7 +219,12 @@ Window windowGrid(const WindowRequest& r);
 // here. Returns the threads that computed (the caller's among them).
 unsigned streamWindow(const WindowRequest& r, const Window& grid,
                       const std::function<void(std::span<WindowCell> block)>& take);
-// One cell computed on its own, as the window does.
-WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity);
+// One cell computed on its own, as the window does. `previous`, when
+// given, is the cell before it in the window's order, whose figures may
+// speed this one up (a numerical cell past the limit at a lower power
+// density tells the next that it melts too); the figures are the same to
+// their stated error.
+WindowCell windowCell(const WindowRequest& r, double pulseMs, double powerDensity,
+                      const WindowCell* previous = nullptr);
 
 }  // namespace ph::solver

@@ -1,14 +1,18 @@
 #include "physics/spot_field.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/bessel.hpp>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
-#include "physics/exact_solution.h"
+#include "physics/depth_kernel.h"
+#include "physics/history_field.h"
 
 namespace ph::physics {
 
@@ -18,64 +22,144 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kSqrtPi = 1.7724538509055160273;
 
 // The tolerance of every quadrature, against the integral of the
-// integrand's magnitude over the whole range. Boost's Gauss-Kronrod error
+// integrand's magnitude over the whole range. The Gauss-Kronrod error
 // estimate is the difference of the Kronrod and the Gauss rule, which
 // overstates the Kronrod rule's error by orders of magnitude, so this
 // leaves kSpotPrecision a wide margin.
 constexpr double kTolerance = 1e-10;
-constexpr unsigned kMaxDepth = 20;
+constexpr double kSlopeTolerance = 1e-8;
 // Where the integrand of a scanned spot is cut off: e^-50 below its bound's
 // largest value, far under the precision even where the bound is loose.
 constexpr double kCut = 50;
 
-using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
+// The five parts of a sample as one vector, so that a quadrature shares
+// the spot's factors between them.
+using Parts = std::array<double, 5>;  // rise, rate, gradient, rateSlope, gradientRate
+enum Part { kRise, kRate, kGradient, kRateSlope, kGradientRate };
 
-// One application of the rule to f over [a, b], with its error estimate.
-// (Boost returns the error of the rule on [-1, 1]; it is scaled here.)
-template <class F>
-double apply(F f, double a, double b, double& error, double* l1 = nullptr) {
-  const double v = Rule::integrate(f, a, b, 0, 0, &error, l1);
-  error *= 0.5 * (b - a);
-  return v;
+Parts& operator+=(Parts& a, const Parts& b) {
+  for (std::size_t c = 0; c < a.size(); ++c) a[c] += b[c];
+  return a;
 }
+Parts& operator*=(Parts& a, double f) {
+  for (double& v : a) v *= f;
+  return a;
+}
+Parts partsOf(const PointSample& s) { return {s.rise, s.rate, s.gradient, s.rateSlope, s.gradientRate}; }
 
-// One piece of a range and what the rule made of it.
+// Gauss-Kronrod of 15 points (Boost's nodes and weights) on the five parts.
+using Kronrod = boost::math::quadrature::gauss_kronrod<double, 15>;
+using Gauss7 = boost::math::quadrature::gauss<double, 7>;
+
 struct Piece {
-  double a, b;
-  int part;  // which integrand
-  double value = 0, error = 0;
+  double a = 0, b = 0;
+  int part = 0;  // which integrand
 };
 
+// The error estimate is QUADPACK's: the Kronrod-Gauss difference d taken
+// against the integrand's mean deviation I' over the piece as
+// I'·min(1, (200·d/I')^1.5), which follows the Kronrod rule's own error
+// as the rule converges, where d alone would follow the Gauss rule's.
 template <class F>
-double refine(F& f, int part, double a, double b, double allowed, unsigned depth) {
-  double error = 0;
-  const double v = apply([&](double u) { return f(part, u); }, a, b, error);
-  if (error <= allowed || depth == 0) return v;
-  const double m = 0.5 * (a + b);
-  return refine(f, part, a, m, allowed / 2, depth - 1) + refine(f, part, m, b, allowed / 2, depth - 1);
+Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
+  const auto& x = Kronrod::abscissa();
+  const auto& wk = Kronrod::weights();
+  const auto& wg = Gauss7::weights();
+  const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+  constexpr std::size_t n = 8;  // Kronrod::abscissa().size()
+  std::array<Parts, n> plus{}, minus{};
+  plus[0] = f(part, mid);
+  for (std::size_t i = 1; i < n; ++i) {
+    plus[i] = f(part, mid + half * x[i]);
+    minus[i] = f(part, mid - half * x[i]);
+  }
+  Parts k{};
+  for (std::size_t c = 0; c < k.size(); ++c) {
+    double kc = plus[0][c] * wk[0], gc = plus[0][c] * wg[0], lc = std::abs(plus[0][c]) * wk[0];
+    for (std::size_t i = 1; i < n; ++i) {
+      const double sum = plus[i][c] + minus[i][c];
+      kc += sum * wk[i];
+      lc += (std::abs(plus[i][c]) + std::abs(minus[i][c])) * wk[i];
+      if (i % 2 == 0) gc += sum * wg[i / 2];  // the Gauss nodes are the even ones
+    }
+    const double mean = 0.5 * kc;  // over [-1, 1]
+    double deviation = std::abs(plus[0][c] - mean) * wk[0];
+    for (std::size_t i = 1; i < n; ++i)
+      deviation += (std::abs(plus[i][c] - mean) + std::abs(minus[i][c] - mean)) * wk[i];
+    k[c] = kc * half;
+    l1[c] = lc * half;
+    const double difference = std::abs(kc - gc) * half;
+    deviation *= half;
+    error[c] = deviation > 0 && difference > 0 ? deviation * std::min(1.0, std::pow(200 * difference / deviation, 1.5))
+                                               : difference;
+    // Below the rounding of the sum no estimate means anything.
+    error[c] = std::max(error[c], 50 * std::numeric_limits<double>::epsilon() * l1[c]);
+  }
+  return k;
 }
 
-// The sum of f(part, u) over the pieces to kTolerance of the integral of
-// its magnitude over all of them together: a piece where the integrand is
-// negligible is not refined for its own sake.
+// The sum of f(part, u) over the pieces, each part to `tolerance` of the
+// integral of its magnitude over all of them together: a piece where the
+// integrand is negligible is not refined for its own sake. The piece whose
+// error weighs most against that allowance is halved first; at most
+// kMaxRules rules in all, so that a point where a part of the field is
+// unbounded (the surface's rate as a uniform spot's edge passes above it)
+// costs no more than a bounded effort.
+constexpr int kMaxRules = 400;
+
 template <class F>
-double integrate(std::vector<Piece>& pieces, F f, double tolerance = kTolerance) {
-  double magnitude = 0;
-  for (Piece& p : pieces) {
-    double l1 = 0;
-    p.value = apply([&](double u) { return f(p.part, u); }, p.a, p.b, p.error, &l1);
-    magnitude += l1;
-  }
-  const double allowed = tolerance * magnitude / static_cast<double>(std::max<std::size_t>(1, pieces.size()));
-  double total = 0;
+Parts integrate(const std::vector<Piece>& pieces, const F& f, double tolerance = kTolerance) {
+  struct Done {
+    Piece piece;
+    Parts value, error;
+  };
+  std::vector<Done> done;
+  done.reserve(pieces.size() + 64);
+  Parts magnitude{}, errors{};
   for (const Piece& p : pieces) {
-    if (p.error <= allowed) {
-      total += p.value;
-    } else {
-      const double m = 0.5 * (p.a + p.b);
-      total += refine(f, p.part, p.a, m, allowed / 2, kMaxDepth) + refine(f, p.part, m, p.b, allowed / 2, kMaxDepth);
+    Parts l1{}, error{};
+    const Parts v = rule(f, p.part, p.a, p.b, error, l1);
+    done.push_back({p, v, error});
+    magnitude += l1;
+    errors += error;
+  }
+  Parts allowed = magnitude;
+  allowed *= tolerance;
+  // The slopes only steer the searches' steps and place the extremes of
+  // the rate and the gradient, whose moments need 1e-6 (their values,
+  // taken where the slope vanishes, keep the full precision).
+  allowed[kRateSlope] *= kSlopeTolerance / kTolerance;
+  allowed[kGradientRate] *= kSlopeTolerance / kTolerance;
+  const auto weight = [&](const Parts& error) {
+    double w = 0;
+    for (std::size_t c = 0; c < error.size(); ++c)
+      if (error[c] > 0) w = std::max(w, allowed[c] > 0 ? error[c] / allowed[c] : std::numeric_limits<double>::infinity());
+    return w;
+  };
+  const auto worst = [&](const Done& x, const Done& y) { return weight(x.error) < weight(y.error); };
+  std::make_heap(done.begin(), done.end(), worst);
+  for (int rules = static_cast<int>(pieces.size()); rules < kMaxRules && !done.empty() && weight(errors) > 1;
+       rules += 2) {
+    std::pop_heap(done.begin(), done.end(), worst);
+    const Done top = done.back();
+    done.pop_back();
+    const double m = 0.5 * (top.piece.a + top.piece.b);
+    if (!(m > top.piece.a && m < top.piece.b)) {  // no room left to halve it
+      done.push_back(top);
+      std::push_heap(done.begin(), done.end(), worst);
+      break;
+    }
+    for (std::size_t c = 0; c < errors.size(); ++c) errors[c] -= top.error[c];
+    for (const auto& [a, b] : {std::pair{top.piece.a, m}, std::pair{m, top.piece.b}}) {
+      Parts l1{}, error{};
+      const Parts v = rule(f, top.piece.part, a, b, error, l1);
+      errors += error;
+      done.push_back({{a, b, top.piece.part}, v, error});
+      std::push_heap(done.begin(), done.end(), worst);
     }
   }
+  Parts total{};
+  for (const Done& d : done) total += d.value;
   return total;
 }
 
@@ -109,9 +193,9 @@ double besselI0Scaled(double x) {
 // integrated in closed form, leaving the radius ρ about the disc's centre,
 //   ∫_0^R (2ρ/s)·exp(-(r - ρ)²/s)·I0(2rρ/s)·exp(-2rρ/s) dρ,
 // whose integrand is a bump of width sqrt(s) about ρ = r: a fixed
-// Gauss-Legendre rule over the bump integrates it to about
-// 1e-14 of itself, and being fixed it leaves the fraction a smooth function
-// of r and s for the quadrature over time.
+// Gauss-Legendre rule over the bump integrates it to about 1e-14 of itself,
+// and being fixed it leaves the fraction a smooth function of r and s for
+// the quadrature over time.
 double discFraction(double r, double R, double s) {
   if (r == 0) return -std::expm1(-R * R / s);
   // The bump is cut e^-36 below the integrand's largest value, at ρ = r or,
@@ -120,9 +204,9 @@ double discFraction(double r, double R, double s) {
   const double low = std::max(0.0, r - std::sqrt(beyond * beyond + 36 * s));
   const double high = std::min(R, r + 6 * std::sqrt(s));
   if (!(high > low)) return r < R ? 1.0 : 0.0;
-  using Rule = boost::math::quadrature::gauss<double, 40>;
-  const auto& x = Rule::abscissa();
-  const auto& wt = Rule::weights();
+  using Legendre = boost::math::quadrature::gauss<double, 40>;
+  const auto& x = Legendre::abscissa();
+  const auto& wt = Legendre::weights();
   const double mid = 0.5 * (low + high), half = 0.5 * (high - low);
   auto f = [&](double rho) {
     const double d = r - rho;
@@ -133,26 +217,33 @@ double discFraction(double r, double R, double s) {
   return sum * half * 2 / s;
 }
 
-// d discFraction / dr in closed form: the derivative of Marcum's Q function
-// in its first argument, -(2R/s)·exp(-(r-R)²/s)·I1(2rR/s)·exp(-2rR/s).
-double discFractionSlope(double r, double R, double s) {
-  if (r == 0) return 0;
-  const double gap = r - R;
-  return -(2 * R / s) * std::exp(-gap * gap / s) * besselI1Scaled(2 * r * R / s);
+// The fraction's first and second derivatives in r, in closed form from
+// the derivative of Marcum's Q function in its first argument:
+//   dF/dr = -(2R/s)·exp(-(r²+R²)/s)·I1(2rR/s),
+//   d²F/dr² = -(2R/s)·exp(-(r²+R²)/s)·[(2R/s)·I0(x) - (2r/s + 1/r)·I1(x)], x = 2rR/s.
+struct Slopes {
+  double first = 0, second = 0;
+};
+Slopes discFractionSlopes(double r, double R, double s) {
+  if (r == 0) return {0, -2 * R * R / (s * s) * std::exp(-R * R / s)};
+  const double gap = r - R, x = 2 * r * R / s;
+  const double e = std::exp(-gap * gap / s);
+  const double i0 = besselI0Scaled(x), i1 = besselI1Scaled(x);
+  return {-(2 * R / s) * e * i1, -(2 * R / s) * e * ((2 * R / s) * i0 - (2 * r / s + 1 / r) * i1)};
 }
 
 // The part of a one-dimensional Gaussian of variance s/2 centred at d that
-// lies within ±h, with nothing cancelled when it is small.
+// lies within ±h, with nothing cancelled when it is small, and its
+// derivative in s.
 double band(double d, double h, double s) {
   d = std::abs(d);
   const double root = std::sqrt(s);
   if (d <= h) return 0.5 * (std::erf((h + d) / root) + std::erf((h - d) / root));
   return 0.5 * (std::erfc((d - h) / root) - std::erfc((d + h) / root));
 }
-
-double bandSlope(double d, double h, double s) {  // d band / d d
-  const double a = (h + d), b = (h - d);
-  return (std::exp(-a * a / s) - std::exp(-b * b / s)) / std::sqrt(kPi * s);
+double bandSpreading(double d, double h, double s) {
+  const double p = h + d, m = h - d;
+  return -(p * std::exp(-p * p / s) + m * std::exp(-m * m / s)) / (2 * kSqrtPi * s * std::sqrt(s));
 }
 
 double gaussianFactor(double r2, double w2, double s) {
@@ -160,17 +251,29 @@ double gaussianFactor(double r2, double w2, double s) {
   return w2 / spread * std::exp(-2 * r2 / spread);
 }
 
-enum class Quantity { rise, rate, gradient };
-
 // The history's fraction just before t, as the surface sees it until the
-// step at t has acted (the end of a pulse belongs to the pulse); at its
-// start, the fraction after.
+// step at t has acted; at its start, the fraction after. The same for its
+// slope.
 double fractionUntil(const PowerHistory& h, double t) {
   const auto& p = h.points();
   if (p.empty() || t <= p.front().seconds) return h.at(t);
   for (const auto& point : p)
     if (point.seconds == t) return point.fraction;
   return h.at(t);
+}
+double slopeUntil(const PowerHistory& h, double t) {
+  for (const Segment& g : h.segments())
+    if (g.start < t && t <= g.end) return g.slope();
+  return 0;
+}
+
+// The 1-D field of a history at a moment, just before a step at a
+// breakpoint, as the spot's fields are.
+Parts historyAt(const HistoryField& f, double t) {
+  if (!(t > 0)) return {};
+  Instant at = f.instant(t);
+  if (at.offset == 0 && at.index > 0) at = {at.index - 1, f.length(at.index - 1)};
+  return partsOf(f.at(at));
 }
 
 }  // namespace
@@ -179,39 +282,37 @@ struct SpotField::Impl {
   enum class Kind {
     stationarySpot,  // a spot with a power history
     scanningSpot,    // a spot moving along x for ever
-    uniformHistory,  // the infinite surface with a power history from `shift`
     gaussianPass,    // the infinite surface with the density a Gaussian spot's centre line sees
   };
-  Kind kind;
+  Kind kind = Kind::stationarySpot;
   Beam beam;
-  double a, k, z;
-  double qc;         // the centre's power density at full power, W/m²
-  double scale;      // 2·qc·sqrt(a/π)/k: the rise per unit integral in u = sqrt(τ)
-  double shift = 0;  // s, the uniform history's start
+  double a = 0, k = 0, z = 0;
+  double qc = 0;     // the centre's power density at full power, W/m²
+  double scale = 0;  // 2·qc·sqrt(a/π)/k: the rise per unit integral in u = sqrt(τ)
   double R = 0, w = 0, halfWidth = 0, halfLength = 0, y = 0;
   // The extent along x beyond which a scanned spot's density is 0, and the
-  // width its Gaussian bound adds (c0 in the bound, m²); see cutoffs().
+  // width its Gaussian bound adds (m²); see cutoffs().
   double reach = 0, spread = 0;
-  // The ways of the 1-D Gaussian pass: no lateral spreading.
-  double alpha = 0;
+  double alpha = 0;  // the lateral spreading's diffusivity: 0 for the 1-D pass
   double firstTime = 0, lastTime = 0;
   std::vector<double> breaks;
   // The u = sqrt(τ) about which an integrand changes its shape: the
   // depth's z/(2√a), the spot's sizes and distances over 2√a, for a scanned
   // spot the time 2√a/v it takes to move by its own diffusion length.
   std::vector<double> scales;
-  // A stationary disc whose history has only flat pieces: its field is a
-  // sum of 1-D pulses, without a time quadrature.
-  bool closedDisc = false;
-  bool closedUniform = false;  // the same for the 1-D model
+  // The kinks of the history: where its slope changes, and by how much.
+  std::vector<std::pair<double, double>> kinks;
+  // A stationary disc: the 1-D fields of its history at z and, on the
+  // axis, at sqrt(z² + R²).
+  std::shared_ptr<const HistoryField> near, far;
 
-  double seenDensity(double x) const;  // over qc, at the surface, x from the centre
-  // The stationary spot's lateral factor.
+  Parts value(double t) const;
+
+  // The stationary spot's lateral factor, its τ derivative.
   double lateral(double tau) const;
-  // The scanned spot's factor, and its t derivative.
-  double moving(double t, double tau) const;
-  double movingRate(double t, double tau) const;
-  double surfaceFraction(double t) const;  // of qc, at the point, now
+  double lateralRate(double tau) const;
+  // A scanned spot's lateral factor and its first two t derivatives.
+  std::array<double, 3> moving(double t, double tau) const;
 
   double depthFactor(double u) const {
     return z == 0 ? 1.0 : u == 0 ? 0.0 : std::exp(-z * z / (4 * a * u * u));
@@ -223,29 +324,22 @@ struct SpotField::Impl {
     return std::exp(-z * z / (4 * a * tau)) / std::sqrt(kPi * a * tau);
   }
 
-  double value(Quantity q, double t) const;
-  // The pieces of [u0, u1] for the integrand `part`, cut at the scales.
   void cut(std::vector<Piece>& out, double u0, double u1, int part) const;
-  // The 1-D field at depth d of the flat pieces of the history, at qc.
-  double oneDimensional(Quantity q, double d, double t) const;
-  double discValue(Quantity q, double t) const;
-  void setScales();
-  double historyIntegral(Quantity q, double t) const;
-  double movingIntegral(Quantity q, double t) const;
+  Parts oneDimensional(double d, double t) const;
+  Parts discValue(double t) const;
+  Parts historyIntegral(double t) const;
+  Parts movingIntegral(double t) const;
+  Parts movingDisc(double t) const;
   // The source times τ (s) outside which a moving integrand is below e^-kCut of its bound's largest value.
   std::pair<double, double> cutoffs(double t) const;
   double movingMinimumExponent(double t) const;
 
   void setTimes();
+  void setScales();
 };
 
 double SpotField::Impl::lateral(double tau) const {
   const double s = 4 * a * tau;
-  switch (kind) {
-    case Kind::uniformHistory: return 1;
-    case Kind::stationarySpot: break;
-    default: return 0;
-  }
   switch (beam.spot.shape) {
     case SpotShape::disc: return discFraction(y, R, s);
     case SpotShape::gaussian: return gaussianFactor(y * y, w * w, s);
@@ -254,91 +348,85 @@ double SpotField::Impl::lateral(double tau) const {
   return 0;
 }
 
-double SpotField::Impl::moving(double t, double tau) const {
-  const double v = beam.speed;
-  if (kind == Kind::gaussianPass) {
-    const double x = v * (t - tau);
-    return std::exp(-2 * (x * x + y * y) / (w * w));
-  }
+double SpotField::Impl::lateralRate(double tau) const {
   const double s = 4 * a * tau;
-  const double x = v * (tau - t);
   switch (beam.spot.shape) {
-    case SpotShape::disc: return discFraction(std::hypot(x, y), R, s);
-    case SpotShape::gaussian: return gaussianFactor(x * x + y * y, w * w, s);
-    case SpotShape::rectangle: return band(y, halfWidth, s) * band(x, halfLength, s);
+    case SpotShape::disc: return 0;  // (the disc is not integrated over time)
+    case SpotShape::gaussian: {
+      const double spreadNow = w * w + 2 * s;
+      return gaussianFactor(y * y, w * w, s) * (-8 * a / spreadNow + 16 * a * y * y / (spreadNow * spreadNow));
+    }
+    case SpotShape::rectangle:
+      return 4 * a *
+             (bandSpreading(y, halfWidth, s) * band(0, halfLength, s) +
+              band(y, halfWidth, s) * bandSpreading(0, halfLength, s));
   }
   return 0;
 }
 
-double SpotField::Impl::movingRate(double t, double tau) const {
+std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
   const double v = beam.speed;
   if (kind == Kind::gaussianPass) {
-    const double x = v * (t - tau);
-    return -4 * v * x / (w * w) * std::exp(-2 * (x * x + y * y) / (w * w));
+    const double x = v * (t - tau), w2 = w * w;
+    const double m = std::exp(-2 * (x * x + y * y) / w2);
+    return {m, -4 * v * x / w2 * m, v * v * (16 * x * x / (w2 * w2) - 4 / w2) * m};
   }
   const double s = 4 * a * tau;
   const double x = v * (tau - t);  // dx/dt = -v
   switch (beam.spot.shape) {
     case SpotShape::disc: {
       const double r = std::hypot(x, y);
-      return r == 0 ? 0.0 : -v * discFractionSlope(r, R, s) * x / r;
+      const double m = discFraction(r, R, s);
+      const Slopes d = discFractionSlopes(r, R, s);
+      if (r == 0) return {m, 0, v * v * d.second};
+      return {m, -v * d.first * x / r, v * v * (d.second * x * x / (r * r) + d.first * y * y / (r * r * r))};
     }
     case SpotShape::gaussian: {
       const double spreadNow = w * w + 2 * s;
-      return 4 * v * x / spreadNow * gaussianFactor(x * x + y * y, w * w, s);
+      const double m = gaussianFactor(x * x + y * y, w * w, s);
+      return {m, 4 * v * x / spreadNow * m,
+              v * v * (16 * x * x / (spreadNow * spreadNow) - 4 / spreadNow) * m};
     }
-    case SpotShape::rectangle: return -v * band(y, halfWidth, s) * bandSlope(x, halfLength, s);
+    case SpotShape::rectangle: {
+      const double across = band(y, halfWidth, s);
+      const double p = halfLength + x, m = halfLength - x;
+      const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s), root = std::sqrt(kPi * s);
+      return {across * band(x, halfLength, s), -v * across * (ep - em) / root,
+              -2 * v * v * across * (p * ep + m * em) / (s * root)};
+    }
   }
-  return 0;
-}
-
-double SpotField::Impl::surfaceFraction(double t) const {
-  switch (kind) {
-    case Kind::stationarySpot: return fractionUntil(*beam.history, t) * beam.spot.profile(0, y);
-    case Kind::uniformHistory: return fractionUntil(*beam.history, t - shift);
-    case Kind::scanningSpot: return beam.spot.profile(-beam.speed * t, y);
-    case Kind::gaussianPass: return moving(t, 0);
-  }
-  return 0;
+  return {0, 0, 0};
 }
 
 void SpotField::Impl::cut(std::vector<Piece>& out, double u0, double u1, int part) const {
   if (!(u1 > u0)) return;
-  // About each scale the integrand turns from one power of u to another:
-  // pieces doubling in u from a quarter of it to four times, then growing
-  // fourfold, leave every piece smooth on its own length, so that one rule
-  // of 15 points mostly meets the tolerance at once. Below a quarter of
-  // the depth's scale the integrand is below e^-16 of its size there.
-  double cuts[96];
-  int n = 0;
-  for (const double scale : scales) {
-    for (double c = scale / 4; c < u1 && n < 94; c *= c < 4 * scale ? 2 : 4)
-      if (c > u0) cuts[n++] = c;
-  }
-  std::sort(cuts, cuts + n);
+  // Below the depth's scale the integrand falls as exp(-(uz/u)²), and below
+  // the smallest of the spot's it turns from one power of u to another:
+  // pieces growing fourfold in u from a quarter of the smallest scale leave
+  // each smooth on its own length for the adaptive rule, which halves them
+  // where they still are not; by a quarter of the depth's scale the
+  // integrand is down to e^-16 of its size there.
+  const double c0 = scales.empty() ? u1 : scales.front();
   double from = u0;
-  for (int i = 0; i < n; ++i) {
-    if (cuts[i] < 1.4 * from || cuts[i] * 1.2 > u1) continue;
-    out.push_back({from, cuts[i], part});
-    from = cuts[i];
+  for (double c = c0 / 4; c < u1; c *= 4) {
+    if (c < 1.4 * from || c * 1.2 > u1) continue;
+    out.push_back({from, c, part});
+    from = c;
   }
   out.push_back({from, u1, part});
 }
 
-double SpotField::Impl::oneDimensional(Quantity q, double d, double t) const {
-  double total = 0;
+Parts SpotField::Impl::oneDimensional(double d, double t) const {
+  const DepthKernel kd = DepthKernel::halfSpace(a, k, d);
+  Parts sum{};
   for (const Segment& g : beam.history->segments()) {
     if (g.start >= t) break;
-    if (g.from == 0) continue;
-    const exact::HalfSpace h(a, k, qc * g.from, g.end - g.start, 0);
-    const exact::Moment m = t <= g.end ? exact::Moment::during(t - g.start) : exact::Moment::after(t - g.end);
-    switch (q) {
-      case Quantity::rise: total += h.rise(d, m); break;
-      case Quantity::rate: total += h.rate(d, m); break;
-      case Quantity::gradient: total += h.gradient(d, m); break;
-    }
+    if (g.from == 0 && g.to == 0) continue;
+    const double span = g.end - g.start;
+    sum += partsOf(t <= g.end ? kd.piece(g.from, g.to, span, t - g.start) : kd.endedPiece(g.from, g.to, span, t - g.end));
   }
-  return total;
+  sum *= qc;
+  return sum;
 }
 
 // The disc's heat released at distance ρ from the point reaches it as the
@@ -348,22 +436,32 @@ double SpotField::Impl::oneDimensional(Quantity q, double d, double t) const {
 // each piece of the rim subtends at the point:
 //   dθ/dψ = R(R - y·cos ψ)/ρ² = ½ + ½(R² - y²)/ρ²,
 // ψ the angle about the disc's centre. On the axis every point of the rim
-// lies at one depth.
-double SpotField::Impl::discValue(Quantity q, double t) const {
+// lies at one depth. The gradient's parts take the depth's own slope z/ζ.
+Parts SpotField::Impl::discValue(double t) const {
+  if (!(t > 0)) return {};
+  Parts total = historyAt(*near, t);
   if (y == 0) {
     const double zeta = std::hypot(z, R);
-    const double far = oneDimensional(q, zeta, t);
-    return oneDimensional(q, z, t) - (q == Quantity::gradient ? z / zeta * far : far);
+    Parts rim = historyAt(*far, t);
+    rim[kGradient] *= z / zeta;
+    rim[kGradientRate] *= z / zeta;
+    rim *= -1;
+    total += rim;
+    return total;
   }
-  const double inside = y < R ? 1.0 : y == R ? 0.5 : 0.0;
+  total *= y < R ? 1.0 : y == R ? 0.5 : 0.0;
   const double gap = (R - y) * (R - y), across = R * R - y * y;
-  auto rim = [&](double psi) {
+  auto rim = [&](int, double psi) {
     const double half = std::sin(psi / 2);
     const double rho2 = gap + 4 * R * y * half * half;
     const double weight = 0.5 + (across == 0 ? 0.0 : 0.5 * across / rho2);
     const double zeta = std::sqrt(rho2 + z * z);
-    const double v = oneDimensional(q, zeta, t);
-    return weight * (q == Quantity::gradient ? (zeta > 0 ? z / zeta : 0.0) * v : v);
+    Parts v = oneDimensional(zeta, t);
+    const double depthSlope = zeta > 0 ? z / zeta : 0.0;
+    v[kGradient] *= depthSlope;
+    v[kGradientRate] *= depthSlope;
+    v *= weight;
+    return v;
   };
   // The weight's peak about ψ = 0, of width |R - y|/sqrt(R·y), when the
   // point lies near the rim.
@@ -375,39 +473,53 @@ double SpotField::Impl::discValue(Quantity q, double t) const {
     from = c;
   }
   pieces.push_back({from, kPi, 0});
-  const double total = integrate(pieces, [&](int, double psi) { return rim(psi); }, kTolerance / 10);
-  return (inside == 0 ? 0.0 : inside * oneDimensional(q, z, t)) - total / kPi;
+  Parts rimPart = integrate(pieces, rim, kTolerance / 10);
+  rimPart *= -1 / kPi;
+  total += rimPart;
+  return total;
 }
 
-double SpotField::Impl::historyIntegral(Quantity q, double t) const {
+Parts SpotField::Impl::historyIntegral(double t) const {
   const PowerHistory& h = *beam.history;
-  const double since = t - shift;  // time since the history's start
+  const double since = t;
   const auto& segments = h.segments();
   // Each segment's ages τ, in u = sqrt(τ).
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const Segment& g = segments[i];
     if (g.start >= since) break;
-    if (q == Quantity::rate ? g.slope() == 0 : g.from == 0 && g.to == 0) continue;
+    if (g.from == 0 && g.to == 0) continue;
     cut(pieces, std::sqrt(since - std::min(g.end, since)), std::sqrt(since - g.start), static_cast<int>(i));
   }
-  double total = 0;
+  Parts total{};
   if (!pieces.empty()) {
-    total = scale * integrate(pieces, [&](int i, double u) {
+    total = integrate(pieces, [&](int i, double u) {
       const Segment& g = segments[static_cast<std::size_t>(i)];
-      if (q == Quantity::rate) return g.slope() * lateral(u * u) * depthFactor(u);
-      // The fraction at the source time since - u².
-      const double fraction = g.from + g.slope() * ((since - g.start) - u * u);
-      return fraction * lateral(u * u) * (q == Quantity::rise ? depthFactor(u) : gradientFactor(u));
+      const double tau = u * u, slope = g.slope();
+      // The fraction at the source time since - τ.
+      const double fraction = g.from + slope * ((since - g.start) - tau);
+      const double lat = lateral(tau), dep = depthFactor(u), grad = gradientFactor(u);
+      return Parts{fraction * lat * dep, slope * lat * dep, fraction * lat * grad, 0.0, slope * lat * grad};
     });
+    total *= scale;
   }
-  if (q == Quantity::rate) {
-    // The steps of the history: each releases its jump of power at once.
-    for (const auto& step : h.steps()) {
-      if (step.seconds >= since) break;
-      const double tau = since - step.seconds;
-      total += a * qc / k * step.jump * lateral(tau) * kernel(tau);
-    }
+  // The steps of the history release their jump of power at once; at its
+  // kinks the power's slope changes at once.
+  const double unit = a * qc / k;
+  for (const auto& step : h.steps()) {
+    if (step.seconds >= since) break;
+    const double tau = since - step.seconds;
+    const double lat = lateral(tau), kz = kernel(tau);
+    const double g = unit * step.jump * lat * kz;
+    total[kRate] += g;
+    total[kGradientRate] += g * (-z / (2 * a * tau));
+    total[kRateSlope] += unit * step.jump *
+                         (lateralRate(tau) * kz + lat * kz * (z * z / (4 * a * tau * tau) - 0.5 / tau));
+  }
+  for (const auto& [at, change] : kinks) {
+    if (at >= since) break;
+    const double tau = since - at;
+    total[kRateSlope] += unit * change * lateral(tau) * kernel(tau);
   }
   return total;
 }
@@ -445,7 +557,7 @@ std::pair<double, double> SpotField::Impl::cutoffs(double t) const {
   return {low, high};
 }
 
-double SpotField::Impl::movingIntegral(Quantity q, double t) const {
+Parts SpotField::Impl::movingIntegral(double t) const {
   const auto [low, high] = cutoffs(t);
   // The moments the spot's edges and centre lay above the point.
   std::vector<double> taus = {low, high};
@@ -463,27 +575,132 @@ double SpotField::Impl::movingIntegral(Quantity q, double t) const {
   taus.erase(std::unique(taus.begin(), taus.end()), taus.end());
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i + 1 < taus.size(); ++i) cut(pieces, std::sqrt(taus[i]), std::sqrt(taus[i + 1]), 0);
-  return scale * integrate(pieces, [&](int, double u) {
-    switch (q) {
-      case Quantity::rise: return moving(t, u * u) * depthFactor(u);
-      case Quantity::rate: return movingRate(t, u * u) * depthFactor(u);
-      case Quantity::gradient: return moving(t, u * u) * gradientFactor(u);
-    }
-    return 0.0;
+  Parts total = integrate(pieces, [&](int, double u) {
+    const auto [m, mt, mtt] = moving(t, u * u);
+    const double dep = depthFactor(u), grad = gradientFactor(u);
+    return Parts{m * dep, mt * dep, m * grad, mtt * dep, mt * grad};
   });
+  total *= scale;
+  return total;
 }
 
-double SpotField::Impl::value(Quantity q, double t) const {
-  if (q == Quantity::gradient && z == 0) return -qc * surfaceFraction(t) / k;
-  if (closedDisc) return discValue(q, t);
-  if (closedUniform) return oneDimensional(q, z, t - shift);
-  switch (kind) {
-    case Kind::stationarySpot:
-    case Kind::uniformHistory: return historyIntegral(q, t);
-    case Kind::scanningSpot:
-    case Kind::gaussianPass: return movingIntegral(q, t);
+// A scanned disc by the quasi-steady field of a moving point source,
+//   Θ = exp(-(v/2a)·(r + ξ))/(2πk·r),
+// r the distance from the source, ξ the point's lead on it along the
+// track, integrated over the disc: the rise and the gradient over polar
+// coordinates about the point (the radius in closed form at the surface),
+// the rate and the slopes over the rim, which the disc carries along at
+// the speed v (d/dt ∫∫ Θ dA = v ∮ Θ·n_x ds). No quadrature over the past.
+Parts SpotField::Impl::movingDisc(double t) const {
+  const double v = beam.speed, alpha = v / (2 * a), unit = 1 / (2 * kPi * k);
+  const double px = -v * t, py = y;  // the point's position from the disc's centre
+  const double r2 = px * px + py * py, r = std::sqrt(r2);
+  const bool inside = r < R;
+  // Over the radius ρ along the direction θ from the point: the rise's
+  // and the gradient's parts.
+  auto radial = [&](double cosine, double from, double to) {
+    Parts sum{};
+    if (!(to > from)) return sum;
+    if (z == 0) {
+      const double beta = alpha * (1 - cosine), span = to - from;
+      sum[kRise] = unit * std::exp(-beta * from) * (beta > 0 ? -std::expm1(-beta * span) / beta : span);
+      return sum;
+    }
+    // In ρ = z·sinh(s) the radius's factor ρ/r leaves the integrand, which
+    // is then smooth on pieces of up to 4 in s.
+    const double s0 = std::asinh(from / z), s1 = std::asinh(to / z);
+    const int n = std::max(1, static_cast<int>(std::ceil((s1 - s0) / 4)));
+    std::vector<Piece> pieces;
+    for (int i = 0; i < n; ++i) pieces.push_back({s0 + (s1 - s0) * i / n, s0 + (s1 - s0) * (i + 1) / n, 0});
+    return integrate(pieces, [&](int, double sv) {
+      const double e = std::exp(sv), ie = 1 / e;
+      const double sh = 0.5 * (e - ie), ch = 0.5 * (e + ie);
+      // cosh s - cos θ·sinh s, without cancellation
+      const double lead = 0.5 * e * (1 - cosine) + 0.5 * ie * (1 + cosine);
+      const double theta = unit * std::exp(-alpha * z * lead);
+      return Parts{theta * z * sh, 0.0, -theta * (sh / ch) * (alpha * z + 1 / ch), 0.0, 0.0};
+    }, kTolerance / 10);
+  };
+  Parts area{};
+  if (inside || r == R) {
+    // Every direction meets the rim once, at -b + sqrt(b² + R² - r²).
+    auto f = [&](int, double theta) {
+      const double c = std::cos(theta), sn = std::sin(theta);
+      const double b = px * c + py * sn;
+      const double to = -b + std::sqrt(std::max(0.0, b * b + R * R - r2));
+      return radial(c, 0, to);
+    };
+    // Cut at the directions across the centre's, where the chord turns
+    // fastest as the point nears the rim (and, on it, has its kinks).
+    const double across = std::atan2(py, px) + kPi / 2;
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 8; ++i) pieces.push_back({across + kPi * i / 4, across + kPi * (i + 1) / 4, 0});
+    area = integrate(pieces, f);
+  } else {
+    // The directions within asin(R/r) of the centre's, in φ with
+    // sin(θ - θc) = (R/r)·sin φ, which takes the chord's square root out.
+    const double centre = std::atan2(-py, -px), ratio = R / r;
+    auto f = [&](int, double phi) {
+      const double sp = std::sin(phi), cp = std::cos(phi);
+      const double theta = centre + std::asin(ratio * sp);
+      const double jacobian = ratio * cp / std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));
+      const double along = r * std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));  // -b
+      const double half = R * cp;
+      Parts p = radial(std::cos(theta), along - half, along + half);
+      p *= jacobian;
+      return p;
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 4; ++i) pieces.push_back({-kPi / 2 + kPi * i / 4, -kPi / 2 + kPi * (i + 1) / 4, 0});
+    area = integrate(pieces, f);
   }
-  return 0;
+  // The rim, ψ about the disc's centre.
+  auto rim = [&](int, double psi) {
+    const double c = std::cos(psi), sn = std::sin(psi);
+    const double xi = px - R * c, eta = py - R * sn;
+    const double r3 = std::sqrt(xi * xi + eta * eta + z * z);
+    const double theta = r3 > 0 ? unit * std::exp(-alpha * (r3 + xi)) / r3 : 0.0;
+    const double dXi = r3 > 0 ? theta * (-alpha * (xi / r3 + 1) - xi / (r3 * r3)) : 0.0;
+    const double dZ = r3 > 0 ? -theta * (z / r3) * (alpha + 1 / r3) : 0.0;
+    return Parts{0.0, theta * c, 0.0, -v * dXi * c, dZ * c};
+  };
+  std::vector<Piece> pieces;
+  // Cut where the rim passes nearest the point.
+  const double nearest = std::atan2(py, px);
+  for (int i = 0; i < 8; ++i) pieces.push_back({nearest + 2 * kPi * i / 8, nearest + 2 * kPi * (i + 1) / 8, 0});
+  Parts edge = integrate(pieces, rim);
+  edge *= v * R;
+  Parts total = area;
+  total[kRate] = edge[kRate];
+  total[kRateSlope] = edge[kRateSlope];
+  total[kGradientRate] = edge[kGradientRate];
+  total *= qc;
+  return total;
+}
+
+Parts SpotField::Impl::value(double t) const {
+  Parts p{};
+  if (kind == Kind::stationarySpot) {
+    p = beam.spot.shape == SpotShape::disc ? discValue(t) : historyIntegral(t);
+  } else {
+    p = kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc ? movingDisc(t) : movingIntegral(t);
+  }
+  if (z == 0) {
+    // The surface's gradient is the flux it takes, over -k.
+    if (kind == Kind::stationarySpot) {
+      const double profile = beam.spot.profile(0, y);
+      p[kGradient] = -qc * fractionUntil(*beam.history, t) * profile / k;
+      p[kGradientRate] = -qc * slopeUntil(*beam.history, t) * profile / k;
+    } else {
+      // (A uniform spot's flux only changes as an edge passes.)
+      const double v = beam.speed, profile = kind == Kind::gaussianPass ? std::exp(-2 * v * v * t * t / (w * w))
+                                                                          : beam.spot.profile(-v * t, y);
+      p[kGradient] = -qc * profile / k;
+      p[kGradientRate] =
+          beam.spot.shape == SpotShape::gaussian ? qc * 4 * v * v * t / (w * w) * profile / k : 0.0;
+    }
+  }
+  return p;
 }
 
 namespace {
@@ -504,10 +721,10 @@ void SpotField::Impl::setScales() {
       lengths.insert(lengths.end(), {halfWidth, halfLength, std::abs(halfWidth - y), halfWidth + y});
       break;
   }
-  if (kind == Kind::uniformHistory || kind == Kind::gaussianPass) lengths.resize(1);
+  if (kind == Kind::gaussianPass) lengths.resize(1);
   for (const double d : lengths)
     if (d > 0) scales.push_back(d / root);
-  if (beam.isScanning()) scales.push_back(root / beam.speed);
+  if (kind != Kind::stationarySpot) scales.push_back(root / beam.speed);
   std::sort(scales.begin(), scales.end());
   // Scales within a factor 2 of each other make one.
   std::vector<double> kept;
@@ -518,66 +735,49 @@ void SpotField::Impl::setScales() {
 
 void SpotField::Impl::setTimes() {
   const double v = beam.speed;
-  switch (kind) {
-    case Kind::stationarySpot:
-    case Kind::uniformHistory: {
-      const PowerHistory& h = *beam.history;
-      for (double t : h.times()) breaks.push_back(t + shift);
-      firstTime = shift;
-      // After the history ends every source released only relaxes once the
-      // time since it exceeds the time of the largest kernel value: z²/(2a)
-      // for the uniform surface (and any spot whose lateral factor falls
-      // with τ, as on the axis or inside a rectangle's width), d²/(6a) for a
-      // point source at distance d, so the farthest point of a uniform spot
-      // bounds it, and (z² + y²)/(2a) for the Gaussian.
-      double wait = z * z / (2 * a);
-      if (kind == Kind::stationarySpot) {
-        switch (beam.spot.shape) {
-          case SpotShape::disc: {
-            const double far = (z * z + (y + R) * (y + R)) / (6 * a);
-            wait = y == 0 ? std::min(wait, far) : far;
-            break;
-          }
-          case SpotShape::gaussian: wait = (z * z + y * y) / (2 * a); break;
-          case SpotShape::rectangle: {
-            const double d2 = (y + halfWidth) * (y + halfWidth) + halfLength * halfLength;
-            const double far = (z * z + d2) / (6 * a);
-            wait = y <= halfWidth ? std::min(wait, far) : far;
-            break;
-          }
-        }
-      }
-      lastTime = shift + h.duration() + wait;
-      break;
+  if (kind == Kind::stationarySpot) {
+    const PowerHistory& h = *beam.history;
+    breaks = h.times();
+    firstTime = 0;
+    // After the history ends every source released relaxes, its slope
+    // and its curvature keeping their signs, once the time since it well
+    // exceeds d²/a, d its distance from the point (z²/a: four times the
+    // depth's own time, as in 1-D); the farthest part of the spot that
+    // matters bounds them all.
+    double across = 0;
+    switch (beam.spot.shape) {
+      case SpotShape::disc: across = y + R; break;
+      case SpotShape::gaussian: across = y + 2 * w; break;
+      case SpotShape::rectangle: across = std::hypot(y + halfWidth, halfLength); break;
     }
-    case Kind::scanningSpot:
-    case Kind::gaussianPass: {
-      if (kind == Kind::scanningSpot) {
-        double edge = -1;
-        if (beam.spot.shape == SpotShape::disc && y < R) edge = std::sqrt((R - y) * (R + y));
-        if (beam.spot.shape == SpotShape::rectangle && y <= halfWidth) edge = halfLength;
-        if (edge >= 0) breaks = {-edge / v, edge / v};
-      }
-      // The first time: where the bound's exponent ahead of the spot
-      // reaches kAheadExponent (halving on v·t).
-      double lo = -1, hi = 0;
-      while (movingMinimumExponent(lo / v) < kAheadExponent) lo *= 2;
-      for (int i = 0; i < 200 && hi - lo > 1e-12 * std::abs(lo); ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (movingMinimumExponent(mid / v) < kAheadExponent ? hi : lo) = mid;
-      }
-      firstTime = lo / v;
-      // The last: the spot's reach past the point, then the time heat takes
-      // to spread across its half-width and down to the depth, generously.
-      const double across = y + (beam.spot.shape == SpotShape::rectangle ? halfWidth
-                                 : beam.spot.shape == SpotShape::disc    ? R
-                                                                         : w);
-      const double pass = kind == Kind::gaussianPass ? 0 : across * across;
-      const double reachPast = reach + (spread > 0 ? std::sqrt(spread * kAheadExponent) : 0);
-      lastTime = reachPast / v + (z * z + pass) / a;
-      break;
-    }
+    lastTime = h.duration() + (z * z + across * across) / a;
+    return;
   }
+  if (kind == Kind::scanningSpot) {
+    double edge = -1;
+    if (beam.spot.shape == SpotShape::disc && y < R) edge = std::sqrt((R - y) * (R + y));
+    if (beam.spot.shape == SpotShape::rectangle && y <= halfWidth) edge = halfLength;
+    if (edge >= 0) breaks = {-edge / v, edge / v};
+  }
+  // A Gaussian's centre passing: no kink, but where its field turns.
+  if (breaks.empty()) breaks = {0.0};
+  // The first time: where the bound's exponent ahead of the spot
+  // reaches kAheadExponent (halving on v·t).
+  double lo = -1, hi = 0;
+  while (movingMinimumExponent(lo / v) < kAheadExponent) lo *= 2;
+  for (int i = 0; i < 200 && hi - lo > 1e-12 * std::abs(lo); ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (movingMinimumExponent(mid / v) < kAheadExponent ? hi : lo) = mid;
+  }
+  firstTime = lo / v;
+  // The last: the spot's reach past the point, then the time heat takes
+  // to spread across its half-width and down to the depth, generously.
+  const double across = y + (beam.spot.shape == SpotShape::rectangle ? halfWidth
+                             : beam.spot.shape == SpotShape::disc    ? R
+                                                                     : w);
+  const double pass = kind == Kind::gaussianPass ? 0 : across * across;
+  const double reachPast = reach + (spread > 0 ? std::sqrt(spread * kAheadExponent) : 0);
+  lastTime = reachPast / v + (z * z + pass) / a;
 }
 
 namespace {
@@ -586,8 +786,8 @@ std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam
                                           double z) {
   if (beam.check()) throw std::invalid_argument("SpotField: a beam that fails Beam::check()");
   if (!(a > 0 && k > 0 && std::isfinite(a) && std::isfinite(k)))
-    throw std::invalid_argument("the diffusivity and the conductivity must be positive");
-  if (!(z >= 0 && std::isfinite(z))) throw std::invalid_argument("the depth must be at least 0");
+    throw std::invalid_argument("SpotField: a diffusivity and a conductivity not positive");
+  if (!(z >= 0 && std::isfinite(z))) throw std::invalid_argument("SpotField: a depth below 0");
   auto p = std::make_shared<SpotField::Impl>();
   p->kind = kind;
   p->beam = beam;
@@ -601,83 +801,118 @@ std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam
   p->halfWidth = beam.spot.width / 2;
   p->halfLength = beam.spot.length / 2;
   p->y = beam.offset;
-  p->alpha = a;
+  p->alpha = kind == SpotField::Impl::Kind::gaussianPass ? 0 : a;
   switch (beam.spot.shape) {
     case SpotShape::disc: p->reach = p->R; break;
     case SpotShape::rectangle: p->reach = p->halfLength; break;
     case SpotShape::gaussian: p->spread = p->w * p->w / 2; break;
   }
+  if (!beam.isScanning()) {
+    double previousSlope = 0, previousEnd = -1;
+    for (const Segment& g : beam.history->segments()) {
+      if (g.start != previousEnd && previousSlope != 0) {
+        p->kinks.push_back({previousEnd, -previousSlope});
+        previousSlope = 0;
+      }
+      if (g.slope() != previousSlope) p->kinks.push_back({g.start, g.slope() - previousSlope});
+      previousSlope = g.slope();
+      previousEnd = g.end;
+    }
+    if (previousSlope != 0) p->kinks.push_back({previousEnd, -previousSlope});
+    if (beam.spot.shape == SpotShape::disc) {
+      p->near = std::make_shared<HistoryField>(DepthKernel::halfSpace(a, k, z), *beam.history, p->qc);
+      if (p->y == 0)
+        p->far = std::make_shared<HistoryField>(DepthKernel::halfSpace(a, k, std::hypot(z, p->R)), *beam.history, p->qc);
+    }
+  }
+  p->setTimes();
+  p->setScales();
   return p;
 }
 
-class UniformSurfaceField final : public PointField {
+// The 1-D pass of a scanned Gaussian's centre line.
+class PassField final : public PointField {
  public:
-  explicit UniformSurfaceField(std::shared_ptr<SpotField::Impl> impl) : impl_(std::move(impl)) {
-    impl_->setTimes();
-    impl_->setScales();
-    if (impl_->kind == SpotField::Impl::Kind::uniformHistory) {
-      const auto& segments = impl_->beam.history->segments();
-      impl_->closedUniform =
-          std::all_of(segments.begin(), segments.end(), [](const Segment& g) { return g.from == g.to; });
-    }
+  explicit PassField(std::shared_ptr<const SpotField::Impl> impl) : impl_(std::move(impl)) {}
+  double rise(double t) const override { return sample(t).rise; }
+  double rate(double t) const override { return sample(t).rate; }
+  double gradient(double t) const override { return sample(t).gradient; }
+  PointSample sample(double t) const override {
+    const Parts p = impl_->value(t);
+    return {p[kRise], p[kRate], p[kGradient], p[kRateSlope], p[kGradientRate]};
   }
-  double rise(double t) const override { return impl_->value(Quantity::rise, t); }
-  double rate(double t) const override { return impl_->value(Quantity::rate, t); }
-  double gradient(double t) const override { return impl_->value(Quantity::gradient, t); }
+  bool hasSlopes() const override { return true; }
   std::vector<double> breakpoints() const override { return impl_->breaks; }
   double first() const override { return impl_->firstTime; }
   double last() const override { return impl_->lastTime; }
   double precision() const override { return kSpotPrecision; }
+  double featureTime() const override { return impl_->z * impl_->z / (4 * impl_->a); }
 
  private:
-  std::shared_ptr<SpotField::Impl> impl_;
+  std::shared_ptr<const SpotField::Impl> impl_;
+};
+
+// A field seen `shift` seconds later: the 1-D pulse of a scanned uniform
+// spot, from its leading edge's passing.
+class ShiftedField final : public PointField {
+ public:
+  ShiftedField(std::unique_ptr<PointField> field, double shift) : field_(std::move(field)), shift_(shift) {}
+  double rise(double t) const override { return field_->rise(t - shift_); }
+  double rate(double t) const override { return field_->rate(t - shift_); }
+  double gradient(double t) const override { return field_->gradient(t - shift_); }
+  PointSample sample(double t) const override { return field_->sample(t - shift_); }
+  bool hasSlopes() const override { return field_->hasSlopes(); }
+  std::vector<double> breakpoints() const override {
+    auto b = field_->breakpoints();
+    for (double& t : b) t += shift_;
+    return b;
+  }
+  double first() const override { return field_->first() + shift_; }
+  double last() const override { return field_->last() + shift_; }
+  double limit() const override { return field_->limit(); }
+  double precision() const override { return field_->precision(); }
+  double featureTime() const override { return field_->featureTime(); }
+
+ private:
+  std::unique_ptr<PointField> field_;
+  double shift_;
 };
 
 }  // namespace
 
-SpotField::SpotField(const Beam& beam, double diffusivity, double conductivity, double depth) {
-  auto p = makeImpl(beam.isScanning() ? Impl::Kind::scanningSpot : Impl::Kind::stationarySpot, beam,
-                    diffusivity, conductivity, depth);
-  p->setTimes();
-  p->setScales();
-  if (!beam.isScanning() && beam.spot.shape == SpotShape::disc) {
-    const auto& segments = beam.history->segments();
-    p->closedDisc = std::all_of(segments.begin(), segments.end(), [](const Segment& g) { return g.from == g.to; });
-  }
-  impl_ = std::move(p);
-}
+SpotField::SpotField(const Beam& beam, double diffusivity, double conductivity, double depth)
+    : impl_(makeImpl(beam.isScanning() ? Impl::Kind::scanningSpot : Impl::Kind::stationarySpot, beam, diffusivity,
+                     conductivity, depth)) {}
 
 SpotField::~SpotField() = default;
 SpotField::SpotField(const SpotField&) = default;
 SpotField& SpotField::operator=(const SpotField&) = default;
 
-double SpotField::rise(double t) const { return impl_->value(Quantity::rise, t); }
-double SpotField::rate(double t) const { return impl_->value(Quantity::rate, t); }
-double SpotField::gradient(double t) const { return impl_->value(Quantity::gradient, t); }
+PointSample SpotField::sample(double t) const {
+  const Parts p = impl_->value(t);
+  return {p[kRise], p[kRate], p[kGradient], p[kRateSlope], p[kGradientRate]};
+}
 std::vector<double> SpotField::breakpoints() const { return impl_->breaks; }
 double SpotField::first() const { return impl_->firstTime; }
 double SpotField::last() const { return impl_->lastTime; }
+double SpotField::featureTime() const { return impl_->z * impl_->z / (4 * impl_->a); }
 const Beam& SpotField::beam() const { return impl_->beam; }
 double SpotField::depth() const { return impl_->z; }
 
 std::unique_ptr<PointField> oneDimensionalEquivalent(const Beam& beam, double diffusivity, double conductivity,
                                                      double depth) {
-  using Kind = SpotField::Impl::Kind;
-  if (!beam.isScanning())
-    return std::make_unique<UniformSurfaceField>(makeImpl(Kind::uniformHistory, beam, diffusivity, conductivity, depth));
+  if (beam.check()) throw std::invalid_argument("oneDimensionalEquivalent: a beam that fails Beam::check()");
+  const DepthKernel kernel = DepthKernel::halfSpace(diffusivity, conductivity, depth);
+  if (!beam.isScanning()) return std::make_unique<HistoryField>(kernel, *beam.history, beam.centreDensity());
   // The centre line of a scanned spot.
   Beam line = beam;
   line.offset = 0;
-  if (beam.spot.shape == SpotShape::gaussian) {
-    auto p = makeImpl(Kind::gaussianPass, line, diffusivity, conductivity, depth);
-    p->alpha = 0;
-    return std::make_unique<UniformSurfaceField>(std::move(p));
-  }
+  if (beam.spot.shape == SpotShape::gaussian)
+    return std::make_unique<PassField>(
+        makeImpl(SpotField::Impl::Kind::gaussianPass, line, diffusivity, conductivity, depth));
   const double dwell = beam.dwell();
-  line.history = PowerHistory::rectangle(dwell);
-  auto p = makeImpl(Kind::uniformHistory, line, diffusivity, conductivity, depth);
-  p->shift = -dwell / 2;
-  return std::make_unique<UniformSurfaceField>(std::move(p));
+  return std::make_unique<ShiftedField>(
+      std::make_unique<HistoryField>(kernel, PowerHistory::rectangle(dwell), beam.centreDensity()), -dwell / 2);
 }
 
 }  // namespace ph::physics

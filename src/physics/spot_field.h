@@ -1,8 +1,6 @@
 // The temperature under a finite spot, stationary or scanning, at one depth
 // and lateral offset: the point-source Green's function of the half-space
-// with an insulated surface, integrated over the spot in closed form (a disc
-// off its axis by one more quadrature, over the polar angle about the point)
-// and over the past by adaptive Gauss-Kronrod quadrature.
+// with an insulated surface, integrated over the spot and over the past.
 //
 // With s = 4a·τ the spreading of heat released τ ago, the rise is
 //   T - T0 = (a·qc/k) ∫_0^∞ S(t, τ)·exp(-z²/(4aτ))/sqrt(π·a·τ) dτ,
@@ -13,13 +11,21 @@
 //   rectangle             ½[erf((W/2+y)/√s) + erf((W/2-y)/√s)] · ½[erf((L/2+x)/√s) + erf((L/2-x)/√s)]
 // times the power history at t - τ for a stationary spot; for a scanned one
 // x = v(τ - t) is where the point lay from the centre when the heat was
-// released, and the integral runs over the whole past. The quadrature runs
-// in u = sqrt(τ), which takes the τ^(-1/2) of the surface out of the
-// integrand, and is split wherever the integrand has a feature of its own
-// (a step of the history, an edge of the spot passing, the depth's own
-// time z²/(4a)). The rate differentiates the integrand (the history's
-// slope and steps; for a scanned spot the lateral factor along x), the
-// gradient the depth factor: neither is a difference of temperatures.
+// released, and the integral runs over the whole past.
+//
+// A stationary disc needs no quadrature over time: heat released at
+// distance ρ from the point reaches it as the 1-D field at the depth
+// sqrt(ρ² + z²) does, so on its axis the disc's field is the 1-D field of
+// the history at z less the one at sqrt(z² + R²), and off its axis the 1-D
+// field at z less an average of it over the depths of the rim's points (one
+// quadrature over the rim). The Gaussian and the rectangle take one
+// adaptive Gauss-Kronrod quadrature over u = sqrt(τ), which takes the
+// τ^(-1/2) of the surface out of the integrand, cut where the integrand has
+// a feature of its own (a breakpoint of the history, an edge of the spot
+// passing, the depth's and the spot's own times). The rate and its slope
+// differentiate the integrand in time (the history's slopes, kinks and
+// steps; for a scanned spot the lateral factor along x), the gradient and
+// its rate in depth: none of them is a difference of temperatures.
 #pragma once
 
 #include <memory>
@@ -43,13 +49,18 @@ class SpotField final : public PointField {
   SpotField(const SpotField&);
   SpotField& operator=(const SpotField&);
 
-  double rise(double t) const override;
-  double rate(double t) const override;
-  double gradient(double t) const override;
+  // At a breakpoint of the history, the values just before its step acts
+  // (the end of a pulse belongs to the pulse).
+  double rise(double t) const override { return sample(t).rise; }
+  double rate(double t) const override { return sample(t).rate; }
+  double gradient(double t) const override { return sample(t).gradient; }
+  PointSample sample(double t) const override;
+  bool hasSlopes() const override { return true; }
   std::vector<double> breakpoints() const override;
   double first() const override;
   double last() const override;
   double precision() const override { return kSpotPrecision; }
+  double featureTime() const override;
 
   const Beam& beam() const;
   double depth() const;

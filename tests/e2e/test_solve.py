@@ -243,6 +243,54 @@ class SolveAndWindow(unittest.TestCase):
         self.assertEqual(len(rows), 1 + 6)
         self.assertTrue(err.startswith("Process window of c45: 6 cells"), err)
 
+    def test_a_real_material_solves_and_maps_with_its_error_stated(self):
+        tables = ["--material", "c45", "--properties", "tables"]
+        status, out, err = self.run_program(*tables, "--solve", "--pulse", "5", "--target-depth", "0.08")
+        self.assertEqual((status, err), (0, ""))
+        lines = out.split("\n")
+        self.assertEqual(lines[0], "Solved for the power density that brings Ac3 798 °C to 0.08 mm (c45)")
+        # The steel's tables need more power than its constants (the
+        # conductivity falls, the capacity peaks at the Curie point).
+        density = float(re.fullmatch(r"  power density    ([0-9.]+) W/cm² \(found\)", lines[2]).group(1))
+        status, constants, _ = self.run_program("--material", "c45", "--solve", "--pulse", "5", "--target-depth",
+                                                "0.08")
+        self.assertEqual(status, 0)
+        constant = float(re.search(r"power density  ([0-9.]+) W/cm²", constants).group(1))
+        self.assertGreater(density, 1.05 * constant)
+        deviation, = re.search(r"relative deviation from the target ([0-9.e+-]+)\)", out).groups()
+        self.assertLess(float(deviation), 2.5e-5)
+        found, solution = map(float, re.search(
+            r"  estimated error  ([0-9.e+-]+) of the power density found, ([0-9.e+-]+) of the solution "
+            r"\(tolerance 0\.0001\)\n", out).groups())
+        self.assertLess(found, 1e-4)
+        self.assertLess(solution, 1e-4)
+        # The found case runs as an entered one, by the numerical solver.
+        self.assertIn("numerical solution (temperature tables", out)
+        self.assertRegex(out, r"  Ac3 \(798 °C\): +0\.0(7999|8000)[0-9]* mm")
+
+        # Past the limit: one line with the nearest figures, status 64.
+        status, out, err = self.run_program(*tables, "--solve", "--pulse", "5", "--target-depth", "0.1")
+        self.assertEqual((status, out), (64, ""))
+        self.assertRegex(err, r"^pulseheat: --solve: no solution within the surface limit: with a 5 ms pulse the "
+                              r"surface reaches 14[0-9.]+ °C, above the limit 1450 °C; within the limit \(at most "
+                              r"[0-9.]+ W/cm²\) the threshold reaches 0\.09[0-9]+ mm; a pulse of at least "
+                              r"5\.[0-9]+ ms reaches 0\.1 mm\n$")
+
+        status, out, err = self.run_program(*tables, "--window-pulse", "1:20:3", "--window-power-density",
+                                            "5e3:4e4:4", "--csv", "window.csv")
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out, r"^Process window of c45: 12 cells .*\. Numerical solution: estimated error at most "
+                              r"[0-9.e+-]+ within the surface limit \(tolerance 0\.0001\), [0-9.e+-]+ past it "
+                              r"\(tolerance 0\.001\)\.\n$")
+        with open(self.path("window.csv"), newline="") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows[0][-3:], ["t8_5_ms", "estimated_error", "converged"])
+        self.assertEqual(len(rows), 1 + 12)
+        for r in rows[1:]:
+            self.assertEqual(r[-1], "1", r)
+            self.assertLessEqual(float(r[-2]), 1e-3 if r[3] == "1" else 1e-4, r)
+        self.assertTrue(any(r[3] == "1" for r in rows[1:]) and any(r[3] == "0" for r in rows[1:]))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -137,8 +137,11 @@ TEST(ExactField, RiseAtDepthMatchesThePlainFormulation) {
 
 // Every way the rise is formed: the one step during the pulse, the two
 // steps' difference after it, the series long after it, and the moments
-// where the series begins and ends (s = 4·to, c·to = s²); at the surface
-// and at depths down to where the heat does not arrive.
+// where the series begins and ends (s = to for a map, 4·to for one rise,
+// c·to = s²); at the surface and at depths down to where the heat does not
+// arrive. From one to four pulse lengths a map has the series where one
+// rise has the difference: there the two agree to the difference's
+// rounding (it loses up to 3 bits).
 TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
   const HalfSpace h(builtInPhysical());
   const double to = h.pulse(), a = h.diffusivity();
@@ -154,16 +157,25 @@ TEST(ExactField, RiseAtOneMomentForManyDepthsIsRiseToTheBit) {
   for (const Moment& m : moments) {
     if (m.afterPulse && m.offset > 0) depths.push_back(std::sqrt(4 * a * m.offset * m.offset / to));
   }
-  int late = 0;
+  int late = 0, mapOnly = 0;
   for (const Moment& m : moments) {
     const RiseAtMoment at(h, m);
     for (const double z : depths) {
-      ASSERT_EQ(at.rise(z), h.rise(z, m)) << z << (m.afterPulse ? " after " : " during ") << m.offset;
       const double c = z * z / (4 * a);
-      late += m.afterPulse && m.offset >= to && c * to <= m.offset * m.offset;
+      const bool series = m.afterPulse && c * to <= m.offset * m.offset;
+      const std::string where = std::to_string(z) + (m.afterPulse ? " after " : " during ") +
+                                std::to_string(m.offset);
+      if (series && m.offset >= to && m.offset < 4 * to) {
+        EXPECT_LT(rel(at.rise(z), h.rise(z, m)), 40 * std::numeric_limits<double>::epsilon()) << where;
+        ++mapOnly;
+      } else {
+        ASSERT_EQ(at.rise(z), h.rise(z, m)) << where;
+      }
+      late += series && m.offset >= to;
     }
   }
   EXPECT_GT(late, 50);
+  EXPECT_GT(mapOnly, 20);
 }
 
 // After the pulse the two steps' terms agree in more and more of their
@@ -212,9 +224,8 @@ TEST(ExactField, LongAfterThePulseTheFieldIsTheClosedFormToItsDigits) {
         const double bound = 1e-14 + 2 * exponent * std::numeric_limits<double>::epsilon();
         const std::string where = std::to_string(to) + " s pulse, s = " + std::to_string(s) +
                                   " s, z = " + std::to_string(z) + " m";
-        const double got = h.rise(z, m);
-        EXPECT_LT(rel(got, static_cast<double>(rise)), bound) << where;
-        EXPECT_EQ(at.rise(z), got) << where;
+        EXPECT_LT(rel(h.rise(z, m), static_cast<double>(rise)), bound) << where;
+        EXPECT_LT(rel(at.rise(z), static_cast<double>(rise)), bound) << where;
         const double rateScale = std::max(std::fabs(static_cast<double>(rate)), static_cast<double>(first) * (to / s));
         EXPECT_LT(std::fabs(h.rate(z, m) - static_cast<double>(rate)) / rateScale, bound) << where;
         const double cTo = z * z / (4 * a) * to;

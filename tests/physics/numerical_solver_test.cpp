@@ -249,6 +249,10 @@ TEST(NumericalSolver, CrossingsAndRatesOfATrainMatchTheClosedForm) {
         const double slackDown = 2 * nc.tolerance * peak / std::abs(rate(z, down[i])) + 1e-9;
         EXPECT_NEAR(got.up[i], up[i], slackUp) << "level " << nc.levels[l];
         EXPECT_NEAR(got.down[i], down[i], slackDown) << "level " << nc.levels[l];
+        // The depth's own estimate of its crossing times holds them, with
+        // the slack of an estimate.
+        EXPECT_LE(std::abs(got.up[i] - up[i]), 2 * r.crossingError + 1e-9) << "level " << nc.levels[l];
+        EXPECT_LE(std::abs(got.down[i] - down[i]), 2 * r.crossingError + 1e-9) << "level " << nc.levels[l];
         above += down[i] - up[i];
       }
       EXPECT_NEAR(got.secondsAbove, above, 1e-3 * above + 1e-9);
@@ -264,7 +268,12 @@ TEST(NumericalSolver, CrossingsAndRatesOfATrainMatchTheClosedForm) {
     EXPECT_NEAR(r.fastestHeating.value, heating.second, 3e-3 * heating.second);
     EXPECT_NEAR(r.fastestCooling.value, -cooling.second, 3e-3 * cooling.second);
     EXPECT_NEAR(r.fastestCooling.seconds, cooling.first, 2e-3 * cooling.first);
+    // ... and the depth's estimate of its rates holds them.
+    EXPECT_GT(r.rateError, 0);
+    EXPECT_LE(std::abs(r.fastestHeating.value - heating.second), 2 * r.rateError * heating.second);
+    EXPECT_LE(std::abs(r.fastestCooling.value + cooling.second), 2 * r.rateError * cooling.second);
   }
+  EXPECT_EQ(s.rateError, std::max(s.depths[0].rateError, s.depths[1].rateError));
 }
 
 // k and ρc both proportional to 1 + β(T - T0): the Kirchhoff potential

@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "physics/beam.h"
+#include "physics/history_search.h"
 
 namespace ph::physics {
 namespace {
@@ -277,6 +278,8 @@ TEST(SpotField, OneDimensionalModelErrorOfTwoDiscs) {
   }
 }
 
+void fastPassAgainstPulse(const Beam& beam, double spreading);
+
 // A rectangle far wider than the heat spreads and far longer than
 // sqrt(a·dwell), passing fast, heats its centre line as the 1-D pulse of
 // its dwell time does (from the leading edge's passing, -dwell/2). What
@@ -284,13 +287,23 @@ TEST(SpotField, OneDimensionalModelErrorOfTwoDiscs) {
 // time 4a/v² it takes the spot to move by its own diffusion length, which
 // changes the rise by about sqrt(a/(vL)) of the peak; a ten times faster
 // pass comes ten times closer.
-TEST(SpotField, FastWideRectangleIsTheOneDimensionalPulse) {
+TEST(SpotField, FastWideSpotIsTheOneDimensionalPulse) {
   const double P = 2e5, A = 0.5, W = 100e-3, Ln = 20e-3;
   for (const double v : {2.0, 20.0, 200.0}) {
     const Beam beam = Beam::scanning(P * v / 20, A, Spot::rectangle(W, Ln), v);
+    fastPassAgainstPulse(beam, std::sqrt(kA / (v * Ln)));
+  }
+  // A disc as large: its centre line takes a pulse of D/v.
+  for (const double v : {2.0, 20.0})
+    fastPassAgainstPulse(Beam::scanning(2e5 * v / 20, A, Spot::disc(Ln), v), std::sqrt(kA / (v * Ln)));
+}
+
+void fastPassAgainstPulse(const Beam& beam, double spreading) {
+  {
+    const double v = beam.speed;
+    SCOPED_TRACE("shape " + std::to_string(int(beam.spot.shape)));
     const double dwell = beam.dwell();
     const L q = beam.centreDensity();
-    const double spreading = std::sqrt(kA / (v * Ln));
     for (const double z : {0.0, 0.05e-3, 0.2e-3}) {
       const SpotField field(beam, kA, kK, z);
       const auto oneD = oneDimensionalEquivalent(beam, kA, kK, z);
@@ -314,20 +327,24 @@ TEST(SpotField, FastWideRectangleIsTheOneDimensionalPulse) {
 
 // A small Gaussian seen from far away is Rosenthal's moving point source,
 // to O((w/R)²).
-TEST(SpotField, SmallScannedGaussianIsRosenthalsPointSource) {
+TEST(SpotField, SmallScannedSpotIsRosenthalsPointSource) {
   const double P = 500, A = 0.5, D = 0.04e-3, w = D / 2, v = 0.02;
   struct Point {
     double y, z, t;  // t < 0: the source approaches
   };
-  for (const auto& p : {Point{0, 1e-3, 0}, Point{0, 0.5e-3, -0.1}, Point{1e-3, 0.5e-3, 0.1},
-                        Point{2e-3, 0, 0.05}, Point{0, 1.5e-3, 0.3}}) {
-    const Beam beam = Beam::scanning(P, A, Spot::gaussian(D), v, p.y);
-    const SpotField field(beam, kA, kK, p.z);
-    const L xi = -v * L(p.t);  // the point ahead of the source
-    const L R = std::sqrt(xi * xi + L(p.y) * p.y + L(p.z) * p.z);
-    const L want = A * P / (2 * kPiL * kK * R) * std::exp(-v * (R + xi) / (2 * kA));
-    const double bound = 2 * (w / R) * (w / R) * (1 + v * R / kA);
-    expectRelative(field.rise(p.t), want, bound, "y " + std::to_string(p.y) + " z " + std::to_string(p.z));
+  for (const Spot& spot : {Spot::gaussian(D), Spot::disc(D), Spot::rectangle(D, D)}) {
+    for (const auto& p : {Point{0, 1e-3, 0}, Point{0, 0.5e-3, -0.1}, Point{1e-3, 0.5e-3, 0.1},
+                          Point{2e-3, 0, 0.05}, Point{0, 1.5e-3, 0.3}}) {
+      const Beam beam = Beam::scanning(P, A, spot, v, p.y);
+      const SpotField field(beam, kA, kK, p.z);
+      const L xi = -v * L(p.t);  // the point ahead of the source
+      const L R = std::sqrt(xi * xi + L(p.y) * p.y + L(p.z) * p.z);
+      const L want = A * P / (2 * kPiL * kK * R) * std::exp(-v * (R + xi) / (2 * kA));
+      const double bound = 2 * (w / R) * (w / R) * (1 + v * R / kA);
+      expectRelative(field.rise(p.t), want, bound,
+                     "shape " + std::to_string(int(spot.shape)) + " y " + std::to_string(p.y) + " z " +
+                         std::to_string(p.z));
+    }
   }
 }
 
@@ -363,6 +380,80 @@ TEST(SpotField, RateAndGradientAreTheRisesDerivatives) {
       }
     }
   }
+}
+
+// The slopes the searches step with: the rate's own rate and the
+// gradient's, against differences of the rate and the gradient.
+TEST(SpotField, SlopesAreTheRateAndGradientsDerivatives) {
+  const double P = 1000, A = 0.5;
+  std::vector<Beam> beams;
+  const PowerHistory shaped = PowerHistory::fromPoints({{0, 0}, {2e-3, 1}, {4e-3, 1}, {4e-3, 0.5}, {6e-3, 0.5}});
+  for (const Spot& spot : {Spot::disc(1e-3), Spot::gaussian(1e-3), Spot::rectangle(1.5e-3, 0.8e-3)}) {
+    for (const double offset : {0.0, 0.3e-3}) {
+      beams.push_back(Beam::stationary(P, A, spot, shaped, offset));
+      beams.push_back(Beam::scanning(P, A, spot, 0.05, offset));
+    }
+  }
+  for (const Beam& beam : beams) {
+    const SpotField field(beam, kA, kK, 0.1e-3);
+    for (const double t : beam.isScanning() ? std::vector<double>{-5e-3, 0.0, 3e-3, 12e-3}
+                                            : std::vector<double>{1e-3, 3e-3, 5e-3, 9e-3}) {
+      const std::string at = std::string(beam.isScanning() ? "scanning" : "stationary") + " shape " +
+                             std::to_string(int(beam.spot.shape)) + " y " + std::to_string(beam.offset) + " t " +
+                             std::to_string(t);
+      const double h = 1e-7;
+      const PointSample s = field.sample(t), after = field.sample(t + h), before = field.sample(t - h);
+      const double rateSlope = (after.rate - before.rate) / (2 * h);
+      const double gradientRate = (after.gradient - before.gradient) / (2 * h);
+      EXPECT_NEAR(s.rateSlope, rateSlope, 1e-5 * std::abs(rateSlope) + 2e-9 * std::abs(s.rate) / h) << at;
+      EXPECT_NEAR(s.gradientRate, gradientRate, 1e-5 * std::abs(gradientRate) + 2e-9 * std::abs(s.gradient) / h) << at;
+    }
+  }
+}
+
+// The history searches take a spot's field: the disc on its axis, whose
+// peak and crossings the closed form gives by a search of its own (golden
+// sections and bisections in long double), and a scanned Gaussian, whose
+// search starts before the spot arrives.
+TEST(SpotField, HistorySearchesTakeASpotsField) {
+  const double P = 300, A = 0.5, D = 1e-3, tp = 5e-3, z = 0.1e-3;
+  const Beam beam = Beam::stationary(P, A, Spot::disc(D), PowerHistory::rectangle(tp));
+  const L q = beam.centreDensity();
+  auto oracle = [&](L t) { return discStepRise(q, D / 2, z, t) - discStepRise(q, D / 2, z, t - tp); };
+  L lo = tp, hi = 0.1;
+  for (int i = 0; i < 200; ++i) {
+    const L m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    (oracle(m1) < oracle(m2) ? lo : hi) = oracle(m1) < oracle(m2) ? m1 : m2;
+  }
+  const L peakTime = (lo + hi) / 2, peak = oracle(peakTime);
+  const double level = 0.5 * static_cast<double>(peak);
+  auto bisect = [&](L a, L b) {
+    for (int i = 0; i < 200; ++i) {
+      const L m = (a + b) / 2;
+      ((oracle(a) - level) * (oracle(m) - level) <= 0 ? b : a) = m;
+    }
+    return (a + b) / 2;
+  };
+  const SpotField field(beam, kA, kK, z);
+  const HistoryPoint p = searchField(field, false, {level});
+  expectRelative(p.peak.rise, peak, 1e-9, "peak");
+  EXPECT_NEAR(p.peak.seconds, static_cast<double>(peakTime), 1e-5 * static_cast<double>(peakTime));
+  ASSERT_EQ(p.levels.size(), 1u);
+  ASSERT_EQ(p.levels[0].crossings.size(), 2u);
+  expectRelative(p.levels[0].crossings[0].state.seconds, bisect(0, peakTime), 1e-8, "heating");
+  expectRelative(p.levels[0].crossings[1].state.seconds, bisect(peakTime, 1.0), 1e-8, "cooling");
+  ASSERT_TRUE(p.maxHeating && p.maxCooling && p.steepestGradient);
+  EXPECT_GT(p.maxHeating->rate, 0);
+  EXPECT_LT(p.maxCooling->rate, 0);
+
+  const Beam scanned = Beam::scanning(P, A, Spot::gaussian(D), 0.02);
+  const SpotField moving(scanned, kA, kK, z);
+  const HistoryPoint m = searchField(moving, false, {});
+  double best = 0;
+  for (int i = 0; i <= 2000; ++i) best = std::max(best, moving.rise(-0.01 + 0.06 * i / 2000));
+  EXPECT_GE(m.peak.rise, best);
+  EXPECT_LT(m.peak.rise, best * (1 + 1e-6));
+  EXPECT_GT(m.peak.seconds, 0);  // the point peaks after the centre has passed above it
 }
 
 // What the searches rely on: nothing before first(), a monotonic fall

@@ -39,7 +39,7 @@ SOLVE = {
     "no Ac3 to default to": dict(material="copper", pulse=5, target_depth=0.1),
     "no melting to default to": dict(pulse=5, target_depth=0.1, threshold="Ac3=800"),
     "the target depth cools too slowly": dict(material="c45", pulse=2000, target_depth=1.5),
-    "a real material": dict(material="c45", pulse=5, target_depth=0.3, properties="tables"),
+    "a real material past the limit": dict(material="c45", pulse=5, target_depth=0.3, properties="tables"),
     "least time above no pulse gives": dict(material="c45", power_density=1e6, target_depth=0.3,
                                             min_time_above=5000),
 }
@@ -51,8 +51,6 @@ WINDOW = {
                       window_power_density=(1e3, 1e5, 5)),
     "pulse as well": dict(material="c45", pulse=5, window_pulse="1:100:5",
                           window_power_density="1000:100000:5"),
-    "a real material": dict(material="c45", window_pulse="1:100:5",
-                            window_power_density="1000:100000:5", solver="numerical"),
 }
 
 

@@ -76,6 +76,23 @@ def test_solve_finds_what_the_command_line_finds(program, case):
     assert s["margin_K"] == pytest.approx(s["surface_limit_C"] - s["surface_peak_C"])
 
 
+def test_a_real_material_solves_as_the_command_line_does_with_its_error(program):
+    case = dict(material="c45", properties="tables", pulse=5, target_depth=0.08)
+    done = program.run(["--solve", *options(**case), "--lang=en", "--json", "-"])
+    assert done.returncode == 0, done.stderr
+    s = pulseheat.solve(**case)
+    assert s["run"] == json.loads(done.stdout)
+    assert s["power_density_W_cm2"] == pytest.approx(printed(done.stderr, "power density"), rel=1e-8)
+    n = s["numerical"]
+    assert n["converged"] and n["tolerance"] == 1e-4
+    assert 0 < n["found_error"] < 1e-4 and 0 < n["estimated_error"] < 1e-4
+    # The forward check meets the target far inside the stated error, and
+    # the found case's own numerical statement is the solution's.
+    assert s["checked_depth_mm"] == pytest.approx(0.08, rel=2.5e-5)
+    assert s["run"]["numerical"]["estimated_error"] == n["estimated_error"]
+    assert pulseheat.solve(**dict(case, properties="constants"))["numerical"] is None
+
+
 def test_a_target_out_of_reach_is_the_command_lines_refusal(program):
     case = dict(material="c45", power_density=20000, target_depth=0.3)
     status, line = program.refusal(["--solve", *options(**case), "--lang=en"])
@@ -93,6 +110,8 @@ WINDOWS = {
                                     target_threshold="HAZ", surface_limit=1300),
     "a least time above": dict(material="c45", window_pulse=(0.2, 50, 6),
                                window_power_density=(2e3, 1e5, 6), min_time_above=2),
+    "a real material": dict(material="c45", properties="tables", window_pulse=(1, 20, 3),
+                            window_power_density=(5e3, 4e4, 4)),
 }
 
 
@@ -127,6 +146,12 @@ def test_window_is_the_command_lines_csv(program, case):
         for t in w["thresholds"]:
             np.testing.assert_equal(number(row[t["name"] + "_depth_mm"]),
                                     w["depth_reached_mm"][t["name"]][i, j])
+        # A real material's cells state their error; the exact field's none.
+        if "estimated_error" in row:
+            assert float(row["estimated_error"]) == w["estimated_error"][i, j]
+            assert bool(int(row["converged"])) == w["converged"][i, j]
+        else:
+            assert math.isnan(w["estimated_error"][i, j]) and w["tolerance"] is None
     assert w["melts"].any() and not w["melts"].all()
     boils = w["surface_peak_C"] > w["boiling_C"]
     # The window's line, on stderr beside the CSV, counts them as well.

@@ -209,9 +209,11 @@ def test_a_real_materials_peaks_of_run_lie_on_its_field():
                 latent_heat=2.7e5, solidus=1420, liquidus=1480, convection=50)
     r = pulseheat.run(**real, points=8, depth=0.6)
     assert r["numerical"] is not None
+    # temperature() follows the whole cooling, run() stops once its lowest
+    # level lies behind: two solutions, each to the tolerance of its rise.
     for p in r["points"]:
         peak = pulseheat.temperature(real, p["depth_mm"], p["time_of_max_ms"])
-        assert peak == pytest.approx(p["max_temperature_C"], rel=2e-7)
+        assert peak == pytest.approx(p["max_temperature_C"], abs=1e-4 * (p["max_temperature_C"] - 20))
     # A map large enough for several threads, each taking depths of its own
     # from the one solution, gives the figures of one thread.
     depth = np.linspace(0, 1, 300)[:, None]

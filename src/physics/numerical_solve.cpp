@@ -1,0 +1,574 @@
+#include "physics/numerical_solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "physics/answers.h"
+#include "physics/numerical_body.h"
+#include "physics/roots.h"
+
+namespace ph::solver {
+
+using numerical::NumericalBody;
+namespace roots = ph::physics::roots;
+
+namespace {
+
+using Body = std::shared_ptr<const NumericalBody>;
+
+struct Point {
+  double pulseMs = 0;
+  double powerDensity = 0;  // W/cm²
+};
+
+Case withPulse(Case c, const Point& p) {
+  c.builtIn = false;
+  c.pulseMs = p.pulseMs;
+  c.powerDensity = p.powerDensity;
+  c.surfaceMax.reset();
+  return c;
+}
+
+// The solutions of one search, each solved once: the searches come back to
+// a point (a root's slope, a bracket's end, the nearest figures' start).
+// A quick one samples the surface alone (every threshold's reach comes from
+// the nodes, any other depth from the field between them); a full one is
+// solved as the found case's own run solves it, so that the run finds it
+// again (numerical::bodyOf) instead of solving it once more. Full solutions
+// of a melting case hold tens of MB: only the last two are kept.
+class Solutions {
+ public:
+  explicit Solutions(const Case& base) : base_(base) {}
+  const Case& base() const { return base_; }
+
+  Body quick(const Point& p) {
+    const auto key = std::pair{p.pulseMs, p.powerDensity};
+    if (const auto it = quick_.find(key); it != quick_.end()) return it->second;
+    numerical::BodyOptions o;
+    o.depths = std::vector<double>{0.0};
+    o.quick = true;
+    if (quick_.size() >= 64) quick_.clear();
+    return quick_[key] = std::make_shared<const NumericalBody>(withPulse(base_, p), o);
+  }
+  Body full(const Point& p) {
+    for (const auto& [at, body] : full_)
+      if (at.pulseMs == p.pulseMs && at.powerDensity == p.powerDensity) return body;
+    Body b = numerical::bodyOf(withPulse(base_, p));
+    full_[next_] = {p, b};
+    next_ = 1 - next_;
+    return b;
+  }
+  Body at(const Point& p, bool quick) { return quick ? this->quick(p) : full(p); }
+
+ private:
+  const Case& base_;
+  std::map<std::pair<double, double>, Body> quick_;
+  std::pair<Point, Body> full_[2];
+  int next_ = 0;
+};
+
+// Which figure a search moves, the other one held.
+enum class Axis { PowerDensity, Pulse };
+
+Point pointOn(Axis axis, double held, double u) {
+  return axis == Axis::PowerDensity ? Point{held, std::exp(u)} : Point{std::exp(u), held};
+}
+
+// A figure over its target as the searches see it: the log of the ratio
+// (negative short of the target), none where the figure does not exist
+// (short of it as well), and its stated relative error (0: the solver does
+// not estimate it).
+struct Value {
+  std::optional<double> g;
+  double error = 0;
+};
+
+// The root of an increasing figure in u = log x.
+struct Found {
+  double u = 0;
+  double slope = 0;  // dg/du
+};
+
+// A figure that does not exist counts as this far short of its target.
+constexpr double kShort = -1.0;
+
+// The root from a guess (the searches start within a few per cent):
+// bracketed by steps that double, then Brent to the resolution in u, well
+// below the quick solutions' noise of a few 1e-4; the slope from points at
+// least 0.01 either side of the root, which that noise does not spoil.
+template <class G>
+std::optional<Found> rootFrom(const G& figure, double u0, double resolution = 1e-5) {
+  std::vector<std::pair<double, double>> seen;  // the existing figures' (u, g)
+  const auto g = [&](double u) {
+    const Value v = figure(u);
+    if (!v.g) return kShort;
+    seen.emplace_back(u, *v.g);
+    return *v.g;
+  };
+  double ua = u0, ga = g(u0);
+  if (ga == 0) ga = -1e-300;
+  double step = ga < 0 ? 0.05 : -0.05;
+  double ub = ua + step, gb = g(ub);
+  for (int i = 0; (ga < 0) == (gb < 0); ++i) {
+    if (i > 40) return std::nullopt;
+    ua = ub, ga = gb;
+    step *= 2;
+    ub = ua + step, gb = g(ub);
+  }
+  roots::Brent s(ua, ub, ga, gb, roots::Tolerance{resolution, 0});
+  for (int i = 0; i < 100 && !s.converged(); ++i) s.step(g);
+  const double u = s.root();
+  auto side = [&](double sign) -> std::optional<std::pair<double, double>> {
+    std::optional<std::pair<double, double>> best;
+    for (const auto& p : seen) {
+      const double d = sign * (p.first - u);
+      if (d >= 0.01 && (!best || d < sign * (best->first - u))) best = p;
+    }
+    if (best && sign * (best->first - u) <= 0.1) return best;
+    const double at = u + sign * 0.02;
+    const Value v = figure(at);
+    if (!v.g) return best;
+    return std::pair{at, *v.g};
+  };
+  const auto left = side(-1), right = side(1);
+  double slope = 0;
+  if (left && right) slope = (right->second - left->second) / (right->first - left->first);
+  if (!(slope > 0)) slope = (gb - ga) / (ub - ua);
+  if (!(slope > 0)) return std::nullopt;
+  return Found{u, slope};
+}
+
+// Newton steps on the full figure from the quick root, with the quick
+// slope, until the residual is a quarter of the figure's stated error or a
+// tenth of the default tolerance: a full solution is no smoother in the
+// figure than its error (its steps and its level change with it), so
+// closer is not to be had. The residual left is part of the found figure's
+// error.
+struct Refined {
+  double u = 0;
+  Value value;
+  // The found figure's estimated relative error: the figure met's, with
+  // the residual, over the slope; none when the figure met has no estimate.
+  std::optional<double> error(double slope) const {
+    if (!(value.error > 0)) return std::nullopt;
+    return (value.error + std::abs(*value.g)) / slope;
+  }
+};
+template <class G>
+Refined refineFull(const G& full, const Found& quick) {
+  Refined r{quick.u, full(quick.u)};
+  for (int i = 0; i < 2 && r.value.g; ++i) {
+    if (std::abs(*r.value.g) <= std::max(1e-5, 0.25 * r.value.error)) break;
+    r.u -= *r.value.g / quick.slope;
+    r.value = full(r.u);
+  }
+  if (!r.value.g) throw std::domain_error("the full solution misses the figure its quick steps found");
+  return r;
+}
+
+// The reach of a threshold (m) with its estimated error relative to it.
+struct Reach {
+  double depth = 0;
+  double error = 0;
+};
+std::optional<Reach> reachOf(const NumericalBody& b, double celsius) {
+  const auto z = b.depthReached(celsius);
+  if (!z || !(*z > 0)) return std::nullopt;
+  for (const physics::ThresholdDepth& t : b.solution().thresholds)
+    if (t.celsius == celsius && t.depth) return Reach{*z, t.depth->error / *z};
+  return Reach{*z, b.solution().estimatedError};
+}
+
+// What a search aims at: the threshold at the target depth, with the rest
+// of the criterion.
+struct Aim {
+  double z = 0;  // m
+  double celsius = 0;
+  std::optional<double> leastSeconds;
+};
+
+Value reachValue(const Aim& a, const NumericalBody& b) {
+  const auto r = reachOf(b, a.celsius);
+  if (!r) return {};
+  return {std::log(r->depth / a.z), r->error};
+}
+
+Value timeAboveValue(const Aim& a, const NumericalBody& b) {
+  const double t = answers::timeAbove(b, a.z, a.celsius);
+  if (!(t > 0)) return {};
+  return {std::log(t / *a.leastSeconds), 0};
+}
+
+// The surface's rise over a rise to be met.
+Value surfaceValue(const NumericalBody& b, double riseK) {
+  const double s = b.surfaceRise();
+  if (!(s > 0)) return {};
+  return {std::log(s / riseK), b.solution().estimatedError};
+}
+
+// A point found, with the estimated relative error of its moved figure.
+struct Met {
+  Point point;
+  std::optional<double> error;
+};
+
+// The point on the axis where the threshold reaches the target depth and,
+// with a least time above, stays above it that long there: quick roots,
+// then (unless only quick is asked) full Newton steps.
+std::optional<Met> meet(Solutions& s, const Aim& a, Axis axis, double held, double guess, bool quickOnly) {
+  const auto reachAt = [&](double u, bool quick) { return reachValue(a, *s.at(pointOn(axis, held, u), quick)); };
+  const auto reached = rootFrom([&](double u) { return reachAt(u, true); }, std::log(guess));
+  if (!reached) return std::nullopt;
+  Met m{pointOn(axis, held, reached->u), std::nullopt};
+  double u = reached->u;
+  if (!quickOnly) {
+    const Refined r = refineFull([&](double v) { return reachAt(v, false); }, *reached);
+    u = r.u;
+    m = {pointOn(axis, held, u), r.error(reached->slope)};
+  }
+  if (!a.leastSeconds || answers::timeAbove(*s.at(m.point, quickOnly), a.z, a.celsius) >= *a.leastSeconds)
+    return m;
+  // The time above grows with both figures: from the reach's root upwards.
+  const auto heldAt = [&](double v, bool quick) { return timeAboveValue(a, *s.at(pointOn(axis, held, v), quick)); };
+  const auto found = rootFrom([&](double v) { return heldAt(v, true); }, u + 0.05);
+  if (!found) return std::nullopt;
+  if (quickOnly) return Met{pointOn(axis, held, found->u), std::nullopt};
+  return Met{pointOn(axis, held, refineFull([&](double v) { return heldAt(v, false); }, *found).u), std::nullopt};
+}
+
+// The point on the axis where the surface peak is the rise given.
+std::optional<Point> surfaceAt(Solutions& s, Axis axis, double held, double riseK, double guess, bool quickOnly) {
+  const auto at = [&](double u, bool quick) { return surfaceValue(*s.at(pointOn(axis, held, u), quick), riseK); };
+  const auto found = rootFrom([&](double u) { return at(u, true); }, std::log(guess));
+  if (!found) return std::nullopt;
+  if (quickOnly) return pointOn(axis, held, found->u);
+  return pointOn(axis, held, refineFull([&](double u) { return at(u, false); }, *found).u);
+}
+
+// The constant properties' answer to the same request, without the limit
+// and the cooling: where the searches start.
+std::optional<double> constantGuess(const SolveRequest& q) {
+  SolveRequest e = q;
+  e.base.real = RealMaterial{};
+  e.base.solver = SolverChoice::Exact;
+  e.base.melting.reset();
+  e.surfaceLimitC.reset();
+  e.criticalRateKs.reset();
+  try {
+    const SolveResult r = solve(e);
+    const auto x = q.pulseMs ? r.powerDensity : r.pulseMs;
+    if (x && *x > 0 && std::isfinite(*x)) return x;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// The same with the held figure changed.
+double guessFor(const SolveRequest& q, Axis axis, double held, double fallback) {
+  SolveRequest e = q;
+  e.pulseMs.reset();
+  e.powerDensity.reset();
+  (axis == Axis::PowerDensity ? e.pulseMs : e.powerDensity) = held;
+  return constantGuess(e).value_or(fallback);
+}
+
+// The shortest pulse that reaches the target depth with the surface at the
+// limit, and its power density: a root in the pulse of the reach at the
+// power density of the surface's limit (itself a root), from the pulse
+// the constant properties' sqrt(to) law gives.
+std::optional<Point> shortestWithin(Solutions& s, const Aim& a, double limitRiseK, const Point& from,
+                                    double deepestM) {
+  std::map<std::pair<double, bool>, std::optional<Point>> limits;
+  Point last = from;
+  const auto limitAt = [&](double pulseMs, bool quick) {
+    const auto key = std::pair{pulseMs, quick};
+    if (const auto it = limits.find(key); it != limits.end()) return it->second;
+    // The surface rise goes about as q0·sqrt(to): the last point's power
+    // density scaled is close.
+    const double guess = last.powerDensity * std::sqrt(last.pulseMs / pulseMs);
+    const auto p = surfaceAt(s, Axis::PowerDensity, pulseMs, limitRiseK, guess, quick);
+    if (p) last = *p;
+    return limits[key] = p;
+  };
+  const auto reachAt = [&](double u, bool quick) -> Value {
+    const auto p = limitAt(std::exp(u), quick);
+    if (!p) return {};
+    return reachValue(a, *s.at(*p, quick));
+  };
+  const double guess = from.pulseMs * (a.z / deepestM) * (a.z / deepestM);
+  const auto found = rootFrom([&](double u) { return reachAt(u, true); }, std::log(guess));
+  if (!found) return std::nullopt;
+  const Refined r = refineFull([&](double u) { return reachAt(u, false); }, *found);
+  return limitAt(std::exp(r.u), false);
+}
+
+// Every figure of a cooling that is too slow, as the exact solve gives
+// them: the deepest hardened depth with the given figure within the limit
+// (a scan of quick solutions, golden sections, then the full solution at
+// its best), and the longest pulse (a pulse given) or the lowest power
+// density (a power density given) whose meeting point hardens the target
+// depth.
+void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const Aim& a, const Point& found,
+                    const std::optional<double>& limitRiseK) {
+  const Case& c = s.base();
+  const double riseK = q.targetCelsius - c.ambient;
+  const bool pulseGiven = q.pulseMs.has_value();
+  const Axis axis = pulseGiven ? Axis::PowerDensity : Axis::Pulse;
+  const double held = pulseGiven ? found.pulseMs : found.powerDensity;
+  const double hi = pulseGiven ? found.powerDensity : found.pulseMs;
+  const answers::HardeningCriterion k{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs};
+
+  // Below the point where the surface reaches the threshold nothing
+  // hardens; above the found one the target depth cools too slowly.
+  const double share = riseK / (*r.surfacePeakC - c.ambient);
+  if (const auto surface = surfaceAt(s, axis, held, riseK, hi * (pulseGiven ? share : share * share), true)) {
+    const double lo = (pulseGiven ? surface->powerDensity : surface->pulseMs) * (1 + 1e-6);
+    if (hi > lo) {
+      const auto depthAt = [&](double u, bool quick) {
+        const Body b = s.at(pointOn(axis, held, u), quick);
+        return answers::harden(*b, k, b->depthReached(q.targetCelsius)).depthMm.value_or(0.0);
+      };
+      constexpr int kSteps = 16;
+      const double ulo = std::log(lo), uhi = std::log(hi);
+      int best = 0;
+      double bestDepth = -1;
+      for (int i = 0; i <= kSteps; ++i) {
+        const double d = depthAt(ulo + (uhi - ulo) * i / kSteps, true);
+        if (d > bestDepth) bestDepth = d, best = i;
+      }
+      double x0 = ulo + (uhi - ulo) * std::max(best - 1, 0) / kSteps;
+      double x3 = ulo + (uhi - ulo) * std::min(best + 1, kSteps) / kSteps;
+      // Golden sections to a part in 10^3 of the figure: the hump is flat,
+      // so that moves the depth far less than its error.
+      const double g = (std::sqrt(5.0) - 1) / 2;
+      double x1 = x3 - g * (x3 - x0), x2 = x0 + g * (x3 - x0);
+      double d1 = depthAt(x1, true), d2 = depthAt(x2, true);
+      while (x3 - x0 > 1e-3) {
+        if (d1 >= d2) {
+          x3 = x2, x2 = x1, d2 = d1;
+          x1 = x3 - g * (x3 - x0), d1 = depthAt(x1, true);
+        } else {
+          x0 = x1, x1 = x2, d1 = d2;
+          x2 = x0 + g * (x3 - x0), d2 = depthAt(x2, true);
+        }
+      }
+      const double u = d1 >= d2 ? x1 : x2;
+      const double depth = depthAt(u, false);
+      if (depth > 0) {
+        r.deepestHardenedMm = depth;
+        (pulseGiven ? r.deepestHardenedPowerDensity : r.deepestHardenedPulseMs) = std::exp(u);
+      }
+    }
+  }
+
+  // The boundary of the figure held whose meeting point cools the target
+  // depth fast enough: a shorter pulse, or a higher power density, meets
+  // it with a faster cooling. Bracketed and bisected on quick meetings,
+  // then Newton steps on full ones: the boundary moves with the cooling
+  // rate's error over its slope, a few times the rate's own.
+  const auto meetAt = [&](double x, bool quick) {
+    return meet(s, a, axis, x, guessFor(q, axis, x, hi), quick);
+  };
+  // The log of the cooling rate over the critical one at the meeting
+  // point, as a figure rising with u (the rate falls as the pulse grows,
+  // rises with the power density); the side that hardens is `towards`.
+  const double towards = pulseGiven ? -1 : 1;
+  const auto coolingValue = [&](double u, bool quick) -> Value {
+    const auto m = meetAt(std::exp(u), quick);
+    if (!m) return {};
+    const auto cooling = answers::coolingMeasure(*s.at(m->point, quick), a.z);
+    if (!cooling || !(cooling->rateKs > 0)) return {};
+    return {towards * std::log(cooling->rateKs / *q.criticalRateKs), 0};
+  };
+  const auto fast = [&](double u) {
+    const Value v = coolingValue(u, true);
+    return v.g && towards * *v.g >= 0;
+  };
+  std::optional<double> boundary;
+  // Down to the shortest pulse a case accepts, 1 µs, or up to the highest
+  // power density, 1e10 W/cm².
+  const double step = towards * std::log(2.0);
+  const double end = std::log(pulseGiven ? 1e-3 : 1e10);
+  std::optional<double> hardens;
+  for (double u = std::log(held) + step; towards * (end - u) >= 0; u += step) {
+    if (fast(u)) {
+      hardens = u;
+      break;
+    }
+  }
+  if (hardens) {
+    double yes = *hardens, no = *hardens - step;
+    while (std::abs(yes - no) > 1e-3) {
+      const double mid = 0.5 * (yes + no);
+      (fast(mid) ? yes : no) = mid;
+    }
+    const double u0 = 0.5 * (yes + no);
+    const Value left = coolingValue(u0 - 0.02, true), right = coolingValue(u0 + 0.02, true);
+    if (left.g && right.g && *right.g > *left.g) {
+      const Found quick{u0, (*right.g - *left.g) / 0.04};
+      boundary = std::exp(refineFull([&](double u) { return coolingValue(u, false); }, quick).u);
+    } else {
+      boundary = std::exp(yes);
+    }
+  }
+  if (boundary) {
+    if (const auto m = meetAt(*boundary, false)) {
+      if (!limitRiseK || s.full(m->point)->surfaceRise() <= *limitRiseK) {
+        r.hardeningPulseMs = m->point.pulseMs;
+        r.hardeningPowerDensity = m->point.powerDensity;
+      }
+    }
+  }
+  r.status = SolveStatus::CoolsTooSlowly;
+}
+
+}  // namespace
+
+double numericalTolerance(const Case& c) { return numerical::toleranceOf(c); }
+double pastLimitTolerance(const Case& c) { return 10 * numerical::toleranceOf(c); }
+
+SolveResult solveNumerically(const SolveRequest& q) {
+  SolveResult r;
+  const Case& c = q.base;
+  const double z = q.targetDepthMm * 1e-3;
+  const double riseK = q.targetCelsius - c.ambient;
+  if (q.pulseMs.has_value() == q.powerDensity.has_value()) {
+    r.status = SolveStatus::BadRequest;
+    return r;
+  }
+  if (!(z > 0) || !std::isfinite(z) || !(riseK > 0) || !std::isfinite(riseK) ||
+      (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
+      (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
+    r.status = SolveStatus::BadRequest;
+    return r;
+  }
+  r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
+  std::optional<double> limitRiseK;
+  if (r.surfaceLimitC) limitRiseK = *r.surfaceLimitC - c.ambient;
+  if (limitRiseK && !(riseK < *limitRiseK)) {
+    r.status = SolveStatus::ThresholdNotBelowLimit;
+    return r;
+  }
+
+  const Aim aim{z, q.targetCelsius, q.minTimeAboveMs ? std::optional(*q.minTimeAboveMs * 1e-3) : std::nullopt};
+  Solutions s(c);
+  const bool pulseGiven = q.pulseMs.has_value();
+  const Axis axis = pulseGiven ? Axis::PowerDensity : Axis::Pulse;
+  const double held = pulseGiven ? *q.pulseMs : *q.powerDensity;
+  const double guess = constantGuess(q).value_or(pulseGiven ? 1e4 : 1.0);
+  const auto met = meet(s, aim, axis, held, guess, false);
+  if (!met) throw std::domain_error("no pulse found that brings the threshold to the depth");
+  const Point found = met->point;
+  r.pulseMs = found.pulseMs;
+  r.powerDensity = found.powerDensity;
+  const Body body = s.full(found);
+  const NumericalBody& b = *body;
+  r.surfacePeakC = c.ambient + b.surfaceRise();
+  r.solved = withPulse(c, found);
+  const answers::HardeningCriterion criterion{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs};
+  std::optional<double> checked = b.depthReached(q.targetCelsius);
+  if (q.criticalRateKs || q.minTimeAboveMs) {
+    const auto mm = answers::harden(b, criterion, checked).depthMm;
+    checked = mm ? std::optional(*mm * 1e-3) : std::nullopt;
+  }
+  if (checked) {
+    r.checkedDepthMm = *checked * 1e3;
+    r.depthError = std::fabs(*checked - z) / z;
+  }
+  r.coolingAtTarget = answers::coolingMeasure(b, z);
+  r.timeAboveAtTargetMs = answers::timeAbove(b, z, q.targetCelsius) * 1e3;
+  r.numerical = NumericalStatement{met->error, b.solution().estimatedError, numerical::toleranceOf(c),
+                                   b.solution().converged};
+  const bool coolsFast =
+      !q.criticalRateKs || (r.coolingAtTarget && r.coolingAtTarget->rateKs >= *q.criticalRateKs);
+  if (limitRiseK) r.marginK = *limitRiseK - b.surfaceRise();
+  if (!limitRiseK || !(*r.marginK < 0)) {
+    if (coolsFast) {
+      r.status = SolveStatus::Solved;
+    } else {
+      coolsTooSlowly(s, r, q, aim, found, limitRiseK);
+    }
+    return r;
+  }
+
+  // Past the limit: the nearest feasible figures. The surface rise goes
+  // about as q0·sqrt(to), which gives the searches their start.
+  const double over = *limitRiseK / b.surfaceRise();
+  std::optional<Point> limit;
+  if (pulseGiven) {
+    limit = surfaceAt(s, Axis::PowerDensity, found.pulseMs, *limitRiseK, found.powerDensity * over, false);
+    if (limit) r.limitPowerDensity = limit->powerDensity;
+  } else {
+    limit = surfaceAt(s, Axis::Pulse, found.powerDensity, *limitRiseK, found.pulseMs * over * over, false);
+    if (limit) r.limitPulseMs = limit->pulseMs;
+  }
+  if (!limit) throw std::domain_error("no point found where the surface meets the limit");
+  const auto deepest = reachOf(*s.full(*limit), q.targetCelsius);
+  if (!deepest) throw std::domain_error("the threshold does not reach into the body at the limit");
+  r.deepestDepthMm = deepest->depth * 1e3;
+  const auto shortest = shortestWithin(s, aim, *limitRiseK, *limit, deepest->depth);
+  if (!shortest) throw std::domain_error("no pulse found that reaches the depth within the limit");
+  r.shortestPulseMs = shortest->pulseMs;
+  r.shortestPulsePowerDensity = shortest->powerDensity;
+  r.status = SolveStatus::SurfaceLimitExceeded;
+  // The shortest pulse that reaches the depth within the limit cools it the
+  // fastest of all that do: when even it is too slow, nothing within the
+  // limit hardens the depth.
+  if (q.criticalRateKs) {
+    const auto m = answers::coolingMeasure(*s.full(*shortest), z);
+    r.shortestPulseCoolingKs = m ? m->rateKs : 0.0;
+  }
+  return r;
+}
+
+WindowCell numericalWindowCell(const WindowRequest& q, double pulseMs, double powerDensity, bool melts) {
+  const Case& c = q.base;
+  const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
+  numerical::BodyOptions options;
+  options.depths = std::vector<double>{0.0};
+  options.levelCrossings = false;
+  // The cell's crossings: the target threshold's (its time above) and
+  // 500 °C's (the cooling measure, t8/5).
+  options.lowestLevel = std::min(q.targetCelsius, 500.0);
+  if (limit) options.pastSurface = physics::NumericalCase::Relaxed{*limit, pastLimitTolerance(c), melts};
+  const NumericalBody b(withPulse(c, {pulseMs, powerDensity}), options);
+  WindowCell cell;
+  cell.pulseMs = pulseMs;
+  cell.powerDensity = powerDensity;
+  cell.surfacePeakC = c.ambient + b.surfaceRise();
+  cell.melts = limit && cell.surfacePeakC > *limit;
+  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
+  std::optional<double> target;
+  bool targetFound = false;
+  for (const Threshold& t : c.thresholds) {
+    const auto z = b.depthReached(t.celsius);
+    cell.thresholdDepthMm.push_back(z ? std::optional<double>(*z * 1e3) : std::nullopt);
+    if (t.celsius == q.targetCelsius) {
+      target = z;
+      targetFound = true;
+    }
+  }
+  if (!targetFound) target = b.depthReached(q.targetCelsius);
+  const answers::HardeningAnswer a =
+      answers::harden(b, {"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
+  cell.verdict = a.verdict;
+  cell.hardenedDepthMm = a.depthMm;
+  cell.targetDepthMm = a.thresholdDepthMm;
+  cell.coolingAtTargetDepth = a.atThresholdDepth;
+  if (a.depthMm) {
+    if (const auto t = answers::coolingTime85(b, *a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
+  }
+  cell.estimatedError = b.solution().estimatedError;
+  cell.tolerance = b.solution().tolerance;
+  cell.converged = b.solution().converged;
+  return cell;
+}
+
+}  // namespace ph::solver

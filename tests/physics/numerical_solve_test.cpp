@@ -1,0 +1,213 @@
+// The solve and the process window of a real material, held to references
+// that share nothing with the numerical solver: for k and ρc both
+// proportional to 1 + β(T - T0) the exact field of the constant properties
+// k0, ρc0 maps onto the real one by T - T0 = (√(1 + 2βθ) - 1)/β, so the
+// exact solve of the request with its threshold and limit mapped to
+// θ = ΔT + βΔT²/2 is the real material's answer; for constant properties
+// under the numerical solver, the exact solve and window themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "physics/numerical_solve.h"
+#include "physics/solver.h"
+
+namespace ph::solver {
+namespace {
+
+constexpr double kK0 = 30, kC0 = 450, kRho = 7800, kT0 = 20, kBeta = 1e-3;
+
+double rel(double a, double b) { return std::abs(a - b) / std::abs(b); }
+
+// ΔT of the real material from the constant-property rise θ, and back.
+double real(double theta) { return (std::sqrt(1 + 2 * kBeta * theta) - 1) / kBeta; }
+double mapped(double celsius) {
+  const double dt = celsius - kT0;
+  return kT0 + dt + kBeta * dt * dt / 2;
+}
+
+Case constantBase() {
+  Case c;
+  c.builtIn = false;
+  c.material = "proportional";
+  c.conductivity = kK0;
+  c.heatCapacity = kC0;
+  c.density = kRho;
+  c.ambient = kT0;
+  return c;
+}
+
+// The real material: its tables linear beyond any temperature reached, its
+// limit 1400 °C and its threshold 800 °C.
+Case proportional() {
+  Case c = constantBase();
+  const double top = 5000;
+  c.real.conductivity = physics::PropertyTable::fromPoints({{kT0, kK0}, {top, kK0 * (1 + kBeta * (top - kT0))}});
+  c.real.heatCapacity = physics::PropertyTable::fromPoints({{kT0, kC0}, {top, kC0 * (1 + kBeta * (top - kT0))}});
+  c.melting = 1400;
+  c.thresholds = {{"hot", 800}};
+  return c;
+}
+
+// The same request on the constant properties, threshold and limit mapped.
+SolveRequest mappedRequest(SolveRequest q) {
+  q.base = constantBase();
+  q.base.melting = mapped(1400);
+  q.base.thresholds = {{"hot", mapped(800)}};
+  q.targetCelsius = mapped(q.targetCelsius);
+  if (q.surfaceLimitC) q.surfaceLimitC = mapped(*q.surfaceLimitC);
+  return q;
+}
+
+SolveRequest request(double depthMm, std::optional<double> pulseMs, std::optional<double> powerDensity) {
+  SolveRequest q;
+  q.base = proportional();
+  q.targetDepthMm = depthMm;
+  q.targetCelsius = 800;
+  q.pulseMs = pulseMs;
+  q.powerDensity = powerDensity;
+  return q;
+}
+
+TEST(NumericalSolve, MeetsTheKirchhoffMappedExactSolutionWithinItsStatedError) {
+  for (const SolveRequest& q : {request(0.08, 5.0, std::nullopt), request(0.15, std::nullopt, 8000.0),
+                                request(0.02, 0.5, std::nullopt)}) {
+    SCOPED_TRACE(q.targetDepthMm);
+    ASSERT_TRUE(q.base.numerical());
+    const SolveResult r = solve(q);
+    const SolveResult e = solve(mappedRequest(q));
+    ASSERT_EQ(e.status, SolveStatus::Solved);
+    ASSERT_EQ(r.status, SolveStatus::Solved);
+    ASSERT_TRUE(r.numerical && r.numerical->foundError);
+    EXPECT_TRUE(r.numerical->converged) << r.numerical->estimatedError;
+    const double found = q.pulseMs ? *r.powerDensity : *r.pulseMs;
+    const double truth = q.pulseMs ? *e.powerDensity : *e.pulseMs;
+    // The estimate is of the right size: the true error within it (with
+    // the slack of an estimate), and both within the tolerance.
+    EXPECT_LE(rel(found, truth), std::max(2 * *r.numerical->foundError, 1e-5)) << found << " vs " << truth;
+    EXPECT_LE(*r.numerical->foundError, 2 * r.numerical->tolerance);
+    // The surface peak maps back, and the forward check meets the target
+    // far inside the stated error.
+    EXPECT_LE(rel(*r.surfacePeakC - kT0, real(*e.surfacePeakC - kT0)), 1e-4);
+    ASSERT_TRUE(r.depthError);
+    EXPECT_LE(*r.depthError, 0.25 * r.numerical->tolerance);
+    ASSERT_TRUE(r.solved);
+    EXPECT_EQ(q.pulseMs ? r.solved->powerDensity : std::optional(r.solved->pulseMs), found);
+  }
+}
+
+TEST(NumericalSolve, PastTheLimitGivesTheMappedNearestFigures) {
+  for (const SolveRequest& q : {request(0.2, 5.0, std::nullopt), request(0.2, std::nullopt, 40000.0)}) {
+    SCOPED_TRACE(q.pulseMs ? "pulse given" : "power density given");
+    const SolveResult r = solve(q);
+    const SolveResult e = solve(mappedRequest(q));
+    ASSERT_EQ(e.status, SolveStatus::SurfaceLimitExceeded);
+    ASSERT_EQ(r.status, SolveStatus::SurfaceLimitExceeded);
+    EXPECT_LE(rel(*r.surfacePeakC - kT0, real(*e.surfacePeakC - kT0)), 1e-4);
+    EXPECT_EQ(*r.surfaceLimitC, 1400);
+    EXPECT_LE(rel(*r.marginK, *r.surfaceLimitC - *r.surfacePeakC), 1e-12);
+    if (q.pulseMs) {
+      EXPECT_LE(rel(*r.limitPowerDensity, *e.limitPowerDensity), 1e-4);
+    } else {
+      EXPECT_LE(rel(*r.limitPulseMs, *e.limitPulseMs), 2e-4);
+    }
+    EXPECT_LE(rel(*r.deepestDepthMm, *e.deepestDepthMm), 1e-4);
+    EXPECT_LE(rel(*r.shortestPulseMs, *e.shortestPulseMs), 2e-4);
+    EXPECT_LE(rel(*r.shortestPulsePowerDensity, *e.shortestPulsePowerDensity), 1e-4);
+  }
+}
+
+// Constant properties under the numerical solver: the exact solve's own
+// figures, including those of a cooling too slow for the critical rate.
+// The rate is a difference of crossing times, good to a few 1e-4 when the
+// peaks meet 1e-4; the pulse that hardens moves with it over the rate's
+// slope in the pulse (about 0.2 here), so to about 1e-3.
+TEST(NumericalSolve, ConstantPropertiesGiveTheExactSolveCoolingTooSlowlyIncluded) {
+  Case c = constantBase();
+  c.melting = 1400;
+  c.thresholds = {{"hot", 800}};
+  c.solver = SolverChoice::Numerical;
+  SolveRequest q;
+  q.base = c;
+  q.targetDepthMm = 0.3;
+  q.targetCelsius = 800;
+  q.pulseMs = 50;
+  q.surfaceLimitC = 3000;  // so that the shorter pulse that hardens lies within
+  SolveRequest exactQ = q;
+  exactQ.base.solver = SolverChoice::Automatic;
+  // A critical rate half as much again as the target depth's cooling.
+  const SolveResult without = solve(exactQ);
+  ASSERT_EQ(without.status, SolveStatus::Solved);
+  q.criticalRateKs = exactQ.criticalRateKs = 1.5 * without.coolingAtTarget.value().rateKs;
+  const SolveResult e = solve(exactQ);
+  ASSERT_EQ(e.status, SolveStatus::CoolsTooSlowly);
+  const SolveResult r = solve(q);
+  ASSERT_EQ(r.status, SolveStatus::CoolsTooSlowly);
+  EXPECT_LE(rel(*r.powerDensity, *e.powerDensity), 1e-4);
+  ASSERT_TRUE(r.coolingAtTarget && e.coolingAtTarget);
+  EXPECT_LE(rel(r.coolingAtTarget->rateKs, e.coolingAtTarget->rateKs), 2e-3);
+  ASSERT_TRUE(e.deepestHardenedMm && r.deepestHardenedMm);
+  EXPECT_LE(rel(*r.deepestHardenedMm, *e.deepestHardenedMm), 2e-3);
+  ASSERT_TRUE(e.hardeningPulseMs && r.hardeningPulseMs);
+  EXPECT_LE(rel(*r.hardeningPulseMs, *e.hardeningPulseMs), 2e-3);
+  EXPECT_LE(rel(*r.hardeningPowerDensity, *e.hardeningPowerDensity), 2e-3);
+}
+
+TEST(NumericalWindow, CellsMapToTheExactWindowOfTheMappedThresholdsAndStateTheirErrors) {
+  WindowRequest q;
+  q.base = proportional();
+  q.base.thresholds = {{"warm", 400}, {"hot", 800}};
+  q.pulseMinMs = 1;
+  q.pulseMaxMs = 20;
+  q.pulseCount = 3;
+  q.powerDensityMin = 3000;
+  q.powerDensityMax = 30000;
+  q.powerDensityCount = 4;
+  q.targetCelsius = 800;
+  q.threads = 2;
+  WindowRequest m = q;
+  m.base = constantBase();
+  m.base.melting = mapped(1400);
+  m.base.thresholds = {{"warm", mapped(400)}, {"hot", mapped(800)}};
+  m.targetCelsius = mapped(800);
+  const Window w = window(q), e = window(m);
+  ASSERT_TRUE(w.tolerance && w.pastLimitTolerance);
+  EXPECT_FALSE(e.tolerance);
+  ASSERT_EQ(w.cells.size(), e.cells.size());
+  int melting = 0, within = 0;
+  for (std::size_t k = 0; k < w.cells.size(); ++k) {
+    const WindowCell &a = w.cells[k], &b = e.cells[k];
+    SCOPED_TRACE(testing::Message() << a.pulseMs << " ms, " << a.powerDensity << " W/cm²");
+    ASSERT_TRUE(a.estimatedError);
+    EXPECT_TRUE(a.converged);
+    const double tolerance = a.melts ? *w.pastLimitTolerance : *w.tolerance;
+    EXPECT_EQ(a.tolerance, tolerance);
+    EXPECT_LE(*a.estimatedError, tolerance);
+    (a.melts ? melting : within)++;
+    EXPECT_LE(rel(a.surfacePeakC - kT0, real(b.surfacePeakC - kT0)), tolerance);
+    if (std::abs(b.surfacePeakC - *m.base.melting) > 1) {
+      EXPECT_EQ(a.melts, b.melts);
+    }
+    // A depth's error is stated relative to the depth, or to the pulse's
+    // diffusion length where that is longer.
+    const double length = std::sqrt(kK0 / (kRho * kC0) * a.pulseMs * 1e-3) * 1e3;
+    const auto nearDepth = [&](double got, double want) {
+      EXPECT_LE(std::abs(got - want), tolerance * std::max(want, length)) << got << " vs " << want;
+    };
+    for (std::size_t t = 0; t < 2; ++t) {
+      ASSERT_EQ(a.thresholdDepthMm[t].has_value(), b.thresholdDepthMm[t].has_value());
+      if (b.thresholdDepthMm[t]) nearDepth(*a.thresholdDepthMm[t], *b.thresholdDepthMm[t]);
+    }
+    EXPECT_EQ(a.verdict, b.verdict);
+    ASSERT_EQ(a.hardenedDepthMm.has_value(), b.hardenedDepthMm.has_value());
+    if (b.hardenedDepthMm) nearDepth(*a.hardenedDepthMm, *b.hardenedDepthMm);
+  }
+  // The grid spans the limit.
+  EXPECT_GT(melting, 0);
+  EXPECT_GT(within, 0);
+}
+
+}  // namespace
+}  // namespace ph::solver
