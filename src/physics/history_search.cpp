@@ -515,7 +515,8 @@ void HistoryScan::Impl::run() {
     p.maxCooling = extreme(cooling_, *fastestCooling_, false, &FieldState::rate, +rateSlope);
     p.steepestGradient = extreme(steepest_, *steepestGradient_, false, &FieldState::gradient, +gradientRate);
   }
-
+  // The brackets are spent; a train's run keeps many depths' scans.
+  for (std::vector<Extreme>* brackets : {&heating_, &cooling_, &steepest_}) std::vector<Extreme>().swap(*brackets);
 }
 
 HistoryLevel HistoryScan::Impl::level(double rise) const {
