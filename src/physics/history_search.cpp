@@ -297,10 +297,9 @@ void HistoryScan::Impl::scan(int i, double length) {
   const std::vector<Sample>& grid = grids_.back();
   turns_.push_back({{i, 0}, grid.front().v});
   for (const Sample& g : grid) {
-    const FieldState st = state({i, g.s}, g.v);
-    if (!fastestHeating_ || st.rate > fastestHeating_->rate) fastestHeating_ = st;
-    if (!fastestCooling_ || st.rate < fastestCooling_->rate) fastestCooling_ = st;
-    if (!steepestGradient_ || st.gradient < steepestGradient_->gradient) steepestGradient_ = st;
+    if (!fastestHeating_ || g.v.rate > fastestHeating_->rate) fastestHeating_ = state({i, g.s}, g.v);
+    if (!fastestCooling_ || g.v.rate < fastestCooling_->rate) fastestCooling_ = state({i, g.s}, g.v);
+    if (!steepestGradient_ || g.v.gradient < steepestGradient_->gradient) steepestGradient_ = state({i, g.s}, g.v);
   }
   // The extreme of the cubic through two samples' values and slopes, and
   // where its slope is 0 (between them, as the slopes there differ in sign).
