@@ -70,29 +70,47 @@ HistoryCase::Depth& HistoryCase::depth(double z) const {
   if (it == depths_.end()) {
     Depth d;
     d.field = std::make_unique<HistoryField>(field(z));
-    d.scan = std::make_unique<HistoryScan>(*d.field);
     it = depths_.emplace(z, std::move(d)).first;
   }
   return it->second;
 }
 
+HistoryScan& HistoryCase::scanOf(Depth& d) const {
+  if (!d.scan) d.scan = std::make_unique<HistoryScan>(*d.field);
+  return *d.scan;
+}
+
+const HistoryPoint& HistoryCase::peakOf(Depth& d) const {
+  if (!d.peak) {
+    HistoryPoint p;
+    if (d.scan) {
+      p.peak = d.scan->point().peak;
+      p.peakIsLimit = d.scan->point().peakIsLimit;
+    } else {
+      p = HistoryScan::peak(*d.field);  // the same peak, from a train's hottest periods alone
+    }
+    d.peak = std::move(p);
+  }
+  return *d.peak;
+}
+
 const HistoryPoint& HistoryCase::scanned(double z) const {
-  return depth(z).scan->point();
+  return scanOf(depth(z)).point();
 }
 
 const HistoryLevel* HistoryCase::levelAt(double z, double celsius) const {
   const double rise = celsius - case_.ambient;
   Depth& d = depth(z);
-  if (!(rise > 0) || !(rise < d.scan->point().peak.rise)) return nullptr;
+  if (!(rise > 0) || !(rise < peakOf(d).peak.rise)) return nullptr;
   auto it = d.levels.find(rise);
-  if (it == d.levels.end()) it = d.levels.emplace(rise, d.scan->level(rise)).first;
+  if (it == d.levels.end()) it = d.levels.emplace(rise, scanOf(d).level(rise)).first;
   return it->second.crossings.empty() ? nullptr : &it->second;
 }
 
 const HistoryPoint& HistoryCase::point(double z) const {
   Depth& d = depth(z);
   if (!d.withLadder) {
-    HistoryPoint p = d.scan->point();
+    HistoryPoint p = scanOf(d).point();
     for (const double celsius : ladder()) {
       const HistoryLevel* l = levelAt(z, celsius);
       if (!l) break;
@@ -157,7 +175,7 @@ double HistoryCase::surfacePeakRise() const {
 }
 
 double HistoryCase::peakRise(double z) const {
-  return scanned(z).peak.rise;
+  return peakOf(depth(z)).peak.rise;
 }
 
 std::optional<double> HistoryCase::depthReached(double celsius) const {
@@ -173,18 +191,18 @@ std::optional<double> HistoryCase::findDepthReached(double celsius) const {
   const std::optional<double> L = thicknessMetres(case_);
   if (L && !(peakRise(*L) < target)) return *L;
   const auto fdf = [&](double z) {
-    const HistoryPoint& p = scanned(z);
+    const HistoryPoint& p = peakOf(depth(z));
     // By the envelope rule the peak's slope in depth is the gradient at its
     // moment; a peak at the limit of a plate is the same at every depth.
     return roots::Slope{p.peak.rise - target, p.peakIsLimit ? 0.0 : p.peak.gradient};
   };
-  // Each depth costs a scan of the whole history: the bracket comes from the
-  // depths scanned already (the report's points among them), the deepest
+  // Each depth costs its field (and its peak): the bracket comes from the
+  // depths known already (the report's points among them), the deepest
   // that passes the target and the shallowest that does not.
   double lo = 0, hi = 0, riseLo = surfacePeakRise(), riseHi = 0;
   const auto narrow = [&]() {
-    for (const auto& [z, d] : depths_) {
-      const double r = d.scan->point().peak.rise;
+    for (auto& [z, d] : depths_) {
+      const double r = peakOf(d).peak.rise;
       if (!(r < target) && z > lo && (hi == 0 || z < hi)) lo = z, riseLo = r;
       if (r < target && z > lo && (hi == 0 || z < hi)) hi = z, riseHi = r;
     }
@@ -207,8 +225,8 @@ std::optional<double> HistoryCase::findDepthReached(double celsius) const {
       double factor = 2.0;
       const auto deepest = depths_.find(lo);
       if (lo > 0 && deepest != depths_.end() && deepest != depths_.begin()) {
-        const auto& [z0, d0] = *std::prev(deepest);
-        const double r0 = d0.scan->point().peak.rise;
+        auto& [z0, d0] = *std::prev(deepest);
+        const double r0 = peakOf(d0).peak.rise;
         const double slope = std::log(riseLo / r0) / (lo - z0);
         if (slope < 0 && r0 > 0) {
           from = std::max(lo * 1.05, lo + std::log(target / riseLo) / slope);

@@ -80,11 +80,15 @@ class HistoryCase {
   // asked of it, by rise.
   struct Depth {
     std::unique_ptr<HistoryField> field;
-    std::unique_ptr<HistoryScan> scan;
+    std::unique_ptr<HistoryScan> scan;         // made when a figure beyond the peak is asked for
+    std::optional<HistoryPoint> peak;          // the peak alone (HistoryScan::peak), or the scan's
     std::map<double, HistoryLevel> levels;
     std::optional<HistoryPoint> withLadder;
   };
   Depth& depth(double z) const;
+  HistoryScan& scanOf(Depth& d) const;
+  // The global peak: a threshold's depth is searched for by it alone.
+  const HistoryPoint& peakOf(Depth& d) const;
   std::optional<double> findDepthReached(double celsius) const;
 
   Case case_;

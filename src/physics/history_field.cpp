@@ -562,6 +562,39 @@ std::vector<HistoryField::Group> HistoryField::groupsOf(const Train& train) cons
   return groups;
 }
 
+std::optional<HistoryField> HistoryField::pulseField() const {
+  if (train_.pulses == 0) return std::nullopt;
+  // The points up to the end of its power: those of the first pulse (a
+  // following pulse that touches it adds at most a point at that end).
+  const double end = times_[pieces_[train_.pieces - 1].endIndex];
+  std::vector<Breakpoint> points;
+  for (const Breakpoint& b : history_.points()) {
+    if (b.seconds > end) break;
+    points.push_back(b);
+  }
+  return HistoryField(kernel_, PowerHistory::fromPoints(std::move(points)), flux_);
+}
+
+std::vector<HistoryField::PeriodBound> HistoryField::periodBounds(double pulsePeak) const {
+  std::vector<PeriodBound> bounds;
+  const Train& train = train_;
+  if (train.pulses == 0) return bounds;
+  // The peak found is the field's at a zero of its rate, flat there: a
+  // margin far above the rounding of the two.
+  constexpr double kMargin = 1 + 1e-10;
+  for (int n = 0; n < train.pulses; ++n) {
+    const PeriodSeries& ps = train.periods[n];
+    double far = 0;
+    for (int k = 0; k < ps.terms; ++k) far += std::fabs(ps.c[k][0]);
+    PeriodBound b;
+    b.first = n * train.intervals;
+    b.end = std::min((n + 1) * train.intervals, intervals() - 1);
+    b.rise = kMargin * (std::min(ps.near, n + 1) * pulsePeak + flux_ * far);
+    bounds.push_back(b);
+  }
+  return bounds;
+}
+
 PointSample HistoryField::pulseAt(int j, int Q, double s) const {
   const Train& train = train_;
   const int at = Q + j * train.intervals;  // the breakpoint in that pulse's own count

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,21 @@ class HistoryField final : public PointField {
   double limit() const override { return flux_ * history_.energy() * kernel_.limitPerEnergy(); }
   double precision() const override { return 1e-14; }
   double featureTime() const override { return kernel_.timeScale(); }
+
+  // A train's pulse alone (its first), at this depth; none for any other
+  // history.
+  std::optional<HistoryField> pulseField() const;
+  // For each period of a train (empty for any other history), its
+  // intervals [first, end) (the last period's without the one that never
+  // ends) and a bound the rise stays below in them, given the peak of the
+  // pulse alone: no pulse adds more than that at any time (no piece's rise
+  // is negative), and the pulses a period's series holds add at most its
+  // first term and the sizes of the others.
+  struct PeriodBound {
+    int first = 0, end = 0;
+    double rise = 0;  // K
+  };
+  std::vector<PeriodBound> periodBounds(double pulsePeak) const;
 
  private:
   struct Piece {

@@ -112,6 +112,11 @@ class HistoryScan::Impl {
   explicit Impl(std::unique_ptr<Timeline> f) : timeline_(std::move(f)), f_(*timeline_), surface_(f_.surface()) {
     run();
   }
+  // The peak alone, from the periods that could hold it.
+  Impl(std::unique_ptr<Timeline> f, const std::vector<HistoryField::PeriodBound>& periods)
+      : timeline_(std::move(f)), f_(*timeline_), surface_(f_.surface()) {
+    runPeak(periods);
+  }
 
   const HistoryPoint& point() const { return point_; }
   HistoryLevel level(double rise) const;
@@ -165,6 +170,10 @@ class HistoryScan::Impl {
                                  double FieldState::*part, double (*slope)(const PointSample&));
 
   void run();
+  void runPeak(const std::vector<HistoryField::PeriodBound>& periods);
+  // The peak, or a plate's limit when the field still rises at the end of
+  // the range; `best` the highest turn, `last` the range's last.
+  void setPeak(const Turn& best, const Turn& last);
 
   std::unique_ptr<Timeline> timeline_;
   const Timeline& f_;
@@ -471,14 +480,9 @@ void HistoryScan::Impl::run() {
   const Turn& last = turns_.back();
   const auto best = std::max_element(turns_.begin(), turns_.end(),
                                      [](const Turn& a, const Turn& b) { return a.v.rise < b.v.rise; });
-  p.peak = state(best->at, best->v);
-  // Still rising at the end of the range: towards a plate's uniform limit.
-  const bool risesForEver = last.v.rate > 0 && f_.limit() > best->v.rise;
-  const FieldState never{{n - 1, kInfinity}, kInfinity, f_.limit(), 0.0, 0.0};
-  if (risesForEver) {
-    p.peak = never;
-    p.peakIsLimit = true;
-  }
+  setPeak(*best, last);
+  const bool risesForEver = p.peakIsLimit;
+  const FieldState never = p.peak;
 
   // Per pulse: the pulses' starts are breakpoints.
   const auto& starts = f_.pulseStarts();
@@ -518,6 +522,46 @@ void HistoryScan::Impl::run() {
   for (std::vector<Extreme>* brackets : {&heating_, &cooling_, &steepest_}) std::vector<Extreme>().swap(*brackets);
 }
 
+void HistoryScan::Impl::setPeak(const Turn& best, const Turn& last) {
+  HistoryPoint& p = point_;
+  p.peak = state(best.at, best.v);
+  // Still rising at the end of the range: towards a plate's uniform limit.
+  if (last.v.rate > 0 && f_.limit() > best.v.rise) {
+    p.peak = {{f_.intervals() - 1, kInfinity}, kInfinity, f_.limit(), 0.0, 0.0};
+    p.peakIsLimit = true;
+  }
+}
+
+void HistoryScan::Impl::runPeak(const std::vector<HistoryField::PeriodBound>& periods) {
+  // The highest turn so far, the earliest of equal ones (as a scan in time
+  // order takes it).
+  std::optional<Turn> best;
+  const auto take = [&](std::size_t from) {
+    for (std::size_t k = from; k < turns_.size(); ++k) {
+      const Turn& t = turns_[k];
+      const bool earlier = t.at.index < best->at.index || (t.at.index == best->at.index && t.at.offset < best->at.offset);
+      if (t.v.rise > best->v.rise || (t.v.rise == best->v.rise && earlier)) best = t;
+    }
+  };
+  const int n = f_.intervals();
+  scan(n - 1, f_.length(n - 1));
+  const Turn last = turns_.back();
+  best = turns_.front();
+  take(1);
+  std::vector<std::size_t> order(periods.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return periods[a].rise > periods[b].rise; });
+  for (const std::size_t k : order) {
+    const HistoryField::PeriodBound& period = periods[k];
+    if (period.rise < best->v.rise) break;  // neither this period nor a lower one holds the peak
+    const std::size_t from = turns_.size();
+    for (int i = period.first; i < period.end; ++i) scan(i, f_.length(i));
+    take(from);
+  }
+  setPeak(*best, last);
+}
+
 HistoryLevel HistoryScan::Impl::level(double rise) const {
   HistoryLevel level;
   level.rise = rise;
@@ -543,6 +587,17 @@ HistoryScan::~HistoryScan() = default;
 HistoryScan::HistoryScan(HistoryScan&&) noexcept = default;
 HistoryScan& HistoryScan::operator=(HistoryScan&&) noexcept = default;
 const HistoryPoint& HistoryScan::point() const { return impl_->point(); }
+
+HistoryPoint HistoryScan::peak(const HistoryField& field) {
+  const std::optional<HistoryField> pulse = field.pulseField();
+  if (!pulse) return HistoryScan(field).point();
+  const double pulsePeak = HistoryScan(*pulse).point().peak.rise;
+  HistoryPoint p;
+  const Impl impl(std::make_unique<HistoryTimeline>(field), field.periodBounds(pulsePeak));
+  p.peak = impl.point().peak;
+  p.peakIsLimit = impl.point().peakIsLimit;
+  return p;
+}
 HistoryLevel HistoryScan::level(double rise) const { return impl_->level(rise); }
 
 namespace {

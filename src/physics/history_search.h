@@ -79,6 +79,12 @@ class HistoryScan {
   // Every crossing of one rise (K above the ambient); none at or above the peak.
   HistoryLevel level(double rise) const;
 
+  // The global peak alone (HistoryPoint's peak and peakIsLimit; the rest
+  // empty), the same as a scan's: of a train only the periods that could
+  // hold it are scanned, those whose bound (HistoryField::periodBounds)
+  // passes the best found, the highest first, after the last interval.
+  static HistoryPoint peak(const HistoryField& field);
+
  private:
   class Impl;
   std::unique_ptr<Impl> impl_;

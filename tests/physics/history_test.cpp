@@ -511,6 +511,47 @@ TEST(HistoryField, ALongScheduleIsItsPiecesSummedOneByOne) {
   }
 }
 
+TEST(HistorySearch, ATrainsPeakFromThePeriodsThatCouldHoldItIsTheScansPeak) {
+  // The peak alone, from the periods whose bound passes the best found,
+  // against the scan of every interval: the same state to the last bit.
+  // Trains that build up (the peak in the last pulse), that do not (a long
+  // period: the first pulse is as hot as any), peaks after the last pulse
+  // deep down, pulses that touch, a shaped pulse, plates rising to their
+  // limit and the deep side where early periods are summed directly.
+  struct Case {
+    std::string name;
+    PowerHistory history;
+    std::vector<double> z;
+    double L;
+  };
+  const std::vector<Case> cases = {
+      {"1000 of 1 ms every 10 ms", PowerHistory::rectangle(1e-3).train(1000, 1e-2), {0, 1e-5, 3.3e-4, 4.4e-3, 2.7e-2}, 0},
+      {"20 of 5 ms every 2 s", PowerHistory::rectangle(kPulse).train(20, 2), {0, 1e-4, 1e-3}, 0},
+      {"200 of 2 ms touching", PowerHistory::rectangle(2e-3).train(200, 2e-3), {1e-6, 2e-3}, 0},
+      {"300 shaped every 8 ms",
+       PowerHistory::fromPoints({{0, 0}, {1e-3, 1}, {2e-3, 0.5}, {2e-3, 0.2}, {3e-3, 0}}).train(300, 8e-3),
+       {0, 1e-4, 1e-3},
+       0},
+      {"300 on a 1 mm plate", PowerHistory::rectangle(1e-3).train(300, 1e-2), {0, 5e-4, 1e-3}, 1e-3},
+      {"50 on a 0.2 mm plate", PowerHistory::rectangle(1e-3).train(50, 1e-2), {0, 2e-4}, 2e-4},
+  };
+  for (const Case& c : cases) {
+    for (const double z : c.z) {
+      SCOPED_TRACE(c.name + ", depth " + std::to_string(z));
+      const auto kernel = c.L > 0 ? DepthKernel::plate(kA, kK, c.L, z) : DepthKernel::halfSpace(kA, kK, z);
+      const HistoryField field(kernel, c.history, kFlux);
+      const HistoryPoint all = HistoryScan(field).point(), alone = HistoryScan::peak(field);
+      EXPECT_EQ(alone.peakIsLimit, all.peakIsLimit);
+      EXPECT_EQ(alone.peak.at.index, all.peak.at.index);
+      EXPECT_EQ(alone.peak.at.offset, all.peak.at.offset);
+      EXPECT_EQ(alone.peak.rise, all.peak.rise);
+      EXPECT_EQ(alone.peak.rate, all.peak.rate);
+      EXPECT_EQ(alone.peak.gradient, all.peak.gradient);
+      EXPECT_TRUE(alone.pulsePeaks.empty());
+    }
+  }
+}
+
 TEST(HistoryField, InstantsHoldTheOffsetAfterABreakpoint) {
   const HistoryField field(DepthKernel::halfSpace(kA, kK, 1e-8), PowerHistory::rectangle(kPulse).train(3, 0.01),
                            kFlux);
