@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "physics/roots.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Offsets are resolved to the last bits, down to the smallest normal number.
 constexpr roots::Tolerance kOffset{std::numeric_limits<double>::min(), 4 * kEpsilon};
 // Extra samples between two whose rate keeps its sign but seems to dip
@@ -110,11 +112,13 @@ class PointTimeline final : public Timeline {
 class HistoryScan::Impl {
  public:
   explicit Impl(std::unique_ptr<Timeline> f) : timeline_(std::move(f)), f_(*timeline_), surface_(f_.surface()) {
+    periodIntervals_ = intervalsPerPeriod();
     run();
   }
   // The peak alone, from the periods that could hold it.
   Impl(std::unique_ptr<Timeline> f, const std::vector<HistoryField::PeriodBound>& periods)
       : timeline_(std::move(f)), f_(*timeline_), surface_(f_.surface()) {
+    periodIntervals_ = intervalsPerPeriod();
     runPeak(periods);
   }
 
@@ -130,7 +134,8 @@ class HistoryScan::Impl {
   void splitDips(int i, std::vector<Sample>& grid) const;
   void scan(int i, double length);
   // Each gives the zero with the field there.
-  Sample refineRateZero(int i, const Sample& a, const Sample& b) const;
+  // `hint`: where the zero is thought to lie (NaN: none).
+  Sample refineRateZero(int i, const Sample& a, const Sample& b, double hint) const;
   // The zero of one part of the field (the rate's slope, the gradient's
   // rate) between two samples of opposite signs of it, by Brent's method,
   // which may stop at one tolerance and go on later to a finer one.
@@ -164,11 +169,18 @@ class HistoryScan::Impl {
     int interval;
     Sample a, b;
     double estimate;
-    double at;  // where the cubic's slope is 0
+    double at;        // where the cubic's slope is 0
+    std::size_t gap;  // the grid's gap it lies in
   };
   std::optional<FieldState> extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
                                  double FieldState::*part, double (*slope)(const PointSample&));
 
+  int intervalsPerPeriod() const {
+    const std::vector<double>& starts = f_.pulseStarts();
+    if (starts.size() < 2) return 0;
+    const auto& times = f_.times();
+    return static_cast<int>(std::lower_bound(times.begin(), times.end(), starts[1]) - times.begin());
+  }
   void run();
   void runPeak(const std::vector<HistoryField::PeriodBound>& periods);
   // The peak, or a plate's limit when the field still rises at the end of
@@ -181,6 +193,11 @@ class HistoryScan::Impl {
   HistoryPoint point_;
   std::vector<Extreme> heating_, cooling_, steepest_;
   std::vector<Turn> turns_;
+  // A train's intervals per period (0: no train), and where the rate's zero
+  // lay in the last period scanned, by the interval's place in its period
+  // and the grid's gap: alike pulses turn at nearly the same offsets.
+  int periodIntervals_ = 0;
+  std::map<std::pair<int, std::size_t>, double> zeroAt_;
   std::vector<std::vector<Sample>> grids_;  // each interval's samples
   // The fastest heating and cooling and the steepest gradient sampled.
   std::optional<FieldState> fastestHeating_, fastestCooling_, steepestGradient_;
@@ -242,7 +259,7 @@ void HistoryScan::Impl::splitDips(int i, std::vector<Sample>& grid) const {
 
 // The rate's zero between two samples of opposite rates: Newton on the rate
 // with its slope, kept in the bracket.
-Sample HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b) const {
+Sample HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b, double hint) const {
   if (a.v.rate == 0) return a;
   if (b.v.rate == 0) return b;
   Sample last;  // the latest evaluation, where the search stands
@@ -257,6 +274,7 @@ Sample HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b
     const double u = std::log(a.s) + w * std::log(b.s / a.s);
     if (std::isfinite(u) && std::exp(u) > a.s && std::exp(u) < b.s) guess = std::exp(u);
   }
+  if (hint > a.s && hint < b.s) guess = hint;
   roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
   for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) {
     // Newton's own measure of the distance left: within the tolerance, the
@@ -335,18 +353,22 @@ void HistoryScan::Impl::scan(int i, double length) {
   for (std::size_t k = surface_ ? 1 : 0; k + 1 < grid.size(); ++k) {
     const Sample &a = grid[k], &b = grid[k + 1];
     if (a.v.rate != 0 && roots::signsDiffer(a.v.rate, b.v.rate)) {
-      const Sample z = refineRateZero(i, a, b);
+      const bool alike = periodIntervals_ > 0 && i + 1 < f_.intervals();
+      const std::pair<int, std::size_t> key{alike ? i % periodIntervals_ : -1, k};
+      const auto hint = alike ? zeroAt_.find(key) : zeroAt_.end();
+      const Sample z = refineRateZero(i, a, b, hint != zeroAt_.end() ? hint->second : kNaN);
+      if (alike) zeroAt_[key] = z.s;
       if (z.s > 0 && z.s < length) turns_.push_back({{i, z.s}, z.v});
     }
     if (surface_) continue;
     if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope)) {
       const bool peak = a.v.rateSlope > 0;
       const auto [e, at] = cubic(a, b, a.v.rate, a.v.rateSlope, b.v.rate, b.v.rateSlope, peak);
-      (peak ? heating_ : cooling_).push_back({i, a, b, e, at});
+      (peak ? heating_ : cooling_).push_back({i, a, b, e, at, k});
     }
     if (a.v.gradientRate < 0 && b.v.gradientRate >= 0) {
       const auto [e, at] = cubic(a, b, a.v.gradient, a.v.gradientRate, b.v.gradient, b.v.gradientRate, false);
-      steepest_.push_back({i, a, b, e, at});
+      steepest_.push_back({i, a, b, e, at, k});
     }
   }
   if (i + 1 == f_.intervals() && length > 0) turns_.push_back({{i, length}, grid.back().v});
@@ -370,12 +392,20 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
   constexpr roots::Tolerance kNear{std::numeric_limits<double>::min(), 1e-8};
   FieldState top = sampled;
   std::vector<std::pair<ZeroSearch, FieldState>> candidates;
+  // Where the extreme of the same gap of an interval in the same place of
+  // its period lay: a train's alike pulses have theirs at nearly one offset.
+  std::map<std::pair<int, std::size_t>, double> alike;
   for (const Extreme& e : brackets) {
     const double reach = top.*part + (largest ? -1 : 1) * 1e-3 * std::fabs(top.*part);
     if (!better(e.estimate, reach)) break;
-    ZeroSearch search(*this, e.interval, e.a, e.b, e.at, slope);
+    const bool periodic = periodIntervals_ > 0 && e.interval + 1 < f_.intervals();
+    const std::pair<int, std::size_t> key{periodic ? e.interval % periodIntervals_ : -1, e.gap};
+    const auto hint = periodic ? alike.find(key) : alike.end();
+    const double guess = hint != alike.end() && hint->second > e.a.s && hint->second < e.b.s ? hint->second : e.at;
+    ZeroSearch search(*this, e.interval, e.a, e.b, guess, slope);
     search.refine(kNear);
     const Sample z = search.at();
+    if (periodic) alike[key] = z.s;
     const FieldState st = state({e.interval, z.s}, z.v);
     if (better(st.*part, top.*part)) top = st;
     candidates.emplace_back(std::move(search), st);
