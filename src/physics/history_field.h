@@ -87,8 +87,9 @@ class HistoryField final : public PointField {
     double from = 0, to = 0;          // fractions
     double span = 0;                  // s
   };
-  // The far field. The intervals before the last are grouped in cells of
-  // 2^k consecutive intervals at each level k >= 1. Seen from a target
+  // The far field of any other long history. The intervals before the
+  // last are grouped in cells of 2^k consecutive intervals at each level
+  // k >= 1. Seen from a target
   // cell, a source cell of its level with at least one cell between them,
   // and whose parent is the target's parent or that parent's predecessor,
   // contributes a smooth function over the target's time span (its nearest
@@ -100,6 +101,7 @@ class HistoryField final : public PointField {
   // stays one), so each level-1 cell ends with one series for all its far
   // pieces: with a train of N pulses an interval's field is that series at
   // one time plus a few pieces summed directly, O(N log N) once to build.
+  // (A train takes the far field of its periods below instead.)
   static constexpr int kNodes = HistoryFieldNodes;
   struct FarSeries {
     double from = 0, to = 0;  // the cell's time span, s
@@ -115,9 +117,10 @@ class HistoryField final : public PointField {
   // pulses n-1, n-2, ... are one function of the offset u since that start:
   // the same pulse at the lags u + j·period. Their sum from lag `near` on is
   // one Chebyshev series over the period, the running sum over n of each
-  // lag's values at the series' points, so the whole train costs about
-  // N·kNodes piece evaluations to build and a time costs one series and the
-  // `near` nearest pulses. The series need the nearest pulse left out to be
+  // lag's values at the series' points (the lags from the seventh period
+  // back on kFarNodes points, the nearer ones, the same in every period, on
+  // kNodes), so the whole train costs about 12·N piece evaluations to build
+  // and a time costs one series and the `near` nearest pulses. The series need the nearest pulse left out to be
   // smooth over the period, two where the pulses fill more of it; where a
   // period's series still does not converge (steep onsets deep down) more
   // pulses are summed directly there.
