@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "physics/material_tables.h"
 #include "base/input_file.h"
 #include "physics/case_field.h"
+#include "physics/spot_case.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -45,6 +47,10 @@ std::span<const NumberKey> numberKeys() {
       {"convection", &CaseInput::convection},
       {"emissivity", &CaseInput::emissivity},
       {"boiling", &CaseInput::boiling},
+      {"power", &CaseInput::power},
+      {"absorptivity", &CaseInput::absorptivity},
+      {"speed", &CaseInput::speed},
+      {"offset", &CaseInput::offset},
       {"period", &CaseInput::period},
       {"thickness", &CaseInput::thickness},
   };
@@ -60,7 +66,7 @@ constexpr int kMostLevels = (kTableRows - 1) / 2;
 // Where the range of a value comes from is in rangesHelp and the README. The
 // surface maximum and the first level are held by their relations, which
 // makeCase checks; their low ends here only bound them as numbers.
-const std::array<ValueRange, 23> kRanges = {{
+const std::array<ValueRange, 28> kRanges = {{
     {"density", 100, 30000, "a density in kg/m³ from 100 to 30000"},
     {"heat-capacity", 100, 5000, "a specific heat in J/(kg·K) from 100 to 5000"},
     {"conductivity", 0.1, 500, "a conductivity in W/(m·K) from 0.1 to 500"},
@@ -80,6 +86,14 @@ const std::array<ValueRange, 23> kRanges = {{
     {"threshold", -200, 10000,
      "NAME=°C, NAME of letters, digits, '_', '-' or '.', the temperature above the "
      "ambient and at most 10000"},
+    {"power", 0.001, 1e7, "a beam power in W from 0.001 to 1e7"},
+    // Above 0: checked on its own, the range's low end being excluded.
+    {"absorptivity", 0, 1, "an absorptivity above 0 and at most 1"},
+    {"spot", 0.001, 1000,
+     "disc:D, gaussian:D (D its 1/e² diameter) or rectangle:WxL (W across the track, L along "
+     "it), each size in mm from 0.001 to 1000"},
+    {"speed", 0.001, 1e6, "a scanning speed in mm/s from 0.001 to 1e6"},
+    {"offset", 0, 100, "a lateral offset in mm from 0 to 100"},
     {"latent-heat", 0, 1e7, "a latent heat in J/kg from 0 to 1e7"},
     {"solidus", -200, 10000, "a temperature in °C from -200 to 10000, at most the liquidus"},
     {"liquidus", -200, 10000, "a temperature in °C from -200 to 10000, at least the solidus"},
@@ -379,12 +393,16 @@ struct FileReader {
         in.schedule = schedule(key, node);
       } else if (name == "threshold") {
         thresholds(key, node, in);
+      } else if (name == "spot") {
+        const std::string at = where(node.source(), name);
+        if (!node.is_string()) refuse(at, typeName(node), valueRange("spot").accepted);
+        in.spot = Given<std::string>{node.as_string()->get(), at, node.as_string()->get()};
       } else {
         throw CaseError("pulseheat: " + file + ":" + std::to_string(key.source().begin.line) +
                         ": unknown key " + inQuotes(name) +
                         "; accepted: the keys material, density, heat-capacity, conductivity, "
-                        "boiling, pulse, power-density, surface-max, ambient, "
-                        "first-level, level-step, depth, points, error, threshold, "
+                        "boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, "
+                        "offset, ambient, first-level, level-step, depth, points, error, threshold, "
                         "latent-heat, solidus, liquidus, transformations, convection, emissivity, "
                         "properties, solver, schedule, pulses, period, thickness");
       }
@@ -657,6 +675,42 @@ Threshold parseThreshold(std::string_view text, const std::string& where) {
   }
 }
 
+BeamSettings parseSpot(std::string_view text, const std::string& where) {
+  const char* accepted = valueRange("spot").accepted;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) refuse(where, inQuotes(text), accepted);
+  std::string kind(text.substr(0, colon));
+  std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  const std::string_view size = text.substr(colon + 1);
+  // A zero or negative size is refused as a malformed one is: the whole
+  // argument echoed.
+  const auto length = [&](std::string_view t) {
+    double x = 0;
+    try {
+      x = parseNumber(t, "spot", where);
+    } catch (const CaseError&) {
+      refuse(where, inQuotes(text), accepted);
+    }
+    const ValueRange& r = valueRange("spot");
+    if (!(x >= r.low && x <= r.high)) refuse(where, inQuotes(text), accepted);
+    return x;
+  };
+  BeamSettings b;
+  if (kind == "disc" || kind == "gaussian") {
+    b.shape = kind == "disc" ? physics::SpotShape::disc : physics::SpotShape::gaussian;
+    b.diameterMm = length(size);
+  } else if (kind == "rectangle") {
+    const std::size_t by = size.find_first_of("xX");
+    if (by == std::string_view::npos) refuse(where, inQuotes(text), accepted);
+    b.shape = physics::SpotShape::rectangle;
+    b.widthMm = length(size.substr(0, by));
+    b.lengthMm = length(size.substr(by + 1));
+  } else {
+    refuse(where, inQuotes(text), accepted);
+  }
+  return b;
+}
+
 CaseInput readCaseFile(const std::filesystem::path& file) {
   const std::string name = file.string();
   return readCaseText(caseFileBytes(file, name), name);
@@ -705,11 +759,29 @@ CaseInput overlay(CaseInput file, const CaseInput& cl) {
   over(file.density, cl.density);
   over(file.heatCapacity, cl.heatCapacity);
   over(file.conductivity, cl.conductivity);
-  over(file.pulse, cl.pulse);
+  // The way the flux is given, and whether the spot stands or scans, is
+  // the command line's when it gives one.
   if (cl.powerDensity || cl.surfaceMax) {
     file.powerDensity = cl.powerDensity;
     file.surfaceMax = cl.surfaceMax;
+    file.spot.reset();
+    file.power.reset();
+    file.absorptivity.reset();
+    file.speed.reset();
+    file.offset.reset();
   }
+  if (cl.spot || cl.power) {
+    file.powerDensity.reset();
+    file.surfaceMax.reset();
+  }
+  if (cl.pulse) file.speed.reset();
+  if (cl.speed) file.pulse.reset();
+  over(file.pulse, cl.pulse);
+  over(file.spot, cl.spot);
+  over(file.power, cl.power);
+  over(file.absorptivity, cl.absorptivity);
+  over(file.speed, cl.speed);
+  over(file.offset, cl.offset);
   over(file.ambient, cl.ambient);
   over(file.firstLevel, cl.firstLevel);
   over(file.levelStep, cl.levelStep);
@@ -787,6 +859,14 @@ std::string topText(double top) {
 // The relations of a case whose flux sets its surface maximum. A train is
 // judged by the hottest its surface gets over all its pulses.
 void checkRelations(const CaseInput& in, const Case& c) {
+  if (c.beam && in.power) {
+    // The hottest surface point over the whole history, a train's included.
+    const double top = c.ambient + physics::spotBodyOf(c)->surfaceRise();
+    const std::string over = c.pulses > 1 ? " over " + std::to_string(c.pulses) + " pulses" : "";
+    checkRelations(in, c, top, in.power->where,
+                   typed(*in.power) + " (a surface peak of " + topText(top) + " °C" + over + ")");
+    return;
+  }
   const double pulseTop = c.surfaceMaxCelsius();
   const double top = c.pulses > 1 ? c.ambient + physics::surfacePeak(c).rise : pulseTop;
   const std::string overTrain =
@@ -802,6 +882,65 @@ void checkRelations(const CaseInput& in, const Case& c) {
                                 : in.surfaceMax ? in.surfaceMax->where
                                                 : std::string("--surface-max");
   checkRelations(in, c, top, fluxWhere, fluxGiven);
+}
+
+// The beam of a spot, every value and combination checked; none without a
+// spot, where a beam's values have no meaning. `powerNeeded`: the case is
+// run as given, so its power must be; otherwise the mode finds or sweeps
+// the power, which the absorptivity then needs all the same.
+std::optional<BeamSettings> beamOf(const CaseInput& in, bool powerNeeded) {
+  const char* spotForms = "--spot disc:D|gaussian:D|rectangle:WxL";
+  if (!in.spot) {
+    const std::pair<const std::optional<Given<double>>*, const char*> beamValues[] = {
+        {&in.power, "power"}, {&in.absorptivity, "absorptivity"}, {&in.speed, "speed"}, {&in.offset, "offset"}};
+    for (const auto& [value, key] : beamValues) {
+      if (!*value) continue;
+      const Given<double>& v = **value;
+      if (in.powerDensity && std::string_view(key) == "absorptivity") {
+        refuse(v.where, typed(v) + " with " + in.powerDensity->where,
+               "an absorptivity with --power and a spot; a power density is already the absorbed one");
+      }
+      refuse(v.where, typed(v) + " without a spot",
+             std::string("--") + key + " with " + spotForms +
+                 " (a uniform infinite surface takes --power-density)");
+    }
+    return std::nullopt;
+  }
+  BeamSettings b = parseSpot(in.spot->value, in.spot->where);
+  if (in.powerDensity) {
+    refuse(in.powerDensity->where, typed(*in.powerDensity) + " with a spot (" + in.spot->where + ")",
+           "--power W and --absorptivity A for a spot (a power density is a uniform infinite surface)");
+  }
+  if (in.surfaceMax) {
+    refuse(in.surfaceMax->where, typed(*in.surfaceMax) + " with a spot (" + in.spot->where + ")",
+           "--power W and --absorptivity A for a spot, or --solve for the power");
+  }
+  if (in.speed && in.pulse) {
+    refuse(in.speed->where, typed(*in.speed) + " with " + in.pulse->where,
+           "either --pulse MS (the spot stands still) or --speed MM_S (it scans along the track), "
+           "not both");
+  }
+  checkRange(in.power, "power");
+  checkRange(in.speed, "speed");
+  checkRange(in.offset, "offset");
+  if (in.absorptivity && !(in.absorptivity->value > 0 && in.absorptivity->value <= 1)) {
+    refuse(in.absorptivity->where, typed(*in.absorptivity), valueRange("absorptivity").accepted);
+  }
+  if (powerNeeded && !in.power) {
+    missing("--power", "a spot (" + in.spot->where + ") needs the beam's power",
+            std::string(valueRange("power").accepted) + ", or --solve to find it");
+  }
+  if (!in.absorptivity) {
+    missing("--absorptivity",
+            in.power ? "--power needs the part of it the surface absorbs"
+                     : "a spot whose power is found or swept needs the part of it the surface absorbs",
+            valueRange("absorptivity").accepted);
+  }
+  if (in.power) b.powerW = in.power->value;
+  b.absorptivity = in.absorptivity->value;
+  if (in.speed) b.speedMmS = in.speed->value;
+  if (in.offset) b.offsetMm = in.offset->value;
+  return b;
 }
 
 // The user's thresholds, a later one replacing an earlier of its name,
@@ -1103,8 +1242,27 @@ Case buildCase(const CaseInput& in, bool relations) {
   if (in.depth) c.depthMm = in.depth->value;
   if (in.points) c.points = static_cast<int>(in.points->value);
   if (in.error) c.error = in.error->value;
+  c.beam = beamOf(in, relations);
   withHistory(in, c);
   withRealMaterial(in, c);
+  // The spot's field is the half-space's Green's function, which holds
+  // for constant properties alone; the numerical solver is 1-D.
+  if (c.beam && c.numerical()) {
+    refuse(in.spot->where, inQuotes(in.spot->value) + " with a material the numerical solver computes",
+           "a spot on a material of constant properties (no tables, latent heat, losses or --solver "
+           "numerical)");
+  }
+  if (c.beam && c.beam->scanning() && (in.schedule || in.pulses || in.period)) {
+    // A scanned spot is on for ever.
+    const std::string where = in.schedule ? in.schedule->where : in.pulses ? in.pulses->where : in.period->where;
+    const std::string given = in.schedule ? std::string("a schedule") : in.pulses ? typed(*in.pulses) : typed(*in.period);
+    refuse(where, given + " with " + in.speed->where,
+           "a train or a schedule for a spot that stands still (--pulse); a scanning spot is on for ever");
+  }
+  if (c.beam && in.thickness) {
+    refuse(in.thickness->where, typed(*in.thickness) + " with a spot (" + in.spot->where + ")",
+           "a spot on a half-space (no thickness), or a plate under a uniform power density");
+  }
   if (relations) checkRelations(in, c);
   return withThresholds(in, m, c);
 }
@@ -1124,6 +1282,8 @@ Case makeMaterialCase(const CaseInput& in) {
 void checkLadderBelow(const CaseInput& in, const Case& c, const Given<double>& top) {
   checkRelations(in, c, top.value, top.where, typed(top));
 }
+
+std::string spotText(const BeamSettings& b) { return b.spotText(); }
 
 std::string caseFileText(const Case& c) {
   const Material* m = findMaterial(c.material);
@@ -1175,8 +1335,10 @@ std::string caseFileText(const Case& c) {
        "°C, past it the temperatures are not physical (a warning)");
   const std::string peakComment =
       c.schedule.empty() ? "°C at the end of the pulse" : "°C, the surface's peak under the schedule";
-  if (c.schedule.empty()) {
-    line("pulse = " + tomlFloat(c.pulseMs), "ms");
+  if (c.beam && c.beam->scanning()) {
+    line("speed = " + tomlFloat(*c.beam->speedMmS), "mm/s along the track, scanning for ever (or pulse, not both)");
+  } else if (c.schedule.empty()) {
+    line("pulse = " + tomlFloat(c.pulseMs), c.beam ? "ms, the spot standing still (or speed, not both)" : "ms");
   } else {
     std::string points;
     for (const SchedulePoint& p : c.schedule) {
@@ -1191,7 +1353,18 @@ std::string caseFileText(const Case& c) {
     line("period = " + tomlFloat(c.periodMs.value_or(c.pulseMs)), "ms from one pulse's start to the next");
   }
   if (c.thicknessMm) line("thickness = " + tomlFloat(*c.thicknessMm), "mm, a plate with an insulated back face");
-  if (c.powerDensity) {
+  if (c.beam) {
+    const BeamSettings& b = *c.beam;
+    line("spot = \"" + spotText(b) + "\"",
+         "disc:D, gaussian:D (1/e² diameter) or rectangle:WxL (across x along), mm");
+    line(b.powerW ? "power = " + tomlFloat(*b.powerW) : std::string("# power ="), "W, as emitted");
+    line("absorptivity = " + tomlFloat(b.absorptivity), "the part of the power absorbed, 0 < A <= 1");
+    line("offset = " + tomlFloat(b.offsetMm), "mm, the point's distance from the axis or the centre line");
+    if (b.powerW) {
+      line("# power-density = " + tomlFloat(c.flux() * 1e-4), "W/cm², absorbed at the spot's centre (what the beam gives)");
+      line("# surface-max = " + tomlFloat(c.surfaceMaxCelsius()), "°C at the hottest surface point (what the beam gives)");
+    }
+  } else if (c.powerDensity) {
     line("power-density = " + tomlFloat(*c.powerDensity),
          "W/cm², absorbed (or surface-max, not both)");
     line("# surface-max = " + tomlFloat(c.surfaceMaxCelsius()),
@@ -1256,6 +1429,12 @@ std::string rangesHelp() {
          "    time given twice a step, none after the last; times 0 to 10000 ms.\n"
          "  thickness 0.001 to 1000 mm: a plate insulated at its back; the depth at most\n"
          "    the thickness (by default the smaller of 0.33 mm and it).\n"
+         "  a spot: --spot disc:D, gaussian:D (D the 1/e2 diameter) or rectangle:WxL\n"
+         "    (W across the track, L along it), sizes 0.001 to 1000 mm, with --power\n"
+         "    0.001 to 1e7 W and --absorptivity above 0 and at most 1 (the absorbed\n"
+         "    power is their product); it stands still for --pulse or scans at --speed\n"
+         "    0.001 to 1e6 mm/s (not both); --offset 0 to 100 mm from its axis or the\n"
+         "    track's centre line. Not with --power-density or --surface-max.\n"
          "  a case file: at most 1 MiB, keys of at most " +
          std::to_string(kCaseFileMostKeyParts) + " dotted parts, values nested at\n"
          "    most " + std::to_string(kCaseFileMostNesting) + " deep, arrays of at most " +

@@ -80,6 +80,14 @@ struct CaseInput {
   std::optional<Given<double>> error;
   std::optional<Given<double>> boiling;
   std::vector<Given<Threshold>> thresholds;
+  // A finite spot: its power and absorptivity, its shape and size
+  // (disc:D, gaussian:D, rectangle:WxL, as typed), its speed when it scans,
+  // and the point's lateral offset.
+  std::optional<Given<double>> power;
+  std::optional<Given<double>> absorptivity;
+  std::optional<Given<std::string>> spot;
+  std::optional<Given<double>> speed;
+  std::optional<Given<double>> offset;
   // A real material: tables in place of the constants (case file only),
   // latent and transformation heats, the surface's losses, the preset's
   // tables ("tables" or "constants") and the solver ("exact", "numerical"
@@ -127,6 +135,11 @@ double parseNumber(std::string_view text, std::string_view key, const std::strin
 long long parseCount(std::string_view text, std::string_view key, const std::string& where);
 // "NAME=°C".
 Threshold parseThreshold(std::string_view text, const std::string& where);
+// "disc:D", "gaussian:D" or "rectangle:WxL", sizes in mm: the beam with that
+// spot and nothing else of it set, or a CaseError naming `where`.
+BeamSettings parseSpot(std::string_view text, const std::string& where);
+// The spot as parseSpot reads it back.
+std::string spotText(const BeamSettings& beam);
 
 // Reads a case file: a regular file or an anonymous pipe (`<(...)`); one
 // that is missing, of another kind (a named pipe, a device) or unreadable is
@@ -137,8 +150,11 @@ CaseInput readCaseFile(const std::filesystem::path& file);
 // The same for a file's text; `name` is the file as messages name it.
 CaseInput readCaseText(std::string_view text, const std::string& name);
 // The command line's values over the file's: a flux given on top replaces
-// the file's choice of power density or surface maximum, a threshold of the
-// same name replaces the file's.
+// the file's choice of power density or surface maximum or beam (a power
+// density or surface maximum on top drops the file's spot, a spot or power
+// on top the file's power density and surface maximum), a pulse or speed
+// on top the file's other one, a threshold of the same name replaces the
+// file's.
 CaseInput overlay(CaseInput file, const CaseInput& commandLine);
 
 // The preset (or `builtin`) with the given values over it, every value and
@@ -148,7 +164,8 @@ Case makeCase(const CaseInput& input);
 // The same without the relations of the ladder and the flux, for the modes
 // that find the flux themselves (--solve, a process window): the material,
 // the values, the ambient temperature and the thresholds, each checked on
-// its own. Case::builtIn is false.
+// its own, and a beam without its power (which the mode finds or sweeps).
+// Case::builtIn is false.
 Case makeMaterialCase(const CaseInput& input);
 
 // The relations makeCase checks against the surface maximum, for a case of

@@ -69,6 +69,8 @@ struct Parsed {
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
       {"threads", {}},       {"min-time-above", {}}, {"depths", {}},
       {"cases", {}},
+      {"power", {}},         {"absorptivity", {}}, {"spot", {}},
+      {"speed", {}},         {"offset", {}},
       {"latent-heat", {}},   {"solidus", {}},      {"liquidus", {}},
       {"convection", {}},    {"emissivity", {}},   {"properties", {}},
       {"solver", {}},
@@ -78,6 +80,7 @@ struct Parsed {
   bool printCase = false;
   bool batch = false;
   bool solve = false;
+  bool scan = false;  // --scan: a spot's --solve finds its speed
   bool noReport = false;
 
   const ValueOption& value(std::string_view name) const {
@@ -202,6 +205,11 @@ Syntax::Syntax()
   add(caseGroup, "pulses", "N", "the pulse repeated N times, 1 to 10000 (1)");
   add(caseGroup, "period", "MS", "from one pulse's start to the next");
   add(caseGroup, "thickness", "MM", "a plate, insulated at the back (none)");
+  add(caseGroup, "spot", "SHAPE:MM", "or a spot: disc:D, gaussian:D, rectangle:WxL");
+  add(caseGroup, "power", "W", "its beam power, 0.001 to 1e7");
+  add(caseGroup, "absorptivity", "A", "the part absorbed, above 0 and at most 1");
+  add(caseGroup, "speed", "MM/S", "scanning speed (else it stands for --pulse)");
+  add(caseGroup, "offset", "MM", "the point's distance from the axis (0)");
   add(caseGroup, "ambient", "C", "initial temperature, -200 to 1000 (20)");
   add(caseGroup, "first-level", "C", "first level Tk, above --ambient (200)");
   add(caseGroup, "level-step", "K", "level step Ti, at least 1 (100)");
@@ -232,6 +240,7 @@ Syntax::Syntax()
   add(runGroup, "cases", "FILE.csv", "a sweep: one case per row (no terminal)");
   app.add_flag("--solve", p_.solve, "find the --pulse or --power-density not given")
       ->group(solveGroup);
+  app.add_flag("--scan", p_.scan, "a spot scans: --solve with --power finds --speed")->group(solveGroup);
   add(solveGroup, "target-depth", "MM", "the depth --solve brings the threshold to");
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
@@ -283,7 +292,56 @@ struct CaseStage {
   Case theCase;
   std::optional<double> solvePulseMs;
   std::optional<double> solvePowerDensity;
+  // A spot's solve: the power or the speed given, and whether the speed is
+  // what is found.
+  std::optional<double> solvePowerW;
+  std::optional<double> solveSpeedMmS;
+  bool solveSpeed = false;
 };
+
+// A spot's --solve: of the power, the pulse (standing still) and the speed
+// (scanning, or --scan to find it), the one left out on the command line
+// is found; the case keeps the spot, its absorptivity and offset.
+void spotSolve(const Parsed& s, const CaseInput& cl, CaseInput& in, CaseStage& out) {
+  const auto inRange = [](const Given<double>& v, const char* key) {
+    const ValueRange& r = valueRange(key);
+    if (!(v.value >= r.low && v.value <= r.high)) refuse(v.where, v.text, r.accepted);
+    return v.value;
+  };
+  if (s.scan || cl.speed) {
+    if (cl.pulse) {
+      refuse("--pulse", inQuotes(s.value("pulse").text) + " with a scanning spot's --solve",
+             "--power W or --speed MM/S for a scanning spot, the other found");
+    }
+    if (cl.speed && cl.power) {
+      refuse("--solve", "with both --power and --speed",
+             "one of --power W and --speed MM/S on the command line for a scanning spot; the other is found");
+    }
+    if (!cl.speed && !cl.power) {
+      missing("--power", "--scan with --solve finds the speed of a given power",
+              valueRange("power").accepted);
+    }
+    if (cl.speed) {
+      out.solveSpeedMmS = inRange(*cl.speed, "speed");
+    } else {
+      out.solvePowerW = inRange(*cl.power, "power");
+      out.solveSpeed = true;
+    }
+  } else {
+    if (cl.pulse.has_value() == cl.power.has_value()) {
+      refuse("--solve", cl.pulse ? "with both --pulse and --power" : "with neither --pulse nor --power",
+             "exactly one of --pulse MS and --power W on the command line for a spot that stands still (or "
+             "--speed MM/S, or --scan with --power, for one that scans); the other is found");
+    }
+    if (cl.pulse) {
+      out.solvePulseMs = inRange(*cl.pulse, "pulse");
+    } else {
+      out.solvePowerW = inRange(*cl.power, "power");
+    }
+  }
+  in.power.reset();
+  in.speed.reset();
+}
 
 CaseStage caseStage(const Parsed& s, bool sweepRow) {
   CaseInput cl;
@@ -305,6 +363,7 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
   }
   for (const std::string& t : s.thresholds)
     cl.thresholds.push_back({parseThreshold(t, "--threshold"), "--threshold", t});
+  if (const ValueOption& v = s.value("spot"); v.given()) cl.spot = Given<std::string>{v.text, v.where(), v.text};
   if (s.value("properties").given())
     cl.properties = Given<std::string>{s.value("properties").text, "--properties"};
   if (s.value("solver").given()) cl.solver = Given<std::string>{s.value("solver").text, "--solver"};
@@ -312,18 +371,31 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
   CaseStage out;
   out.input = s.value("case").given() ? overlay(readCaseFile(s.value("case").text), cl) : cl;
   CaseInput& in = out.input;
+  if (s.scan && !s.solve) {
+    refuse("--scan", "without --solve", "--scan with --solve and --power, to find a scanning spot's speed");
+  }
+  if (s.scan && !in.spot) {
+    refuse("--scan", "without a spot", "--scan with --spot, --power and --solve");
+  }
+  if (in.spot && s.window()) {
+    refuse(s.value("window-pulse").given() ? "--window-pulse" : "--window-power-density",
+           "with a spot (" + in.spot->where + ")", "a spot's case run with --batch or on the terminal");
+  }
   if (s.solve) {
     if (s.window()) {
       refuse("--solve", "with a process window",
              "either --solve or --window-pulse and --window-power-density");
     }
+    if (in.spot) spotSolve(s, cl, in, out);
     // A schedule is the pulse: the power density is what a solve finds.
-    if (in.schedule && (cl.pulse || cl.powerDensity)) {
+    if (in.spot) {
+    } else if (in.schedule && (cl.pulse || cl.powerDensity)) {
       const char* given = cl.pulse ? "pulse" : "power-density";
       refuse(std::string("--") + given, inQuotes(s.value(given).text) + " with --solve and " + in.schedule->where,
              "--solve alone with a schedule, which fixes the pulse; the power density is found");
     }
-    if (in.schedule) {
+    if (in.spot) {
+    } else if (in.schedule) {
       out.solvePulseMs = in.schedule->value.empty() ? 0.0 : in.schedule->value.back().ms;
     } else if (cl.pulse.has_value() == cl.powerDensity.has_value()) {
       refuse("--solve",
@@ -336,7 +408,7 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
       refuse("--surface-max", inQuotes(s.value("surface-max").text) + " with --solve",
              "--surface-limit C to keep the surface below; --solve finds the surface peak");
     }
-    if (!in.schedule) {
+    if (!in.schedule && !in.spot) {
       const Given<double>& fixed = cl.pulse ? *cl.pulse : *cl.powerDensity;
       const ValueRange& r = valueRange(cl.pulse ? "pulse" : "power-density");
       if (!(fixed.value >= r.low && fixed.value <= r.high))
@@ -674,6 +746,9 @@ RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
   SolveMode m;
   m.pulseMs = stage.solvePulseMs;
   m.powerDensity = stage.solvePowerDensity;
+  m.powerW = stage.solvePowerW;
+  m.speedMmS = stage.solveSpeedMmS;
+  m.findSpeed = stage.solveSpeed;
   m.targetDepthMm = *t.depthMm;
   m.targetThreshold = targetThreshold(t, c);
   opt.hardeningThreshold = m.targetThreshold;

@@ -54,6 +54,11 @@ struct BatchMode {};
 struct SolveMode {
   std::optional<double> pulseMs;
   std::optional<double> powerDensity;  // W/cm²
+  // A spot's: the power (W) or the speed (mm/s) given, and whether the
+  // speed (scanning) is what is found; else the pulse or the power.
+  std::optional<double> powerW;
+  std::optional<double> speedMmS;
+  bool findSpeed = false;
   double targetDepthMm = 0;
   std::string targetThreshold;          // a name of the case's thresholds (Ac3 unless given)
   std::optional<double> surfaceLimit;  // °C; else the material's melting

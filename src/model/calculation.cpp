@@ -6,6 +6,7 @@
 #include "model/exact_calculation.h"
 #include "model/stages.h"
 #include "physics/case_field.h"
+#include "physics/spot_case.h"
 
 namespace ph {
 
@@ -51,10 +52,13 @@ CalcState calculationOf(const Case& c, Language language) {
   CalcState s;
   s.n = c.points;
   s.zlast = single(c.depthMetres());
-  s.to = single(c.pulseSeconds());
+  // A scanned spot's pulse is the time it takes to pass the point.
+  s.to = single(c.beam && c.beam->scanning() ? c.beam->dwellMs() * 1e-3 : c.pulseSeconds());
   // A train's, a schedule's or a plate's report heads with the hottest its
-  // surface gets.
-  s.Tmax = single(c.singlePulse() ? c.surfaceMaxCelsius() : c.ambient + physics::surfacePeak(c).rise);
+  // surface gets; a spot's, with its hottest surface point's.
+  s.Tmax = single(c.beam            ? c.ambient + physics::spotBodyOf(c)->surfaceRise()
+                  : c.singlePulse() ? c.surfaceMaxCelsius()
+                                    : c.ambient + physics::surfacePeak(c).rise);
   s.To = single(c.ambient);
   s.Tk = single(c.firstLevel);
   s.Ti = single(c.levelStep);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "physics/exact_solution.h"
+#include "physics/spot_case.h"
 #include "physics/numerical_body.h"
 #include "physics/history_case.h"
 
@@ -197,6 +198,7 @@ Proceed calculateOn(const Case& c, const Body& h, CalcState& s, CalcObserver& ob
 }  // namespace
 
 Proceed calculateExact(const Case& c, CalcState& s, CalcObserver& observer) {
+  if (c.beam) return calculateOn(c, *physics::spotBodyOf(c), s, observer);
   if (c.numerical()) return calculateOn(c, *numerical::bodyOf(c), s, observer);
   if (!c.singlePulse()) return calculateOn(c, HistoryBody{*physics::historyCaseOf(c)}, s, observer);
   return calculateOn(c, exact::HalfSpace(c), s, observer);

@@ -92,6 +92,14 @@ std::string runCsvText(const RunFigures& figures) {
       }
     }
   }
+  // A spot's beam and what the 1-D model gives, on every row, after the
+  // others.
+  const std::optional<SpotFigures>& spot = figures.spot;
+  if (spot) {
+    for (const char* name : {"power_W", "absorptivity", "spot", "speed_mm_s", "dwell_ms", "offset_mm",
+                             "centre_power_density_W_cm2", "model_surface_peak_C", "rise_ratio"})
+      rows.add(name);
+  }
   rows.end();
 
   for (std::size_t i = 0; i < figures.points.size(); ++i) {
@@ -135,6 +143,19 @@ std::string runCsvText(const RunFigures& figures) {
         rows.add(q ? q->timeOfPeakMs : std::nullopt);
         rows.add(q ? std::optional(q->beforeC) : std::nullopt);
       }
+    }
+    if (spot) {
+      const BeamSettings& b = *figures.inputCase.beam;
+      rows.add(b.powerW);
+      rows.add(std::optional(b.absorptivity));
+      rows.add(field(b.spotText()));
+      rows.add(b.speedMmS);
+      rows.add(spot->dwellMs);
+      rows.add(std::optional(b.offsetMm));
+      rows.add(std::optional(spot->centrePowerDensityWcm2));
+      const auto& d = spot->oneDimensional;
+      rows.add(d ? std::optional(d->modelSurfacePeakC) : std::nullopt);
+      rows.add(d ? std::optional(d->riseRatio) : std::nullopt);
     }
     rows.end();
   }

@@ -72,4 +72,22 @@ std::vector<ThermalCycle> sampleTrainCycles(const std::vector<PointFigures>& poi
   return cycles;
 }
 
+std::vector<ThermalCycle> sampleScanCycles(const std::vector<PointFigures>& points, double fromMs, double toMs,
+                                           double ambientC, const RiseFunction& rise, int samples) {
+  std::vector<ThermalCycle> cycles;
+  for (const PointFigures& p : points) {
+    ThermalCycle cycle{p.j, p.depthMm, {}, {}};
+    std::vector<double> times;
+    for (int i = 0; i <= samples; ++i) times.push_back(fromMs + (toMs - fromMs) * i / samples);
+    if (p.timeOfMaxMs > fromMs && p.timeOfMaxMs < toMs) times.push_back(p.timeOfMaxMs);
+    std::sort(times.begin(), times.end());
+    for (const double tMs : times) {
+      cycle.timeMs.push_back(tMs);
+      cycle.temperatureC.push_back(ambientC + rise(p.depthMm * 1.0e-3, tMs * 1.0e-3));
+    }
+    cycles.push_back(std::move(cycle));
+  }
+  return cycles;
+}
+
 }  // namespace ph

@@ -30,4 +30,10 @@ std::vector<ThermalCycle> sampleTrainCycles(const std::vector<PointFigures>& poi
                                             double periodMs, int pulses, double ambientC, const RiseFunction& rise,
                                             int samples = 1200);
 
+// A scanned spot's cycles on a linear time axis from `fromMs` (before the
+// spot's centre passes, at 0) to `toMs`, evenly, each point's time of
+// maximum a sample as well.
+std::vector<ThermalCycle> sampleScanCycles(const std::vector<PointFigures>& points, double fromMs, double toMs,
+                                           double ambientC, const RiseFunction& rise, int samples = 400);
+
 }  // namespace ph

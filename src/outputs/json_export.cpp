@@ -53,6 +53,48 @@ Json caseJson(const Case& c) {
     j["period_ms"] = c.periodMs.value_or(c.pulseMs);
   }
   if (c.thicknessMm) j["thickness_mm"] = *c.thicknessMm;
+  if (const auto& b = c.beam) {
+    // The flux is the beam's: power_density_W_cm2 is the spot's centre's.
+    j["flux_from"] = "beam";
+    Json spot{{"shape", b->shape == physics::SpotShape::disc       ? "disc"
+                        : b->shape == physics::SpotShape::gaussian ? "gaussian"
+                                                                   : "rectangle"}};
+    if (b->shape == physics::SpotShape::rectangle) {
+      spot["width_mm"] = b->widthMm;
+      spot["length_mm"] = b->lengthMm;
+    } else {
+      spot["diameter_mm"] = b->diameterMm;
+    }
+    j["beam"] = Json{{"power_W", orNull(b->powerW)},
+                     {"absorptivity", b->absorptivity},
+                     {"spot", spot},
+                     {"speed_mm_s", orNull(b->speedMmS)},
+                     {"offset_mm", b->offsetMm}};
+    if (b->scanning()) j.erase("pulse_ms");
+  }
+  return j;
+}
+
+Json spotJson(const SpotFigures& s) {
+  Json j{{"absorbed_power_W", s.absorbedPowerW},
+         {"centre_power_density_W_cm2", s.centrePowerDensityWcm2},
+         {"dwell_ms", orNull(s.dwellMs)},
+         {"surface_peak_C", s.surfacePeakC}};
+  if (const auto& d = s.oneDimensional) {
+    Json thresholds = Json::array();
+    for (const auto& t : d->thresholds) {
+      thresholds.push_back(Json{{"name", t.name},
+                                {"temperature_C", t.celsius},
+                                {"model_depth_mm", orNull(t.modelMm)},
+                                {"spot_depth_mm", orNull(t.spotMm)}});
+    }
+    j["one_dimensional_model"] = Json{{"surface_peak_C", d->modelSurfacePeakC},
+                                      {"spot_surface_peak_C", d->spotSurfacePeakC},
+                                      {"rise_ratio", d->riseRatio},
+                                      {"thresholds", thresholds},
+                                      {"largest_difference", d->largestDifference},
+                                      {"off_by_more_than_5_percent", d->off}};
+  }
   return j;
 }
 
@@ -208,6 +250,7 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
   if (figures.depthsMm) j["depths_mm"] = *figures.depthsMm;
   Json points = Json::array();
   if (figures.history) j["history"] = historyJson(*figures.history);
+  if (figures.spot) j["spot"] = spotJson(*figures.spot);
   for (const PointFigures& p : figures.points) points.push_back(pointJson(p, figures.history.has_value()));
   j["points"] = points;
   j["answers"] = answersJson(figures);

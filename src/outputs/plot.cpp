@@ -215,8 +215,11 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     std::string title;
     std::string peaks;  // the datablock of a train's peaks per pulse; empty without
   };
-  // A train's cycles on a linear time axis, each pulse's peak marked.
+  // A train's cycles on a linear time axis, each pulse's peak marked; a
+  // scanned spot's on one about the moment its centre passes.
   const bool train = figures.inputCase.pulses > 1;
+  const bool scanning = figures.inputCase.beam && figures.inputCase.beam->scanning();
+  const bool linear = train || scanning;
   std::vector<Curve> curves;
   double low = figures.inputCase.ambient;
   double high = low;
@@ -231,7 +234,7 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
     }
     std::vector<std::vector<double>> rows;
     for (std::size_t k = 0; k < std::min(c.timeMs.size(), c.temperatureC.size()); ++k) {
-      if (c.timeMs[k] <= 0) continue;
+      if (!linear && c.timeMs[k] <= 0) continue;
       rows.push_back({c.timeMs[k], c.temperatureC[k]});
       if (std::isfinite(c.temperatureC[k])) {
         low = std::min(low, c.temperatureC[k]);
@@ -314,8 +317,9 @@ std::string runPlotScript(const RunFigures& figures, Language language, PlotForm
 
   // Upper panel: the cycles, thresholds as dashed lines named at their
   // right end, where the cycles have cooled.
-  s += "set title " + q(train ? x::kTrainCyclesTitle : x::kCyclesTitle, language) + "\n";
-  s += std::string(train ? "" : "set logscale x\n") + "set format x '%g'\nset autoscale xfix\n";
+  s += "set title " + q(train ? x::kTrainCyclesTitle : scanning ? x::kScanCyclesTitle : x::kCyclesTitle, language) +
+       "\n";
+  s += std::string(linear ? "" : "set logscale x\n") + "set format x '%g'\nset autoscale xfix\n";
   s += "set xlabel " + q(x::kTimeAxis, language) + "\nset ylabel " + q(x::kTemperatureAxis, language) + "\n";
   std::vector<double> wanted;
   for (const ThresholdFigures& t : thresholds) wanted.push_back(inGraph(t.celsius) + kLine * 0.6);

@@ -215,9 +215,37 @@ struct HistoryFigures {
   std::optional<double> plateLimitC;   // the uniform temperature a plate tends to
 };
 
+// What the 1-D model of a uniform surface says of a spot's case, under the
+// hottest surface point (answers::OneDimensionalComparison).
+struct OneDimensionalFigures {
+  double modelSurfacePeakC = 0;
+  double spotSurfacePeakC = 0;
+  double riseRatio = 0;  // the spot's rise over the model's
+  struct ThresholdDepth {
+    std::string name;
+    double celsius = 0;
+    std::optional<double> spotMm;
+    std::optional<double> modelMm;
+  };
+  std::vector<ThresholdDepth> thresholds;
+  double largestDifference = 0;  // relative
+  bool off = false;              // by more than 5 %
+};
+
+// What a spot's beam (Case::beam) adds to the case's figures.
+struct SpotFigures {
+  double absorbedPowerW = 0;
+  double centrePowerDensityWcm2 = 0;  // AP/area; 2AP/(πw²) for the Gaussian
+  std::optional<double> dwellMs;      // scanning: the spot's length along the track over its speed
+  double surfacePeakC = 0;            // the hottest surface point's, over the whole history
+  std::optional<OneDimensionalFigures> oneDimensional;
+};
+
 struct RunFigures {
   ProgramInfo program;
   Case inputCase;
+  // Only for a spot's case.
+  std::optional<SpotFigures> spot;
   std::optional<NumericalFigures> numerical;  // when the numerical solver computed the case
   // The depths asked for (--depths), mm, when the points are at them rather
   // than at the case's own (which the report keeps).

@@ -12,6 +12,7 @@
 #include "physics/exact_solution.h"
 #include "physics/history_case.h"
 #include "physics/numerical_body.h"
+#include "physics/spot_case.h"
 #include "texts/catalogue.h"
 
 namespace ph {
@@ -119,6 +120,8 @@ class CaseField {
   explicit CaseField(const Case& c) {
     if (c.numerical()) {
       body_ = numerical::bodyOf(c);
+    } else if (c.beam) {
+      spot_ = physics::spotBodyOf(c);
     } else if (!c.singlePulse()) {
       history_ = physics::historyCaseOf(c);
     } else {
@@ -126,6 +129,7 @@ class CaseField {
     }
   }
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const {
+    if (spot_) return physics::pointAt(*spot_, firstLevel, levelStep, z);
     if (history_) return history_->pointResult(z);
     return body_ ? body_->pointAt(firstLevel, levelStep, z) : exact::pointAt(*half_, firstLevel, levelStep, z);
   }
@@ -134,6 +138,7 @@ class CaseField {
 
  private:
   std::shared_ptr<const numerical::NumericalBody> body_;
+  std::shared_ptr<const physics::SpotBody> spot_;
   std::shared_ptr<const physics::HistoryCase> history_;
   std::optional<exact::HalfSpace> half_;
 };
@@ -393,6 +398,25 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
     }
   }
   const answers::Answers a = answers::answer(f.inputCase, depthsMm, criterion);
+  if (const auto& beam = f.inputCase.beam) {
+    const auto body = physics::spotBodyOf(f.inputCase);
+    SpotFigures spot;
+    spot.absorbedPowerW = body->beam().absorbedPower();
+    spot.centrePowerDensityWcm2 = body->flux() * 1e-4;
+    if (beam->scanning()) spot.dwellMs = beam->dwellMs();
+    spot.surfacePeakC = f.inputCase.ambient + body->surfaceRise();
+    if (const auto& d = a.oneDimensional) {
+      OneDimensionalFigures one;
+      one.modelSurfacePeakC = d->modelSurfacePeakC;
+      one.spotSurfacePeakC = d->spotSurfacePeakC;
+      one.riseRatio = d->riseRatio;
+      for (const auto& t : d->thresholds) one.thresholds.push_back({t.name, t.celsius, t.spotMm, t.modelMm});
+      one.largestDifference = d->largestDifference;
+      one.off = d->off();
+      spot.oneDimensional = one;
+    }
+    f.spot = spot;
+  }
   for (const answers::ThresholdAnswer& t : a.thresholds) {
     ThresholdFigures out;
     out.name = t.name;
@@ -482,6 +506,32 @@ void addCurves(RunFigures& f, const Body& h) {
   }
 }
 
+// A spot's cycles: a stationary spot's as a pulse's (a train's on its
+// linear axis), a scanned one's on a linear axis about the moment its
+// centre passes; the peak over depth tracked from depth to depth.
+void addSpotCurves(RunFigures& f, const physics::SpotBody& h) {
+  const Case& c = f.inputCase;
+  const auto rise = [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); };
+  if (c.beam->scanning()) {
+    const double dwell = c.beam->dwellMs();
+    double latest = dwell;
+    for (const PointFigures& p : f.points) latest = std::max(latest, p.timeOfMaxMs);
+    f.cycles = sampleScanCycles(f.points, -2 * dwell, std::max(8 * dwell, 4 * latest), c.ambient, rise);
+  } else if (c.pulses > 1) {
+    f.cycles = sampleTrainCycles(f.points, c.pulseMs, c.periodMs.value_or(c.pulseMs), c.pulses, c.ambient, rise);
+  } else {
+    f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient, rise);
+  }
+  constexpr int kDepths = 201;
+  f.peakProfile = {};
+  const double last = f.depthsMm && !f.depthsMm->empty() && f.depthsMm->back() > 0 ? f.depthsMm->back() : c.depthMm;
+  for (int i = 0; i < kDepths; ++i) {
+    const double mm = last * i / (kDepths - 1);
+    f.peakProfile.depthMm.push_back(mm);
+    f.peakProfile.peakC.push_back(c.ambient + h.trackedPeakRise(mm * 1.0e-3));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -524,7 +574,9 @@ void addHistoryCurves(RunFigures& f, const physics::HistoryCase& h) {
 }  // namespace
 
 void addPlotCurves(RunFigures& f) {
-  if (!f.inputCase.numerical() && !f.inputCase.singlePulse()) {
+  if (f.inputCase.beam) {
+    addSpotCurves(f, *physics::spotBodyOf(f.inputCase));
+  } else if (!f.inputCase.numerical() && !f.inputCase.singlePulse()) {
     addHistoryCurves(f, *physics::historyCaseOf(f.inputCase));
   } else if (f.inputCase.numerical()) {
     addCurves(f, *numerical::bodyOf(f.inputCase));

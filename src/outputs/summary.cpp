@@ -143,6 +143,71 @@ std::string passagesText(const ThresholdFigures& t, Language language) {
                      {{"times", std::to_string(ups)}, {"above", generalText(*surface->timeAboveMs, 6)}});
 }
 
+// A spot's case line in place of the uniform surface's.
+std::string spotCaseText(const RunFigures& f, const std::string& program, Language language) {
+  namespace x = texts::summary;
+  const Case& c = f.inputCase;
+  const BeamSettings& b = *c.beam;
+  const SpotFigures& spot = *f.spot;
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
+  std::string shape;
+  switch (b.shape) {
+    case physics::SpotShape::disc: shape = fill(x::kDiscSpot, {{"diameter", g6(b.diameterMm)}}); break;
+    case physics::SpotShape::gaussian: shape = fill(x::kGaussianSpot, {{"diameter", g6(b.diameterMm)}}); break;
+    case physics::SpotShape::rectangle:
+      shape = fill(x::kRectangleSpot, {{"width", g6(b.widthMm)}, {"length", g6(b.lengthMm)}});
+      break;
+  }
+  const std::string motion = b.scanning()
+                                 ? fill(x::kScanning, {{"speed", g6(*b.speedMmS)}, {"dwell", g6(spot.dwellMs.value_or(0))}})
+                                 : fill(x::kStill, {{"pulse", g6(c.pulseMs)}});
+  const std::string offset =
+      b.offsetMm > 0 ? fill(b.scanning() ? x::kOffsetLine : x::kOffsetAxis, {{"offset", g6(b.offsetMm)}}) : "";
+  return fill(x::kSpotCase, {{"program", program},
+                             {"material", c.material},
+                             {"spot", shape},
+                             {"power", g6(b.powerW.value_or(0))},
+                             {"absorptivity", g6(b.absorptivity)},
+                             {"absorbed", g6(spot.absorbedPowerW)},
+                             {"motion", motion},
+                             {"offset", offset},
+                             {"powerDensity", g6(spot.centrePowerDensityWcm2)},
+                             {"surfacePeak", g6(spot.surfacePeakC)},
+                             {"ambient", g6(c.ambient)}});
+}
+
+// What the 1-D model says of a spot's case: its surface peak and each
+// threshold's depth beside the spot's.
+std::string oneDimensionalText(const RunFigures& f, Language language) {
+  namespace x = texts::summary;
+  const SpotFigures& spot = *f.spot;
+  const OneDimensionalFigures& d = *spot.oneDimensional;
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
+  std::string out = "\n" +
+                    fill(f.inputCase.beam->scanning() ? x::kOneDimensionalScanning : x::kOneDimensionalStill,
+                         {{"powerDensity", g6(spot.centrePowerDensityWcm2)}}) +
+                    "\n";
+  out += "  " +
+         fill(x::kOneDimensionalSurface,
+              {{"model", g6(d.modelSurfacePeakC)}, {"spot", g6(d.spotSurfacePeakC)}, {"ratio", generalText(d.riseRatio, 4)}}) +
+         "\n";
+  std::vector<std::string> labels;
+  std::size_t width = 0;
+  for (const auto& t : d.thresholds) {
+    labels.push_back(fill(x::kThreshold, {{"name", t.name}, {"celsius", g6(t.celsius)}}));
+    width = std::max(width, displayWidth(labels.back()));
+  }
+  const auto depth = [&](const std::optional<double>& mm) {
+    return mm ? fill(x::kReached, {{"depth", g6(*mm)}}) : std::string(x::kNotReached.of(language));
+  };
+  for (std::size_t k = 0; k < d.thresholds.size(); ++k) {
+    out += "  " + padRight(labels[k], width) + " " +
+           fill(x::kOneDimensionalDepth, {{"model", depth(d.thresholds[k].modelMm)}, {"spot", depth(d.thresholds[k].spotMm)}}) +
+           "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string summaryText(const RunFigures& figures, Language language) {
@@ -155,14 +220,15 @@ std::string summaryText(const RunFigures& figures, Language language) {
   const auto& n = figures.numerical;
   const double flux = n ? n->fluxWm2 : c.flux();
   const double surfacePeak = n ? n->surfacePeakC : c.surfaceMaxCelsius();
-  std::string out = texts::fill(x::kCase, language,
-                                {{"program", program},
-                                 {"material", c.material},
-                                 {"pulse", generalText(c.pulseMs, 6)},
-                                 {"powerDensity", generalText(flux * 1.0e-4, 6)},
-                                 {"surfacePeak", generalText(surfacePeak, 6)},
-                                 {"ambient", generalText(c.ambient, 6)}}) +
-                    "\n";
+  std::string out = figures.spot ? spotCaseText(figures, program, language)
+                                 : texts::fill(x::kCase, language,
+                                               {{"program", program},
+                                                {"material", c.material},
+                                                {"pulse", generalText(c.pulseMs, 6)},
+                                                {"powerDensity", generalText(flux * 1.0e-4, 6)},
+                                                {"surfacePeak", generalText(surfacePeak, 6)},
+                                                {"ambient", generalText(c.ambient, 6)}});
+  out += "\n";
   if (n) {
     out += texts::fill(n->converged ? x::kNumerical : x::kNumericalNotMet, language,
                        {{"error", generalText(n->estimatedError, 2)},
@@ -295,6 +361,7 @@ std::string summaryText(const RunFigures& figures, Language language) {
                               : texts::fill(x::kMelts, language, {{"melting", melting}})) +
            "\n";
   }
+  if (figures.spot && figures.spot->oneDimensional) out += oneDimensionalText(figures, language);
   if (!figures.warnings.empty()) {
     out += "\n" + std::string(x::kWarnings.of(language)) + "\n";
     for (const std::string& w : figures.warnings) out += "  " + w + "\n";

@@ -7,6 +7,7 @@
 #include "physics/history_case.h"
 #include "physics/numerical_body.h"
 #include "physics/roots.h"
+#include "physics/spot_case.h"
 
 namespace ph::answers {
 
@@ -49,11 +50,54 @@ namespace {
 
 std::optional<double> reachOf(const HalfSpace& h, double celsius) { return depthReached(h, celsius); }
 std::optional<double> reachOf(const numerical::NumericalBody& b, double celsius) { return b.depthReached(celsius); }
+std::optional<double> reachOf(const physics::SpotBody& b, double celsius) { return b.depthReached(celsius); }
 std::optional<double> reachOf(const physics::HistoryCase& h, double celsius) { return h.depthReached(celsius); }
+
+// The depth a temperature judged at the hottest surface point reaches
+// (melting, boiling): the uniform surface's is everywhere the same, a
+// spot's is under its centre or its track's centre line.
+template <class H>
+std::optional<double> hottestReachOf(const H& h, double celsius) { return reachOf(h, celsius); }
+std::optional<double> hottestReachOf(const physics::SpotBody& b, double celsius) {
+  return b.centreDepthReached(celsius);
+}
+
+// What the 1-D model says of a spot's case; nothing for a uniform surface.
+template <class H>
+std::optional<OneDimensionalComparison> oneDimensionalOf(const H&, const Case&) {
+  return std::nullopt;
+}
+std::optional<OneDimensionalComparison> oneDimensionalOf(const physics::SpotBody& h, const Case& c) {
+  using physics::SpotBody;
+  const double power = h.beam().power;
+  const SpotBody spot(c, power, SpotBody::Line::centre);
+  const SpotBody model(c, power, SpotBody::Line::centre, SpotBody::Model::oneDimensional);
+  OneDimensionalComparison r;
+  const double spotRise = spot.surfaceRise(), modelRise = model.surfaceRise();
+  r.spotSurfacePeakC = c.ambient + spotRise;
+  r.modelSurfacePeakC = c.ambient + modelRise;
+  r.riseRatio = spotRise / modelRise;
+  r.largestDifference = std::fabs(r.riseRatio - 1);
+  for (const Threshold& t : c.thresholds) {
+    OneDimensionalComparison::ThresholdDepth d{t.name, t.celsius, {}, {}};
+    if (const auto z = spot.depthReached(t.celsius)) d.spotMm = *z * 1e3;
+    if (const auto z = model.depthReached(t.celsius)) d.modelMm = *z * 1e3;
+    if (d.spotMm && d.modelMm) {
+      r.largestDifference = std::max(r.largestDifference, std::fabs(*d.spotMm / *d.modelMm - 1));
+    } else if (d.spotMm || d.modelMm) {
+      r.largestDifference = std::max(r.largestDifference, 1.0);
+    }
+    r.thresholds.push_back(d);
+  }
+  return r;
+}
 
 // How finely a root in depth is worth seeking, relative: the exact field to
 // the last bit, a numerical one well below its stated error.
 double depthResolution(const HalfSpace&) { return 0; }
+// A spot's field holds 1e-9 of each rise; its moments, and so the cooling
+// measure a hardened depth is judged by, about 1e-6 of themselves.
+double depthResolution(const physics::SpotBody&) { return 1e-6; }
 double depthResolution(const physics::HistoryCase&) { return 0; }
 double depthResolution(const numerical::NumericalBody& b) {
   return 1e-3 * std::max(b.solution().estimatedError, 1e-6);
@@ -62,6 +106,7 @@ double depthResolution(const numerical::NumericalBody& b) {
 // With latent heat the solver gives the melt's depths itself: the
 // liquidus's reach (fully melted) and the solidus's (melting begun).
 std::optional<MeltingAnswer> latentMelting(const HalfSpace&, const Case&) { return std::nullopt; }
+std::optional<MeltingAnswer> latentMelting(const physics::SpotBody&, const Case&) { return std::nullopt; }
 std::optional<MeltingAnswer> latentMelting(const physics::HistoryCase&, const Case&) { return std::nullopt; }
 std::optional<MeltingAnswer> latentMelting(const numerical::NumericalBody& b, const Case& c) {
   const auto& s = b.solution();
@@ -323,7 +368,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     m.meltingC = *c.melting;
     m.melts = r.surfacePeakC > *c.melting;
     if (m.melts) {
-      if (const auto z = reachOf(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
+      if (const auto z = hottestReachOf(h, *c.melting)) m.meltedDepthMm = *z * 1e3;
       r.warnings.push_back(
           {WarningCode::SurfaceMelts, "", *c.melting, r.surfacePeakC, m.meltedDepthMm.value_or(0)});
     }
@@ -333,7 +378,7 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
   // The hottest temperature of the case is its surface peak; past the
   // boiling point the field, without evaporation, is not physical.
   if (c.boiling && r.surfacePeakC > *c.boiling) {
-    const auto z = reachOf(h, *c.boiling);
+    const auto z = hottestReachOf(h, *c.boiling);
     r.warnings.push_back({WarningCode::SurfaceBoils, "", *c.boiling, r.surfacePeakC, z ? *z * 1e3 : 0});
   }
 
@@ -345,6 +390,11 @@ Answers answerOn(const H& h, const Case& c, const std::vector<double>& depthsMm,
     }
   } else if (!(r.surfacePeakC > c.firstLevel)) {
     r.warnings.push_back({WarningCode::SurfaceBelowFirstLevel, "", c.firstLevel, r.surfacePeakC, 0});
+  }
+  r.oneDimensional = oneDimensionalOf(h, c);
+  if (r.oneDimensional && r.oneDimensional->off()) {
+    r.warnings.push_back({WarningCode::OneDimensionalOff, "", r.oneDimensional->riseRatio,
+                          r.oneDimensional->modelSurfacePeakC, 0});
   }
   return r;
 }
@@ -369,6 +419,11 @@ HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& 
 HardeningAnswer harden(const physics::HistoryCase& h, const HardeningCriterion& k, std::optional<double> reach) {
   return hardenOn(h, k, reach);
 }
+
+HardeningAnswer harden(const physics::SpotBody& b, const HardeningCriterion& k) {
+  return hardenOn(b, k, reachOf(b, k.thresholdC));
+}
+std::optional<double> coolingTime85(const physics::SpotBody& b, double z) { return coolingTime85On(b, z); }
 
 HardeningAnswer harden(const HalfSpace& h, const HardeningCriterion& k) {
   return hardenOn(h, k, depthReached(h, k.thresholdC));
@@ -420,6 +475,7 @@ Answers answer(const numerical::NumericalBody& body, const Case& c, const std::v
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion) {
   if (c.numerical()) return answerOn(*numerical::bodyOf(c), c, depthsMm, criterion);
+  if (c.beam) return answerOn(*physics::spotBodyOf(c), c, depthsMm, criterion);
   if (!c.singlePulse()) return answerOn(*physics::historyCaseOf(c), c, depthsMm, criterion);
   return answerOn(HalfSpace(c), c, depthsMm, criterion);
 }

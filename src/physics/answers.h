@@ -127,6 +127,10 @@ enum class WarningCode {
   SurfaceTooBrieflyAbove,     // subject, value = minimum ms, other = the surface's time above ms
   ThresholdsOutOfOrder,       // subject at value °C should lie above otherSubject at other °C
   SurfaceBoils,               // value = boiling °C, other = surface peak °C, depth = the depth it reaches
+  // A spot's case: the 1-D model of a uniform surface is off by more than
+  // 5 % (OneDimensionalComparison). value = the spot's rise over the
+  // model's, other = the model's surface peak °C.
+  OneDimensionalOff,
 };
 
 struct Warning {
@@ -142,6 +146,28 @@ struct Warning {
   std::string otherSubject;  // a second threshold's, where it concerns two
 };
 
+// What the 1-D model of a uniform surface says of a spot's case, under the
+// spot's centre or its track's centre line: the uniform surface at the
+// centre's power density for the spot's power history (stationary), or
+// taking the density the centre line takes as the spot passes (scanning).
+struct OneDimensionalComparison {
+  double spotSurfacePeakC = 0;   // the spot's hottest surface point
+  double modelSurfacePeakC = 0;  // the 1-D model's surface
+  double riseRatio = 0;          // the spot's rise over the model's
+  struct ThresholdDepth {
+    std::string name;
+    double celsius = 0;
+    std::optional<double> spotMm;   // under the hottest surface point
+    std::optional<double> modelMm;  // in the 1-D model
+  };
+  std::vector<ThresholdDepth> thresholds;
+  // The largest relative difference of the two, of the rises and of each
+  // threshold's depth (one that only one of them reaches counts as 1).
+  double largestDifference = 0;
+  static constexpr double kTolerated = 0.05;
+  bool off() const { return largestDifference > kTolerated; }
+};
+
 struct Answers {
   double surfacePeakC = 0;  // ambient + the surface rise at the end of the pulse
   std::vector<ThresholdAnswer> thresholds;
@@ -151,6 +177,8 @@ struct Answers {
   std::optional<MeltingAnswer> melting;  // when the case has a melting temperature
   // The depth below which the peak stays under the ladder's first level.
   std::optional<double> firstLevelDepthMm;
+  // A spot's case: what the 1-D model says of it.
+  std::optional<OneDimensionalComparison> oneDimensional;
   std::vector<Warning> warnings;
 };
 
@@ -169,6 +197,15 @@ Answers answer(const Case& c);
 Answers answer(const Case& c, const std::vector<double>& depthsMm);
 Answers answer(const Case& c, const std::vector<double>& depthsMm,
                const std::optional<HardeningCriterion>& criterion);
+
+// A spot's hardening and t8/5 (s) at depth z (m) on its body.
+}  // namespace ph::answers
+namespace ph::physics {
+class SpotBody;
+}
+namespace ph::answers {
+HardeningAnswer harden(const physics::SpotBody& body, const HardeningCriterion& criterion);
+std::optional<double> coolingTime85(const physics::SpotBody& body, double z);
 
 // The same on a case's numerical solution already made.
 }  // namespace ph::answers

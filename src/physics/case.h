@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/beam.h"
 #include "physics/property_table.h"
 
 namespace ph {
@@ -53,7 +54,46 @@ struct Threshold {
   double celsius = 0;
 };
 
+// The beam of a case with a finite spot, in the units the user gives them:
+// the absorbed power A·P over a disc, a Gaussian or a rectangle, standing
+// still for the pulse or scanning along a track at a speed.
+struct BeamSettings {
+  // W, as emitted; none while --solve or a process window finds it.
+  std::optional<double> powerW;
+  double absorptivity = 1;  // 0 < A <= 1
+  physics::SpotShape shape = physics::SpotShape::disc;
+  double diameterMm = 0;  // disc, Gaussian (its 1/e² diameter)
+  double widthMm = 0;     // rectangle, across the track
+  double lengthMm = 0;    // rectangle, along the track
+  // mm/s along the track: the spot scans for ever; none, it stands still
+  // for the case's pulse.
+  std::optional<double> speedMmS;
+  double offsetMm = 0;  // the point's lateral distance from the axis or the track's centre line
+
+  bool scanning() const { return speedMmS.has_value(); }
+  physics::Spot spot() const {
+    switch (shape) {
+      case physics::SpotShape::disc: return physics::Spot::disc(diameterMm * 1e-3);
+      case physics::SpotShape::gaussian: return physics::Spot::gaussian(diameterMm * 1e-3);
+      case physics::SpotShape::rectangle: return physics::Spot::rectangle(widthMm * 1e-3, lengthMm * 1e-3);
+    }
+    return {};
+  }
+  // The centre's power density at the given power, W/m²: AP/area, 2AP/(πw²)
+  // for the Gaussian.
+  double centreDensity(double powerW) const { return absorptivity * powerW / spot().area(); }
+  // The spot as --spot takes it: disc:D, gaussian:D or rectangle:WxL, each
+  // size in its shortest text (physics/spot_case.cpp).
+  std::string spotText() const;
+  // Scanning: the time the spot takes to pass a point of its centre line, ms.
+  double dwellMs() const { return speedMmS ? spot().alongTrack() * 1e3 / *speedMmS * 1e3 : 0; }
+};
+
 struct Case;
+// The surface peak's rise of a beam's case at its hottest surface point
+// (the spot's centre, or the track's centre line) under one pulse, K
+// (physics/spot_case.cpp).
+double beamSurfaceRise(const Case& c);
 // The surface's peak rise under one pulse of a case per W/m² of flux,
 // K·m²/W: of its rectangle or schedule, on its half-space or plate
 // (physics/case_field.h).
@@ -93,6 +133,9 @@ struct Case {
   // °C; past it the temperatures are not physical (no evaporation in the
   // model), which the answers warn of. Not a value of the calculation.
   std::optional<double> boiling;
+  // A finite spot instead of the uniform infinite surface of a power
+  // density: its beam decides the flux (neither of the two above is given).
+  std::optional<BeamSettings> beam;
   // False once any physical value is given: the case is then computed
   // exactly instead of by the original method.
   bool builtIn = true;
@@ -126,8 +169,10 @@ struct Case {
   // the field of its power history (physics/case_field.h).
   bool singlePulse() const { return schedule.empty() && pulses <= 1 && !thicknessMm; }
   // The rise of the surface at the peak of one pulse, K: for a rectangle on a
-  // half-space at its end, 2·q0·sqrt(a·to/π)/k.
+  // half-space at its end, 2·q0·sqrt(a·to/π)/k; with a beam, at its hottest surface
+  // point.
   double surfaceRise() const {
+    if (beam) return beamSurfaceRise(*this);
     if (powerDensity) {
       if (!singlePulse()) return *powerDensity * 1.0e4 * pulseSurfacePeakPerFlux(*this);
       return 2.0 * (*powerDensity * 1.0e4) * std::sqrt(diffusivity() * pulseSeconds() / std::numbers::pi) /
@@ -136,8 +181,9 @@ struct Case {
     return surfaceMax.value_or(kDefaultSurfaceMax) - ambient;
   }
   double surfaceMaxCelsius() const { return ambient + surfaceRise(); }
-  // The absorbed power density, W/m².
+  // The absorbed power density, W/m²; with a beam, its centre's.
   double flux() const {
+    if (beam) return beam->centreDensity(beam->powerW.value_or(0));
     if (powerDensity) return *powerDensity * 1.0e4;
     if (!singlePulse()) return surfaceRise() / pulseSurfacePeakPerFlux(*this);
     return surfaceRise() * conductivity * std::sqrt(std::numbers::pi / (diffusivity() * pulseSeconds())) / 2.0;
@@ -152,7 +198,8 @@ inline bool isBuiltInSet(const Case& c) {
   const Case b;
   const bool sameFlux =
       !c.powerDensity && c.surfaceMax.value_or(Case::kDefaultSurfaceMax) == Case::kDefaultSurfaceMax;
-  return sameFlux && !c.real.any() && c.solver != SolverChoice::Numerical && c.density == b.density && c.heatCapacity == b.heatCapacity &&
+  return sameFlux && !c.beam && !c.real.any() && c.solver != SolverChoice::Numerical && c.density == b.density &&
+         c.heatCapacity == b.heatCapacity &&
          c.conductivity == b.conductivity && c.pulseMs == b.pulseMs && c.ambient == b.ambient &&
          c.firstLevel == b.firstLevel && c.levelStep == b.levelStep && c.depthMm == b.depthMm &&
          c.points == b.points && c.error == b.error && c.singlePulse();

@@ -73,6 +73,9 @@ class DepthKernel {
   double thickness() const { return L_; }  // 0 for the half-space
 
   DepthResponse at(double tau) const;
+  // The impulse response and its slopes alone (impulse, impulseRate,
+  // impulseRate2, impulseGradient, impulseRateGradient; the rest 0).
+  DepthResponse impulses(double tau) const;
 
   // The field, per unit flux, of one linear piece of the flux going from
   // `from` at lag 0 to `to` at lag `span` (then nothing), `tau` after its
@@ -96,7 +99,6 @@ class DepthKernel {
   DepthKernel(double a, double k, double L, double z);
   DepthResponse images(double tau, bool impulsesOnly) const;
   DepthResponse cosines(double tau, bool impulsesOnly) const;
-  DepthResponse impulses(double tau) const;
   PointSample afterPiece(double from, double to, double span, double tau, double after) const;
 
   double a_, k_, L_, z_;

@@ -93,8 +93,58 @@ class HistoryField final : public PointField {
     std::vector<std::pair<int, int>> direct;
     std::array<double, 5> at(double t) const;
   };
+  // The far field of a train of N pulses alike, each `period` after the
+  // last. In period n (from the start of pulse n to the next start) the
+  // pulses n-1, n-2, ... are one function of the offset u since that start:
+  // the same pulse at the lags u + j·period. Their sum from lag `near` on is
+  // one Chebyshev series over the period, the running sum over n of each
+  // lag's values at the series' points, so the whole train costs about
+  // N·kNodes piece evaluations to build and a time costs one series and the
+  // `near` nearest pulses. The series need the nearest pulse left out to be
+  // smooth over the period, two where the pulses fill more of it; where a
+  // period's series still does not converge (steep onsets deep down) more
+  // pulses are summed directly there.
+  struct PeriodSeries {
+    int near = 0;   // the pulses summed directly: this one and near - 1 before it
+    int terms = 0;  // 0: no series (every earlier pulse is summed directly)
+    std::array<std::array<double, 5>, kNodes> c{};
+  };
+  // After the last pulse the field runs on for ever, no span for a series:
+  // there the pulses before the last are taken in groups (a binary tree
+  // over them), each group as kNodes impulses at the Chebyshev points of
+  // its span whose weights are the moments of its flux against the
+  // interpolating polynomials of those points. A group counts as a whole
+  // from a time at least its span after its end (and far enough that the
+  // onset exp(-z²/(4a·τ)) changes slowly over it), its children otherwise.
+  struct Group {
+    int first = 0, last = 0;     // pulses
+    double span = 0;             // s, from the start of the first pulse's power
+    int left = -1, right = -1;   // children, none for one pulse
+    std::array<double, kNodes> at{}, weight{};  // the impulses' times (in the span) and weights (s)
+  };
+  struct Train {
+    int pulses = 0, intervals = 0;  // intervals per period
+    int near = 1;                   // the pulses a period's series leaves out
+    double period = 0;
+    int pieces = 0;                 // a pulse's (the first's: pieces_[0] ... pieces_[pieces - 1])
+    double powerFrom = 0;           // s into a period where the pulse's power starts
+    std::vector<PeriodSeries> periods;
+    std::vector<Group> groups;      // the root last; empty: the pulses summed directly
+  };
   PointSample pieceSum(int firstPiece, int endPiece, Instant at) const;
+  // A train's field: at offset s into interval Q of period n (Q counted
+  // from the period's start) ...
+  PointSample trainAt(Instant at) const;
+  // ... the pulse j periods before, from the first pulse's pieces: a train
+  // is taken as its pulses exactly alike, each one period after the last
+  // (its breakpoints n·period + t, rounded, would give pulse n a length off
+  // by up to epsilon·n·period),
+  PointSample pulseAt(int j, int Q, double s) const;
+  // ... and, after the last pulse, a group's pulses.
+  PointSample groupSum(int group, int n, int Q, double s) const;
   void buildFarField();
+  bool buildTrain();
+  void buildGroups();
   int firstPieceIn(int interval) const;  // the first piece starting at or after that interval
 
   DepthKernel kernel_;
@@ -103,6 +153,7 @@ class HistoryField final : public PointField {
   std::vector<double> times_;
   std::vector<Piece> pieces_;  // the pieces with power, in time order
   std::vector<FarSeries> far_;  // for each level-1 cell (intervals 2T and 2T + 1)
+  Train train_;                 // a train's far field (train_.pulses 0: none)
 };
 
 }  // namespace ph::physics

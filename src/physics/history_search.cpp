@@ -1,6 +1,7 @@
 #include "physics/history_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -124,8 +125,9 @@ class HistoryScan::Impl {
   std::vector<Sample> samples(int i, double length) const;
   void splitDips(int i, std::vector<Sample>& grid) const;
   void scan(int i, double length);
-  double refineRateZero(int i, const Sample& a, const Sample& b) const;
-  double refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const;
+  // Each gives the zero with the field there.
+  Sample refineRateZero(int i, const Sample& a, const Sample& b) const;
+  Sample refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const;
   std::optional<HistoryCrossing> crossing(const Turn& a, const Turn& b, double rise) const;
   std::optional<HistoryCrossing> crossingAfter(const Turn& last, double rise) const;
 
@@ -210,12 +212,13 @@ void HistoryScan::Impl::splitDips(int i, std::vector<Sample>& grid) const {
 
 // The rate's zero between two samples of opposite rates: Newton on the rate
 // with its slope, kept in the bracket.
-double HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b) const {
-  if (a.v.rate == 0) return a.s;
-  if (b.v.rate == 0) return b.s;
+Sample HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b) const {
+  if (a.v.rate == 0) return a;
+  if (b.v.rate == 0) return b;
+  Sample last;  // the latest evaluation, where the search stands
   const auto fdf = [&](double s) {
-    const PointSample v = eval(i, s);
-    return roots::Slope{v.rate, v.rateSlope};
+    last = {s, eval(i, s)};
+    return roots::Slope{last.v.rate, last.v.rateSlope};
   };
   // From the secant's zero in log(offset), where the rate's features sit.
   double guess = roots::midpoint(a.s, b.s);
@@ -225,20 +228,34 @@ double HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b
     if (std::isfinite(u) && std::exp(u) > a.s && std::exp(u) < b.s) guess = std::exp(u);
   }
   roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) n.step(fdf);
-  return n.root();
+  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) {
+    // Newton's own measure of the distance left: within the tolerance, the
+    // step it would take need not be evaluated.
+    if (std::fabs(last.v.rate) <= kOffset.at(last.s) * std::fabs(last.v.rateSlope)) break;
+    n.step(fdf);
+  }
+  return last;
 }
 
 // The zero of one part of the field (the rate's slope, the gradient's rate)
 // between two samples of opposite signs of it, by Brent's method.
-double HistoryScan::Impl::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
+Sample HistoryScan::Impl::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
   const double fa = part(a.v), fb = part(b.v);
-  if (fa == 0) return a.s;
-  if (fb == 0) return b.s;
-  const auto f = [&](double s) { return part(eval(i, s)); };
+  if (fa == 0) return a;
+  if (fb == 0) return b;
+  // Brent's best point is one of the last few it evaluated (or an end).
+  std::array<Sample, 4> recent{a, b, a, b};
+  int k = 0;
+  const auto f = [&](double s) {
+    Sample& r = recent[k++ % recent.size()];
+    r = {s, eval(i, s)};
+    return part(r.v);
+  };
   roots::Brent br(a.s, b.s, fa, fb);
   for (int it = 0; it < roots::kMaxIterations && !br.done(kOffset); ++it) br.step(f);
-  return br.root();
+  for (const Sample& r : recent)
+    if (r.s == br.root()) return r;
+  return {br.root(), eval(i, br.root())};
 }
 
 void HistoryScan::Impl::scan(int i, double length) {
@@ -268,8 +285,8 @@ void HistoryScan::Impl::scan(int i, double length) {
   for (std::size_t k = surface_ ? 1 : 0; k + 1 < grid.size(); ++k) {
     const Sample &a = grid[k], &b = grid[k + 1];
     if (a.v.rate != 0 && roots::signsDiffer(a.v.rate, b.v.rate)) {
-      const double s = refineRateZero(i, a, b);
-      if (s > 0 && s < length) turns_.push_back({{i, s}, eval(i, s)});
+      const Sample z = refineRateZero(i, a, b);
+      if (z.s > 0 && z.s < length) turns_.push_back({{i, z.s}, z.v});
     }
     if (surface_) continue;
     if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope)) {
@@ -297,8 +314,8 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
   for (const Extreme& e : brackets) {
     const double reach = top.*part + (largest ? -1 : 1) * 1e-3 * std::fabs(top.*part);
     if (!better(e.estimate, reach)) break;
-    const double s = refineZero(e.interval, e.a, e.b, slope);
-    const FieldState st = state({e.interval, s}, eval(e.interval, s));
+    const Sample z = refineZero(e.interval, e.a, e.b, slope);
+    const FieldState st = state({e.interval, z.s}, z.v);
     if (better(st.*part, top.*part)) top = st;
   }
   return top;
@@ -406,19 +423,24 @@ void HistoryScan::Impl::run() {
   std::vector<int> first;
   for (const double s : starts)
     first.push_back(static_cast<int>(std::lower_bound(times.begin(), times.end(), s) - times.begin()));
+  // The turns are in time order: each pulse's from where the last one's began.
+  std::size_t begin = 0;
   for (std::size_t k = 0; k < first.size(); ++k) {
     const int from = first[k], to = k + 1 < first.size() ? first[k + 1] : n;
+    while (begin < turns_.size() && turns_[begin].at.index < from) ++begin;
     const Turn* top = nullptr;
-    for (const Turn& t : turns_) {
-      const bool inside = t.at.index >= from && (t.at.index < to || (t.at.index == to && t.at.offset == 0));
-      if (inside && (!top || t.v.rise > top->v.rise)) top = &t;
+    for (std::size_t j = begin; j < turns_.size(); ++j) {
+      const Turn& t = turns_[j];
+      if (t.at.index > to || (t.at.index == to && t.at.offset != 0)) break;
+      if (!top || t.v.rise > top->v.rise) top = &t;
     }
     p.pulsePeaks.push_back(k + 1 == first.size() && risesForEver ? never : state(top->at, top->v));
+    // Sampled already: each interval's grid runs from its start to its end.
     if (from == 0) {
-      p.beforePulse.push_back(state({0, 0}, eval(0, 0)));
+      p.beforePulse.push_back(state({0, 0}, grids_[0].front().v));
     } else {
-      const Instant before{from - 1, f_.length(from - 1)};
-      p.beforePulse.push_back(state(before, eval(before.index, before.offset)));
+      const Sample& end = grids_[from - 1].back();
+      p.beforePulse.push_back(state({from - 1, end.s}, end.v));
     }
   }
 

@@ -16,6 +16,7 @@
 #include "physics/answers.h"
 #include "physics/exact_solution.h"
 #include "physics/history_solver.h"
+#include "physics/spot_solver.h"
 #include "physics/numerical_solve.h"
 #include "physics/roots.h"
 
@@ -248,6 +249,7 @@ std::vector<double> logSpaced(double lo, double hi, int n) {
 }
 
 SolveResult solve(const SolveRequest& q) {
+  if (q.base.beam) return solveSpot(q);
   if (q.base.numerical()) return solveNumerically(q);
   if (!q.base.singlePulse()) return solveHistory(q);
   SolveResult r;
@@ -337,6 +339,7 @@ SolveResult solve(const SolveRequest& q) {
 }
 
 WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensity, const WindowCell* previous) {
+  if (q.base.beam) return spotWindowCell(q, pulseMs, powerDensity);
   if (q.base.numerical()) {
     // The surface peak grows with the power density: past the limit at a
     // lower one of the same pulse, past it here.

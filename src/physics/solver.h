@@ -34,6 +34,12 @@ struct SolveRequest {
   // at the critical rate and stay above the threshold at least the time.
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
+  // A spot's case (base.beam): of its beam's power (W), its pulse
+  // (pulseMs, standing still) and its speed (mm/s, scanning), the one left
+  // out is found; findSpeed: the spot scans and its speed is found.
+  std::optional<double> powerW = std::nullopt;
+  std::optional<double> speedMmS = std::nullopt;
+  bool findSpeed = false;
 };
 
 // The error a numerical answer states: the found figure's (relative, from
@@ -56,6 +62,10 @@ enum class SolveStatus {
   // A train's: not even a pulse as long as the period (its longest)
   // brings the threshold to the depth at the power density given.
   PulseLongerThanPeriod,
+  // A spot's: its steady state (a pulse for ever, a speed tending to 0)
+  // keeps the target depth below the threshold; steadyCelsius is the
+  // asymptote there.
+  SteadyStateShort,
 };
 
 struct SolveResult {
@@ -99,6 +109,15 @@ struct SolveResult {
   // depth of the shortest pulse that reaches it within the limit, K/s, the
   // fastest cooling of all that do (a longer pulse cools it more slowly).
   std::optional<double> shortestPulseCoolingKs;
+  // A spot's: the power (W) and speed (mm/s) given or found, and the
+  // steady temperature at the target depth (°C) where no pulse or speed
+  // reaches it; the limit's power, pulse or speed and the deepest reach
+  // within it where the surface passes the limit.
+  std::optional<double> powerW = std::nullopt;
+  std::optional<double> speedMmS = std::nullopt;
+  std::optional<double> steadyCelsius;
+  std::optional<double> limitPowerW;
+  std::optional<double> limitSpeedMmS;
   // The base case with the solution's pulse and power density, for the
   // forward answers (when a solution exists).
   std::optional<Case> solved;
@@ -124,6 +143,9 @@ struct WindowRequest {
   // The rest of the hardening criterion (answers::HardeningCriterion).
   std::optional<double> criticalRateKs;
   std::optional<double> minTimeAboveMs;
+  // A spot's window (base.beam): the power density axis holds its powers
+  // (W), the pulse axis its pulses, or with speedAxis its speeds (mm/s).
+  bool speedAxis = false;
 };
 
 // The most threads a window is computed on.

@@ -51,12 +51,60 @@ solver::SolveRequest solveRequest(const Options& o, const SolveMode& m) {
   q.surfaceLimitC = m.surfaceLimit;
   q.criticalRateKs = o.theCase.criticalCoolingRate;
   q.minTimeAboveMs = o.minTimeAboveMs;
+  q.powerW = m.powerW;
+  q.speedMmS = m.speedMmS;
+  q.findSpeed = m.findSpeed;
   return q;
 }
+
+namespace {
+
+// A spot's solution: the beam power and the pulse or speed, one of them
+// found, and the centre's power density they give.
+std::string spotSolutionText(const Options& o, const SolveMode& m, const solver::SolveResult& r, Language language,
+                             std::vector<std::pair<std::string, std::string>>& rows) {
+  namespace x = texts::solve;
+  const auto fill = [&](const texts::Text& t, texts::Args args) { return texts::fill(t, language, args); };
+  const bool powerFound = !m.powerW, speedFound = m.findSpeed, scanning = m.findSpeed || m.speedMmS.has_value();
+  const std::string target = fill(x::kTarget, {{"name", m.targetThreshold}, {"celsius", generalText(targetCelsius(o, m), 6)}});
+  const std::string depth = shortestText(m.targetDepthMm);
+  const std::string what(powerFound ? x::kBeamPower.of(language) : speedFound ? x::kSpeed.of(language) : x::kPulse.of(language));
+  std::string s = (o.minTimeAboveMs ? fill(x::kSolvedSpotHeld, {{"found", what},
+                                                                 {"depth", depth},
+                                                                 {"target", target},
+                                                                 {"time", generalText(*o.minTimeAboveMs, 6)},
+                                                                 {"material", o.theCase.material}})
+                                    : fill(x::kSolvedSpot, {{"found", what}, {"target", target}, {"depth", depth},
+                                                            {"material", o.theCase.material}})) +
+                  "\n";
+  const std::string given(x::kGiven.of(language)), foundHow(x::kFound.of(language));
+  rows.emplace_back(x::kBeamPower.of(language),
+                    fill(x::kPowerValue, {{"power", powerFound ? found(*r.powerW) : shortestText(*r.powerW)},
+                                          {"how", powerFound ? foundHow : given}}));
+  if (scanning) {
+    rows.emplace_back(x::kSpeed.of(language),
+                      fill(x::kSpeedValue, {{"speed", speedFound ? found(*r.speedMmS) : shortestText(*r.speedMmS)},
+                                            {"how", speedFound ? foundHow : given}}));
+  } else {
+    const bool pulseFound = !m.pulseMs;
+    rows.emplace_back(x::kPulse.of(language),
+                      fill(x::kPulseValue, {{"pulse", pulseFound ? found(*r.pulseMs) : shortestText(*r.pulseMs)},
+                                            {"how", pulseFound ? foundHow : given}}));
+  }
+  rows.emplace_back(x::kCentreDensity.of(language),
+                    fill(x::kDensityValue, {{"powerDensity", generalText(r.powerDensity.value_or(0), 6)}}));
+  return s;
+}
+
+}  // namespace
 
 std::string solutionText(const Options& o, const SolveMode& m, const solver::SolveResult& r,
                          Language language) {
   namespace x = texts::solve;
+  // A spot's head and rows of its beam, then the rows every solve has.
+  std::string spotHead;
+  std::vector<std::pair<std::string, std::string>> spotRows;
+  if (o.theCase.beam) spotHead = spotSolutionText(o, m, r, language, spotRows);
   const bool pulseGiven = m.pulseMs.has_value();
   const std::string target = texts::fill(
       x::kTarget, language, {{"name", m.targetThreshold}, {"celsius", generalText(targetCelsius(o, m), 6)}});
@@ -112,6 +160,11 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
                                    {"depth", depth},
                                    {"least", generalText(*o.minTimeAboveMs, 6)}}));
   }
+  if (o.theCase.beam) {
+    // The pulse and power density rows are the spot's own.
+    rows.erase(rows.begin(), rows.begin() + 2);
+    rows.insert(rows.begin(), spotRows.begin(), spotRows.end());
+  }
   if (r.checkedDepthMm && r.depthError) {
     char deviation[32];
     std::snprintf(deviation, sizeof deviation, "%.1e", *r.depthError);
@@ -135,12 +188,14 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
     if (!r.numerical->converged) value += x::kErrorNotMet.of(language);
     rows.emplace_back(x::kError.of(language), value);
   }
+  if (o.theCase.beam) return spotHead + aligned(rows);
   return s + aligned(rows);
 }
 
 std::string infeasibleText(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
-  return texts::fill(r.status == solver::SolveStatus::CoolsTooSlowly ? texts::solve::kDoesNotHarden
-                                                                      : texts::solve::kNoSolution,
+  return texts::fill(r.status == solver::SolveStatus::CoolsTooSlowly     ? texts::solve::kDoesNotHarden
+                     : r.status == solver::SolveStatus::SteadyStateShort ? texts::solve::kNoSpotSolution
+                                                                         : texts::solve::kNoSolution,
                      language, {{"why", texts::solveRefusal(q, r, language)}}) +
          "\n";
 }
@@ -148,6 +203,17 @@ std::string infeasibleText(const solver::SolveRequest& q, const solver::SolveRes
 std::optional<std::string> foundOutsideRange(const SolveMode& m, const solver::SolveResult& r,
                                              Language language) {
   // The found figure is held to the range an entered one is.
+  if (r.powerW && (!m.powerW || m.findSpeed || m.pulseMs || m.speedMmS)) {
+    const char* key = !m.powerW ? "power" : m.findSpeed ? "speed" : "pulse";
+    const double value = !m.powerW ? *r.powerW : m.findSpeed ? r.speedMmS.value_or(0) : r.pulseMs.value_or(0);
+    const ValueRange& range = valueRange(key);
+    if (value >= range.low && value <= range.high) return std::nullopt;
+    namespace x = texts::solve;
+    const std::string what(!m.powerW ? x::kBeamPower.of(language) : m.findSpeed ? x::kSpeed.of(language) : x::kPulse.of(language));
+    const std::string unit = !m.powerW ? " W" : m.findSpeed ? " mm/s" : " ms";
+    return texts::fill(x::kFoundOutside, language,
+                       {{"what", what}, {"value", generalText(value, 6) + unit}, {"accepted", range.accepted}});
+  }
   const bool pulseFound = !m.pulseMs;
   const ValueRange& range = valueRange(pulseFound ? "pulse" : "power-density");
   const double value = pulseFound ? *r.pulseMs : *r.powerDensity;

@@ -80,6 +80,13 @@ constexpr WarningRow kWarningRows[] = {
       "evaporation, so the temperatures above it are not physical",
       "максимум на поверхности {other} °C выше температуры кипения {value} °C до глубины {depth} мм; модель не "
       "учитывает испарения, поэтому температуры выше неё не физичны"}},
+    {WarningCode::OneDimensionalOff,
+     {"the 1-D model of a uniform surface at the spot's centre power density is off by more than 5 % in the "
+      "surface peak or a threshold's depth: its surface peaks at {other} °C, and the rise of the spot's hottest "
+      "surface point is {value} of its rise",
+      "одномерная модель однородно нагреваемой поверхности с плотностью мощности в центре пятна ошибается "
+      "более чем на 5 % в максимуме на поверхности или в глубине порога: по ней максимум на поверхности "
+      "{other} °C, а нагрев самой горячей точки поверхности под пятном составляет {value} от её нагрева"}},
     {WarningCode::SurfaceSlowerThanCritical,
      {"the surface cools from {depth} °C to 500 °C at {other} K/s on average, slower than the critical rate "
       "{value} K/s: no depth hardens",
@@ -202,9 +209,99 @@ std::string orNone(const std::optional<double>& v) {
 
 }  // namespace
 
+namespace {
+
+// A spot's refusals: what was given, and what the solve would have found.
+constexpr Text kSpotSteady{
+    "with {given} the spot's steady state brings {depth} mm to {steady} °C at most, not above the threshold "
+    "{threshold} °C: no {what} reaches it",
+    "при {given} установившийся режим пятна нагревает глубину {depth} мм не выше {steady} °C, не выше порога "
+    "{threshold} °C: никакая {what} его не достигает"};
+constexpr Text kSpotLongestPulse{
+    "with {given} even a pulse of {longest} ms, the longest accepted, brings the threshold {threshold} °C only to "
+    "{deepest} mm (the spot's steady state: {steady} °C at {depth} mm)",
+    "при {given} даже импульс {longest} мс, самый длинный допустимый, доводит порог {threshold} °C лишь до "
+    "{deepest} мм (установившийся режим пятна: {steady} °C на глубине {depth} мм)"};
+constexpr Text kSpotPassesLimit{
+    "with {given} the hottest surface point reaches {peak} °C, above the limit {limit} °C; within the limit "
+    "({within}) the threshold reaches {deepest} mm",
+    "при {given} самая горячая точка поверхности нагревается до {peak} °C, выше допустимых {limit} °C; в "
+    "пределах допустимого ({within}) порог доходит до {deepest} мм"};
+constexpr Text kSpotCoolsTooSlowly{
+    "with {given} and {found} {depth} mm cools from {from} °C to 500 °C at {rate} K/s, slower than the critical "
+    "rate {critical} K/s",
+    "при {given} и {found} глубина {depth} мм охлаждается от {from} °C до 500 °C со скоростью {rate} К/с, "
+    "медленнее критической {critical} К/с"};
+constexpr Text kSpotPower{"a power of {power} W", "мощности {power} Вт"};
+constexpr Text kSpotPulse{"a pulse of {pulse} ms", "импульсе {pulse} мс"};
+constexpr Text kSpotSpeed{"a speed of {speed} mm/s", "скорости {speed} мм/с"};
+constexpr Text kSpotAtMostPower{"at most {power} W", "не более {power} Вт"};
+constexpr Text kSpotAtMostPulse{"a pulse of at most {pulse} ms", "импульс не длиннее {pulse} мс"};
+constexpr Text kSpotAtLeastSpeed{"a speed of at least {speed} mm/s", "скорость не менее {speed} мм/с"};
+constexpr Text kSpotWhatPulse{"pulse", "длительность импульса"};
+constexpr Text kSpotWhatSpeed{"speed", "скорость"};
+
+std::string spotRefusal(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
+  using solver::SolveStatus;
+  const std::string given = q.powerW    ? fill(kSpotPower, language, {{"power", figure(*q.powerW)}})
+                            : q.pulseMs ? fill(kSpotPulse, language, {{"pulse", figure(*q.pulseMs)}})
+                                        : fill(kSpotSpeed, language, {{"speed", orNone(q.speedMmS)}});
+  switch (r.status) {
+    case SolveStatus::SteadyStateShort:
+      if (r.limitPulseMs) {
+        return fill(kSpotLongestPulse, language,
+                    {{"given", given},
+                     {"longest", figure(*r.limitPulseMs)},
+                     {"threshold", figure(q.targetCelsius)},
+                     {"deepest", orNone(r.deepestDepthMm)},
+                     {"steady", orNone(r.steadyCelsius)},
+                     {"depth", figure(q.targetDepthMm)}});
+      }
+      return fill(kSpotSteady, language,
+                  {{"given", given},
+                   {"depth", figure(q.targetDepthMm)},
+                   {"steady", orNone(r.steadyCelsius)},
+                   {"threshold", figure(q.targetCelsius)},
+                   {"what", std::string((q.findSpeed ? kSpotWhatSpeed : kSpotWhatPulse).of(language))}});
+    case SolveStatus::SurfaceLimitExceeded: {
+      const std::string within = r.limitPowerW   ? fill(kSpotAtMostPower, language, {{"power", figure(*r.limitPowerW)}})
+                                 : r.limitPulseMs ? fill(kSpotAtMostPulse, language, {{"pulse", figure(*r.limitPulseMs)}})
+                                                  : fill(kSpotAtLeastSpeed, language, {{"speed", orNone(r.limitSpeedMmS)}});
+      return fill(kSpotPassesLimit, language,
+                  {{"given", given},
+                   {"peak", orNone(r.surfacePeakC)},
+                   {"limit", orNone(r.surfaceLimitC)},
+                   {"within", within},
+                   {"deepest", orNone(r.deepestDepthMm)}});
+    }
+    case SolveStatus::CoolsTooSlowly: {
+      const std::string found = !q.powerW ? fill(kSpotPower, language, {{"power", orNone(r.powerW)}})
+                                : r.pulseMs ? fill(kSpotPulse, language, {{"pulse", figure(*r.pulseMs)}})
+                                            : fill(kSpotSpeed, language, {{"speed", orNone(r.speedMmS)}});
+      return fill(kSpotCoolsTooSlowly, language,
+                  {{"given", given},
+                   {"found", found},
+                   {"depth", figure(q.targetDepthMm)},
+                   {"from", figure(r.coolingAtTarget ? r.coolingAtTarget->fromC : q.targetCelsius)},
+                   {"rate", figure(r.coolingAtTarget ? r.coolingAtTarget->rateKs : 0.0)},
+                   {"critical", orNone(q.criticalRateKs)}});
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 std::string solveRefusal(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
   using solver::SolveStatus;
+  if (q.base.beam && (r.status == SolveStatus::SteadyStateShort || r.status == SolveStatus::SurfaceLimitExceeded ||
+                      r.status == SolveStatus::CoolsTooSlowly)) {
+    return spotRefusal(q, r, language);
+  }
   switch (r.status) {
+    case SolveStatus::SteadyStateShort:
+      return {};
     case SolveStatus::Solved:
       return {};
     case SolveStatus::BadRequest:

@@ -56,6 +56,41 @@ inline constexpr Text kCase{
     "{program} — случай {material}: импульс {pulse} мс, плотность мощности {powerDensity} Вт/см², пик на "
     "поверхности {surfacePeak} °C, среда {ambient} °C"};
 inline constexpr Text kProperties{"a = {a} m²/s, q0 = {q0} W/m²", "a = {a} м²/с, q0 = {q0} Вт/м²"};
+// A spot's case in place of kCase: {spot} one of the shapes below,
+// {motion} kStill or kScanning, {offset} kOffsetAxis or kOffsetLine or
+// nothing.
+inline constexpr Text kSpotCase{
+    "{program} — case {material}: {spot}, {power} W of which {absorptivity} absorbed ({absorbed} W), {motion}{offset}; "
+    "the centre's power density {powerDensity} W/cm², the surface peak {surfacePeak} °C at the hottest point, "
+    "ambient {ambient} °C",
+    "{program} — случай {material}: {spot}, {power} Вт, из них поглощается {absorptivity} ({absorbed} Вт), "
+    "{motion}{offset}; плотность мощности в центре {powerDensity} Вт/см², пик на поверхности {surfacePeak} °C в "
+    "самой горячей точке, среда {ambient} °C"};
+inline constexpr Text kDiscSpot{"a disc spot of {diameter} mm", "круглое пятно диаметром {diameter} мм"};
+inline constexpr Text kGaussianSpot{"a Gaussian spot of {diameter} mm (1/e²)",
+                                    "гауссово пятно диаметром {diameter} мм (по 1/e²)"};
+inline constexpr Text kRectangleSpot{"a rectangular spot {width} mm across by {length} mm along the track",
+                                     "прямоугольное пятно {width} мм поперёк и {length} мм вдоль дорожки"};
+inline constexpr Text kStill{"standing still for {pulse} ms", "неподвижное в течение {pulse} мс"};
+inline constexpr Text kScanning{"scanning at {speed} mm/s (a dwell of {dwell} ms)",
+                                "движется со скоростью {speed} мм/с (время прохода {dwell} мс)"};
+inline constexpr Text kOffsetAxis{", the point {offset} mm from its axis", ", точка в {offset} мм от его оси"};
+inline constexpr Text kOffsetLine{", the point {offset} mm from the track's centre line",
+                                  ", точка в {offset} мм от средней линии дорожки"};
+// What the 1-D model says of a spot's case, after the answers.
+inline constexpr Text kOneDimensionalStill{
+    "The 1-D model (a uniform surface at the centre's {powerDensity} W/cm²), under the hottest point:",
+    "Одномерная модель (однородная поверхность при {powerDensity} Вт/см² центра), под самой горячей точкой:"};
+inline constexpr Text kOneDimensionalScanning{
+    "The 1-D model (a uniform surface under the power density the centre line takes as the spot passes, "
+    "{powerDensity} W/cm² at its centre), under the hottest point:",
+    "Одномерная модель (однородная поверхность с плотностью мощности, которую получает средняя линия при "
+    "проходе пятна, {powerDensity} Вт/см² в его центре), под самой горячей точкой:"};
+inline constexpr Text kOneDimensionalSurface{
+    "surface peak {model} °C, the spot's {spot} °C: the spot's rise is {ratio} of the model's",
+    "пик на поверхности {model} °C, у пятна {spot} °C: нагрев под пятном составляет {ratio} от модели"};
+inline constexpr Text kOneDimensionalDepth{"{model} in the model, {spot} under the spot",
+                                           "{model} по модели, {spot} под пятном"};
 // The table's header, a text per column.
 inline constexpr Text kColumns[] = {
     {"j", "j"},
@@ -277,6 +312,18 @@ inline constexpr Text kSolvedPulseHeld{
     "Найдена длительность импульса, при которой глубина {depth} мм находится выше {target} в течение {time} мс "
     "({material})"};
 inline constexpr Text kTarget{"{name} {celsius} °C", "{name} {celsius} °C"};
+// A spot's: {found} one of the three below.
+inline constexpr Text kSolvedSpot{"Solved for the {found} that brings {target} to {depth} mm ({material})",
+                                  "Найдена {found}, при которой {target} достигает {depth} мм ({material})"};
+inline constexpr Text kSolvedSpotHeld{
+    "Solved for the {found} that keeps {depth} mm above {target} for {time} ms ({material})",
+    "Найдена {found}, при которой глубина {depth} мм находится выше {target} в течение {time} мс ({material})"};
+inline constexpr Text kBeamPower{"beam power", "мощность луча"};
+inline constexpr Text kSpeed{"scanning speed", "скорость сканирования"};
+inline constexpr Text kCentreDensity{"the centre's power density", "плотность мощности в центре"};
+inline constexpr Text kPowerValue{"{power} W ({how})", "{power} Вт ({how})"};
+inline constexpr Text kSpeedValue{"{speed} mm/s ({how})", "{speed} мм/с ({how})"};
+inline constexpr Text kDensityValue{"{powerDensity} W/cm²", "{powerDensity} Вт/см²"};
 // The rows: a label, its value.
 inline constexpr Text kPulse{"pulse length", "длительность импульса"};
 inline constexpr Text kPowerDensity{"power density", "плотность мощности"};
@@ -315,10 +362,15 @@ inline constexpr Text kErrorSolution{"{error} of the solution (tolerance {tolera
                                      "{error} для решения (допуск {tolerance})"};
 inline constexpr Text kErrorNotMet{", the tolerance not met", ", допуск не достигнут"};
 // The refusals on standard error; {why}: solveRefusal's reason.
+inline constexpr Text kNoSpotSolution{"pulseheat: --solve: no solution: {why}",
+                                      "pulseheat: --solve: нет решения: {why}"};
 inline constexpr Text kNoSolution{"pulseheat: --solve: no solution within the surface limit: {why}",
                                   "pulseheat: --solve: нет решения в пределах допустимого для поверхности: {why}"};
 inline constexpr Text kDoesNotHarden{"pulseheat: --solve: the target depth does not harden: {why}",
                                      "pulseheat: --solve: целевая глубина не закаливается: {why}"};
+inline constexpr Text kFoundOutside{
+    "pulseheat: --solve: the {what} found lies outside its accepted range: {value}; accepted: {accepted}",
+    "pulseheat: --solve: найденная {what} вне допустимого диапазона: {value}; accepted: {accepted}"};
 inline constexpr Text kPulseOutside{
     "pulseheat: --solve: the pulse length found lies outside its accepted range: {pulse} ms; accepted: {accepted}",
     "pulseheat: --solve: найденная длительность импульса вне допустимого диапазона: {pulse} мс; accepted: "
@@ -338,6 +390,8 @@ std::string solveRefusal(const solver::SolveRequest& request, const solver::Solv
 // The plots' titles, axes and keys (outputs/plot.h).
 namespace plot {
 inline constexpr Text kCyclesTitle{"Thermal cycles", "Термические циклы"};
+inline constexpr Text kScanCyclesTitle{"Thermal cycles, the time from the moment the spot's centre passes",
+                                       "Термические циклы, время от прохода центра пятна"};
 inline constexpr Text kTrainCyclesTitle{"Thermal cycles of the train, each pulse's peak marked",
                                         "Термические циклы серии, максимум каждого импульса отмечен"};
 inline constexpr Text kTimeAxis{"time t, ms", "время t, мс"};

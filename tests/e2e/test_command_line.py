@@ -137,7 +137,7 @@ class PrintOnly(unittest.TestCase):
             (["--nonsense"], 64, 'pulseheat: unknown option "--nonsense"; accepted: the options of pulseheat --help'),
             (["--case", "bad.toml"], 64,
              'pulseheat: bad.toml:3: unknown key "frequency"; accepted: the keys material, density, heat-capacity, '
-             "conductivity, boiling, pulse, power-density, surface-max, ambient, first-level, level-step, depth, points, "
+             "conductivity, boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, offset, ambient, first-level, level-step, depth, points, "
              "error, threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, "
              "properties, solver, schedule, pulses, period, thickness"),
             (["--case", "missing.toml"], 1,

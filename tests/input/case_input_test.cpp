@@ -415,7 +415,7 @@ TEST_F(CaseFileTest, EachBadFileNamesItsLine) {
       {"pulse = 5\ncolour = 3\n",
        "pulseheat: job.toml:2: unknown key \"colour\"; accepted: the keys material, density, "
        "heat-capacity, "
-       "conductivity, boiling, pulse, power-density, surface-max, ambient, first-level, level-step, depth, "
+       "conductivity, boiling, pulse, power-density, surface-max, power, absorptivity, spot, speed, offset, ambient, first-level, level-step, depth, "
        "points, error, "
        "threshold, latent-heat, solidus, liquidus, transformations, convection, emissivity, properties, "
        "solver, schedule, pulses, period, thickness"},

@@ -42,12 +42,12 @@ TEST(CasesFile, AMalformedFileIsOneLineNamingTheFileAndLine) {
   } cases[] = {
       {"", "pulseheat: --cases: g.csv:1: no header; accepted: a first line of option names, as "
            "material,pulse,power-density"},
-      {"material,speed\nc45,1\n",
-       "pulseheat: --cases: g.csv:1: column \"speed\" names no option of a case; accepted: the long options "
+      {"material,frequency\nc45,1\n",
+       "pulseheat: --cases: g.csv:1: column \"frequency\" names no option of a case; accepted: the long options "
        "without the dashes: case, material, density, heat-capacity, conductivity, pulse, power-density, "
-       "surface-max, ambient, first-level, level-step, depth, points, error, boiling, threshold, properties, "
-       "latent-heat, solidus, liquidus, convection, emissivity, solver, pulses, period, thickness, depths, "
-       "target-depth, "
+       "surface-max, ambient, first-level, level-step, depth, points, error, boiling, threshold, spot, power, "
+       "absorptivity, speed, offset, properties, latent-heat, solidus, liquidus, convection, emissivity, solver, "
+       "pulses, period, thickness, depths, target-depth, "
        "target-threshold, surface-limit, min-time-above"},
       {"pulse,json\n1,x\n", nullptr},  // the run's own options are the sweep's
       {"pulse,pulse\n1,2\n", "pulseheat: --cases: g.csv:1: column \"pulse\" twice; accepted: each option once"},

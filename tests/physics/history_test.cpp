@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -323,6 +324,190 @@ TEST(HistoryField, ALongTrainIsItsPulsesShifted) {
     EXPECT_LT(worst[0], 1e-13);
     EXPECT_LT(worst[1], 1e-13);
     EXPECT_LT(worst[2], 1e-13);
+  }
+}
+
+// The five parts of a sample, and how far each may be from a reference
+// formed otherwise: 1e-14 of the sum of its terms' sizes (and of its
+// natural size from the rise, for the slopes), plus each term's slope times
+// the rounding of its lag.
+struct Parts {
+  double v[5] = {0, 0, 0, 0, 0};
+  explicit Parts(const PointSample& s) : v{s.rise, s.rate, s.gradient, s.rateSlope, s.gradientRate} {}
+  Parts() = default;
+};
+struct Reference {
+  Parts sum, size, moved;
+  void add(const PointSample& s, double lag) {
+    const Parts p(s);
+    const double slope[5] = {s.rate, s.rateSlope, s.gradientRate, 0, 0};
+    for (int q = 0; q < 5; ++q) {
+      sum.v[q] += p.v[q];
+      size.v[q] += std::fabs(p.v[q]);
+      moved.v[q] += std::numeric_limits<double>::epsilon() * lag * std::fabs(slope[q]);
+    }
+  }
+  // The worst of |got - sum| over its allowance, for each part, `scale`
+  // times 1e-14 (1e-13 for the slopes' slopes, which steer the searches'
+  // brackets alone) of the sizes.
+  void worst(const PointSample& got, double t, double (&w)[5], double scale = 1) const {
+    const Parts g(got);
+    Parts allowed = size;
+    allowed.v[1] += size.v[0] / t;
+    allowed.v[2] += size.v[0] / std::sqrt(kA * t);
+    allowed.v[3] += size.v[0] / (t * t);
+    allowed.v[4] += size.v[0] / (t * std::sqrt(kA * t));
+    const double relative[5] = {1e-14, 1e-14, 1e-14, 1e-13, 1e-13};
+    for (int q = 0; q < 5; ++q) {
+      const double allowance = scale * relative[q] * allowed.v[q] + 4 * moved.v[q];
+      if (allowance > 0) w[q] = std::max(w[q], std::fabs(g.v[q] - sum.v[q]) / allowance);
+    }
+  }
+};
+
+// Instants all along a history: in every kind of interval, from 1e-12 of
+// its length to its end, and after the last breakpoint from 1e-9 to `after`
+// times the history's length.
+std::vector<Instant> instantsAlong(const HistoryField& field, double longest, double after = 1e3) {
+  std::vector<Instant> at;
+  const int n = field.intervals();
+  for (int k = 0; k < 240; ++k) {
+    const int i = static_cast<int>((k * 7919LL) % n);
+    const double fraction[] = {1e-12, 1e-6, 0.013, 0.5, 0.97, 1.0};
+    at.push_back({i, std::min(field.length(i), longest) * fraction[k % 6]});
+  }
+  for (const double x : {1e-9, 1e-3, 0.1, 1.0, 10.0, 1e3})
+    if (x <= after) at.push_back({n - 1, x * field.times().back()});
+  return at;
+}
+
+TEST(HistoryField, ATrainIsItsPulsesSummedOneByOne) {
+  // A train's far field (each period's series of the pulses before it, and
+  // after the last pulse the groups of pulses taken as impulses) against
+  // the plain sum of the one pulse's field at each pulse's lag: the train
+  // as its pulses exactly alike, one period apart, the lags formed in
+  // extended precision. Long and short pulses, pulses that touch, a shaped
+  // pulse and a plate; from the surface to 27 mm, where a train's onsets
+  // are steep and its periods' series give way to direct sums.
+  struct Case {
+    std::string name;
+    PowerHistory pulse;
+    int pulses;
+    double period;
+    std::vector<double> z;
+    double L;
+  };
+  const std::vector<Case> cases = {
+      {"1000 of 1 ms every 10 ms", PowerHistory::rectangle(1e-3), 1000, 1e-2, {0, 1e-8, 1e-5, 3.3e-4, 4.4e-3, 2.7e-2}, 0},
+      {"300 of 5 ms every 10 ms", PowerHistory::rectangle(5e-3), 300, 1e-2, {0, 1e-6, 2e-4, 2e-3}, 0},
+      {"200 of 2 ms touching", PowerHistory::rectangle(2e-3), 200, 2e-3, {0, 1e-6, 2e-4, 2e-3}, 0},
+      {"300 shaped every 8 ms", PowerHistory::fromPoints({{0, 0}, {1e-3, 1}, {2e-3, 0.5}, {2e-3, 0.2}, {3e-3, 0}}), 300,
+       8e-3, {0, 1e-7, 1e-4, 1e-3}, 0},
+      {"300 on a 1 mm plate", PowerHistory::rectangle(1e-3), 300, 1e-2, {0, 1e-4, 5e-4, 1e-3}, 1e-3},
+  };
+  for (const Case& c : cases) {
+    const PowerHistory history = c.pulse.train(c.pulses, c.period);
+    for (const double z : c.z) {
+      SCOPED_TRACE(c.name + ", depth " + std::to_string(z));
+      const auto kernel = c.L > 0 ? DepthKernel::plate(kA, kK, c.L, z) : DepthKernel::halfSpace(kA, kK, z);
+      const HistoryField train(kernel, history, kFlux), one(kernel, c.pulse, kFlux);
+      const auto& times = train.times();
+      // The intervals of a period, and the one pulse's last.
+      const int m = static_cast<int>(std::lower_bound(times.begin(), times.end(), c.period) - times.begin());
+      const int last = one.intervals() - 1;
+      double worst[5] = {0, 0, 0, 0, 0};
+      for (const Instant at : instantsAlong(train, c.period)) {
+        const bool after = at.index + 1 == train.intervals();
+        const int n = after ? c.pulses - 1 : std::min(c.pulses - 1, at.index / m), q = at.index - n * m;
+        // The offset into the interval as the first pulse has it (a later
+        // interval's length may pass that by its breakpoints' rounding).
+        const double offset = after ? at.offset : std::min(at.offset, times[q + 1] - times[q]);
+        Reference want;
+        for (int j = 0; j <= n; ++j) {
+          // Pulse n - j: at the same breakpoint of its own, or after its end.
+          const long double lag = static_cast<long double>(j) * c.period + times[q] + offset;
+          const int own = q + j * m;
+          const PointSample s = own <= last ? one.at({own, offset})
+                                            : one.at({last, static_cast<double>(lag - one.times()[last])});
+          want.add(s, static_cast<double>(lag));
+        }
+        want.worst(train.at(at), train.seconds(at), worst);
+      }
+      for (int q = 0; q < 5; ++q) EXPECT_LT(worst[q], 1) << "part " << q;
+    }
+  }
+}
+
+TEST(HistoryField, ALongTrainIsItsStepsSuperposed) {
+  // 1000 pulses of 1 ms every 10 ms, the rise against the superposed
+  // steps in extended precision, at the lags of the train whose pulses
+  // start every 10 ms exactly.
+  const Train train{1000, 1e-2};
+  const double pulse = 1e-3;
+  const PowerHistory history = PowerHistory::rectangle(pulse).train(train.pulses, train.period);
+  for (const double z : {0.0, 1e-8, 1e-5, 3.3e-4, 4.4e-3}) {
+    SCOPED_TRACE("depth " + std::to_string(z));
+    const HistoryField field(DepthKernel::halfSpace(kA, kK, z), history, kFlux);
+    const auto& times = field.times();
+    double worst = 0;
+    // (Long after the train the steps' differences lose their digits.)
+    for (const Instant at : instantsAlong(field, train.period, 10)) {
+      const bool after = at.index + 1 == field.intervals();
+      const int n = after ? train.pulses - 1 : std::min(train.pulses - 1, at.index / 2), q = at.index - 2 * n;
+      long double sum = 0, size = 0;
+      for (int j = 0; j <= n; ++j) {
+        const long double lag = static_cast<long double>(j) * train.period + times[q] + at.offset;
+        // Just after its own pulse's end, from the offset itself.
+        const long double v = j == 0 && q == 1 ? stepRise(z, pulse + static_cast<long double>(at.offset)) - stepRise(z, at.offset)
+                                               : stepRise(z, lag) - stepRise(z, lag - pulse);
+        sum += v;
+        size += std::fabs(v);
+      }
+      if (!(size > 1e-300)) continue;  // below the doubles (the first pulse's onset)
+      worst = std::max(worst, double(std::fabs(field.at(at).rise - sum) / size));
+    }
+    EXPECT_LT(worst, 1e-14);
+  }
+}
+
+TEST(HistoryField, ALongScheduleIsItsPiecesSummedOneByOne) {
+  // A history of 150 pulses given as one schedule (no train: the far field
+  // of groups of intervals) against the sum of each pulse's own field, the
+  // pulse as the schedule holds it (its times rounded where they lie).
+  const double period = 1e-2, pulse = 1e-3;
+  std::vector<Breakpoint> points;
+  for (int n = 0; n < 150; ++n) {
+    const double start = n * period;
+    points.push_back({start, n == 0 ? 1.0 : 0.0});
+    if (n > 0) points.push_back({start, 1});
+    points.push_back({start + pulse, 1});
+    points.push_back({start + pulse, 0});
+  }
+  const PowerHistory history = PowerHistory::fromPoints(points);
+  ASSERT_EQ(history.pulseStarts().size(), 1u);
+  for (const double z : {0.0, 1e-8, 3.3e-4, 2e-3}) {
+    SCOPED_TRACE("depth " + std::to_string(z));
+    const auto kernel = DepthKernel::halfSpace(kA, kK, z);
+    const HistoryField field(kernel, history, kFlux);
+    const auto& times = field.times();
+    std::vector<HistoryField> each;
+    for (int n = 0; n < 150; ++n)
+      each.emplace_back(kernel, PowerHistory::fromPoints({{0, 1}, {times[2 * n + 1] - times[2 * n], 1},
+                                                         {times[2 * n + 1] - times[2 * n], 0}}),
+                        kFlux);
+    double worst[5] = {0, 0, 0, 0, 0};
+    for (const Instant at : instantsAlong(field, period)) {
+      Reference want;
+      for (int n = 0; 2 * n <= at.index && n < 150; ++n) {
+        const int q = at.index - 2 * n;
+        const double lag = (times[at.index] - times[2 * n]) + at.offset;
+        want.add(q <= 1 ? each[n].at({q, at.offset}) : each[n].at({1, (times[at.index] - times[2 * n + 1]) + at.offset}),
+                 lag);
+      }
+      // The series over groups of intervals hold 3e-14.
+      want.worst(field.at(at), field.seconds(at), worst, 3);
+    }
+    for (int q = 0; q < 5; ++q) EXPECT_LT(worst[q], 1) << "part " << q;
   }
 }
 

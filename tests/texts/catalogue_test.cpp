@@ -46,6 +46,7 @@ const std::vector<WarningFigures>& everyWarning() {
       {WarningCode::BelowThreshold, true, true, true, true, false},
       {WarningCode::NoPointPasses800, false, false, true, false, false},
       {WarningCode::SurfaceBoils, false, true, true, true, false},
+      {WarningCode::OneDimensionalOff, false, true, true, false, false},
       {WarningCode::SurfaceSlowerThanCritical, false, true, true, true, false},
       {WarningCode::SurfaceTooBrieflyAbove, true, true, true, false, false},
       {WarningCode::ThresholdsOutOfOrder, true, true, true, false, true},
