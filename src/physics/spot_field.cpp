@@ -203,6 +203,7 @@ double expintE1(double x) {
 double band(double d, double h, double s) {
   d = std::abs(d);
   const double root = std::sqrt(s);
+  if (d == 0) return std::erf(h / root);
   if (d <= h) return 0.5 * (std::erf((h + d) / root) + std::erf((h - d) / root));
   return 0.5 * (std::erfc((d - h) / root) - std::erfc((d + h) / root));
 }
