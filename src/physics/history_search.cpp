@@ -48,6 +48,10 @@ class Timeline {
   virtual double limit() const = 0;
   virtual double featureTime() const = 0;
   virtual bool surface() const = 0;
+  // Where a search stops: moments to this tolerance of their offset, and a
+  // crossing when the rise is within this part of the level.
+  virtual roots::Tolerance offsetTolerance() const { return kOffset; }
+  virtual double residual() const { return 2 * kEpsilon; }
 };
 
 // A history's field holds its moments as offsets after its breakpoints.
@@ -99,6 +103,13 @@ class PointTimeline final : public Timeline {
   double limit() const override { return f_.limit(); }
   double featureTime() const override { return f_.featureTime(); }
   bool surface() const override { return surface_; }
+  // A field computed to a precision coarser than the rounding (a
+  // quadrature's) is searched to that precision in time and a tenth of it
+  // in value: beyond, its steps would follow the quadrature's noise.
+  roots::Tolerance offsetTolerance() const override {
+    return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
+  }
+  double residual() const override { return std::max(2 * kEpsilon, 0.1 * f_.precision()); }
 
  private:
   const PointField& f_;
@@ -276,10 +287,11 @@ Sample HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b
   }
   if (hint > a.s && hint < b.s) guess = hint;
   roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) {
+  const roots::Tolerance tolerance = f_.offsetTolerance();
+  for (int it = 0; it < roots::kMaxIterations && !n.done(tolerance); ++it) {
     // Newton's own measure of the distance left: within the tolerance, the
     // step it would take need not be evaluated.
-    if (std::fabs(last.v.rate) <= kOffset.at(last.s) * std::fabs(last.v.rateSlope)) break;
+    if (std::fabs(last.v.rate) <= tolerance.at(last.s) * std::fabs(last.v.rateSlope)) break;
     n.step(fdf);
   }
   return last;
@@ -403,7 +415,7 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
     const auto hint = periodic ? alike.find(key) : alike.end();
     const double guess = hint != alike.end() && hint->second > e.a.s && hint->second < e.b.s ? hint->second : e.at;
     ZeroSearch search(*this, e.interval, e.a, e.b, guess, slope);
-    search.refine(kNear);
+    search.refine({kNear.absolute, std::max(kNear.relative, f_.offsetTolerance().relative)});
     const Sample z = search.at();
     if (periodic) alike[key] = z.s;
     const FieldState st = state({e.interval, z.s}, z.v);
@@ -414,7 +426,7 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
   FieldState best = sampled;
   for (auto& [search, near] : candidates) {
     if (better(near.*part, top.*part + margin) || near.*part == top.*part + margin) {
-      search.refine(kOffset);
+      search.refine(f_.offsetTolerance());
       const Sample z = search.at();
       const FieldState st = state({search.interval(), z.s}, z.v);
       if (better(st.*part, best.*part)) best = st;
@@ -467,7 +479,7 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
   PointSample v = eval(i, x);
   for (int it = 0; it < roots::kMaxIterations; ++it) {
     const double f = v.rise - rise;
-    if (std::fabs(f) <= 2 * kEpsilon * rise) break;
+    if (std::fabs(f) <= f_.residual() * rise) break;
     (roots::signsDiffer(f, flo) ? hi : lo) = x;
     if (!roots::signsDiffer(f, flo)) flo = f;
     double step = f / v.rate;
@@ -477,8 +489,8 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
     }
     double next = x - step;
     if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
-    if (next == x || hi - lo <= kOffset.at(x)) break;
-    const bool small = std::fabs(next - x) <= kOffset.at(x);
+    if (next == x || hi - lo <= f_.offsetTolerance().at(x)) break;
+    const bool small = std::fabs(next - x) <= f_.offsetTolerance().at(x);
     x = next;
     v = eval(i, x);
     if (small) break;
