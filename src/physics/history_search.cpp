@@ -47,6 +47,10 @@ class Timeline {
   virtual double limit() const = 0;
   virtual double featureTime() const = 0;
   virtual bool surface() const = 0;
+  // The field's relative precision: a moment is resolved to it (to the
+  // last bits for a closed form), a level met to it.
+  virtual double precision() const { return kEpsilon; }
+  roots::Tolerance tolerance() const { return {kOffset.absolute, std::max(kOffset.relative, precision())}; }
 };
 
 // A history's field holds its moments as offsets after its breakpoints.
@@ -98,6 +102,7 @@ class PointTimeline final : public Timeline {
   double limit() const override { return f_.limit(); }
   double featureTime() const override { return f_.featureTime(); }
   bool surface() const override { return surface_; }
+  double precision() const override { return std::max(kEpsilon, f_.precision()); }
 
  private:
   const PointField& f_;
@@ -228,10 +233,11 @@ Sample HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b
     if (std::isfinite(u) && std::exp(u) > a.s && std::exp(u) < b.s) guess = std::exp(u);
   }
   roots::SafeNewton n(fdf, a.s, b.s, a.v.rate, b.v.rate, guess);
-  for (int it = 0; it < roots::kMaxIterations && !n.done(kOffset); ++it) {
+  const roots::Tolerance tol = f_.tolerance();
+  for (int it = 0; it < roots::kMaxIterations && !n.done(tol); ++it) {
     // Newton's own measure of the distance left: within the tolerance, the
     // step it would take need not be evaluated.
-    if (std::fabs(last.v.rate) <= kOffset.at(last.s) * std::fabs(last.v.rateSlope)) break;
+    if (std::fabs(last.v.rate) <= tol.at(last.s) * std::fabs(last.v.rateSlope)) break;
     n.step(fdf);
   }
   return last;
@@ -252,7 +258,7 @@ Sample HistoryScan::Impl::refineZero(int i, const Sample& a, const Sample& b, do
     return part(r.v);
   };
   roots::Brent br(a.s, b.s, fa, fb);
-  for (int it = 0; it < roots::kMaxIterations && !br.done(kOffset); ++it) br.step(f);
+  for (int it = 0; it < roots::kMaxIterations && !br.done(f_.tolerance()); ++it) br.step(f);
   for (const Sample& r : recent)
     if (r.s == br.root()) return r;
   return {br.root(), eval(i, br.root())};
@@ -334,6 +340,9 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
   const int i = a.at.index;
   double lo = a.at.offset, hi = b.at.index == i ? b.at.offset : f_.length(i);
   double flo = ra - rise, fhi = rb - rise;
+  // The field at the bracket's ends, where they are the turns' or samples'.
+  const PointSample* vlo = &a.v;
+  const PointSample* vhi = b.at.index == i ? &b.v : nullptr;
   if (i < static_cast<int>(grids_.size())) {
     for (const Sample& g : grids_[i]) {
       if (!(g.s > lo && g.s < hi)) continue;
@@ -341,10 +350,12 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
       if (roots::signsDiffer(flo, fg)) {
         hi = g.s;
         fhi = fg;
+        vhi = &g.v;
         break;
       }
       lo = g.s;
       flo = fg;
+      vlo = &g.v;
     }
   }
   if (flo == 0 || fhi == 0) {
@@ -358,14 +369,28 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
     const double u = std::log(lo) + std::log(hi / lo) * std::log(rise / rlo) / std::log(rhi / rlo);
     if (std::isfinite(u)) guess = std::exp(u);
   }
+  // A field of a quadrature's precision pays for every step: the cubic
+  // through both ends' rises and rates, to the fourth order of the gap,
+  // leaves Halley a step or two.
+  if (f_.precision() > kEpsilon && vhi) {
+    const double h = hi - lo;
+    const auto cubic = [&](double x) {
+      const double t = (x - lo) / h, t2 = t * t, t3 = t2 * t;
+      return (2 * t3 - 3 * t2 + 1) * flo + (t3 - 2 * t2 + t) * h * vlo->rate + (-2 * t3 + 3 * t2) * fhi +
+             (t3 - t2) * h * vhi->rate;
+    };
+    const roots::Root r = roots::brent(cubic, lo, hi, {0, 1e-12});
+    if (r.ok() && r.x > lo && r.x < hi) guess = r.x;
+  }
   // Halley's steps (the rate's slope is at hand: cubic convergence from the
   // guess), kept in the bracket by bisection; done when the step or the
   // residual is down to rounding. The state is the last one evaluated.
+  const roots::Tolerance tol = f_.tolerance();
   double x = guess;
   PointSample v = eval(i, x);
   for (int it = 0; it < roots::kMaxIterations; ++it) {
     const double f = v.rise - rise;
-    if (std::fabs(f) <= 2 * kEpsilon * rise) break;
+    if (std::fabs(f) <= 2 * f_.precision() * rise) break;
     (roots::signsDiffer(f, flo) ? hi : lo) = x;
     if (!roots::signsDiffer(f, flo)) flo = f;
     double step = f / v.rate;
@@ -375,8 +400,8 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
     }
     double next = x - step;
     if (!(next > lo && next < hi)) next = roots::midpoint(lo, hi);
-    if (next == x || hi - lo <= kOffset.at(x)) break;
-    const bool small = std::fabs(next - x) <= kOffset.at(x);
+    if (next == x || hi - lo <= tol.at(x)) break;
+    const bool small = std::fabs(next - x) <= tol.at(x);
     x = next;
     v = eval(i, x);
     if (small) break;

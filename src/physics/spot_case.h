@@ -103,6 +103,7 @@ class SpotBody {
   // The crossings of `riseK` at depth z, from the depth's search when it
   // anticipated the rise.
   std::vector<HistoryCrossing> crossings(double z, double riseK) const;
+  const HistoryLevel& levelAt(double z, double riseK) const;
 
   Beam beam_;
   Model model_;
