@@ -29,7 +29,9 @@ bench/pulseheat_bench. Two parts:
                 the same without the report.
 
 Each Python figure is the median of N repeats (7 by default) after one
-warm-up call; the Google benchmark's are its medians of 5 repetitions.
+warm-up call, the field's three calls (numpy, every core, one thread) taken
+in turn in each repeat so that a change of the machine's load falls on all
+three; the Google benchmark's are its medians of 5 repetitions.
 Prints a table and ends with status 1 when a target is missed:
 temperature on both maps at least 3x numpy's speed on every core and at
 least 1x on one thread, run at most 1.2x the program's in-process time.
@@ -82,13 +84,21 @@ def numpy_field(depth_mm, time_ms):
 
 
 def median_seconds(call, repeats):
-    call()
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
+    return interleaved_medians([call], repeats)[0]
+
+
+def interleaved_medians(calls, repeats):
+    """The median time of each call, the calls taken in turn in every
+    repeat, so that a change of the machine's load falls on all of them."""
+    for call in calls:
         call()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+    times = [[] for _ in calls]
+    for _ in range(repeats):
+        for call, spent in zip(calls, times):
+            start = time.perf_counter()
+            call()
+            spent.append(time.perf_counter() - start)
+    return [statistics.median(t) for t in times]
 
 
 failed = []
@@ -111,10 +121,9 @@ for end_ms in (20.0, 30.0):
     rise = reference.max() - AMBIENT
     np.testing.assert_allclose(ours, reference, rtol=1e-11, atol=1e-11 * rise)
 
-    t_numpy = median_seconds(lambda: numpy_field(depth, times), args.repeats)
-    t_all = median_seconds(lambda: pulseheat.temperature(CASE, depth, times), args.repeats)
-    t_one = median_seconds(lambda: pulseheat.temperature(CASE, depth, times, threads=1),
-                           args.repeats)
+    t_numpy, t_all, t_one = interleaved_medians(
+        [lambda: numpy_field(depth, times), lambda: pulseheat.temperature(CASE, depth, times),
+         lambda: pulseheat.temperature(CASE, depth, times, threads=1)], args.repeats)
     label = f"0-1 mm x 0-{end_ms:g} ms"
     print(f"  {label}: numpy + scipy.special {t_numpy * 1e3:7.2f} ms")
     print(f"    pulseheat, every core   {t_all * 1e3:7.2f} ms  {t_numpy / t_all:5.2f} x numpy  "

@@ -278,10 +278,13 @@ namespace {
 // coefficients cost as many multiply-adds, no division.
 struct LateSeriesTable {
   static constexpr std::size_t kDegree = 14, kMaxPower = 24;
-  // In powers of e², from e^(n mod 2) up; count[late][n] of them, late
-  // from four pulse lengths on.
-  std::array<std::array<double, kMaxPower>, kDegree + 1> term{};
-  std::array<std::array<std::size_t, kDegree + 1>, 2> count{};
+  // For the moments from one pulse length on ([0]) and from four on ([1]):
+  // row j holds, for every n, the number that multiplies e^(n mod 2 + 2·j),
+  // and 0 where the term is left out, so that the 15 polynomials run side by
+  // side through rows of the same length (the zeros add exact zeros, the
+  // figures are those of each polynomial on its own); rows[] of them.
+  std::array<std::array<std::array<double, kDegree + 1>, kMaxPower>, 2> term{};
+  std::array<std::size_t, 2> rows{};
 
   LateSeriesTable() {
     std::array<double, 2 * kMaxPower + 1> binomial{};
@@ -289,23 +292,19 @@ struct LateSeriesTable {
     for (std::size_t k = 1; k < binomial.size(); ++k) {
       binomial[k] = binomial[k - 1] * -(0.5 + static_cast<double>(k)) / static_cast<double>(k);
     }
+    const std::array<double, 2> vMax = {0.4, 0.5}, eMax = {1.0 / 3, 1.0 / 9};
     double factorial = 1;
     for (std::size_t n = 0; n <= kDegree; ++n) {
       if (n > 0) factorial *= static_cast<double>(n);
-      for (std::size_t j = 0; j < kMaxPower; ++j) {
-        const std::size_t k = n % 2 + 2 * j;
-        term[n][j] = (n % 2 ? -2.0 : 2.0) * binomial[k] / (factorial * static_cast<double>(n + k + 1));
-      }
-      const auto reach = [&](double v, double e) {
-        std::size_t j = 0;
-        while (j < kMaxPower &&
-               std::fabs(term[n][j]) * std::pow(v, n) * std::pow(e, n % 2 + 2 * j) >= 2e-19) {
-          ++j;
+      for (std::size_t late = 0; late < 2; ++late) {
+        for (std::size_t j = 0; j < kMaxPower; ++j) {
+          const std::size_t k = n % 2 + 2 * j;
+          const double c = (n % 2 ? -2.0 : 2.0) * binomial[k] / (factorial * static_cast<double>(n + k + 1));
+          if (std::fabs(c) * std::pow(vMax[late], n) * std::pow(eMax[late], k) < 2e-19) break;
+          term[late][j][n] = c;
+          rows[late] = std::max(rows[late], j + 1);
         }
-        return j;
-      };
-      count[0][n] = reach(0.4, 1.0 / 3);
-      count[1][n] = reach(0.5, 1.0 / 9);
+      }
     }
   }
 };
@@ -325,13 +324,13 @@ LateRise::LateRise(double a, double to, double s) {
   const double e = to / sum, e2 = e * e;
   factor_ = std::sqrt(a / kPi) * std::sqrt(2.0 * s * t / sum) * e;
   const LateSeriesTable& table = lateSeriesTable();
-  const std::array<std::size_t, LateSeriesTable::kDegree + 1>& count = table.count[s >= 4.0 * to];
-  for (std::size_t n = 0; n < coefficient_.size(); ++n) {
-    const std::array<double, LateSeriesTable::kMaxPower>& c = table.term[n];
-    double sumInE2 = 0;
-    for (std::size_t j = count[n]; j-- > 0;) sumInE2 = sumInE2 * e2 + c[j];
-    coefficient_[n] = n % 2 ? sumInE2 * e : sumInE2;
+  const std::size_t late = s >= 4.0 * to;
+  std::array<double, LateSeriesTable::kDegree + 1> inE2{};
+  for (std::size_t j = table.rows[late]; j-- > 0;) {
+    const std::array<double, LateSeriesTable::kDegree + 1>& row = table.term[late][j];
+    for (std::size_t n = 0; n < inE2.size(); ++n) inE2[n] = inE2[n] * e2 + row[n];
   }
+  for (std::size_t n = 0; n < inE2.size(); ++n) coefficient_[n] = n % 2 ? inE2[n] * e : inE2[n];
 }
 
 double LateRise::operator()(double c) const {

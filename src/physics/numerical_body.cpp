@@ -71,8 +71,8 @@ NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
   }
   // The surface peak of one pulse rises with the flux, nearly in
   // proportion: secant steps from the constant properties' flux, to a part
-  // in 10^9 (the secant converges there in a step or two more than to the
-  // solver's own error); a train is then solved whole.
+  // in 10^9 where the solution is smooth enough, far below the solver's own
+  // error in any case; a train is then solved whole.
   const bool train = c.pulses > 1;
   const auto solveOne = [&](double flux) {
     return physics::solveNumerically(caseOf(c, flux, o, true), options);
@@ -85,6 +85,10 @@ NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
   physics::NumericalSolution s1 = solveOne(q1);
   double r1 = s1.depths.front().peakRise.value;
   for (int i = 0; i < 12 && std::abs(r1 - target) > 1e-9 * target; ++i) {
+    // A solution is not smooth in the flux to better than about 1e-6 (its
+    // adaptive steps change with it): within that, a step that gained less
+    // than a factor of ten has met the noise.
+    if (std::abs(r1 - target) <= 1e-6 * target && std::abs(r1 - target) * 10 > std::abs(r0 - target)) break;
     const double q2 = r1 != r0 ? q1 + (target - r1) * (q1 - q0) / (r1 - r0) : q1 * target / r1;
     q0 = q1, r0 = r1;
     q1 = q2 > 0 ? q2 : 0.5 * q1;

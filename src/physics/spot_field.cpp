@@ -56,32 +56,44 @@ struct Piece {
   int part = 0;  // which integrand
 };
 
+// The error estimate is QUADPACK's: the Kronrod-Gauss difference d taken
+// against the integrand's mean deviation I' over the piece as
+// I'·min(1, (200·d/I')^1.5), which follows the Kronrod rule's own error
+// as the rule converges, where d alone would follow the Gauss rule's.
 template <class F>
 Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
   const auto& x = Kronrod::abscissa();
   const auto& wk = Kronrod::weights();
   const auto& wg = Gauss7::weights();
   const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
-  Parts k{}, g{};
-  const Parts f0 = f(part, mid);
-  for (std::size_t c = 0; c < k.size(); ++c) {
-    k[c] = f0[c] * wk[0];
-    g[c] = f0[c] * wg[0];
-    l1[c] = std::abs(f0[c]) * wk[0];
+  constexpr std::size_t n = 8;  // Kronrod::abscissa().size()
+  std::array<Parts, n> plus{}, minus{};
+  plus[0] = f(part, mid);
+  for (std::size_t i = 1; i < n; ++i) {
+    plus[i] = f(part, mid + half * x[i]);
+    minus[i] = f(part, mid - half * x[i]);
   }
-  for (std::size_t i = 1; i < x.size(); ++i) {
-    const Parts fp = f(part, mid + half * x[i]), fm = f(part, mid - half * x[i]);
-    for (std::size_t c = 0; c < k.size(); ++c) {
-      const double sum = fp[c] + fm[c];
-      k[c] += sum * wk[i];
-      l1[c] += (std::abs(fp[c]) + std::abs(fm[c])) * wk[i];
-      if (i % 2 == 0) g[c] += sum * wg[i / 2];  // the Gauss nodes are the even ones
+  Parts k{};
+  for (std::size_t c = 0; c < k.size(); ++c) {
+    double kc = plus[0][c] * wk[0], gc = plus[0][c] * wg[0], lc = std::abs(plus[0][c]) * wk[0];
+    for (std::size_t i = 1; i < n; ++i) {
+      const double sum = plus[i][c] + minus[i][c];
+      kc += sum * wk[i];
+      lc += (std::abs(plus[i][c]) + std::abs(minus[i][c])) * wk[i];
+      if (i % 2 == 0) gc += sum * wg[i / 2];  // the Gauss nodes are the even ones
     }
-  }
-  for (std::size_t c = 0; c < k.size(); ++c) {
-    k[c] *= half;
-    error[c] = std::abs(k[c] - g[c] * half);
-    l1[c] *= half;
+    const double mean = 0.5 * kc;  // over [-1, 1]
+    double deviation = std::abs(plus[0][c] - mean) * wk[0];
+    for (std::size_t i = 1; i < n; ++i)
+      deviation += (std::abs(plus[i][c] - mean) + std::abs(minus[i][c] - mean)) * wk[i];
+    k[c] = kc * half;
+    l1[c] = lc * half;
+    const double difference = std::abs(kc - gc) * half;
+    deviation *= half;
+    error[c] = deviation > 0 && difference > 0 ? deviation * std::min(1.0, std::pow(200 * difference / deviation, 1.5))
+                                               : difference;
+    // Below the rounding of the sum no estimate means anything.
+    error[c] = std::max(error[c], 50 * std::numeric_limits<double>::epsilon() * l1[c]);
   }
   return k;
 }
@@ -317,6 +329,7 @@ struct SpotField::Impl {
   Parts discValue(double t) const;
   Parts historyIntegral(double t) const;
   Parts movingIntegral(double t) const;
+  Parts movingDisc(double t) const;
   // The source times τ (s) outside which a moving integrand is below e^-kCut of its bound's largest value.
   std::pair<double, double> cutoffs(double t) const;
   double movingMinimumExponent(double t) const;
@@ -571,12 +584,106 @@ Parts SpotField::Impl::movingIntegral(double t) const {
   return total;
 }
 
+// A scanned disc by the quasi-steady field of a moving point source,
+//   Θ = exp(-(v/2a)·(r + ξ))/(2πk·r),
+// r the distance from the source, ξ the point's lead on it along the
+// track, integrated over the disc: the rise and the gradient over polar
+// coordinates about the point (the radius in closed form at the surface),
+// the rate and the slopes over the rim, which the disc carries along at
+// the speed v (d/dt ∫∫ Θ dA = v ∮ Θ·n_x ds). No quadrature over the past.
+Parts SpotField::Impl::movingDisc(double t) const {
+  const double v = beam.speed, alpha = v / (2 * a), unit = 1 / (2 * kPi * k);
+  const double px = -v * t, py = y;  // the point's position from the disc's centre
+  const double r2 = px * px + py * py, r = std::sqrt(r2);
+  const bool inside = r < R;
+  // Over the radius ρ along the direction θ from the point: the rise's
+  // and the gradient's parts.
+  auto radial = [&](double cosine, double from, double to) {
+    Parts sum{};
+    if (!(to > from)) return sum;
+    if (z == 0) {
+      const double beta = alpha * (1 - cosine), span = to - from;
+      sum[kRise] = unit * std::exp(-beta * from) * (beta > 0 ? -std::expm1(-beta * span) / beta : span);
+      return sum;
+    }
+    // In ρ = z·sinh(s) the radius's factor ρ/r leaves the integrand, which
+    // is then smooth on pieces of up to 4 in s.
+    const double s0 = std::asinh(from / z), s1 = std::asinh(to / z);
+    const int n = std::max(1, static_cast<int>(std::ceil((s1 - s0) / 4)));
+    std::vector<Piece> pieces;
+    for (int i = 0; i < n; ++i) pieces.push_back({s0 + (s1 - s0) * i / n, s0 + (s1 - s0) * (i + 1) / n, 0});
+    return integrate(pieces, [&](int, double sv) {
+      const double e = std::exp(sv), ie = 1 / e;
+      const double sh = 0.5 * (e - ie), ch = 0.5 * (e + ie);
+      // cosh s - cos θ·sinh s, without cancellation
+      const double lead = 0.5 * e * (1 - cosine) + 0.5 * ie * (1 + cosine);
+      const double theta = unit * std::exp(-alpha * z * lead);
+      return Parts{theta * z * sh, 0.0, -theta * (sh / ch) * (alpha * z + 1 / ch), 0.0, 0.0};
+    }, kTolerance / 10);
+  };
+  Parts area{};
+  if (inside || r == R) {
+    // Every direction meets the rim once, at -b + sqrt(b² + R² - r²).
+    auto f = [&](int, double theta) {
+      const double c = std::cos(theta), sn = std::sin(theta);
+      const double b = px * c + py * sn;
+      const double to = -b + std::sqrt(std::max(0.0, b * b + R * R - r2));
+      return radial(c, 0, to);
+    };
+    // Cut at the directions across the centre's, where the chord turns
+    // fastest as the point nears the rim (and, on it, has its kinks).
+    const double across = std::atan2(py, px) + kPi / 2;
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 8; ++i) pieces.push_back({across + kPi * i / 4, across + kPi * (i + 1) / 4, 0});
+    area = integrate(pieces, f);
+  } else {
+    // The directions within asin(R/r) of the centre's, in φ with
+    // sin(θ - θc) = (R/r)·sin φ, which takes the chord's square root out.
+    const double centre = std::atan2(-py, -px), ratio = R / r;
+    auto f = [&](int, double phi) {
+      const double sp = std::sin(phi), cp = std::cos(phi);
+      const double theta = centre + std::asin(ratio * sp);
+      const double jacobian = ratio * cp / std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));
+      const double along = r * std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));  // -b
+      const double half = R * cp;
+      Parts p = radial(std::cos(theta), along - half, along + half);
+      p *= jacobian;
+      return p;
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 4; ++i) pieces.push_back({-kPi / 2 + kPi * i / 4, -kPi / 2 + kPi * (i + 1) / 4, 0});
+    area = integrate(pieces, f);
+  }
+  // The rim, ψ about the disc's centre.
+  auto rim = [&](int, double psi) {
+    const double c = std::cos(psi), sn = std::sin(psi);
+    const double xi = px - R * c, eta = py - R * sn;
+    const double r3 = std::sqrt(xi * xi + eta * eta + z * z);
+    const double theta = r3 > 0 ? unit * std::exp(-alpha * (r3 + xi)) / r3 : 0.0;
+    const double dXi = r3 > 0 ? theta * (-alpha * (xi / r3 + 1) - xi / (r3 * r3)) : 0.0;
+    const double dZ = r3 > 0 ? -theta * (z / r3) * (alpha + 1 / r3) : 0.0;
+    return Parts{0.0, theta * c, 0.0, -v * dXi * c, dZ * c};
+  };
+  std::vector<Piece> pieces;
+  // Cut where the rim passes nearest the point.
+  const double nearest = std::atan2(py, px);
+  for (int i = 0; i < 8; ++i) pieces.push_back({nearest + 2 * kPi * i / 8, nearest + 2 * kPi * (i + 1) / 8, 0});
+  Parts edge = integrate(pieces, rim);
+  edge *= v * R;
+  Parts total = area;
+  total[kRate] = edge[kRate];
+  total[kRateSlope] = edge[kRateSlope];
+  total[kGradientRate] = edge[kGradientRate];
+  total *= qc;
+  return total;
+}
+
 Parts SpotField::Impl::value(double t) const {
   Parts p{};
   if (kind == Kind::stationarySpot) {
     p = beam.spot.shape == SpotShape::disc ? discValue(t) : historyIntegral(t);
   } else {
-    p = movingIntegral(t);
+    p = kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc ? movingDisc(t) : movingIntegral(t);
   }
   if (z == 0) {
     // The surface's gradient is the flux it takes, over -k.
@@ -585,9 +692,12 @@ Parts SpotField::Impl::value(double t) const {
       p[kGradient] = -qc * fractionUntil(*beam.history, t) * profile / k;
       p[kGradientRate] = -qc * slopeUntil(*beam.history, t) * profile / k;
     } else {
-      const auto [m, mt, mtt] = moving(t, 0);
-      p[kGradient] = -qc * (kind == Kind::gaussianPass ? m : beam.spot.profile(-beam.speed * t, y)) / k;
-      p[kGradientRate] = -qc * mt / k;
+      // (A uniform spot's flux only changes as an edge passes.)
+      const double v = beam.speed, profile = kind == Kind::gaussianPass ? std::exp(-2 * v * v * t * t / (w * w))
+                                                                          : beam.spot.profile(-v * t, y);
+      p[kGradient] = -qc * profile / k;
+      p[kGradientRate] =
+          beam.spot.shape == SpotShape::gaussian ? qc * 4 * v * v * t / (w * w) * profile / k : 0.0;
     }
   }
   return p;

@@ -278,6 +278,8 @@ TEST(SpotField, OneDimensionalModelErrorOfTwoDiscs) {
   }
 }
 
+void fastPassAgainstPulse(const Beam& beam, double spreading);
+
 // A rectangle far wider than the heat spreads and far longer than
 // sqrt(a·dwell), passing fast, heats its centre line as the 1-D pulse of
 // its dwell time does (from the leading edge's passing, -dwell/2). What
@@ -285,13 +287,23 @@ TEST(SpotField, OneDimensionalModelErrorOfTwoDiscs) {
 // time 4a/v² it takes the spot to move by its own diffusion length, which
 // changes the rise by about sqrt(a/(vL)) of the peak; a ten times faster
 // pass comes ten times closer.
-TEST(SpotField, FastWideRectangleIsTheOneDimensionalPulse) {
+TEST(SpotField, FastWideSpotIsTheOneDimensionalPulse) {
   const double P = 2e5, A = 0.5, W = 100e-3, Ln = 20e-3;
   for (const double v : {2.0, 20.0, 200.0}) {
     const Beam beam = Beam::scanning(P * v / 20, A, Spot::rectangle(W, Ln), v);
+    fastPassAgainstPulse(beam, std::sqrt(kA / (v * Ln)));
+  }
+  // A disc as large: its centre line takes a pulse of D/v.
+  for (const double v : {2.0, 20.0})
+    fastPassAgainstPulse(Beam::scanning(2e5 * v / 20, A, Spot::disc(Ln), v), std::sqrt(kA / (v * Ln)));
+}
+
+void fastPassAgainstPulse(const Beam& beam, double spreading) {
+  {
+    const double v = beam.speed;
+    SCOPED_TRACE("shape " + std::to_string(int(beam.spot.shape)));
     const double dwell = beam.dwell();
     const L q = beam.centreDensity();
-    const double spreading = std::sqrt(kA / (v * Ln));
     for (const double z : {0.0, 0.05e-3, 0.2e-3}) {
       const SpotField field(beam, kA, kK, z);
       const auto oneD = oneDimensionalEquivalent(beam, kA, kK, z);
@@ -315,20 +327,24 @@ TEST(SpotField, FastWideRectangleIsTheOneDimensionalPulse) {
 
 // A small Gaussian seen from far away is Rosenthal's moving point source,
 // to O((w/R)²).
-TEST(SpotField, SmallScannedGaussianIsRosenthalsPointSource) {
+TEST(SpotField, SmallScannedSpotIsRosenthalsPointSource) {
   const double P = 500, A = 0.5, D = 0.04e-3, w = D / 2, v = 0.02;
   struct Point {
     double y, z, t;  // t < 0: the source approaches
   };
-  for (const auto& p : {Point{0, 1e-3, 0}, Point{0, 0.5e-3, -0.1}, Point{1e-3, 0.5e-3, 0.1},
-                        Point{2e-3, 0, 0.05}, Point{0, 1.5e-3, 0.3}}) {
-    const Beam beam = Beam::scanning(P, A, Spot::gaussian(D), v, p.y);
-    const SpotField field(beam, kA, kK, p.z);
-    const L xi = -v * L(p.t);  // the point ahead of the source
-    const L R = std::sqrt(xi * xi + L(p.y) * p.y + L(p.z) * p.z);
-    const L want = A * P / (2 * kPiL * kK * R) * std::exp(-v * (R + xi) / (2 * kA));
-    const double bound = 2 * (w / R) * (w / R) * (1 + v * R / kA);
-    expectRelative(field.rise(p.t), want, bound, "y " + std::to_string(p.y) + " z " + std::to_string(p.z));
+  for (const Spot& spot : {Spot::gaussian(D), Spot::disc(D), Spot::rectangle(D, D)}) {
+    for (const auto& p : {Point{0, 1e-3, 0}, Point{0, 0.5e-3, -0.1}, Point{1e-3, 0.5e-3, 0.1},
+                          Point{2e-3, 0, 0.05}, Point{0, 1.5e-3, 0.3}}) {
+      const Beam beam = Beam::scanning(P, A, spot, v, p.y);
+      const SpotField field(beam, kA, kK, p.z);
+      const L xi = -v * L(p.t);  // the point ahead of the source
+      const L R = std::sqrt(xi * xi + L(p.y) * p.y + L(p.z) * p.z);
+      const L want = A * P / (2 * kPiL * kK * R) * std::exp(-v * (R + xi) / (2 * kA));
+      const double bound = 2 * (w / R) * (w / R) * (1 + v * R / kA);
+      expectRelative(field.rise(p.t), want, bound,
+                     "shape " + std::to_string(int(spot.shape)) + " y " + std::to_string(p.y) + " z " +
+                         std::to_string(p.z));
+    }
   }
 }
 
