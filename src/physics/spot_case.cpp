@@ -169,6 +169,11 @@ std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK, e
 }
 
 std::optional<double> SpotBody::depthReached(double celsius) const {
+  if (const auto it = reached_.find(celsius); it != reached_.end()) return it->second;
+  return reached_[celsius] = reach(celsius);
+}
+
+std::optional<double> SpotBody::reach(double celsius) const {
   const double riseK = celsius - ambient_;
   if (!(riseK > 0) || !(peakRise(0) > riseK)) return std::nullopt;
   // The peak falls with depth: outwards from the spot's own length scale
