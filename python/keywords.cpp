@@ -43,6 +43,16 @@ constexpr Keyword kKeywords[] = {
     {"pulse", Kind::Number, kEvery},
     {"power_density", Kind::Number, kEvery},
     {"surface_max", Kind::Number, kEvery},
+    // A train, a plate and a beam's spot take the runs' own field; temperature()
+    // evaluates a single pulse on a half-space and refuses them.
+    {"pulses", Kind::Count, kRun | kSolve | kWindow},
+    {"period", Kind::Number, kRun | kSolve | kWindow},
+    {"thickness", Kind::Number, kRun | kSolve | kWindow},
+    {"spot", Kind::Text, kRun | kSolve | kWindow},
+    {"power", Kind::Number, kRun | kSolve | kWindow},
+    {"absorptivity", Kind::Number, kRun | kSolve | kWindow},
+    {"speed", Kind::Number, kRun | kSolve | kWindow},
+    {"offset", Kind::Number, kRun | kSolve | kWindow},
     {"ambient", Kind::Number, kEvery},
     {"first_level", Kind::Number, kEvery},
     {"level_step", Kind::Number, kEvery},

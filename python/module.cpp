@@ -534,6 +534,13 @@ Keywords (None is a keyword not given):
   pulse                pulse length, ms, 0.001 to 10000 (1)
   power_density        absorbed power density, W/cm², 1 to 1e10, or
   surface_max          the surface temperature at the end of the pulse, °C (2000)
+  pulses               the pulse repeated this many times, every period ms
+  period               ms from one pulse's start to the next's
+  thickness            a plate of this many mm, insulated at the back
+  spot                 a beam's spot, "disc:D", "gaussian:D" or "rectangle:WxL" (mm),
+                       with power (W) and absorptivity (0 to 1), standing still
+                       for the pulse or scanning at speed (mm/s), the point at
+                       offset (mm) from its axis; not for temperature()
   ambient              initial temperature, °C, -200 to 1000 (20)
   first_level          the first level of the ladder, °C (200)
   level_step           the ladder's step, K (100)

@@ -29,6 +29,9 @@ CASES = {
                                             min_time_above=0.5, lang="ru"),
     "past an own boiling point": dict(material="al6061", pulse=2, surface_max=2400, boiling=2200),
     "chosen depths": dict(material="c45", pulse=5, surface_max=1400, depths=[0, 0.05, 0.2, 0.5]),
+    "a train of ten pulses": dict(material="c45", pulse=5, surface_max=1350, pulses=10, period=100),
+    "a plate": dict(material="c45", pulse=5, power_density=20000, thickness=1, depth=1),
+    "a disc spot standing still": dict(material="c45", pulse=5, power=300, absorptivity=0.6, spot="disc:0.6"),
     "a real material: tables, latent heat, losses": dict(
         material="c45", pulse=5, power_density=20000, properties="tables", latent_heat=2.7e5,
         solidus=1420, liquidus=1480, convection=50, emissivity=0.3),
