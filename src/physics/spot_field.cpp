@@ -47,9 +47,12 @@ Parts& operator*=(Parts& a, double f) {
 }
 Parts partsOf(const PointSample& s) { return {s.rise, s.rate, s.gradient, s.rateSlope, s.gradientRate}; }
 
-// Gauss-Kronrod of 15 points (Boost's nodes and weights) on the five parts.
-using Kronrod = boost::math::quadrature::gauss_kronrod<double, 15>;
-using Gauss7 = boost::math::quadrature::gauss<double, 7>;
+// Gauss-Kronrod of kPoints points (Boost's nodes and weights) on the five
+// parts; of 15, 21, 31, 41 and 61 points, 31 takes the searches of a
+// scanned spot the least time (half of 15's).
+constexpr unsigned kPoints = 31;
+using Kronrod = boost::math::quadrature::gauss_kronrod<double, kPoints>;
+using GaussHalf = boost::math::quadrature::gauss<double, (kPoints - 1) / 2>;
 
 struct Piece {
   double a = 0, b = 0;
@@ -64,9 +67,12 @@ template <class F>
 Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
   const auto& x = Kronrod::abscissa();
   const auto& wk = Kronrod::weights();
-  const auto& wg = Gauss7::weights();
+  const auto& wg = GaussHalf::weights();
   const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
-  constexpr std::size_t n = 8;  // Kronrod::abscissa().size()
+  constexpr std::size_t n = (kPoints + 1) / 2;  // Kronrod::abscissa().size()
+  // The Gauss nodes: every other Kronrod node, the centre among them when
+  // the Gauss rule's order is odd.
+  constexpr bool centreIsGauss = ((kPoints - 1) / 2) % 2 == 1;
   std::array<Parts, n> plus{}, minus{};
   plus[0] = f(part, mid);
   for (std::size_t i = 1; i < n; ++i) {
@@ -75,12 +81,12 @@ Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
   }
   Parts k{};
   for (std::size_t c = 0; c < k.size(); ++c) {
-    double kc = plus[0][c] * wk[0], gc = plus[0][c] * wg[0], lc = std::abs(plus[0][c]) * wk[0];
+    double kc = plus[0][c] * wk[0], gc = centreIsGauss ? plus[0][c] * wg[0] : 0.0, lc = std::abs(plus[0][c]) * wk[0];
     for (std::size_t i = 1; i < n; ++i) {
       const double sum = plus[i][c] + minus[i][c];
       kc += sum * wk[i];
       lc += (std::abs(plus[i][c]) + std::abs(minus[i][c])) * wk[i];
-      if (i % 2 == 0) gc += sum * wg[i / 2];  // the Gauss nodes are the even ones
+      if (centreIsGauss ? i % 2 == 0 : i % 2 == 1) gc += sum * wg[i / 2];
     }
     const double mean = 0.5 * kc;  // over [-1, 1]
     double deviation = std::abs(plus[0][c] - mean) * wk[0];
