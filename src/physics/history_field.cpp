@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <tuple>
@@ -463,6 +464,24 @@ void HistoryField::buildGroups() {
   Train& train = train_;
   const int M = train.pulses - 1;  // the last pulse is always summed directly
   if (M < kGroupsFrom) return;
+  // The groups are the train's alone, the same at every depth: those of the
+  // last train asked for on this thread are kept.
+  std::vector<double> key{double(train.pulses), train.period};
+  for (int p = 0; p < train.pieces; ++p) {
+    const Piece& piece = pieces_[p];
+    key.insert(key.end(), {times_[piece.startIndex], times_[piece.endIndex], piece.span, piece.from, piece.to});
+  }
+  thread_local std::vector<double> lastKey;
+  thread_local std::shared_ptr<const std::vector<Group>> last;
+  if (!last || key != lastKey) {
+    last = std::make_shared<const std::vector<Group>>(groupsOf(train));
+    lastKey = std::move(key);
+  }
+  train.groups = last;
+}
+
+std::vector<HistoryField::Group> HistoryField::groupsOf(const Train& train) const {
+  const int M = train.pulses - 1;
   const auto& table = chebyshev();
   const double P = train.period;
   const int k = train.pieces;
@@ -484,7 +503,7 @@ void HistoryField::buildGroups() {
       for (int m = 0; m < kNodes; ++m) leaf.weight[m] += 0.5 * piece.span * rule.weight[i] * f * l[m];
     }
   }
-  std::vector<Group>& groups = train.groups;
+  std::vector<Group> groups;
   std::vector<int> level;
   for (int n = 0; n < M; ++n) {
     Group g = leaf;
@@ -538,6 +557,7 @@ void HistoryField::buildGroups() {
     }
     level = std::move(next);
   }
+  return groups;
 }
 
 PointSample HistoryField::pulseAt(int j, int Q, double s) const {
@@ -562,7 +582,7 @@ PointSample HistoryField::pulseAt(int j, int Q, double s) const {
 
 PointSample HistoryField::groupSum(int index, int n, int Q, double s) const {
   const Train& train = train_;
-  const Group& g = train.groups[index];
+  const Group& g = (*train.groups)[index];
   // From the start of the group's span to the start of interval Q of period n.
   const double L = ((n - g.first) * train.period - train.powerFrom) + times_[Q];
   const double gap = (L - g.span) + s;
@@ -599,10 +619,10 @@ PointSample HistoryField::trainAt(Instant at) const {
   PointSample sum{0, 0, 0, 0, 0};
   for (int j = std::min(near, n + 1) - 1; j >= 0; --j) add(sum, pulseAt(j, Q, s));
   if (after) {
-    if (train.groups.empty()) {
+    if (!train.groups) {
       for (int j = 1; j < N; ++j) add(sum, pulseAt(j, Q, s));
     } else {
-      add(sum, groupSum(static_cast<int>(train.groups.size()) - 1, n, Q, s));
+      add(sum, groupSum(static_cast<int>(train.groups->size()) - 1, n, Q, s));
     }
     return sum;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -129,7 +130,7 @@ class HistoryField final : public PointField {
     int pieces = 0;                 // a pulse's (the first's: pieces_[0] ... pieces_[pieces - 1])
     double powerFrom = 0;           // s into a period where the pulse's power starts
     std::vector<PeriodSeries> periods;
-    std::vector<Group> groups;      // the root last; empty: the pulses summed directly
+    std::shared_ptr<const std::vector<Group>> groups;  // the root last; none: the pulses summed directly
   };
   PointSample pieceSum(int firstPiece, int endPiece, Instant at) const;
   // A train's field: at offset s into interval Q of period n (Q counted
@@ -145,6 +146,7 @@ class HistoryField final : public PointField {
   void buildFarField();
   bool buildTrain();
   void buildGroups();
+  std::vector<Group> groupsOf(const Train& train) const;
   int firstPieceIn(int interval) const;  // the first piece starting at or after that interval
 
   DepthKernel kernel_;
