@@ -4,7 +4,6 @@
 #include <array>
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
-#include <boost/math/special_functions/bessel.hpp>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -169,73 +168,33 @@ Parts integrate(const std::vector<Piece>& pieces, const F& f, double tolerance =
   return total;
 }
 
-// I1(x)·exp(-x), x >= 0.
-double besselI1Scaled(double x) {
-  if (x < 500) return boost::math::cyl_bessel_i(1, x) * std::exp(-x);
-  // The asymptotic series, whose terms at x >= 500 fall below 1e-17 by the
-  // sixth.
-  double term = 1, sum = 1;
-  for (int k = 1; k <= 8; ++k) {
-    term *= -(4.0 - (2.0 * k - 1) * (2.0 * k - 1)) / (8.0 * k * x);
-    sum += term;
+// The exponential integral E1(x), x > 0, to 1e-14: its series up to 2, a
+// continued fraction (modified Lentz) beyond; half the time of Boost's,
+// where the scanned disc's strips spend most of theirs.
+double expintE1(double x) {
+  if (x <= 2) {
+    constexpr double kEuler = 0.57721566490153286061;
+    double term = 1, sum = 0;
+    for (int k = 1; k <= 60; ++k) {
+      term *= -x / k;
+      const double add = term / k;
+      sum -= add;
+      if (std::abs(add) < 1e-17 * std::abs(sum)) break;
+    }
+    return -kEuler - std::log(x) + sum;
   }
-  return sum / std::sqrt(2 * kPi * x);
-}
-
-// I0(x)·exp(-x), x >= 0.
-double besselI0Scaled(double x) {
-  if (x < 50) return boost::math::cyl_bessel_i(0, x) * std::exp(-x);
-  double term = 1, sum = 1;
-  for (int k = 1; k <= 14; ++k) {
-    term *= (2.0 * k - 1) * (2.0 * k - 1) / (8.0 * k * x);
-    sum += term;
+  constexpr double kTiny = 1e-300;
+  double b = x + 1, c = 1 / kTiny, d = 1 / b, h = d;
+  for (int i = 1; i <= 200; ++i) {
+    const double an = -static_cast<double>(i) * i;
+    b += 2;
+    d = 1 / (an * d + b);
+    c = b + an / c;
+    const double del = c * d;
+    h *= del;
+    if (std::abs(del - 1) < 1e-16) break;
   }
-  return sum / std::sqrt(2 * kPi * x);
-}
-
-// The part of a two-dimensional Gaussian of variance s/2 per direction,
-// centred at distance r from the centre of a disc of radius R, that lies on
-// the disc (1 - Q1(r/σ, R/σ) in Marcum's function, σ² = s/2): the angle is
-// integrated in closed form, leaving the radius ρ about the disc's centre,
-//   ∫_0^R (2ρ/s)·exp(-(r - ρ)²/s)·I0(2rρ/s)·exp(-2rρ/s) dρ,
-// whose integrand is a bump of width sqrt(s) about ρ = r: a fixed
-// Gauss-Legendre rule over the bump integrates it to about 1e-14 of itself,
-// and being fixed it leaves the fraction a smooth function of r and s for
-// the quadrature over time.
-double discFraction(double r, double R, double s) {
-  if (r == 0) return -std::expm1(-R * R / s);
-  // The bump is cut e^-36 below the integrand's largest value, at ρ = r or,
-  // outside the disc, at its rim.
-  const double beyond = std::max(0.0, r - R);
-  const double low = std::max(0.0, r - std::sqrt(beyond * beyond + 36 * s));
-  const double high = std::min(R, r + 6 * std::sqrt(s));
-  if (!(high > low)) return r < R ? 1.0 : 0.0;
-  using Legendre = boost::math::quadrature::gauss<double, 40>;
-  const auto& x = Legendre::abscissa();
-  const auto& wt = Legendre::weights();
-  const double mid = 0.5 * (low + high), half = 0.5 * (high - low);
-  auto f = [&](double rho) {
-    const double d = r - rho;
-    return rho * std::exp(-d * d / s) * besselI0Scaled(2 * r * rho / s);
-  };
-  double sum = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) sum += wt[i] * (f(mid + half * x[i]) + f(mid - half * x[i]));
-  return sum * half * 2 / s;
-}
-
-// The fraction's first and second derivatives in r, in closed form from
-// the derivative of Marcum's Q function in its first argument:
-//   dF/dr = -(2R/s)·exp(-(r²+R²)/s)·I1(2rR/s),
-//   d²F/dr² = -(2R/s)·exp(-(r²+R²)/s)·[(2R/s)·I0(x) - (2r/s + 1/r)·I1(x)], x = 2rR/s.
-struct Slopes {
-  double first = 0, second = 0;
-};
-Slopes discFractionSlopes(double r, double R, double s) {
-  if (r == 0) return {0, -2 * R * R / (s * s) * std::exp(-R * R / s)};
-  const double gap = r - R, x = 2 * r * R / s;
-  const double e = std::exp(-gap * gap / s);
-  const double i0 = besselI0Scaled(x), i1 = besselI1Scaled(x);
-  return {-(2 * R / s) * e * i1, -(2 * R / s) * e * ((2 * R / s) * i0 - (2 * r / s + 1 / r) * i1)};
+  return h * std::exp(-x);
 }
 
 // The part of a one-dimensional Gaussian of variance s/2 centred at d that
@@ -335,7 +294,7 @@ struct SpotField::Impl {
   Parts discValue(double t) const;
   Parts historyIntegral(double t) const;
   Parts movingIntegral(double t) const;
-  Parts movingDisc(double t) const;
+  Parts movingStrips(double t) const;
   // The source times τ (s) outside which a moving integrand is below e^-kCut of its bound's largest value.
   std::pair<double, double> cutoffs(double t) const;
   double movingMinimumExponent(double t) const;
@@ -347,7 +306,7 @@ struct SpotField::Impl {
 double SpotField::Impl::lateral(double tau) const {
   const double s = 4 * a * tau;
   switch (beam.spot.shape) {
-    case SpotShape::disc: return discFraction(y, R, s);
+    case SpotShape::disc: return 0;  // (a disc takes its own ways, without a quadrature over time)
     case SpotShape::gaussian: return gaussianFactor(y * y, w * w, s);
     case SpotShape::rectangle: return band(y, halfWidth, s) * band(0, halfLength, s);
   }
@@ -380,13 +339,7 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
   const double s = 4 * a * tau;
   const double x = v * (tau - t);  // dx/dt = -v
   switch (beam.spot.shape) {
-    case SpotShape::disc: {
-      const double r = std::hypot(x, y);
-      const double m = discFraction(r, R, s);
-      const Slopes d = discFractionSlopes(r, R, s);
-      if (r == 0) return {m, 0, v * v * d.second};
-      return {m, -v * d.first * x / r, v * v * (d.second * x * x / (r * r) + d.first * y * y / (r * r * r))};
-    }
+    case SpotShape::disc: break;  // (by its strips)
     case SpotShape::gaussian: {
       const double spreadNow = w * w + 2 * s;
       const double m = gaussianFactor(x * x + y * y, w * w, s);
@@ -569,10 +522,7 @@ Parts SpotField::Impl::movingIntegral(double t) const {
   std::vector<double> taus = {low, high};
   const double v = beam.speed;
   double edge = 0;
-  if (kind == Kind::scanningSpot) {
-    if (beam.spot.shape == SpotShape::disc && y < R) edge = std::sqrt((R - y) * (R + y));
-    if (beam.spot.shape == SpotShape::rectangle) edge = halfLength;
-  }
+  if (kind == Kind::scanningSpot && beam.spot.shape == SpotShape::rectangle) edge = halfLength;
   for (const double x : {-edge, 0.0, edge}) {
     const double tau = t + x / v;
     if (tau > low && tau < high) taus.push_back(tau);
@@ -590,97 +540,91 @@ Parts SpotField::Impl::movingIntegral(double t) const {
   return total;
 }
 
-// A scanned disc by the quasi-steady field of a moving point source,
-//   Θ = exp(-(v/2a)·(r + ξ))/(2πk·r),
-// r the distance from the source, ξ the point's lead on it along the
-// track, integrated over the disc: the rise and the gradient over polar
-// coordinates about the point (the radius in closed form at the surface),
-// the rate and the slopes over the rim, which the disc carries along at
-// the speed v (d/dt ∫∫ Θ dA = v ∮ Θ·n_x ds). No quadrature over the past.
-Parts SpotField::Impl::movingDisc(double t) const {
-  const double v = beam.speed, alpha = v / (2 * a), unit = 1 / (2 * kPi * k);
-  const double px = -v * t, py = y;  // the point's position from the disc's centre
-  const double r2 = px * px + py * py, r = std::sqrt(r2);
-  const bool inside = r < R;
-  // Over the radius ρ along the direction θ from the point: the rise's
-  // and the gradient's parts.
-  auto radial = [&](double cosine, double from, double to) {
-    Parts sum{};
-    if (!(to > from)) return sum;
-    if (z == 0) {
-      const double beta = alpha * (1 - cosine), span = to - from;
-      sum[kRise] = unit * std::exp(-beta * from) * (beta > 0 ? -std::expm1(-beta * span) / beta : span);
-      return sum;
-    }
-    // In ρ = z·sinh(s) the radius's factor ρ/r leaves the integrand, which
-    // is then smooth on pieces of up to 4 in s.
-    const double s0 = std::asinh(from / z), s1 = std::asinh(to / z);
-    const int n = std::max(1, static_cast<int>(std::ceil((s1 - s0) / 4)));
-    std::vector<Piece> pieces;
-    for (int i = 0; i < n; ++i) pieces.push_back({s0 + (s1 - s0) * i / n, s0 + (s1 - s0) * (i + 1) / n, 0});
-    return integrate(pieces, [&](int, double sv) {
-      const double e = std::exp(sv), ie = 1 / e;
-      const double sh = 0.5 * (e - ie), ch = 0.5 * (e + ie);
-      // cosh s - cos θ·sinh s, without cancellation
-      const double lead = 0.5 * e * (1 - cosine) + 0.5 * ie * (1 + cosine);
-      const double theta = unit * std::exp(-alpha * z * lead);
-      return Parts{theta * z * sh, 0.0, -theta * (sh / ch) * (alpha * z + 1 / ch), 0.0, 0.0};
-    }, kTolerance / 10);
+// A scanned uniform spot by the moving point source's quasi-steady field,
+//   Θ = exp(-α·(r + ξ))/(2πk·r),  α = v/(2a),
+// r the distance from the source and ξ the point's lead on it along the
+// track, over strips of the spot along the track: along one strip, with
+// q = r + ξ (dξ/r = dq/q), the source integrates in closed form to
+//   (E1(α·q(ξ_lo)) - E1(α·q(ξ_hi)))/(2πk),
+// E1 the exponential integral, and its derivatives in ξ and z too; one
+// quadrature across the strips remains, nothing over the past.
+Parts SpotField::Impl::movingStrips(double t) const {
+  const double v = beam.speed, alpha = v / (2 * a), X = -v * t;
+  const bool disc = beam.spot.shape == SpotShape::disc;
+  // Per strip end at lead ξ and lateral distance η: E1, its ξ and ξξ
+  // derivatives, its z and zξ derivatives.
+  auto end = [&](double xi, double eta) {
+    const double across = eta * eta + z * z;
+    const double r = std::sqrt(xi * xi + across);
+    // r + ξ without cancellation behind the source
+    const double q = xi >= 0 ? r + xi : across / (r - xi);
+    Parts e{};
+    if (!(r > 0) || !(q > 0)) return e;
+    const double decay = std::exp(-alpha * q);
+    e[kRise] = expintE1(alpha * q);
+    e[kRate] = -decay / r;                                         // d/dξ
+    e[kRateSlope] = decay / r * (alpha * q / r + xi / (r * r));    // d²/dξ²
+    e[kGradient] = -decay * z / (q * r);                           // d/dz
+    e[kGradientRate] = z * decay * (alpha / (r * r) + 1 / (r * r * r));  // d²/dξ dz
+    return e;
   };
-  Parts area{};
-  if (inside || r == R) {
-    // Every direction meets the rim once, at -b + sqrt(b² + R² - r²).
-    auto f = [&](int, double theta) {
-      const double c = std::cos(theta), sn = std::sin(theta);
-      const double b = px * c + py * sn;
-      const double to = -b + std::sqrt(std::max(0.0, b * b + R * R - r2));
-      return radial(c, 0, to);
-    };
-    // Cut at the directions across the centre's, where the chord turns
-    // fastest as the point nears the rim (and, on it, has its kinks).
-    const double across = std::atan2(py, px) + kPi / 2;
-    std::vector<Piece> pieces;
-    for (int i = 0; i < 8; ++i) pieces.push_back({across + kPi * i / 4, across + kPi * (i + 1) / 4, 0});
-    area = integrate(pieces, f);
+  auto strip = [&](double across, double half) {
+    // ξ runs from X - half to X + half over the strip.
+    const double eta = y - across;
+    Parts lo = end(X - half, eta), hi = end(X + half, eta);
+    hi *= -1;
+    lo += hi;
+    return lo;
+  };
+  // Where the strip passes under the point the integrand has a peak of
+  // width z (at the surface, a logarithm's singularity): on each side of
+  // it the coordinate is taken as at ± D·e^(-w), w from 0 to 40, in which
+  // the peak and the logarithm are smooth (parts 1 and 2); without one,
+  // the range as it is (part 0).
+  double from = 0, to = 0, at = 0;
+  if (disc) {
+    // Across the track y' = R·sin φ, the strip's half length R·cos φ.
+    from = -kPi / 2;
+    to = kPi / 2;
+    at = std::abs(y) < R ? std::asin(y / R) : 2 * kPi;
   } else {
-    // The directions within asin(R/r) of the centre's, in φ with
-    // sin(θ - θc) = (R/r)·sin φ, which takes the chord's square root out.
-    const double centre = std::atan2(-py, -px), ratio = R / r;
-    auto f = [&](int, double phi) {
-      const double sp = std::sin(phi), cp = std::cos(phi);
-      const double theta = centre + std::asin(ratio * sp);
-      const double jacobian = ratio * cp / std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));
-      const double along = r * std::sqrt(std::max(0.0, 1 - ratio * ratio * sp * sp));  // -b
-      const double half = R * cp;
-      Parts p = radial(std::cos(theta), along - half, along + half);
-      p *= jacobian;
-      return p;
-    };
-    std::vector<Piece> pieces;
-    for (int i = 0; i < 4; ++i) pieces.push_back({-kPi / 2 + kPi * i / 4, -kPi / 2 + kPi * (i + 1) / 4, 0});
-    area = integrate(pieces, f);
+    from = -halfWidth;
+    to = halfWidth;
+    at = std::abs(y) < halfWidth ? y : 2 * halfWidth + 1;
   }
-  // The rim, ψ about the disc's centre.
-  auto rim = [&](int, double psi) {
-    const double c = std::cos(psi), sn = std::sin(psi);
-    const double xi = px - R * c, eta = py - R * sn;
-    const double r3 = std::sqrt(xi * xi + eta * eta + z * z);
-    const double theta = r3 > 0 ? unit * std::exp(-alpha * (r3 + xi)) / r3 : 0.0;
-    const double dXi = r3 > 0 ? theta * (-alpha * (xi / r3 + 1) - xi / (r3 * r3)) : 0.0;
-    const double dZ = r3 > 0 ? -theta * (z / r3) * (alpha + 1 / r3) : 0.0;
-    return Parts{0.0, theta * c, 0.0, -v * dXi * c, dZ * c};
-  };
   std::vector<Piece> pieces;
-  // Cut where the rim passes nearest the point.
-  const double nearest = std::atan2(py, px);
-  for (int i = 0; i < 8; ++i) pieces.push_back({nearest + 2 * kPi * i / 8, nearest + 2 * kPi * (i + 1) / 8, 0});
-  Parts edge = integrate(pieces, rim);
-  edge *= v * R;
-  Parts total = area;
-  total[kRate] = edge[kRate];
-  total[kRateSlope] = edge[kRateSlope];
-  total[kGradientRate] = edge[kGradientRate];
-  total *= qc;
+  const bool peak = at > from && at < to;
+  if (peak) {
+    for (const int side : {1, 2})
+      for (const auto& [a0, b0] : {std::pair{0.0, 2.0}, {2.0, 8.0}, {8.0, 20.0}, {20.0, 40.0}})
+        pieces.push_back({a0, b0, side});
+  } else {
+    pieces.push_back({from, 0.5 * (from + to), 0});
+    pieces.push_back({0.5 * (from + to), to, 0});
+  }
+  const auto integrand = [&](int part, double u) {
+    double c = u, weight = 1;
+    if (part != 0) {
+      const double span = part == 1 ? to - at : at - from;
+      weight = span * std::exp(-u);
+      c = part == 1 ? at + weight : at - weight;
+    }
+    Parts p{};
+    if (disc) {
+      p = strip(R * std::sin(c), R * std::cos(c));
+      weight *= R * std::cos(c);
+    } else {
+      p = strip(c, halfLength);
+    }
+    p *= weight;
+    return p;
+  };
+  Parts total = integrate(pieces, integrand);
+  // From Φ(X) to T(t), X = -v·t.
+  total[kRate] *= -v;
+  total[kRateSlope] *= v * v;
+  total[kGradientRate] *= -v;
+  total *= qc / (2 * kPi * k);
   return total;
 }
 
@@ -689,7 +633,7 @@ Parts SpotField::Impl::value(double t) const {
   if (kind == Kind::stationarySpot) {
     p = beam.spot.shape == SpotShape::disc ? discValue(t) : historyIntegral(t);
   } else {
-    p = kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc ? movingDisc(t) : movingIntegral(t);
+    p = kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc ? movingStrips(t) : movingIntegral(t);
   }
   if (z == 0) {
     // The surface's gradient is the flux it takes, over -k.

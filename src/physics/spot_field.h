@@ -18,7 +18,10 @@
 // sqrt(ρ² + z²) does, so on its axis the disc's field is the 1-D field of
 // the history at z less the one at sqrt(z² + R²), and off its axis the 1-D
 // field at z less an average of it over the depths of the rim's points (one
-// quadrature over the rim). The Gaussian and the rectangle take one
+// quadrature over the rim). A scanned disc needs none either: the moving
+// point source's quasi-steady field integrates in closed form along each
+// strip of the disc parallel to the track (exponential integrals), leaving
+// one quadrature across the strips. The Gaussian and the rectangle take one
 // adaptive Gauss-Kronrod quadrature over u = sqrt(τ), which takes the
 // τ^(-1/2) of the surface out of the integrand, cut where the integrand has
 // a feature of its own (a breakpoint of the history, an edge of the spot
