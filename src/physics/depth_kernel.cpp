@@ -101,6 +101,8 @@ const ErfcTable& erfcTable() {
 }  // namespace
 
 ErfcIntegrals erfcIntegrals(double x) {
+  // Past 27.5 exp(-x²) is 0 in doubles, and with it every one of them.
+  if (x > 27.5) return {};
   if (x < kTableTo) {
     const int k = std::min(kTableNodes - 1, static_cast<int>(std::lround(x / kTableStep)));
     const double d = -(x - k * kTableStep);

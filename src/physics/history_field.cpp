@@ -298,18 +298,16 @@ std::array<double, 5> scales(const Coefficients& c, double span, double reach) {
   return largest;
 }
 
-// Whether `part`, a series of `points` terms that `sum` holds, has its
-// last two terms down to rounding against the sum's scale.
-bool converged(const Coefficients& sum, const Coefficients& part, int points, double span, double reach) {
-  const std::array<double, 5> largest = scales(sum, span, reach);
+// Whether `part`, a series of `points` terms, has its last two terms down
+// to rounding against the scale of the series that holds it.
+bool converged(const Coefficients& part, int points, const std::array<double, 5>& largest) {
   for (int q = 0; q < 5; ++q)
     if (!(std::fabs(part[points - 1][q]) + std::fabs(part[points - 2][q]) <= 2e-14 * largest[q])) return false;
   return true;
 }
 
 // The terms that count: those after are below 1e-17 of the scale.
-int termsOf(const Coefficients& c, double span, double reach) {
-  const std::array<double, 5> largest = scales(c, span, reach);
+int termsOf(const Coefficients& c, const std::array<double, 5>& largest) {
   int terms = 1;
   for (int q = 0; q < 5; ++q)
     for (int n = HistoryFieldNodes - 1; n >= terms; --n)
@@ -444,15 +442,19 @@ bool HistoryField::buildTrain() {
     Coefficients sum = nearSeries;
     for (int g = 0; g < kFarNodes; ++g)
       for (int q = 0; q < 5; ++q) sum[g][q] += farSeries[g][q];
-    if (converged(sum, nearSeries, kNodes, P, reach) && converged(sum, farSeries, kFarNodes, P, reach)) {
+    const std::array<double, 5> scale = scales(sum, P, reach);
+    if (converged(nearSeries, kNodes, scale) && converged(farSeries, kFarNodes, scale)) {
       ps.near = J0;
       ps.c = sum;
-      ps.terms = termsOf(sum, P, reach);
-    } else if (n >= J1 && converged(farSeries, farSeries, kFarNodes, P, reach)) {
+      ps.terms = termsOf(sum, scale);
+    } else if (n >= J1) {
       // Steep onsets deep down: the nearer lags summed directly.
-      ps.near = J1;
-      ps.c = farSeries;
-      ps.terms = termsOf(farSeries, P, reach);
+      const std::array<double, 5> farScale = scales(farSeries, P, reach);
+      if (converged(farSeries, kFarNodes, farScale)) {
+        ps.near = J1;
+        ps.c = farSeries;
+        ps.terms = termsOf(farSeries, farScale);
+      }
     }
   }
   train_ = std::move(train);

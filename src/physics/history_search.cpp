@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 
 #include "physics/roots.h"
@@ -132,7 +131,29 @@ class HistoryScan::Impl {
   void scan(int i, double length);
   // Each gives the zero with the field there.
   Sample refineRateZero(int i, const Sample& a, const Sample& b) const;
-  Sample refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const;
+  // The zero of one part of the field (the rate's slope, the gradient's
+  // rate) between two samples of opposite signs of it, by Brent's method,
+  // which may stop at one tolerance and go on later to a finer one.
+  class ZeroSearch {
+   public:
+    // `guess`, where the zero is thought to lie, narrows the bracket first.
+    ZeroSearch(const Impl& scan, int i, const Sample& a, const Sample& b, double guess,
+               double (*part)(const PointSample&));
+    void refine(roots::Tolerance tol);
+    Sample at() const;  // the zero as far as refined, with the field there
+    int interval() const { return i_; }
+
+   private:
+    const Impl* scan_;
+    int i_;
+    double (*part_)(const PointSample&);
+    roots::Brent start(double guess);
+    std::optional<Sample> end_;  // an end where the part is 0
+    Sample lower_, upper_;       // the bracket Brent starts from
+    roots::Brent brent_;
+    std::array<Sample, 4> recent_;  // Brent's best point is one of the last few it evaluated (or an end)
+    int evaluated_ = 0, steps_ = 0;
+  };
   std::optional<HistoryCrossing> crossing(const Turn& a, const Turn& b, double rise) const;
   std::optional<HistoryCrossing> crossingAfter(const Turn& last, double rise) const;
 
@@ -143,6 +164,7 @@ class HistoryScan::Impl {
     int interval;
     Sample a, b;
     double estimate;
+    double at;  // where the cubic's slope is 0
   };
   std::optional<FieldState> extreme(std::vector<Extreme>& brackets, FieldState sampled, bool largest,
                                  double FieldState::*part, double (*slope)(const PointSample&));
@@ -185,8 +207,7 @@ std::vector<Sample> HistoryScan::Impl::samples(int i, double length) const {
 // split at its geometric middle, a few times at most.
 void HistoryScan::Impl::splitDips(int i, std::vector<Sample>& grid) const {
   std::vector<Sample> out{grid.front()};
-  const std::function<void(const Sample&, const Sample&, int)> gap = [&](const Sample& a, const Sample& b,
-                                                                         int depth) {
+  const auto gap = [&](const auto& self, const Sample& a, const Sample& b, int depth) -> void {
     const double ra = a.v.rate, rb = b.v.rate;
     bool split = false;
     if (depth < kMaxSplits && a.s > 0 && ra != 0 && (ra > 0) == (rb > 0) && std::isfinite(a.v.rateSlope) &&
@@ -204,14 +225,14 @@ void HistoryScan::Impl::splitDips(int i, std::vector<Sample>& grid) const {
       const double s = std::sqrt(a.s * b.s);
       if (s > a.s && s < b.s) {
         const Sample m{s, eval(i, s)};
-        gap(a, m, depth + 1);
-        gap(m, b, depth + 1);
+        self(self, a, m, depth + 1);
+        self(self, m, b, depth + 1);
         return;
       }
     }
     out.push_back(b);
   };
-  for (std::size_t k = 1; k < grid.size(); ++k) gap(grid[k - 1], grid[k], 0);
+  for (std::size_t k = 1; k < grid.size(); ++k) gap(gap, grid[k - 1], grid[k], 0);
   grid = std::move(out);
 }
 
@@ -243,25 +264,38 @@ Sample HistoryScan::Impl::refineRateZero(int i, const Sample& a, const Sample& b
   return last;
 }
 
-// The zero of one part of the field (the rate's slope, the gradient's rate)
-// between two samples of opposite signs of it, by Brent's method.
-Sample HistoryScan::Impl::refineZero(int i, const Sample& a, const Sample& b, double (*part)(const PointSample&)) const {
-  const double fa = part(a.v), fb = part(b.v);
-  if (fa == 0) return a;
-  if (fb == 0) return b;
-  // Brent's best point is one of the last few it evaluated (or an end).
-  std::array<Sample, 4> recent{a, b, a, b};
-  int k = 0;
+HistoryScan::Impl::ZeroSearch::ZeroSearch(const Impl& scan, int i, const Sample& a, const Sample& b, double guess,
+                                          double (*part)(const PointSample&))
+    : scan_(&scan), i_(i), part_(part), lower_(a), upper_(b), brent_(start(guess)), recent_{lower_, upper_, lower_, upper_} {
+  if (part(lower_.v) == 0)
+    end_ = lower_;
+  else if (part(upper_.v) == 0)
+    end_ = upper_;
+}
+
+roots::Brent HistoryScan::Impl::ZeroSearch::start(double guess) {
+  if (guess > lower_.s && guess < upper_.s && part_(lower_.v) != 0 && part_(upper_.v) != 0) {
+    const Sample g{guess, scan_->eval(i_, guess)};
+    (roots::signsDiffer(part_(lower_.v), part_(g.v)) ? upper_ : lower_) = g;
+  }
+  return roots::Brent(lower_.s, upper_.s, part_(lower_.v), part_(upper_.v));
+}
+
+void HistoryScan::Impl::ZeroSearch::refine(roots::Tolerance tol) {
+  if (end_) return;
   const auto f = [&](double s) {
-    Sample& r = recent[k++ % recent.size()];
-    r = {s, eval(i, s)};
-    return part(r.v);
+    Sample& r = recent_[evaluated_++ % recent_.size()];
+    r = {s, scan_->eval(i_, s)};
+    return part_(r.v);
   };
-  roots::Brent br(a.s, b.s, fa, fb);
-  for (int it = 0; it < roots::kMaxIterations && !br.done(f_.tolerance()); ++it) br.step(f);
-  for (const Sample& r : recent)
-    if (r.s == br.root()) return r;
-  return {br.root(), eval(i, br.root())};
+  for (; steps_ < roots::kMaxIterations && !brent_.done(tol); ++steps_) brent_.step(f);
+}
+
+Sample HistoryScan::Impl::ZeroSearch::at() const {
+  if (end_) return *end_;
+  for (const Sample& r : recent_)
+    if (r.s == brent_.root()) return r;
+  return {brent_.root(), scan_->eval(i_, brent_.root())};
 }
 
 void HistoryScan::Impl::scan(int i, double length) {
@@ -274,7 +308,8 @@ void HistoryScan::Impl::scan(int i, double length) {
     if (!fastestCooling_ || st.rate < fastestCooling_->rate) fastestCooling_ = st;
     if (!steepestGradient_ || st.gradient < steepestGradient_->gradient) steepestGradient_ = st;
   }
-  // The extreme of the cubic through two samples' values and slopes.
+  // The extreme of the cubic through two samples' values and slopes, and
+  // where its slope is 0 (between them, as the slopes there differ in sign).
   const auto cubic = [](const Sample& a, const Sample& b, double va, double da, double vb, double db, bool largest) {
     const double h = b.s - a.s;
     double e = largest ? std::max(va, vb) : std::min(va, vb);
@@ -284,7 +319,14 @@ void HistoryScan::Impl::scan(int i, double length) {
           (2 * t3 - 3 * t2 + 1) * va + (t3 - 2 * t2 + t) * h * da + (-2 * t3 + 3 * t2) * vb + (t3 - t2) * h * db;
       e = largest ? std::max(e, p) : std::min(e, p);
     }
-    return e;
+    // The slope A·t² + B·t + C, C = h·da and A + B + C = h·db of opposite signs.
+    const double A = 6 * (va - vb) + 3 * h * (da + db), B = 6 * (vb - va) - h * (4 * da + 2 * db), C = h * da;
+    double t = 0.5;
+    const double root = std::sqrt(std::max(0.0, B * B - 4 * A * C));
+    const double q = -0.5 * (B + (B < 0 ? -root : root));
+    for (const double r : {q / A, C / q})
+      if (r > 0 && r < 1) t = r;
+    return std::pair{e, a.s + t * h};
   };
   // At the surface the rate just after a step of the flux is unbounded; its
   // sign there is that of the step, and the grid starts past it.
@@ -297,11 +339,13 @@ void HistoryScan::Impl::scan(int i, double length) {
     if (surface_) continue;
     if (a.v.rateSlope != 0 && roots::signsDiffer(a.v.rateSlope, b.v.rateSlope)) {
       const bool peak = a.v.rateSlope > 0;
-      const double e = cubic(a, b, a.v.rate, a.v.rateSlope, b.v.rate, b.v.rateSlope, peak);
-      (peak ? heating_ : cooling_).push_back({i, a, b, e});
+      const auto [e, at] = cubic(a, b, a.v.rate, a.v.rateSlope, b.v.rate, b.v.rateSlope, peak);
+      (peak ? heating_ : cooling_).push_back({i, a, b, e, at});
     }
-    if (a.v.gradientRate < 0 && b.v.gradientRate >= 0)
-      steepest_.push_back({i, a, b, cubic(a, b, a.v.gradient, a.v.gradientRate, b.v.gradient, b.v.gradientRate, false)});
+    if (a.v.gradientRate < 0 && b.v.gradientRate >= 0) {
+      const auto [e, at] = cubic(a, b, a.v.gradient, a.v.gradientRate, b.v.gradient, b.v.gradientRate, false);
+      steepest_.push_back({i, a, b, e, at});
+    }
   }
   if (i + 1 == f_.intervals() && length > 0) turns_.push_back({{i, length}, grid.back().v});
 }
@@ -316,15 +360,35 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
   const auto better = [&](double x, double y) { return largest ? x > y : x < y; };
   std::sort(brackets.begin(), brackets.end(),
             [&](const Extreme& x, const Extreme& y) { return better(x.estimate, y.estimate); });
+  // Each bracket that might win first to 1e-8 of its offset, where the
+  // extreme's value is within about 1e-16 of its own (the value is flat to
+  // second order there); to the last bits only those that come within
+  // 1e-12 of the best then. A train's pulses, alike, would otherwise all be
+  // refined to the end.
+  constexpr roots::Tolerance kNear{std::numeric_limits<double>::min(), 1e-8};
   FieldState top = sampled;
+  std::vector<std::pair<ZeroSearch, FieldState>> candidates;
   for (const Extreme& e : brackets) {
     const double reach = top.*part + (largest ? -1 : 1) * 1e-3 * std::fabs(top.*part);
     if (!better(e.estimate, reach)) break;
-    const Sample z = refineZero(e.interval, e.a, e.b, slope);
+    ZeroSearch search(*this, e.interval, e.a, e.b, e.at, slope);
+    search.refine(kNear);
+    const Sample z = search.at();
     const FieldState st = state({e.interval, z.s}, z.v);
     if (better(st.*part, top.*part)) top = st;
+    candidates.emplace_back(std::move(search), st);
   }
-  return top;
+  const double margin = (largest ? -1 : 1) * 1e-12 * std::fabs(top.*part);
+  FieldState best = sampled;
+  for (auto& [search, near] : candidates) {
+    if (better(near.*part, top.*part + margin) || near.*part == top.*part + margin) {
+      search.refine(f_.tolerance());
+      const Sample z = search.at();
+      const FieldState st = state({search.interval(), z.s}, z.v);
+      if (better(st.*part, best.*part)) best = st;
+    }
+  }
+  return best;
 }
 
 // The crossing of `rise` between two consecutive turns, where the field is
