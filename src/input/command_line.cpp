@@ -67,6 +67,7 @@ struct Parsed {
       {"report", {}},        {"json", {}},         {"csv", {}},
       {"plot", {}},          {"target-depth", {}}, {"target-threshold", {}},
       {"surface-limit", {}}, {"window-pulse", {}}, {"window-power-density", {}},
+      {"window-power", {}},  {"window-speed", {}},
       {"threads", {}},       {"min-time-above", {}}, {"depths", {}},
       {"cases", {}},
       {"power", {}},         {"absorptivity", {}}, {"spot", {}},
@@ -89,7 +90,10 @@ struct Parsed {
   ValueOption& value(std::string_view name) {
     return const_cast<ValueOption&>(static_cast<const Parsed&>(*this).value(name));
   }
-  bool window() const { return value("window-pulse").given() || value("window-power-density").given(); }
+  bool window() const {
+    return value("window-pulse").given() || value("window-power-density").given() || value("window-power").given() ||
+           value("window-speed").given();
+  }
 };
 
 // A whole number, digits only (an optional '+'): "2.0" or "1e3" threads is
@@ -125,7 +129,9 @@ std::string helpFooter() {
          "pulse by power density of the grid (N values each, log-spaced, both ends\n"
          "included) for --csv and --plot, on --threads threads (as many as the machine\n"
          "has cores unless given); a run that takes longer than a second shows its\n"
-         "progress on standard error if that is a terminal.\n"
+         "progress on standard error if that is a terminal. With a --spot, --solve finds\n"
+         "the one of --power, --pulse and --speed left out (--scan: the speed for a\n"
+         "--power), and the window is --window-power by --window-pulse or --window-speed.\n"
          "\n--depths lists the depths of the summary, JSON, CSV and plot (the report keeps\n"
          "the case's own points). --cases FILE.csv runs one case per row, a header of\n"
          "long options without the dashes, the command line's options the defaults and\n"
@@ -245,6 +251,8 @@ Syntax::Syntax()
   add(solveGroup, "surface-limit", "C", "the surface must stay below it (melt)");
   add(solveGroup, "window-pulse", "MIN:MAX:N", "a process window: pulse lengths, ms,");
   add(solveGroup, "window-power-density", "MIN:MAX:N", "by power densities, W/cm2");
+  add(solveGroup, "window-power", "MIN:MAX:N", "or a spot's: powers, W, by pulses or");
+  add(solveGroup, "window-speed", "MIN:MAX:N", "by scanning speeds, mm/s");
   add(solveGroup, "threads", "N", "threads a window runs on, 1 to 1024 (cores)");
   add(hardeningGroup, "target-threshold", "NAME", "the threshold that hardens (Ac3)");
   add(hardeningGroup, "min-time-above", "MS", "and the least time above it to harden");
@@ -378,8 +386,15 @@ CaseStage caseStage(const Parsed& s, bool sweepRow) {
     refuse("--scan", "without a spot", "--scan with --spot, --power and --solve");
   }
   if (in.spot && s.window()) {
-    refuse(s.value("window-pulse").given() ? "--window-pulse" : "--window-power-density",
-           "with a spot (" + in.spot->where + ")", "a spot's case run with --batch or on the terminal");
+    for (const char* given : {"power", "speed"}) {
+      const ValueOption& v = s.value(given);
+      if (v.given()) {
+        refuse(v.where(), inQuotes(v.text) + " with a process window",
+               std::string("--window-") + given + " in its place");
+      }
+    }
+    in.power.reset();
+    in.speed.reset();
   }
   if (s.solve) {
     if (s.window()) {
@@ -574,8 +589,9 @@ struct Targets {
   std::optional<double> depthMm;
   std::optional<std::string> threshold;
   std::optional<double> surfaceLimit;
-  std::optional<LogGrid> pulse;
-  std::optional<LogGrid> powerDensity;
+  std::optional<LogGrid> pulse;         // a spot's: its pulses, or its speeds (speedAxis)
+  std::optional<LogGrid> powerDensity;  // a spot's: its powers
+  bool speedAxis = false;
 };
 
 Targets targetsOf(const Parsed& s, const Case& c) {
@@ -622,6 +638,37 @@ Targets targetsOf(const Parsed& s, const Case& c) {
   }
   const ValueOption& wp = s.value("window-pulse");
   const ValueOption& wq = s.value("window-power-density");
+  const ValueOption& wP = s.value("window-power");
+  const ValueOption& wv = s.value("window-speed");
+  if (c.beam) {
+    // A spot's window: its powers by its pulses (standing still) or by its
+    // speeds (scanning).
+    if (wq.given()) {
+      refuse(wq.where(), inQuotes(wq.text) + " with a spot",
+             "--window-power W by --window-pulse MS or --window-speed MM/S for a spot");
+    }
+    if (wP.given() && wp.given() == wv.given()) {
+      refuse(wP.where(), inQuotes(wP.text) + (wp.given() ? " with both --window-pulse and --window-speed" : " alone"),
+             "--window-power with one of --window-pulse (the spot stands still) and --window-speed (it scans)");
+    }
+    if (!wP.given() && (wp.given() || wv.given())) {
+      const ValueOption& alone = wp.given() ? wp : wv;
+      refuse(alone.where(), inQuotes(alone.text) + " without --window-power",
+             "--window-power W with --window-pulse or --window-speed for a spot");
+    }
+    if (wP.given()) {
+      t.pulse = wp.given() ? parseGrid(wp, "pulse") : parseGrid(wv, "speed");
+      t.powerDensity = parseGrid(wP, "power");
+      t.speedAxis = wv.given();
+    }
+    return t;
+  }
+  for (const ValueOption* v : {&wP, &wv}) {
+    if (v->given()) {
+      refuse(v->where(), inQuotes(v->text) + " without a spot",
+             v->where() + " with --spot; a uniform surface's window is --window-pulse by --window-power-density");
+    }
+  }
   if (wp.given() != wq.given()) {
     const ValueOption& alone = wp.given() ? wp : wq;
     refuse(alone.where(), inQuotes(alone.text) + " alone",
@@ -732,6 +779,7 @@ RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
     WindowMode w;
     w.pulse = *t.pulse;
     w.powerDensity = *t.powerDensity;
+    w.speedAxis = t.speedAxis;
     w.targetThreshold = targetThreshold(t, c);
     opt.hardeningThreshold = w.targetThreshold;
     requireSurfaceLimit(t, c);

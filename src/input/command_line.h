@@ -66,8 +66,9 @@ struct SolveMode {
 
 // A process window: --window-pulse with --window-power-density.
 struct WindowMode {
-  LogGrid pulse;         // ms
-  LogGrid powerDensity;  // W/cm²
+  LogGrid pulse;         // ms; a spot's scanning window: speeds, mm/s (speedAxis)
+  LogGrid powerDensity;  // W/cm²; a spot's window: powers, W
+  bool speedAxis = false;
   std::string targetThreshold;          // a name of the case's thresholds (Ac3 unless given)
   std::optional<double> surfaceLimit;  // °C; else the material's melting
   std::optional<unsigned> threads;     // --threads, 1 to kMaxThreads; else every core

@@ -166,8 +166,9 @@ namespace {
 
 std::string windowCsvHeader(const WindowFigures& window) {
   Rows rows;
-  for (const char* name : {"pulse_ms", "power_density_W_cm2", "surface_peak_C", "melts", "melting_margin_K"})
-    rows.add(name);
+  rows.add(window.axes == WindowAxes::speedPower ? "speed_mm_s" : "pulse_ms");
+  rows.add(window.axes == WindowAxes::pulsePowerDensity ? "power_density_W_cm2" : "power_W");
+  for (const char* name : {"surface_peak_C", "melts", "melting_margin_K"}) rows.add(name);
   for (const Threshold& t : window.thresholds) rows.add(field(t.name + "_depth_mm"));
   const std::string target =
       window.hardening < window.thresholds.size() ? window.thresholds[window.hardening].name : "threshold";

@@ -712,7 +712,9 @@ std::string windowPlotScript(const WindowMap& map, Language language, PlotFormat
     title += fill(x::kWindowTitle, {{"name", shown->name}, {"celsius", generalText(shown->celsius, 6)}});
   }
   s += "set title " + q(title) + "\n";
-  s += "set xlabel " + q(x::kPulseAxis, language) + "\nset ylabel " + q(x::kPowerDensityAxis, language) + "\n";
+  s += "set xlabel " + q(map.axes == WindowAxes::speedPower ? x::kSpeedAxis : x::kPulseAxis, language) +
+       "\nset ylabel " + q(map.axes == WindowAxes::pulsePowerDensity ? x::kPowerDensityAxis : x::kPowerAxis, language) +
+       "\n";
   // gnuplot sets the scale's name close to its tick labels, over a
   // one-digit one; a little further out it clears them all.
   s += "set cblabel " + q(x::kDepthScale, language) + " offset 1.5,0\n";

@@ -135,6 +135,8 @@ class CaseField {
   }
   // A train's, a schedule's or a plate's; none otherwise.
   const physics::HistoryCase* history() const { return history_.get(); }
+  // A spot's; none otherwise.
+  const physics::SpotBody* spot() const { return spot_.get(); }
 
  private:
   std::shared_ptr<const numerical::NumericalBody> body_;
@@ -200,6 +202,32 @@ void addHistory(RunFigures& f, const physics::HistoryCase& h, const std::vector<
   history.energyJcm2 = h.flux() * h.history().energy() * 1e-4;
   if (c.thicknessMm) history.plateLimitC = c.ambient + h.field(0.0).limit();
   f.history = history;
+}
+
+// A standing spot's train or schedule: each point's pulses (at the depths,
+// m, its points were searched at) and the history's own figures, as a
+// uniform surface's history gives them.
+void addSpotPulses(RunFigures& f, const physics::SpotBody& h, const std::vector<double>& depths) {
+  const Case& c = f.inputCase;
+  const physics::PowerHistory& history = *h.beam().history;
+  for (std::size_t i = 0; i < f.points.size() && i < depths.size(); ++i) {
+    const physics::HistoryPoint x = h.search(depths[i], {});
+    PointFigures& p = f.points[i];
+    if (history.pulseStarts().size() < 2) continue;
+    for (std::size_t k = 0; k < x.pulsePeaks.size(); ++k) {
+      PulseFigures pulse;
+      pulse.peakC = c.ambient + x.pulsePeaks[k].rise;
+      if (std::isfinite(x.pulsePeaks[k].seconds)) pulse.timeOfPeakMs = x.pulsePeaks[k].seconds * 1e3;
+      pulse.beforeC = c.ambient + x.beforePulse[k].rise;
+      p.pulses.push_back(pulse);
+    }
+  }
+  HistoryFigures figures;
+  figures.surfacePeakC = c.ambient + h.surfaceRise();
+  figures.pulseSurfacePeakC = c.surfaceMaxCelsius();
+  figures.durationMs = history.duration() * 1e3;
+  figures.energyJcm2 = h.flux() * history.energy() * 1e-4;  // at the spot's centre
+  f.history = figures;
 }
 
 // The built-in set forms its power density from Tmax as if it were the rise
@@ -325,7 +353,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
     // A history's answers at the depths its points were searched at, not
     // at their single-precision echo: each depth is a scan of its own.
-    depthsMm.push_back(h.history() && n < depths.size() ? depths[n] * 1e3 : f.points.back().depthMm);
+    depthsMm.push_back((h.history() || h.spot()) && n < depths.size() ? depths[n] * 1e3 : f.points.back().depthMm);
   }
   // Every point asked for, also those past the report's last.
   for (std::size_t n = points.size(); n < depths.size(); ++n) {
@@ -334,6 +362,7 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     depthsMm.push_back(f.points.back().depthMm);
   }
   if (h.history()) addHistory(f, *h.history(), depths);
+  if (h.spot() && !c.singlePulse()) addSpotPulses(f, *h.spot(), depths);
   const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
   if (h.history()) addThresholdPassages(f, *h.history(), depthsMm);
   if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);

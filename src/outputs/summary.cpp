@@ -378,8 +378,13 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
       x::kTarget, language, {{"name", w.thresholds.at(w.hardening).name}, {"celsius", g(w.targetCelsius)}});
   if (w.criticalRateKs) target += texts::fill(x::kCooling, language, {{"critical", g(*w.criticalRateKs)}});
   if (w.minTimeAboveMs) target += texts::fill(x::kTimeAbove, language, {{"time", g(*w.minTimeAboveMs)}});
-  std::string s = texts::fill(x::kGrid, language,
+  const bool spot = w.axes != WindowAxes::pulsePowerDensity;
+  const bool speeds = w.axes == WindowAxes::speedPower;
+  const std::string unit((speeds ? x::kMmS : x::kMs).of(language));
+  std::string s = texts::fill(spot ? x::kSpotGrid : x::kGrid, language,
                               {{"material", material},
+                               {"axis", std::string((speeds ? x::kSpotSpeeds : x::kSpotPulses).of(language))},
+                               {"unit", unit},
                                {"cells", std::to_string(tally.cells)},
                                {"pulses", std::to_string(w.pulsesMs.size())},
                                {"pulseMin", g(w.pulsesMs.front())},
@@ -400,8 +405,11 @@ std::string windowSummaryText(const WindowFigures& w, const std::string& materia
   // named after it: an aluminium's "soften" hardens nothing.
   const bool byDepthAlone = !w.criticalRateKs && !w.minTimeAboveMs;
   if (tally.deepestMm) {
-    s += texts::fill(byDepthAlone ? x::kDeepestReached : x::kDeepest, language,
+    s += texts::fill(spot ? (byDepthAlone ? x::kSpotDeepestReached : x::kSpotDeepest)
+                          : (byDepthAlone ? x::kDeepestReached : x::kDeepest),
+                     language,
                      {{"target", target},
+                      {"unit", unit},
                       {"depth", g(*tally.deepestMm)},
                       {"pulse", g(tally.deepestPulseMs)},
                       {"powerDensity", g(tally.deepestPowerDensityWcm2)}});

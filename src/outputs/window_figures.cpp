@@ -50,6 +50,7 @@ void WindowMap::put(std::size_t i, std::size_t j, const WindowCellFigures& cell)
 WindowMap windowMapOf(const WindowFigures& window) {
   WindowMap map;
   map.program = window.program;
+  map.axes = window.axes;
   map.thresholds = window.thresholds;
   map.hardening = window.hardening;
   map.criticalRateKs = window.criticalRateKs;

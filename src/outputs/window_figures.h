@@ -57,10 +57,17 @@ struct WindowTally {
   void add(const WindowCellFigures& cell);
 };
 
+// What a window's two axes hold: a uniform surface's pulses by its power
+// densities, or a spot's powers (W) by its pulses or by its speeds (mm/s).
+enum class WindowAxes { pulsePowerDensity, pulsePower, speedPower };
+
 struct WindowFigures {
   ProgramInfo program;
-  std::vector<double> pulsesMs;            // the grid's pulse lengths, ascending
-  std::vector<double> powerDensitiesWcm2;  // ... and power densities
+  WindowAxes axes = WindowAxes::pulsePowerDensity;
+  // The grid's pulse lengths (a spot's scanning window: its speeds),
+  // ascending, and power densities (a spot's: its powers).
+  std::vector<double> pulsesMs;
+  std::vector<double> powerDensitiesWcm2;
   std::vector<Threshold> thresholds;
   std::size_t hardening = 0;  // the hardening threshold
   double targetCelsius = 0;   // ... and its temperature
@@ -96,6 +103,7 @@ enum class NotHardened : unsigned char {
 // cells ([i · densities + j]). Single precision is plenty for a picture.
 struct WindowMap {
   ProgramInfo program;
+  WindowAxes axes = WindowAxes::pulsePowerDensity;
   std::string material;
   std::vector<Threshold> thresholds;
   std::size_t hardening = 0;

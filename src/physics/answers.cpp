@@ -70,7 +70,10 @@ std::optional<OneDimensionalComparison> oneDimensionalOf(const H&, const Case&) 
 std::optional<OneDimensionalComparison> oneDimensionalOf(const physics::SpotBody& h, const Case& c) {
   using physics::SpotBody;
   const double power = h.beam().power;
-  const SpotBody spot(c, power, SpotBody::Line::centre);
+  // Under the hottest surface point: the point's own body when it lies there.
+  std::optional<SpotBody> centre;
+  if (h.beam().offset != 0) centre.emplace(c, power, SpotBody::Line::centre);
+  const SpotBody& spot = centre ? *centre : h;
   const SpotBody model(c, power, SpotBody::Line::centre, SpotBody::Model::oneDimensional);
   OneDimensionalComparison r;
   const double spotRise = spot.surfaceRise(), modelRise = model.surfaceRise();

@@ -52,6 +52,8 @@ class Timeline {
   // crossing when the rise is within this part of the level.
   virtual roots::Tolerance offsetTolerance() const { return kOffset; }
   virtual double residual() const { return 2 * kEpsilon; }
+  // The field's relative precision (the rounding for a closed form).
+  virtual double precision() const { return kEpsilon; }
 };
 
 // A history's field holds its moments as offsets after its breakpoints.
@@ -110,6 +112,7 @@ class PointTimeline final : public Timeline {
     return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
   }
   double residual() const override { return std::max(2 * kEpsilon, 0.1 * f_.precision()); }
+  double precision() const override { return std::max(kEpsilon, f_.precision()); }
 
  private:
   const PointField& f_;
@@ -448,6 +451,9 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
   const int i = a.at.index;
   double lo = a.at.offset, hi = b.at.index == i ? b.at.offset : f_.length(i);
   double flo = ra - rise, fhi = rb - rise;
+  // The field at the bracket's ends, where they are the turns' or samples'.
+  const PointSample* vlo = &a.v;
+  const PointSample* vhi = b.at.index == i ? &b.v : nullptr;
   if (i < static_cast<int>(grids_.size())) {
     for (const Sample& g : grids_[i]) {
       if (!(g.s > lo && g.s < hi)) continue;
@@ -455,10 +461,12 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
       if (roots::signsDiffer(flo, fg)) {
         hi = g.s;
         fhi = fg;
+        vhi = &g.v;
         break;
       }
       lo = g.s;
       flo = fg;
+      vlo = &g.v;
     }
   }
   if (flo == 0 || fhi == 0) {
@@ -471,6 +479,19 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
   if (lo > 0 && rlo > 0 && rhi > 0) {
     const double u = std::log(lo) + std::log(hi / lo) * std::log(rise / rlo) / std::log(rhi / rlo);
     if (std::isfinite(u)) guess = std::exp(u);
+  }
+  // A field of a quadrature's precision pays for every step: the cubic
+  // through both ends' rises and rates, to the fourth order of the gap,
+  // leaves Halley a step or two.
+  if (f_.precision() > kEpsilon && vhi) {
+    const double h = hi - lo;
+    const auto cubic = [&](double x) {
+      const double t = (x - lo) / h, t2 = t * t, t3 = t2 * t;
+      return (2 * t3 - 3 * t2 + 1) * flo + (t3 - 2 * t2 + t) * h * vlo->rate + (-2 * t3 + 3 * t2) * fhi +
+             (t3 - t2) * h * vhi->rate;
+    };
+    const roots::Root r = roots::brent(cubic, lo, hi, {0, 1e-12});
+    if (r.ok() && r.x > lo && r.x < hi) guess = r.x;
   }
   // Halley's steps (the rate's slope is at hand: cubic convergence from the
   // guess), kept in the bracket by bisection; done when the step or the

@@ -64,12 +64,13 @@ std::shared_ptr<const PointField> SpotBody::field(double z) const {
 }
 
 HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) const {
-  for (const Searched& s : searched_)
-    if (s.z == z && s.rises == levelRises) return s.point;
-  HistoryPoint p = searchField(*field(z), z == 0, levelRises, pulseStartsOf(beam_));
-  // A case's points, each asked for by the report and again by the outputs.
-  if (searched_.size() >= 64) searched_.erase(searched_.begin());
-  searched_.push_back({z, levelRises, p});
+  // One scan of the depth, kept: the report's point and the answers after
+  // it ask the same depth for its peak and its crossings.
+  HistoryPoint p = peaked(z).search->point();
+  for (const double rise : levelRises) {
+    if (!(rise > 0) || !(rise < p.peak.rise)) continue;
+    p.levels.push_back(levelAt(z, rise));
+  }
   return p;
 }
 
@@ -99,12 +100,14 @@ std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK) c
   return coolingCrossing(z, riseK, peakMoment(z));
 }
 
-std::vector<HistoryCrossing> SpotBody::crossings(double z, double riseK) const {
+const HistoryLevel& SpotBody::levelAt(double z, double riseK) const {
   const Peaked& p = peaked(z);
   auto it = p.levels.find(riseK);
   if (it == p.levels.end()) it = p.levels.emplace(riseK, p.search->level(riseK)).first;
-  return it->second.crossings;
+  return it->second;
 }
+
+std::vector<HistoryCrossing> SpotBody::crossings(double z, double riseK) const { return levelAt(z, riseK).crossings; }
 
 double SpotBody::trackedPeakRise(double z) const {
   if (auto it = cache_.find(z); it != cache_.end()) return it->second.search->point().peak.rise;
@@ -166,6 +169,11 @@ std::optional<exact::Moment> SpotBody::coolingCrossing(double z, double riseK, e
 }
 
 std::optional<double> SpotBody::depthReached(double celsius) const {
+  if (const auto it = reached_.find(celsius); it != reached_.end()) return it->second;
+  return reached_[celsius] = reach(celsius);
+}
+
+std::optional<double> SpotBody::reach(double celsius) const {
   const double riseK = celsius - ambient_;
   if (!(riseK > 0) || !(peakRise(0) > riseK)) return std::nullopt;
   // The peak falls with depth: outwards from the spot's own length scale

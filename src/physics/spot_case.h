@@ -103,13 +103,17 @@ class SpotBody {
   // The crossings of `riseK` at depth z, from the depth's search when it
   // anticipated the rise.
   std::vector<HistoryCrossing> crossings(double z, double riseK) const;
+  const HistoryLevel& levelAt(double z, double riseK) const;
+  std::optional<double> reach(double celsius) const;
 
   Beam beam_;
   Model model_;
   double a_, k_, ambient_;
   double surfaceRise_ = 0;
-  // The peak moments found so far, by depth.
+  // The peak moments found so far, by depth, and the depths each
+  // temperature reaches, by °C (the answers ask each several times).
   mutable std::map<double, double> peakTimes_;
+  mutable std::map<double, std::optional<double>> reached_;
   // The hottest surface point's line, when the point lies off it.
   std::shared_ptr<const SpotBody> centre_;
   // A depth's field and its peak, asked for again and again by the answers.

@@ -21,7 +21,7 @@ constexpr double kShortestPulse = 1e-6, kLongestPulse = 10;  // s
 constexpr double kSlowest = 1e-3, kFastest = 1e6;            // mm/s
 constexpr double kMostPower = 1e7;                           // W
 // A pulse this many times the spot's own diffusion time is its steady state
-// to a part in a thousand of its rise.
+// to a part in a thousand of its rise, less its last 1/sqrt(t).
 constexpr double kSteadyPulses = 1e6;
 
 // What varies: the power and either the pulse (s) or the speed (mm/s).
@@ -116,9 +116,12 @@ SolveResult solveSpot(const SolveRequest& q) {
     // (falls with the speed) towards the steady state of a spot that stands
     // still for ever.
     const double power = *q.powerW;
+    // The steady state from two long pulses: a finite spot's rise nears it
+    // as 1/sqrt(t), so from t and 4t the limit is the later rise plus their
+    // difference.
     const double steadyPulse = std::min(kSteadyPulses * spotTime(c), 1e9);
-    const Setting steady{power, steadyPulse, std::nullopt};
-    const double steadyRise = peakAt(c, steady, z);
+    const double nearer = peakAt(c, {power, steadyPulse, std::nullopt}, z);
+    const double steadyRise = 2 * peakAt(c, {power, 4 * steadyPulse, std::nullopt}, z) - nearer;
     const auto reaches = [&](const Setting& s) { return peakAt(c, s, z) >= riseK && heldLongEnough(q, s, z); };
     if (!(steadyRise > riseK)) {
       r.steadyCelsius = c.ambient + steadyRise;

@@ -50,9 +50,15 @@ RunOutput runCase(const CaseJob& job, const RunSettings& s) {
 }
 
 // The window streamed: a few blocks of cells at a time, whatever its size.
+WindowAxes axesOf(const solver::WindowRequest& q) {
+  if (!q.base.beam) return WindowAxes::pulsePowerDensity;
+  return q.speedAxis ? WindowAxes::speedPower : WindowAxes::pulsePower;
+}
+
 WindowFigures streamWindow(const WindowJob& job, const WindowCellSink& take) {
   const solver::Window grid = solver::windowGrid(job.request);
   WindowFigures window = windowFiguresOf(grid, job.targetName);
+  window.axes = axesOf(job.request);
   std::vector<WindowCellFigures> figures;
   std::size_t first = 0;
   window.threadsUsed = solver::streamWindow(job.request, grid, [&](std::span<solver::WindowCell> block) {
@@ -73,8 +79,12 @@ RunOutput run(const Job& job, const RunSettings& settings, const WindowCellSink&
   if (const auto* j = std::get_if<SolveJob>(&job)) {
     out.solution = solver::solve(j->request);
   } else if (const auto* j = std::get_if<WindowJob>(&job)) {
-    out.window = windowCells ? streamWindow(*j, windowCells)
-                                      : windowFiguresOf(solver::window(j->request), j->targetName);
+    if (windowCells) {
+      out.window = streamWindow(*j, windowCells);
+    } else {
+      out.window = windowFiguresOf(solver::window(j->request), j->targetName);
+      out.window->axes = axesOf(j->request);
+    }
   }
   return out;
 }

@@ -34,6 +34,7 @@ solver::WindowRequest windowRequest(const Options& o, const WindowMode& m, std::
   q.criticalRateKs = o.theCase.criticalCoolingRate;
   q.minTimeAboveMs = o.minTimeAboveMs;
   q.threads = threads.value_or(m.threads.value_or(0));
+  q.speedAxis = m.speedAxis;
   return q;
 }
 

@@ -258,6 +258,25 @@ inline constexpr Text kGrid{
     "Окно режимов для {material}: ячеек {cells} (длительностей импульса {pulses} от {pulseMin} до {pulseMax} мс × "
     "плотностей мощности {powerDensities} от {powerDensityMin} до {powerDensityMax} Вт/см²), с плавлением "
     "{melting} (пик на поверхности выше {limit} °C)"};
+// A spot's window: {axis} kSpotPulses or kSpotSpeeds, {unit} ms or mm/s.
+inline constexpr Text kSpotGrid{
+    "Process window of {material} under a spot: {cells} cells ({pulses} {axis} from {pulseMin} to {pulseMax} {unit} "
+    "× {powerDensities} beam powers from {powerDensityMin} to {powerDensityMax} W), {melting} melt (the hottest "
+    "surface point above {limit} °C)",
+    "Окно режимов для {material} под пятном: ячеек {cells} ({axis} {pulses} от {pulseMin} до {pulseMax} {unit} × "
+    "мощностей луча {powerDensities} от {powerDensityMin} до {powerDensityMax} Вт), с плавлением {melting} (самая "
+    "горячая точка поверхности выше {limit} °C)"};
+inline constexpr Text kSpotPulses{"pulse lengths", "длительностей импульса"};
+inline constexpr Text kSpotSpeeds{"scanning speeds", "скоростей сканирования"};
+inline constexpr Text kMs{"ms", "мс"};
+inline constexpr Text kMmS{"mm/s", "мм/с"};
+inline constexpr Text kSpotDeepest{
+    "the deepest hardened depth without melting ({target}): {depth} mm at {pulse} {unit} and {powerDensity} W.",
+    "наибольшая глубина закалки без плавления ({target}): {depth} мм при {pulse} {unit} и {powerDensity} Вт."};
+inline constexpr Text kSpotDeepestReached{
+    "the deepest depth {target} reaches without melting: {depth} mm at {pulse} {unit} and {powerDensity} W.",
+    "наибольшая глубина, до которой доходит {target} без плавления: {depth} мм при {pulse} {unit} и "
+    "{powerDensity} Вт."};
 // Where the material has a boiling point: the cells past it.
 inline constexpr Text kBoiling{", {boiling} boil (surface peak above {boilingC} °C)",
                                ", с кипением {boiling} (пик на поверхности выше {boilingC} °C)"};
@@ -437,6 +456,8 @@ inline constexpr Text kCriticalRate{", cooling at least {rate} K/s", ", охла
 inline constexpr Text kLeastTimeAbove{", at least {ms} ms above it", ", не меньше {ms} мс выше порога"};
 inline constexpr Text kPulseAxis{"pulse length, ms", "длительность импульса, мс"};
 inline constexpr Text kPowerDensityAxis{"absorbed power density, W/cm²", "поглощённая плотность мощности, Вт/см²"};
+inline constexpr Text kSpeedAxis{"scanning speed, mm/s", "скорость сканирования, мм/с"};
+inline constexpr Text kPowerAxis{"beam power, W", "мощность луча, Вт"};
 inline constexpr Text kDepthScale{"depth, mm", "глубина, мм"};
 inline constexpr Text kMeltingCells{"surface melts (> {limit} °C)", "поверхность плавится (> {limit} °C)"};
 inline constexpr Text kMeltingBoundary{"melting boundary", "граница плавления"};

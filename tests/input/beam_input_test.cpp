@@ -6,7 +6,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "input/case_input.h"
 #include "input/command_line.h"
@@ -14,7 +17,6 @@
 #include "support/folder_test.h"
 
 namespace ph {
-namespace {
 
 CommandLine parse(std::initializer_list<std::string> args) { return support::parseWords(args); }
 
@@ -22,6 +24,8 @@ std::string endText(const CommandLine& c) {
   const PrintAndExit* end = support::endOf(c);
   return end ? end->text : "";
 }
+
+namespace {
 
 TEST(BeamInput, EachShapeGivesItsSpotAndTheCentresPowerDensity) {
   constexpr double kPi = std::numbers::pi;
@@ -232,6 +236,111 @@ TEST_F(BeamCaseFile, ThePrintedCaseReadsBackToTheSameBeam) {
     EXPECT_EQ(a.offsetMm, b.offsetMm);
     EXPECT_EQ(first.options.theCase.pulseMs, again.options.theCase.pulseMs);
     EXPECT_EQ(first.options.theCase.depthMm, again.options.theCase.depthMm);
+  }
+}
+
+}  // namespace
+}  // namespace ph
+
+namespace ph {
+namespace {
+
+TEST(BeamInput, ASolveFindsThePowerThePulseOrTheSpeedLeftOut) {
+  const std::initializer_list<std::string> common = {"--material", "c45", "--spot", "disc:2", "--absorptivity",
+                                                     "0.5", "--solve", "--target-depth", "0.3"};
+  const auto with = [&](std::initializer_list<std::string> more) {
+    std::vector<std::string> words(common);
+    words.insert(words.end(), more);
+    return support::parseWords(words);
+  };
+  const struct {
+    std::initializer_list<std::string> more;
+    std::optional<double> pulseMs, powerW, speedMmS;
+    bool findSpeed;
+  } cases[] = {
+      {{"--pulse", "50"}, 50, std::nullopt, std::nullopt, false},
+      {{"--power", "700"}, std::nullopt, 700, std::nullopt, false},
+      {{"--speed", "20"}, std::nullopt, std::nullopt, 20, false},
+      {{"--power", "700", "--scan"}, std::nullopt, 700, std::nullopt, true},
+  };
+  for (const auto& k : cases) {
+    const CommandLine c = with(k.more);
+    ASSERT_FALSE(support::endOf(c)) << endText(c);
+    const SolveMode& m = std::get<SolveMode>(c.mode);
+    EXPECT_EQ(m.pulseMs, k.pulseMs);
+    EXPECT_EQ(m.powerW, k.powerW);
+    EXPECT_EQ(m.speedMmS, k.speedMmS);
+    EXPECT_EQ(m.findSpeed, k.findSpeed);
+    ASSERT_TRUE(c.options.theCase.beam);
+    EXPECT_FALSE(c.options.theCase.beam->powerW);
+  }
+  const struct {
+    std::initializer_list<std::string> more;
+    std::string line;
+  } refused[] = {
+      {{}, "pulseheat: --solve: given with neither --pulse nor --power; accepted: exactly one of --pulse MS and "
+           "--power W on the command line for a spot that stands still (or --speed MM/S, or --scan with --power, "
+           "for one that scans); the other is found\n"},
+      {{"--speed", "20", "--power", "300"},
+       "pulseheat: --solve: given with both --power and --speed; accepted: one of --power W and --speed MM/S on "
+       "the command line for a scanning spot; the other is found\n"},
+      {{"--scan"}, "pulseheat: --power: not given, --scan with --solve finds the speed of a given power; accepted: "
+                   "a beam power in W from 0.001 to 1e7\n"},
+      {{"--scan", "--pulse", "5"},
+       "pulseheat: --pulse: given \"5\" with a scanning spot's --solve; accepted: --power W or --speed MM/S for a "
+       "scanning spot, the other found\n"},
+  };
+  for (const auto& k : refused) {
+    const CommandLine c = with(k.more);
+    ASSERT_TRUE(support::endOf(c)) << k.line;
+    EXPECT_EQ(exitCode(support::endOf(c)->status), 64);
+    EXPECT_EQ(endText(c), k.line);
+  }
+  // The absorptivity is needed whenever the power is found.
+  const CommandLine none = parse({"--material", "c45", "--spot", "disc:2", "--solve", "--pulse", "50",
+                                  "--target-depth", "0.3"});
+  EXPECT_EQ(endText(none),
+            "pulseheat: --absorptivity: not given, a spot whose power is found or swept needs the part of it the "
+            "surface absorbs; accepted: an absorptivity above 0 and at most 1\n");
+  EXPECT_EQ(endText(parse({"--scan", "--batch"})),
+            "pulseheat: --scan: given without --solve; accepted: --scan with --solve and --power, to find a "
+            "scanning spot's speed\n");
+}
+
+TEST(BeamInput, ASpotsWindowIsItsPowersByItsPulsesOrItsSpeeds) {
+  const CommandLine still = parse({"--material", "c45", "--spot", "disc:2", "--absorptivity", "0.5", "--window-power",
+                                   "100:3000:6", "--window-pulse", "5:200:4"});
+  ASSERT_FALSE(support::endOf(still)) << endText(still);
+  const WindowMode& w = std::get<WindowMode>(still.mode);
+  EXPECT_FALSE(w.speedAxis);
+  EXPECT_EQ(w.powerDensity.min, 100);
+  EXPECT_EQ(w.pulse.count, 4);
+  const CommandLine scan = parse({"--material", "c45", "--spot", "gaussian:2", "--absorptivity", "0.5",
+                                  "--window-power", "100:3000:6", "--window-speed", "5:500:4"});
+  ASSERT_FALSE(support::endOf(scan)) << endText(scan);
+  EXPECT_TRUE(std::get<WindowMode>(scan.mode).speedAxis);
+  const struct {
+    std::initializer_list<std::string> args;
+    std::string line;
+  } refused[] = {
+      {{"--spot", "disc:2", "--absorptivity", "0.5", "--window-power", "1:2:2"},
+       "pulseheat: --window-power: given \"1:2:2\" alone; accepted: --window-power with one of --window-pulse (the "
+       "spot stands still) and --window-speed (it scans)\n"},
+      {{"--spot", "disc:2", "--absorptivity", "0.5", "--window-pulse", "1:2:2", "--window-power-density", "1:2:2"},
+       "pulseheat: --window-power-density: given \"1:2:2\" with a spot; accepted: --window-power W by "
+       "--window-pulse MS or --window-speed MM/S for a spot\n"},
+      {{"--window-speed", "1:2:2", "--window-pulse", "1:2:2"},
+       "pulseheat: --window-speed: given \"1:2:2\" without a spot; accepted: --window-speed with --spot; a uniform "
+       "surface's window is --window-pulse by --window-power-density\n"},
+      {{"--spot", "disc:2", "--absorptivity", "0.5", "--power", "3", "--window-power", "1:2:2", "--window-pulse",
+        "1:2:2"},
+       "pulseheat: --power: given \"3\" with a process window; accepted: --window-power in its place\n"},
+  };
+  for (const auto& k : refused) {
+    const CommandLine c = parse(k.args);
+    ASSERT_TRUE(support::endOf(c)) << k.line;
+    EXPECT_EQ(exitCode(support::endOf(c)->status), 64);
+    EXPECT_EQ(endText(c), k.line);
   }
 }
 

@@ -290,7 +290,7 @@ TEST(SpotSolve, EachFiguresFoundCaseMeetsTheTargetAndTheSteadyStateBoundsThePuls
   const SolveResult r = solve(weak);
   ASSERT_EQ(r.status, SolveStatus::SteadyStateShort);
   const double q = 0.5 * 30 / (std::numbers::pi * 1e-6), R = 1e-3, z = 0.3e-3;
-  EXPECT_LT(physics::rel(*r.steadyCelsius - base.ambient, q / base.conductivity * (std::hypot(z, R) - z)), 1e-3);
+  EXPECT_LT(physics::rel(*r.steadyCelsius - base.ambient, q / base.conductivity * (std::hypot(z, R) - z)), 1e-6);
 }
 
 }  // namespace
