@@ -1259,10 +1259,6 @@ Case buildCase(const CaseInput& in, bool relations) {
     refuse(where, given + " with " + in.speed->where,
            "a train or a schedule for a spot that stands still (--pulse); a scanning spot is on for ever");
   }
-  if (c.beam && in.thickness) {
-    refuse(in.thickness->where, typed(*in.thickness) + " with a spot (" + in.spot->where + ")",
-           "a spot on a half-space (no thickness), or a plate under a uniform power density");
-  }
   if (relations) checkRelations(in, c);
   return withThresholds(in, m, c);
 }

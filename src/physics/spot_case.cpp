@@ -43,7 +43,8 @@ SpotBody::SpotBody(const Case& c, std::optional<double> powerW, Line line, Model
       model_(model),
       a_(c.diffusivity()),
       k_(c.conductivity),
-      ambient_(c.ambient) {
+      ambient_(c.ambient),
+      L_(thicknessMetres(c).value_or(0)) {
   if (beam_.offset == 0) {
     surfaceRise_ = peakRise(0);
   } else {
@@ -59,8 +60,11 @@ std::optional<double> SpotBody::centreDepthReached(double celsius) const {
 double SpotBody::surfaceRise() const { return surfaceRise_; }
 
 std::shared_ptr<const PointField> SpotBody::field(double z) const {
-  if (model_ == Model::oneDimensional) return oneDimensionalEquivalent(beam_, a_, k_, z);
-  return std::make_shared<const SpotField>(beam_, a_, k_, z);
+  // The back face's depth, formed from the depth's own digits, may round a
+  // bit past the thickness.
+  if (L_ > 0) z = std::min(z, L_);
+  if (model_ == Model::oneDimensional) return oneDimensionalEquivalent(beam_, a_, k_, z, L_);
+  return std::make_shared<const SpotField>(beam_, a_, k_, z, L_);
 }
 
 HistoryPoint SpotBody::search(double z, const std::vector<double>& levelRises) const {
@@ -180,10 +184,12 @@ std::optional<double> SpotBody::reach(double celsius) const {
   // until it falls below the rise, then a root in log depth.
   const double scale = std::max({std::sqrt(a_ * std::max(beam_.dwell(), 1e-9)), 1e-9});
   const auto above = [&](double z) { return trackedPeakRise(z) - riseK; };
-  double lo = 0, hi = scale;
+  // Through a plate whose back face passes it: the thickness.
+  if (L_ > 0 && above(L_) > 0) return L_;
+  double lo = 0, hi = L_ > 0 ? std::min(scale, L_) : scale;
   while (above(hi) > 0) {
     lo = hi;
-    hi *= 4;
+    hi = L_ > 0 ? std::min(4 * hi, L_) : 4 * hi;
     if (hi > 10) return std::nullopt;  // deeper than any part
   }
   if (lo == 0) {
@@ -208,7 +214,7 @@ bool sameBody(const Case& a, const Case& b) {
                                        });
   return a.density == b.density && a.heatCapacity == b.heatCapacity && a.conductivity == b.conductivity &&
          a.pulseMs == b.pulseMs && sameSchedule && a.pulses == b.pulses && a.periodMs == b.periodMs &&
-         a.ambient == b.ambient && x.powerW == y.powerW &&
+         a.ambient == b.ambient && a.thicknessMm == b.thicknessMm && x.powerW == y.powerW &&
          x.absorptivity == y.absorptivity && x.shape == y.shape && x.diameterMm == y.diameterMm &&
          x.widthMm == y.widthMm && x.lengthMm == y.lengthMm && x.speedMmS == y.speedMmS &&
          x.offsetMm == y.offsetMm;

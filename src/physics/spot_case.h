@@ -58,6 +58,8 @@ class SpotBody {
   // The pulse, or scanning the dwell time, s.
   double pulse() const { return beam_.dwell(); }
   double ambient() const { return ambient_; }
+  // The plate's thickness, m; 0 for the half-space.
+  double thickness() const { return L_; }
   // The hottest surface point's peak rise, K, whatever the line.
   double surfaceRise() const;
 
@@ -109,6 +111,7 @@ class SpotBody {
   Beam beam_;
   Model model_;
   double a_, k_, ambient_;
+  double L_ = 0;
   double surfaceRise_ = 0;
   // The peak moments found so far, by depth, and the depths each
   // temperature reaches, by °C (the answers ask each several times).

@@ -253,6 +253,8 @@ struct SpotField::Impl {
   Kind kind = Kind::stationarySpot;
   Beam beam;
   double a = 0, k = 0, z = 0;
+  double L = 0;  // a plate's thickness, m; 0: the half-space
+  std::optional<DepthKernel> plate;  // the plate's 1-D kernel at z
   double qc = 0;     // the centre's power density at full power, W/m²
   double scale = 0;  // 2·qc·sqrt(a/π)/k: the rise per unit integral in u = sqrt(τ)
   double R = 0, w = 0, halfWidth = 0, halfLength = 0, y = 0;
@@ -269,7 +271,7 @@ struct SpotField::Impl {
   // The kinks of the history: where its slope changes, and by how much.
   std::vector<std::pair<double, double>> kinks;
   // A stationary disc: the 1-D fields of its history at z and, on the
-  // axis, at sqrt(z² + R²).
+  // axis of the half-space, at sqrt(z² + R²).
   std::shared_ptr<const HistoryField> near, far;
 
   Parts value(double t) const;
@@ -289,6 +291,19 @@ struct SpotField::Impl {
   double kernel(double tau) const {  // exp(-z²/(4aτ))/sqrt(π·a·τ), 1/m
     return std::exp(-z * z / (4 * a * tau)) / std::sqrt(kPi * a * tau);
   }
+  bool onPlate() const { return L > 0; }
+  // The depth's factor and its z derivative at u: on the half-space
+  // depthFactor and gradientFactor, on a plate their sums over the images.
+  std::pair<double, double> factors(double u) const;
+  // The plate's kernel (the image sum of kernel()), its τ and z derivatives.
+  std::array<double, 3> plateKernel(double tau) const;
+  // On a plate, the part of a stationary disc's lateral factor that its
+  // rim takes away, and its τ derivative: 1 - (the disc's lateral factor)
+  // under the disc, -(it) outside.
+  std::array<double, 2> rimLateral(double tau) const;
+  // A scanned disc's lateral factor and its first two t derivatives, by
+  // strips across the track.
+  std::array<double, 3> movingDisc(double t, double tau) const;
 
   void cut(std::vector<Piece>& out, double u0, double u1, int part) const;
   Parts oneDimensional(double d, double t) const;
@@ -307,7 +322,7 @@ struct SpotField::Impl {
 double SpotField::Impl::lateral(double tau) const {
   const double s = 4 * a * tau;
   switch (beam.spot.shape) {
-    case SpotShape::disc: return 0;  // (a disc takes its own ways, without a quadrature over time)
+    case SpotShape::disc: return rimLateral(tau)[0];  // (on a plate; the half-space's takes its own ways)
     case SpotShape::gaussian: return gaussianFactor(y * y, w * w, s);
     case SpotShape::rectangle: return band(y, halfWidth, s) * band(0, halfLength, s);
   }
@@ -317,7 +332,7 @@ double SpotField::Impl::lateral(double tau) const {
 double SpotField::Impl::lateralRate(double tau) const {
   const double s = 4 * a * tau;
   switch (beam.spot.shape) {
-    case SpotShape::disc: return 0;  // (the disc is not integrated over time)
+    case SpotShape::disc: return rimLateral(tau)[1];  // (on a plate)
     case SpotShape::gaussian: {
       const double spreadNow = w * w + 2 * s;
       return gaussianFactor(y * y, w * w, s) * (-8 * a / spreadNow + 16 * a * y * y / (spreadNow * spreadNow));
@@ -340,7 +355,7 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
   const double s = 4 * a * tau;
   const double x = v * (tau - t);  // dx/dt = -v
   switch (beam.spot.shape) {
-    case SpotShape::disc: break;  // (by its strips)
+    case SpotShape::disc: return movingDisc(t, tau);  // (on a plate; the half-space's by its strips)
     case SpotShape::gaussian: {
       const double spreadNow = w * w + 2 * s;
       const double m = gaussianFactor(x * x + y * y, w * w, s);
@@ -356,6 +371,88 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
     }
   }
   return {0, 0, 0};
+}
+
+std::pair<double, double> SpotField::Impl::factors(double u) const {
+  if (!onPlate()) return {depthFactor(u), gradientFactor(u)};
+  if (u == 0) return {z == 0 ? 1.0 : 0.0, 0.0};
+  // The plate's impulse response is (a/k) times its kernel.
+  const DepthResponse r = plate->impulses(u * u);
+  const double toFactor = std::sqrt(kPi * a) * u * k / a;
+  return {r.impulse * toFactor, r.impulseGradient * toFactor};
+}
+
+std::array<double, 3> SpotField::Impl::plateKernel(double tau) const {
+  const DepthResponse r = plate->impulses(tau);
+  const double toKernel = k / a;
+  return {r.impulse * toKernel, r.impulseRate * toKernel, r.impulseGradient * toKernel};
+}
+
+// The rim's part of the disc's lateral factor: the heat of the disc
+// released at distance ρ reaches the point's column as exp(-ρ²/s), and
+// the disc's lateral factor is that under the disc less the average of
+// exp(-ρ²/s) over the rim weighted by dθ/dψ (see discValue), one
+// quadrature over the rim's angle; on the axis every rim point lies at R.
+std::array<double, 2> SpotField::Impl::rimLateral(double tau) const {
+  const double s = 4 * a * tau;
+  if (!(s > 0)) return {0, 0};
+  if (y == 0) {
+    const double e = std::exp(-R * R / s);
+    return {e, 4 * a * R * R / (s * s) * e};
+  }
+  const double gap = (R - y) * (R - y), across = R * R - y * y;
+  if (gap / s > 745) return {0, 0};
+  const auto f = [&](int, double psi) {
+    const double half = std::sin(psi / 2);
+    const double rho2 = gap + 4 * R * y * half * half;
+    const double weight = 0.5 + (across == 0 ? 0.0 : 0.5 * across / rho2);
+    const double e = std::exp(-rho2 / s) * weight;
+    return Parts{e, 4 * a * rho2 / (s * s) * e, 0, 0, 0};
+  };
+  // About ψ = 0 the weight peaks (width |R - y|/sqrt(R·y)) and the
+  // exponential falls off (width sqrt(s/(R·y))).
+  double width = std::sqrt(s / (R * y));
+  if (gap > 0) width = std::min(width, std::abs(R - y) / std::sqrt(R * y));
+  std::vector<Piece> pieces;
+  double from = 0;
+  for (double c = width; c < kPi / 2; c *= 4) {
+    pieces.push_back({from, c, 0});
+    from = c;
+  }
+  pieces.push_back({from, kPi, 0});
+  const Parts r = integrate(pieces, f, kTolerance / 10);
+  return {r[0] / kPi, r[1] / kPi};
+}
+
+// Across the track the disc is strips η = R·sin φ of half length R·cos φ
+// along it; each takes the rectangle's factor along the track and the
+// Gaussian's density across it at the point's distance y - η.
+std::array<double, 3> SpotField::Impl::movingDisc(double t, double tau) const {
+  const double v = beam.speed, s = 4 * a * tau, x = v * (tau - t);
+  if (!(s > 0)) return {0, 0, 0};
+  const double root = std::sqrt(s), reachAcross = 9 * root;  // e^-81 beyond
+  const double lo = std::max(-R, y - reachAcross), hi = std::min(R, y + reachAcross);
+  if (!(hi > lo) || std::abs(x) - R > reachAcross) return {0, 0, 0};
+  const double phiLo = std::asin(lo / R), phiHi = std::asin(hi / R);
+  const double density = 1 / std::sqrt(kPi * s);
+  const auto f = [&](int, double phi) {
+    const double eta = R * std::sin(phi), c = R * std::cos(phi), d = y - eta;
+    const double weight = density * std::exp(-d * d / s) * c;
+    const double p = c + x, m = c - x;
+    const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s);
+    return Parts{weight * band(x, c, s), -v * weight * (ep - em) * density,
+                 -2 * v * v * weight * (p * ep + m * em) * density / s, 0, 0};
+  };
+  std::vector<Piece> pieces;
+  const double centre = std::asin(std::clamp(y / R, -1.0, 1.0));
+  if (centre > phiLo && centre < phiHi) {
+    pieces.push_back({phiLo, centre, 0});
+    pieces.push_back({centre, phiHi, 0});
+  } else {
+    pieces.push_back({phiLo, phiHi, 0});
+  }
+  const Parts r = integrate(pieces, f, kTolerance / 10);
+  return {r[0], r[1], r[2]};
 }
 
 void SpotField::Impl::cut(std::vector<Piece>& out, double u0, double u1, int part) const {
@@ -400,6 +497,15 @@ Parts SpotField::Impl::oneDimensional(double d, double t) const {
 Parts SpotField::Impl::discValue(double t) const {
   if (!(t > 0)) return {};
   Parts total = historyAt(*near, t);
+  if (onPlate()) {
+    // The plate's own 1-D field under the disc, exact, less the rim's part
+    // over time with the plate's kernel.
+    total *= y < R ? 1.0 : y == R ? 0.5 : 0.0;
+    Parts rim = historyIntegral(t);
+    rim *= -1;
+    total += rim;
+    return total;
+  }
   if (y == 0) {
     const double zeta = std::hypot(z, R);
     Parts rim = historyAt(*far, t);
@@ -458,7 +564,8 @@ Parts SpotField::Impl::historyIntegral(double t) const {
       const double tau = u * u, slope = g.slope();
       // The fraction at the source time since - τ.
       const double fraction = g.from + slope * ((since - g.start) - tau);
-      const double lat = lateral(tau), dep = depthFactor(u), grad = gradientFactor(u);
+      const double lat = lateral(tau);
+      const auto [dep, grad] = factors(u);
       return Parts{fraction * lat * dep, slope * lat * dep, fraction * lat * grad, 0.0, slope * lat * grad};
     });
     total *= scale;
@@ -469,6 +576,14 @@ Parts SpotField::Impl::historyIntegral(double t) const {
   for (const auto& step : h.steps()) {
     if (step.seconds >= since) break;
     const double tau = since - step.seconds;
+    if (onPlate()) {
+      const double lat = lateral(tau), g = unit * step.jump;
+      const auto [kz, kzRate, kzGradient] = plateKernel(tau);
+      total[kRate] += g * lat * kz;
+      total[kGradientRate] += g * lat * kzGradient;
+      total[kRateSlope] += g * (lateralRate(tau) * kz + lat * kzRate);
+      continue;
+    }
     const double lat = lateral(tau), kz = kernel(tau);
     const double g = unit * step.jump * lat * kz;
     total[kRate] += g;
@@ -479,7 +594,7 @@ Parts SpotField::Impl::historyIntegral(double t) const {
   for (const auto& [at, change] : kinks) {
     if (at >= since) break;
     const double tau = since - at;
-    total[kRateSlope] += unit * change * lateral(tau) * kernel(tau);
+    total[kRateSlope] += unit * change * lateral(tau) * (onPlate() ? plateKernel(tau)[0] : kernel(tau));
   }
   return total;
 }
@@ -524,6 +639,7 @@ Parts SpotField::Impl::movingIntegral(double t) const {
   const double v = beam.speed;
   double edge = 0;
   if (kind == Kind::scanningSpot && beam.spot.shape == SpotShape::rectangle) edge = halfLength;
+  if (kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc && y < R) edge = std::sqrt((R - y) * (R + y));
   for (const double x : {-edge, 0.0, edge}) {
     const double tau = t + x / v;
     if (tau > low && tau < high) taus.push_back(tau);
@@ -534,7 +650,7 @@ Parts SpotField::Impl::movingIntegral(double t) const {
   for (std::size_t i = 0; i + 1 < taus.size(); ++i) cut(pieces, std::sqrt(taus[i]), std::sqrt(taus[i + 1]), 0);
   Parts total = integrate(pieces, [&](int, double u) {
     const auto [m, mt, mtt] = moving(t, u * u);
-    const double dep = depthFactor(u), grad = gradientFactor(u);
+    const auto [dep, grad] = factors(u);
     return Parts{m * dep, mt * dep, m * grad, mtt * dep, mt * grad};
   });
   total *= scale;
@@ -634,7 +750,8 @@ Parts SpotField::Impl::value(double t) const {
   if (kind == Kind::stationarySpot) {
     p = beam.spot.shape == SpotShape::disc ? discValue(t) : historyIntegral(t);
   } else {
-    p = kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc ? movingStrips(t) : movingIntegral(t);
+    p = kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc && !onPlate() ? movingStrips(t)
+                                                                                       : movingIntegral(t);
   }
   if (z == 0) {
     // The surface's gradient is the flux it takes, over -k.
@@ -673,6 +790,8 @@ void SpotField::Impl::setScales() {
       break;
   }
   if (kind == Kind::gaussianPass) lengths.resize(1);
+  // A plate's back face: the first images' distances.
+  if (onPlate()) lengths.insert(lengths.end(), {2 * L - z, L});
   for (const double d : lengths)
     if (d > 0) scales.push_back(d / root);
   if (kind != Kind::stationarySpot) scales.push_back(root / beam.speed);
@@ -702,6 +821,10 @@ void SpotField::Impl::setTimes() {
       case SpotShape::rectangle: across = std::hypot(y + halfWidth, halfLength); break;
     }
     lastTime = h.duration() + (z * z + across * across) / a;
+    // On a plate the depth's kernel settles to its first mode by
+    // a·τ/L² of about 1/π (depth_kernel.h); from twice L²/a on, the
+    // lateral spreading's slope outweighs that mode's by e^-20.
+    if (onPlate()) lastTime += 2 * L * L / a;
     return;
   }
   if (kind == Kind::scanningSpot) {
@@ -729,22 +852,27 @@ void SpotField::Impl::setTimes() {
   const double pass = kind == Kind::gaussianPass ? 0 : across * across;
   const double reachPast = reach + (spread > 0 ? std::sqrt(spread * kAheadExponent) : 0);
   lastTime = reachPast / v + (z * z + pass) / a;
+  if (onPlate()) lastTime += 2 * L * L / a;
 }
 
 namespace {
 
 std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam& beam, double a, double k,
-                                          double z) {
+                                          double z, double thickness) {
   if (beam.check()) throw std::invalid_argument("SpotField: a beam that fails Beam::check()");
   if (!(a > 0 && k > 0 && std::isfinite(a) && std::isfinite(k)))
     throw std::invalid_argument("SpotField: a diffusivity and a conductivity not positive");
   if (!(z >= 0 && std::isfinite(z))) throw std::invalid_argument("SpotField: a depth below 0");
+  if (!(thickness == 0 || (thickness >= z && std::isfinite(thickness))))
+    throw std::invalid_argument("SpotField: a plate thinner than the depth");
   auto p = std::make_shared<SpotField::Impl>();
   p->kind = kind;
   p->beam = beam;
   p->a = a;
   p->k = k;
   p->z = z;
+  p->L = thickness;
+  if (thickness > 0) p->plate = DepthKernel::plate(a, k, thickness, z);
   p->qc = beam.centreDensity();
   p->scale = 2 * p->qc * std::sqrt(a) / (kSqrtPi * k);
   p->R = beam.spot.diameter / 2;
@@ -771,8 +899,9 @@ std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam
     }
     if (previousSlope != 0) p->kinks.push_back({previousEnd, -previousSlope});
     if (beam.spot.shape == SpotShape::disc) {
-      p->near = std::make_shared<HistoryField>(DepthKernel::halfSpace(a, k, z), *beam.history, p->qc);
-      if (p->y == 0)
+      p->near = std::make_shared<HistoryField>(p->plate ? *p->plate : DepthKernel::halfSpace(a, k, z), *beam.history,
+                                               p->qc);
+      if (p->y == 0 && !p->plate)
         p->far = std::make_shared<HistoryField>(DepthKernel::halfSpace(a, k, std::hypot(z, p->R)), *beam.history, p->qc);
     }
   }
@@ -798,6 +927,13 @@ class PassField final : public PointField {
   double last() const override { return impl_->lastTime; }
   double precision() const override { return kSpotPrecision; }
   double featureTime() const override { return impl_->z * impl_->z / (4 * impl_->a); }
+  // On a plate, the energy the pass leaves per unit area, qc·w·sqrt(π/2)/v,
+  // spread through the thickness.
+  double limit() const override {
+    const SpotField::Impl& p = *impl_;
+    if (!p.onPlate()) return 0;
+    return p.qc * p.w * std::sqrt(kPi / 2) / p.beam.speed * p.a / (p.k * p.L);
+  }
 
  private:
   std::shared_ptr<const SpotField::Impl> impl_;
@@ -831,9 +967,9 @@ class ShiftedField final : public PointField {
 
 }  // namespace
 
-SpotField::SpotField(const Beam& beam, double diffusivity, double conductivity, double depth)
+SpotField::SpotField(const Beam& beam, double diffusivity, double conductivity, double depth, double thickness)
     : impl_(makeImpl(beam.isScanning() ? Impl::Kind::scanningSpot : Impl::Kind::stationarySpot, beam, diffusivity,
-                     conductivity, depth)) {}
+                     conductivity, depth, thickness)) {}
 
 SpotField::~SpotField() = default;
 SpotField::SpotField(const SpotField&) = default;
@@ -849,18 +985,20 @@ double SpotField::last() const { return impl_->lastTime; }
 double SpotField::featureTime() const { return impl_->z * impl_->z / (4 * impl_->a); }
 const Beam& SpotField::beam() const { return impl_->beam; }
 double SpotField::depth() const { return impl_->z; }
+double SpotField::thickness() const { return impl_->L; }
 
 std::unique_ptr<PointField> oneDimensionalEquivalent(const Beam& beam, double diffusivity, double conductivity,
-                                                     double depth) {
+                                                     double depth, double thickness) {
   if (beam.check()) throw std::invalid_argument("oneDimensionalEquivalent: a beam that fails Beam::check()");
-  const DepthKernel kernel = DepthKernel::halfSpace(diffusivity, conductivity, depth);
+  const DepthKernel kernel = thickness > 0 ? DepthKernel::plate(diffusivity, conductivity, thickness, depth)
+                                           : DepthKernel::halfSpace(diffusivity, conductivity, depth);
   if (!beam.isScanning()) return std::make_unique<HistoryField>(kernel, *beam.history, beam.centreDensity());
   // The centre line of a scanned spot.
   Beam line = beam;
   line.offset = 0;
   if (beam.spot.shape == SpotShape::gaussian)
     return std::make_unique<PassField>(
-        makeImpl(SpotField::Impl::Kind::gaussianPass, line, diffusivity, conductivity, depth));
+        makeImpl(SpotField::Impl::Kind::gaussianPass, line, diffusivity, conductivity, depth, thickness));
   const double dwell = beam.dwell();
   return std::make_unique<ShiftedField>(
       std::make_unique<HistoryField>(kernel, PowerHistory::rectangle(dwell), beam.centreDensity()), -dwell / 2);

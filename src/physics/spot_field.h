@@ -29,6 +29,20 @@
 // differentiate the integrand in time (the history's slopes, kinks and
 // steps; for a scanned spot the lateral factor along x), the gradient and
 // its rate in depth: none of them is a difference of temperatures.
+//
+// On a plate of thickness L with an insulated back face the lateral factor
+// is the same and only the depth's changes: exp(-z²/(4aτ)) becomes the sum
+// over the images at z + 2nL (n over all integers), the plate's 1-D kernel
+// (depth_kernel.h: the image series while a·τ/L² is small, the cosine
+// series beyond, each to rounding in a few terms). Every field then takes
+// the one quadrature over time, with this kernel in place of the
+// half-space's: the closed forms of the disc and of the scanned strips hold
+// per image depth, but their image sums need of the order of sqrt(a·t)/L
+// (stationary) or a/(v·L) (scanning) terms, far too many on thin plates,
+// where the cosine series converges in a few. A stationary disc keeps its
+// 1-D part exact (the plate's own 1-D field at z) and integrates its rim's
+// over time; off its axis and scanning, its lateral factor is itself a
+// quadrature (over the rim's angle, over strips across the track).
 #pragma once
 
 #include <memory>
@@ -46,8 +60,10 @@ inline constexpr double kSpotPrecision = 1e-9;
 
 class SpotField final : public PointField {
  public:
-  // A beam that check()s, a material (m²/s, W/(m·K)) and a depth z >= 0 (m).
-  SpotField(const Beam& beam, double diffusivity, double conductivity, double depth);
+  // A beam that check()s, a material (m²/s, W/(m·K)) and a depth z >= 0 (m);
+  // a thickness > 0 (m, at least the depth) makes the body a plate whose
+  // back face is insulated, 0 the half-space.
+  SpotField(const Beam& beam, double diffusivity, double conductivity, double depth, double thickness = 0);
   ~SpotField() override;
   SpotField(const SpotField&);
   SpotField& operator=(const SpotField&);
@@ -67,6 +83,7 @@ class SpotField final : public PointField {
 
   const Beam& beam() const;
   double depth() const;
+  double thickness() const;  // m, 0 for the half-space
 
   struct Impl;
 
@@ -80,7 +97,8 @@ class SpotField final : public PointField {
 // density the centre line takes as the spot passes (a rectangular pulse of
 // the dwell time for a uniform spot, a Gaussian one for a Gaussian spot).
 // Its rise over the spot's is the error the 1-D model makes.
+// On a plate (thickness > 0, m) the uniform surface of the same plate.
 std::unique_ptr<PointField> oneDimensionalEquivalent(const Beam& beam, double diffusivity, double conductivity,
-                                                     double depth);
+                                                     double depth, double thickness = 0);
 
 }  // namespace ph::physics
