@@ -4,6 +4,7 @@
 #include <array>
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
+#include <boost/math/special_functions/bessel.hpp>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -301,8 +302,10 @@ struct SpotField::Impl {
   // rim takes away, and its τ derivative: 1 - (the disc's lateral factor)
   // under the disc, -(it) outside.
   std::array<double, 2> rimLateral(double tau) const;
-  // A scanned disc's lateral factor and its first two t derivatives, by
-  // strips across the track.
+  // The same at distance rho from the axis (outside = rho - R) and
+  // spreading s = 4aτ: the value and its s derivative.
+  std::array<double, 2> rimAt(double rho, double outside, double s) const;
+  // A scanned disc's lateral factor and its first two t derivatives.
   std::array<double, 3> movingDisc(double t, double tau) const;
 
   void cut(std::vector<Piece>& out, double u0, double u1, int part) const;
@@ -376,10 +379,59 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
 std::pair<double, double> SpotField::Impl::factors(double u) const {
   if (!onPlate()) return {depthFactor(u), gradientFactor(u)};
   if (u == 0) return {z == 0 ? 1.0 : 0.0, 0.0};
-  // The plate's impulse response is (a/k) times its kernel.
-  const DepthResponse r = plate->impulses(u * u);
-  const double toFactor = std::sqrt(kPi * a) * u * k / a;
-  return {r.impulse * toFactor, r.impulseGradient * toFactor};
+  // Σ exp(-d²/s) over the images d = z + 2nL, n over all integers, and its
+  // z derivative: while a·τ/L² < 1/π the images (past the first few
+  // below e^-46 of the direct one), beyond it Poisson's sum of the same,
+  //   sqrt(π·a·τ)/L·[1 + 2 Σ cos(mπz/L)·exp(-m²π²a·τ/L²)],
+  // to a mode e^-50 below the first; both take at most about four terms.
+  // The derivative vanishes on both faces, and near either its images
+  // cancel in pairs about that face: each pair is summed in a form that
+  // keeps the digits of its small remainder (the plate's gradient would
+  // otherwise carry the rounding of its largest terms, which an adaptive
+  // quadrature chases in vain).
+  const double s = 4 * a * u * u, F = a * u * u / (L * L);
+  const bool nearBack = 2 * z > L;
+  const double offFace = nearBack ? L - z : z;  // from the nearer face
+  if (F < 1 / kPi) {
+    const double direct = z * z / s;
+    double dep = 0, grad = 0;
+    if (!nearBack) {
+      // The direct image, then the pairs at 2nL ± z.
+      dep = std::exp(-direct);
+      grad = -2 * z / s * dep;
+    }
+    for (int n = nearBack ? 0 : 1;; ++n) {
+      // The pair at D ± offFace, D = (2n + 1)L about the back face, 2nL
+      // about the front.
+      const double D = nearBack ? (2 * n + 1) * L : 2 * n * L;
+      const double closer = D - offFace;
+      if (closer * closer / s - direct > 46) break;
+      const double eClose = std::exp(-closer * closer / s), y = 4 * D * offFace / s;
+      const double eRatio = std::exp(-y);  // exp(-farther²/s) = eClose·eRatio
+      dep += eClose * (1 + eRatio);
+      // (closer·e(closer) - farther·e(farther)), without cancellation
+      const double pair = eClose * (-D * std::expm1(-y) - offFace * (1 + eRatio));
+      grad += (nearBack ? -2.0 : 2.0) / s * pair;
+    }
+    return {dep, grad};
+  }
+  // sin and cos of mπz/L from those of the nearer face's angle, which keep
+  // the sine's digits there.
+  const double theta = kPi * offFace / L;
+  const double c1 = nearBack ? -std::cos(theta) : std::cos(theta), s1 = std::sin(theta);
+  const double q = std::exp(-kPi * kPi * F);
+  double e = q, factor = q * q * q, c = c1, sn = s1, sumC = 0, sumS = 0;
+  for (int m = 1; m <= 64 && e > 0 && (double(m) * m - 1) * kPi * kPi * F <= 50; ++m) {
+    sumC += c * e;
+    sumS += m * sn * e;
+    e *= factor;
+    factor *= q * q;
+    const double next = c * c1 - sn * s1;
+    sn = sn * c1 + c * s1;
+    c = next;
+  }
+  const double scaleFactor = std::sqrt(kPi * a) * u / L;
+  return {scaleFactor * (1 + 2 * sumC), scaleFactor * (-2 * kPi / L * sumS)};
 }
 
 std::array<double, 3> SpotField::Impl::plateKernel(double tau) const {
@@ -388,31 +440,52 @@ std::array<double, 3> SpotField::Impl::plateKernel(double tau) const {
   return {r.impulse * toKernel, r.impulseRate * toKernel, r.impulseGradient * toKernel};
 }
 
-// The rim's part of the disc's lateral factor: the heat of the disc
-// released at distance ρ reaches the point's column as exp(-ρ²/s), and
-// the disc's lateral factor is that under the disc less the average of
-// exp(-ρ²/s) over the rim weighted by dθ/dψ (see discValue), one
-// quadrature over the rim's angle; on the axis every rim point lies at R.
-std::array<double, 2> SpotField::Impl::rimLateral(double tau) const {
-  const double s = 4 * a * tau;
-  if (!(s > 0)) return {0, 0};
-  if (y == 0) {
-    const double e = std::exp(-R * R / s);
-    return {e, 4 * a * R * R / (s * s) * e};
+// e^-b·I0(b) and e^-b·I1(b), b >= 0: Boost's below where I overflows,
+// the asymptotic series beyond (to rounding from b of 600 on).
+std::array<double, 2> scaledBesselI(double b) {
+  if (b < 600) {
+    const double e = std::exp(-b);
+    return {e * boost::math::cyl_bessel_i(0, b), e * boost::math::cyl_bessel_i(1, b)};
   }
-  const double gap = (R - y) * (R - y), across = R * R - y * y;
+  std::array<double, 2> r{};
+  for (int nu = 0; nu < 2; ++nu) {
+    const double mu = 4.0 * nu * nu;
+    double term = 1, sum = 1;
+    for (int k = 1; k < 12; ++k) {
+      term *= -(mu - (2.0 * k - 1) * (2.0 * k - 1)) / (k * 8 * b);
+      sum += term;
+    }
+    r[static_cast<std::size_t>(nu)] = sum / std::sqrt(2 * kPi * b);
+  }
+  return r;
+}
+
+// The rim's part of the disc's lateral factor for a point at distance rho
+// from the disc's axis: the heat of the disc released at distance ρ
+// reaches the point's column as exp(-ρ²/s), and the disc's lateral factor
+// is that under the disc less the average of exp(-ρ²/s) over the rim
+// weighted by dθ/dψ (see discValue), one quadrature over the rim's angle;
+// on the axis every rim point lies at R. With it, the s derivative.
+std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double s) const {
+  if (!(s > 0)) return {0, 0};
+  if (rho == 0) {
+    const double e = std::exp(-R * R / s);
+    return {e, R * R / (s * s) * e};
+  }
+  // From ρ - R as given, which keeps its digits where ρ nears R.
+  const double gap = outside * outside, across = -outside * (R + rho);
   if (gap / s > 745) return {0, 0};
   const auto f = [&](int, double psi) {
     const double half = std::sin(psi / 2);
-    const double rho2 = gap + 4 * R * y * half * half;
+    const double rho2 = gap + 4 * R * rho * half * half;
     const double weight = 0.5 + (across == 0 ? 0.0 : 0.5 * across / rho2);
     const double e = std::exp(-rho2 / s) * weight;
-    return Parts{e, 4 * a * rho2 / (s * s) * e, 0, 0, 0};
+    return Parts{e, rho2 / (s * s) * e, 0, 0, 0};
   };
-  // About ψ = 0 the weight peaks (width |R - y|/sqrt(R·y)) and the
-  // exponential falls off (width sqrt(s/(R·y))).
-  double width = std::sqrt(s / (R * y));
-  if (gap > 0) width = std::min(width, std::abs(R - y) / std::sqrt(R * y));
+  // About ψ = 0 the weight peaks (width |R - ρ|/sqrt(R·ρ)) and the
+  // exponential falls off (width sqrt(s/(R·ρ))).
+  double width = std::sqrt(s / (R * rho));
+  if (gap > 0) width = std::min(width, std::abs(outside) / std::sqrt(R * rho));
   std::vector<Piece> pieces;
   double from = 0;
   for (double c = width; c < kPi / 2; c *= 4) {
@@ -424,35 +497,37 @@ std::array<double, 2> SpotField::Impl::rimLateral(double tau) const {
   return {r[0] / kPi, r[1] / kPi};
 }
 
-// Across the track the disc is strips η = R·sin φ of half length R·cos φ
-// along it; each takes the rectangle's factor along the track and the
-// Gaussian's density across it at the point's distance y - η.
+std::array<double, 2> SpotField::Impl::rimLateral(double tau) const {
+  const auto [value, slope] = rimAt(y, y - R, 4 * a * tau);
+  return {value, 4 * a * slope};
+}
+
+// The disc's lateral factor depends on the point's distance ρ from the
+// moving axis alone, ρ² = x² + y²: under the disc less the rim's part. Its
+// ρ derivatives are the rim's flux of the lateral kernel in closed form,
+//   ∂P/∂ρ = -(2R/s)·exp(-(ρ² + R²)/s)·I1(2ρR/s),
+// and ρ moves with t as dρ/dt = -v·x/ρ.
 std::array<double, 3> SpotField::Impl::movingDisc(double t, double tau) const {
   const double v = beam.speed, s = 4 * a * tau, x = v * (tau - t);
   if (!(s > 0)) return {0, 0, 0};
-  const double root = std::sqrt(s), reachAcross = 9 * root;  // e^-81 beyond
-  const double lo = std::max(-R, y - reachAcross), hi = std::min(R, y + reachAcross);
-  if (!(hi > lo) || std::abs(x) - R > reachAcross) return {0, 0, 0};
-  const double phiLo = std::asin(lo / R), phiHi = std::asin(hi / R);
-  const double density = 1 / std::sqrt(kPi * s);
-  const auto f = [&](int, double phi) {
-    const double eta = R * std::sin(phi), c = R * std::cos(phi), d = y - eta;
-    const double weight = density * std::exp(-d * d / s) * c;
-    const double p = c + x, m = c - x;
-    const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s);
-    return Parts{weight * band(x, c, s), -v * weight * (ep - em) * density,
-                 -2 * v * v * weight * (p * ep + m * em) * density / s, 0, 0};
-  };
-  std::vector<Piece> pieces;
-  const double centre = std::asin(std::clamp(y / R, -1.0, 1.0));
-  if (centre > phiLo && centre < phiHi) {
-    pieces.push_back({phiLo, centre, 0});
-    pieces.push_back({centre, phiHi, 0});
-  } else {
-    pieces.push_back({phiLo, phiHi, 0});
-  }
-  const Parts r = integrate(pieces, f, kTolerance / 10);
-  return {r[0], r[1], r[2]};
+  const double rho = std::hypot(x, y);
+  // ρ - R = (x² + y² - R²)/(ρ + R), without cancellation near the rim
+  const double outside = (x * x + (y - R) * (y + R)) / (rho + R);
+  const double inside = outside < 0 ? 1.0 : outside == 0 ? 0.5 : 0.0;
+  const double m = inside - rimAt(rho, outside, s)[0];
+  const double b = 2 * rho * R / s;
+  const double decay = outside * outside / s;
+  if (decay > 745) return {m, 0, 0};
+  const auto [i0, i1] = scaledBesselI(b);
+  const double e = std::exp(-decay);
+  const double dP = -(2 * R / s) * e * i1;
+  // I1(b)/b, finite at b = 0.
+  const double i1OverB = b < 1e-8 ? 0.5 * std::exp(-b) : i1 / b;
+  const double dP2 = -(2 * R / s) * e * (-(2 * rho / s) * i1 + (2 * R / s) * (i0 - i1OverB));
+  // dP/ρ, finite on the axis.
+  const double dPOverRho = -(2 * R / s) * e * i1OverB * (2 * R / s);
+  const double c = rho > 0 ? x / rho : (x >= 0 ? 1.0 : -1.0);
+  return {m, -v * c * dP, dP2 * v * v * c * c + v * v * y * y * dPOverRho / (rho * rho)};
 }
 
 void SpotField::Impl::cut(std::vector<Piece>& out, double u0, double u1, int part) const {

@@ -41,8 +41,9 @@
 // (stationary) or a/(v·L) (scanning) terms, far too many on thin plates,
 // where the cosine series converges in a few. A stationary disc keeps its
 // 1-D part exact (the plate's own 1-D field at z) and integrates its rim's
-// over time; off its axis and scanning, its lateral factor is itself a
-// quadrature (over the rim's angle, over strips across the track).
+// over time; off its axis, and scanning, the rim's lateral factor is
+// itself a quadrature over the rim's angle (its slopes in closed form, by
+// Bessel functions).
 #pragma once
 
 #include <memory>
