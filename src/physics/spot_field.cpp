@@ -460,6 +460,40 @@ std::array<double, 2> scaledBesselI(double b) {
   return r;
 }
 
+// Σ_{k >= first} r^k·e^-x·I_k(x), 0 <= r <= 1, first 0 or 1: Miller's
+// downward recurrence I_(k-1) = I_(k+1) + (2k/x)·I_k from far enough up
+// that I_k(x)/I_0(x) is below 1e-18 (k² > 80x where x is large), the sum
+// by Horner's rule on the way down, normalised by e^-x·I_0(x). Every term
+// is positive: nothing cancels.
+double besselSeries(double x, double r, int first) {
+  const double i0 = scaledBesselI(x)[0];
+  if (x < 1e-6) {  // I_k(x) = (x/2)^k/k!·(1 + O(x²))
+    const double h = x / 2;
+    return std::exp(-x) * ((first == 0 ? 1.0 : 0.0) + r * h * (1 + r * h / 2 * (1 + r * h / 3)));
+  }
+  const int top = 30 + static_cast<int>(std::sqrt(100 * x));
+  double above = 0, f = 1e-280, sum = 0;
+  for (int k = top; k >= 1; --k) {
+    sum = f + r * sum;  // Σ_{j >= k} r^(j-k)·f_j
+    const double below = above + (2.0 * k / x) * f;
+    above = f;
+    f = below;
+    if (f > 1e250) {
+      f *= 1e-250;
+      above *= 1e-250;
+      sum *= 1e-250;
+    }
+  }
+  // f is now I_0's multiple, sum Σ_{k >= 1} r^(k-1)·f_k.
+  const double total = first == 0 ? f + r * sum : r * sum;
+  return total * (i0 / f);
+}
+
+// Up to this x = 2ρR/s the series above (some sqrt(100x) steps); beyond,
+// where the rim's Gaussian is narrow against the disc, a quadrature over
+// the rim's angle.
+constexpr double kSeriesMost = 1e4;
+
 // The rim's part of the disc's lateral factor for a point at distance rho
 // from the disc's axis: the heat of the disc released at distance ρ
 // reaches the point's column as exp(-ρ²/s), and the disc's lateral factor
@@ -474,7 +508,24 @@ std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double 
   }
   // From ρ - R as given, which keeps its digits where ρ nears R.
   const double gap = outside * outside, across = -outside * (R + rho);
-  if (gap / s > 745) return {0, 0};
+  // The rim's part is below e^-(ρ-R)²/s of the disc's content (and of the
+  // kernel's mass): past e^-50 nothing of it counts.
+  if (gap / s > 50) return {0, 0};
+  const double x = 2 * rho * R / s;
+  if (x <= kSeriesMost) {
+    // By the disc's content under the Gaussian, Marcum's Q function's
+    // series: under the disc the rim's part is
+    //   e^-(ρ-R)²/s Σ_{k>=0} (ρ/R)^k e^-x I_k(x),
+    // outside it minus the same from k = 1 with (R/ρ)^k, on the rim
+    // ½e^-x I_0(x); its s derivative in closed form,
+    //   (R/s²)·e^-(ρ-R)²/s·(R·e^-x I_0(x) - ρ·e^-x I_1(x)).
+    const double decay = std::exp(-gap / s);
+    const auto [i0, i1] = scaledBesselI(x);
+    const double value = outside < 0   ? decay * besselSeries(x, rho / R, 0)
+                         : outside > 0 ? -decay * besselSeries(x, R / rho, 1)
+                                       : 0.5 * i0;
+    return {value, R / (s * s) * decay * (R * i0 - rho * i1)};
+  }
   const auto f = [&](int, double psi) {
     const double half = std::sin(psi / 2);
     const double rho2 = gap + 4 * R * rho * half * half;
@@ -486,13 +537,17 @@ std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double 
   // exponential falls off (width sqrt(s/(R·ρ))).
   double width = std::sqrt(s / (R * rho));
   if (gap > 0) width = std::min(width, std::abs(outside) / std::sqrt(R * rho));
+  // Beyond the angle where 4Rρ·sin²(ψ/2)/s passes 60 the rim adds
+  // nothing (below e^-60 of its nearest point's).
+  const double sine = std::sqrt(60 * s / (4 * R * rho));
+  const double end = sine < 1 ? 2 * std::asin(sine) : kPi;
   std::vector<Piece> pieces;
   double from = 0;
-  for (double c = width; c < kPi / 2; c *= 4) {
+  for (double c = width; c < std::min(kPi / 2, end / 1.5); c *= 4) {
     pieces.push_back({from, c, 0});
     from = c;
   }
-  pieces.push_back({from, kPi, 0});
+  pieces.push_back({from, end, 0});
   const Parts r = integrate(pieces, f, kTolerance / 10);
   return {r[0] / kPi, r[1] / kPi};
 }
