@@ -116,12 +116,20 @@ SolveResult solveSpot(const SolveRequest& q) {
     // (falls with the speed) towards the steady state of a spot that stands
     // still for ever.
     const double power = *q.powerW;
-    // The steady state from two long pulses: a finite spot's rise nears it
-    // as 1/sqrt(t), so from t and 4t the limit is the later rise plus their
-    // difference.
-    const double steadyPulse = std::min(kSteadyPulses * spotTime(c), 1e9);
-    const double nearer = peakAt(c, {power, steadyPulse, std::nullopt}, z);
-    const double steadyRise = 2 * peakAt(c, {power, 4 * steadyPulse, std::nullopt}, z) - nearer;
+    // A finite spot on a plate has no steady state: the heat the plate
+    // spreads sideways warms it as ln t for as long as the power is on, and
+    // the slower a scan the hotter (as ln(1/v)). The longest pulse or the
+    // slowest speed accepted then bounds what can be reached.
+    const bool plate = c.thicknessMm.has_value();
+    double steadyRise = std::numeric_limits<double>::infinity();
+    if (!plate) {
+      // The steady state from two long pulses: a finite spot's rise nears it
+      // as 1/sqrt(t), so from t and 4t the limit is the later rise plus their
+      // difference.
+      const double steadyPulse = std::min(kSteadyPulses * spotTime(c), 1e9);
+      const double nearer = peakAt(c, {power, steadyPulse, std::nullopt}, z);
+      steadyRise = 2 * peakAt(c, {power, 4 * steadyPulse, std::nullopt}, z) - nearer;
+    }
     const auto reaches = [&](const Setting& s) { return peakAt(c, s, z) >= riseK && heldLongEnough(q, s, z); };
     if (!(steadyRise > riseK)) {
       r.steadyCelsius = c.ambient + steadyRise;
@@ -132,7 +140,7 @@ SolveResult solveSpot(const SolveRequest& q) {
     if (!scanning) {
       const Setting longest{power, kLongestPulse, std::nullopt};
       if (!reaches(longest)) {
-        r.steadyCelsius = c.ambient + steadyRise;
+        r.steadyCelsius = c.ambient + (plate ? peakAt(c, longest, z) : steadyRise);
         r.limitPulseMs = kLongestPulse * 1e3;
         r.deepestDepthMm = SpotBody(caseOf(c, longest)).depthReached(q.targetCelsius).value_or(0) * 1e3;
         r.powerW = power;
@@ -148,7 +156,8 @@ SolveResult solveSpot(const SolveRequest& q) {
     } else {
       const Setting slowest{power, std::nullopt, kSlowest};
       if (!reaches(slowest)) {
-        r.steadyCelsius = c.ambient + steadyRise;
+        r.steadyCelsius = c.ambient + (plate ? peakAt(c, slowest, z) : steadyRise);
+        if (plate) r.limitSpeedMmS = kSlowest;
         r.powerW = power;
         r.status = SolveStatus::SteadyStateShort;
         return r;

@@ -241,6 +241,18 @@ constexpr Text kSpotAtLeastSpeed{"a speed of at least {speed} mm/s", "скоро
 constexpr Text kSpotWhatPulse{"pulse", "длительность импульса"};
 constexpr Text kSpotWhatSpeed{"speed", "скорость"};
 
+constexpr Text kSpotPlateLongestPulse{
+    "with {given} even a pulse of {longest} ms, the longest accepted, brings the threshold {threshold} °C only to "
+    "{deepest} mm ({depth} mm to {steady} °C; under a finite spot a plate has no steady state)",
+    "при {given} даже импульс {longest} мс, самый длинный допустимый, доводит порог {threshold} °C лишь до "
+    "{deepest} мм ({depth} мм до {steady} °C; под пятном конечного размера у пластины нет установившегося режима)"};
+constexpr Text kSpotPlateSlowest{
+    "with {given} even a speed of {slowest} mm/s, the slowest accepted, brings {depth} mm only to {steady} °C, not "
+    "above the threshold {threshold} °C (under a finite spot a plate has no steady state)",
+    "при {given} даже скорость {slowest} мм/с, самая малая допустимая, нагревает глубину {depth} мм лишь до "
+    "{steady} °C, не выше порога {threshold} °C (под пятном конечного размера у пластины нет установившегося "
+    "режима)"};
+
 std::string spotRefusal(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
   using solver::SolveStatus;
   const std::string given = q.powerW    ? fill(kSpotPower, language, {{"power", figure(*q.powerW)}})
@@ -248,6 +260,23 @@ std::string spotRefusal(const solver::SolveRequest& q, const solver::SolveResult
                                         : fill(kSpotSpeed, language, {{"speed", orNone(q.speedMmS)}});
   switch (r.status) {
     case SolveStatus::SteadyStateShort:
+      if (q.base.thicknessMm && r.limitPulseMs) {
+        return fill(kSpotPlateLongestPulse, language,
+                    {{"given", given},
+                     {"longest", figure(*r.limitPulseMs)},
+                     {"threshold", figure(q.targetCelsius)},
+                     {"deepest", orNone(r.deepestDepthMm)},
+                     {"steady", orNone(r.steadyCelsius)},
+                     {"depth", figure(q.targetDepthMm)}});
+      }
+      if (q.base.thicknessMm && r.limitSpeedMmS) {
+        return fill(kSpotPlateSlowest, language,
+                    {{"given", given},
+                     {"slowest", figure(*r.limitSpeedMmS)},
+                     {"depth", figure(q.targetDepthMm)},
+                     {"steady", orNone(r.steadyCelsius)},
+                     {"threshold", figure(q.targetCelsius)}});
+      }
       if (r.limitPulseMs) {
         return fill(kSpotLongestPulse, language,
                     {{"given", given},

@@ -2,7 +2,8 @@
 input and output: the 1-D model's error users quote (on C45 a 0.6 mm disc for
 5 ms heats the surface centre to 0.71 of the 1-D rise, a 2 mm disc for 50 ms
 to 0.73), every output of a standing and of a scanning spot, a solve of each
-figure, a power-by-speed window, and each bad input's one line with status
+figure, a power-by-speed window, a spot on a plate (its back face against the
+image sum of the disc's closed form), and each bad input's one line with status
 64."""
 
 import csv
@@ -148,6 +149,87 @@ class Spot(unittest.TestCase):
         # More power at one speed heats the hottest point more.
         at5 = [float(r["surface_peak_C"]) for r in rows if float(r["speed_mm_s"]) == 5]
         self.assertEqual(at5, sorted(at5))
+
+    def test_a_spot_on_a_plate(self):
+        # A 2 mm disc for 50 ms on a 1 mm plate: its back face against the
+        # half-space's closed form summed over the images at 2nL ± z, peak by
+        # golden sections; every output written; a plate far thicker than
+        # the heat travels is the half-space.
+        args = [*C45, "--spot", "disc:2", "--power", "500", "--pulse", "50"]
+        j = self.json_of(*args, "--thickness", "1", "--depths", "0,0.5,1")
+        self.assertEqual(j["case"]["thickness_mm"], 1.0)
+        q, k, a, radius, plate, tp = 250 / (math.pi * 1e-6), 49.8, 49.8 / (7850 * 480), 1e-3, 1e-3, 50e-3
+
+        def plate_rise(z, t):
+            def step(s):
+                if s <= 0:
+                    return 0.0
+                total, n = disc_axis_rise(q, k, a, radius, z, s), 1
+                while True:
+                    add = (disc_axis_rise(q, k, a, radius, 2 * n * plate - z, s) +
+                           disc_axis_rise(q, k, a, radius, 2 * n * plate + z, s))
+                    total, n = total + add, n + 1
+                    if add < 1e-18 * total:
+                        return total
+            return step(t) - step(t - tp)
+
+        lo, hi = tp, 1.0
+        for _ in range(120):
+            m1, m2 = lo + 0.381966 * (hi - lo), hi - 0.381966 * (hi - lo)
+            if plate_rise(plate, m1) < plate_rise(plate, m2):
+                lo = m1
+            else:
+                hi = m2
+        back = next(p for p in j["points"] if p["depth_mm"] == 1.0)
+        self.assertAlmostEqual(back["max_temperature_C"] - 20, plate_rise(plate, 0.5 * (lo + hi)), delta=1e-7 * 500)
+        self.assertAlmostEqual(back["time_of_max_ms"], 0.5e3 * (lo + hi), delta=1e-4)
+        surface = j["points"][0]
+        self.assertAlmostEqual(surface["max_temperature_C"] - 20, plate_rise(0, tp), delta=1e-7 * 1000)
+        # The default depths end at the back face of a thinner plate; every output.
+        status, out, err = self.run_program(*args, "--thickness", "0.2", "--batch", "--lang", "en", "--csv", "p.csv",
+                                            "--plot", "p.svg", "--json", "p.json")
+        self.assertEqual((status, err), (0, ""))
+        with open(self.path("p.json")) as f:
+            self.assertAlmostEqual(json.load(f)["points"][-1]["depth_mm"], 0.2, delta=1e-7)
+        with open(self.path("p.csv"), newline="") as f:
+            self.assertEqual(len(list(csv.DictReader(f))), 16)
+        self.assertTrue(os.path.getsize(self.path("p.svg")) > 1000)
+        with open(self.path("data.out"), encoding="utf-8", errors="replace") as f:
+            self.assertIn("7.96E+03 W/cm**2", f.read())
+        # Ac3 reaches through a 0.2 mm plate: its depth is the thickness.
+        self.assertIn("Ac3 (798 °C):   0.2 mm", out)
+        thick, half = self.json_of(*args, "--thickness", "60"), self.json_of(*args)
+        # A finite spot spreads its heat sideways for ever: no uniform limit.
+        self.assertIsNone(thick["history"]["plate_limit_C"])
+        self.assertFalse(any(p["peak_is_limit"] for p in thick["points"]))
+        for p, h in zip(thick["points"], half["points"]):
+            self.assertAlmostEqual(p["max_temperature_C"], h["max_temperature_C"], delta=1e-8 * h["max_temperature_C"])
+        # Scanning on a plate, and the 1-D model's plate beside it.
+        j = self.json_of(*C45, "--spot", "gaussian:1", "--power", "300", "--speed", "20", "--thickness", "0.5")
+        self.assertGreater(j["points"][-1]["max_temperature_C"], 20)
+        self.assertIn("one_dimensional_model", j["spot"])
+
+    def test_a_solve_on_a_plate_has_no_steady_state(self):
+        status, out, err = self.run_program(*C45, "--spot", "disc:2", "--power", "500", "--thickness", "1", "--solve",
+                                            "--target-depth", "0.3", "--lang", "en", "--json", "found.json")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("Solved for the pulse length that brings Ac3 798 °C to 0.3 mm (c45)", out)
+        with open(self.path("found.json")) as f:
+            ac3 = next(t for t in json.load(f)["answers"]["thresholds"] if t["name"] == "Ac3")
+        self.assertAlmostEqual(ac3["depth_reached_mm"], 0.3, delta=1e-6)
+        status, out, err = self.run_program(*C45, "--spot", "disc:2", "--power", "30", "--thickness", "1", "--solve",
+                                            "--target-depth", "0.3", "--lang", "en")
+        self.assertEqual((status, out), (64, ""))
+        self.assertRegex(err, r"^pulseheat: --solve: no solution: with a power of 30 W even a pulse of 10000 ms, the "
+                              r"longest accepted, brings the threshold 798 °C only to 0 mm \(0\.3 mm to [0-9.]+ °C; "
+                              r"under a finite spot a plate has no steady state\)\n$")
+        status, out, err = self.run_program(*C45, "--spot", "gaussian:2", "--power", "20", "--scan", "--thickness",
+                                            "1", "--solve", "--target-depth", "0.3", "--lang", "en")
+        self.assertEqual((status, out), (64, ""))
+        self.assertIn("even a speed of 0.001 mm/s, the slowest accepted", err)
+        status, out, err = self.run_program(*C45, "--spot", "disc:2", "--thickness", "1", "--window-power",
+                                            "100:1000:3", "--window-pulse", "5:50:2", "--lang", "en")
+        self.assertEqual((status, err), (0, ""))
 
     def test_each_bad_input_is_one_line_with_status_64(self):
         for args, line in (
