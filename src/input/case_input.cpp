@@ -1245,8 +1245,8 @@ Case buildCase(const CaseInput& in, bool relations) {
   c.beam = beamOf(in, relations);
   withHistory(in, c);
   withRealMaterial(in, c);
-  // The spot's field is the half-space's Green's function, which holds
-  // for constant properties alone; the numerical solver is 1-D.
+  // The spot's field is the Green's function of a body of constant
+  // properties (a half-space or a plate); the numerical solver is 1-D.
   if (c.beam && c.numerical()) {
     refuse(in.spot->where, inQuotes(in.spot->value) + " with a material the numerical solver computes",
            "a spot on a material of constant properties (no tables, latent heat, losses or --solver "
@@ -1430,7 +1430,8 @@ std::string rangesHelp() {
          "    0.001 to 1e7 W and --absorptivity above 0 and at most 1 (the absorbed\n"
          "    power is their product); it stands still for --pulse or scans at --speed\n"
          "    0.001 to 1e6 mm/s (not both); --offset 0 to 100 mm from its axis or the\n"
-         "    track's centre line. Not with --power-density or --surface-max.\n"
+         "    track's centre line; on a half-space or a plate (--thickness). Not with\n"
+         "    --power-density or --surface-max.\n"
          "  a case file: at most 1 MiB, keys of at most " +
          std::to_string(kCaseFileMostKeyParts) + " dotted parts, values nested at\n"
          "    most " + std::to_string(kCaseFileMostNesting) + " deep, arrays of at most " +
