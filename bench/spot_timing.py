@@ -5,12 +5,14 @@ every answer) in 20 ms on one core, a scanning Gaussian or rectangle in 50 ms,
 a disc off its axis or scanning in 200 ms, a 100 x 100 power by speed window in
 5 s on the machine's cores.
 
-    python3 bench/spot_timing.py [BUILD_DIR] [--runs N] [--window N]
+    python3 bench/spot_timing.py [BUILD_DIR] [--runs N] [--window N] [--plate MM,...]
 
 Each case runs BUILD_DIR/pulseheat --batch (its summary to /dev/null, its
 report to a fresh folder) pinned to one core with taskset; each window runs on
 every core with its CSV. Printed per row: the median wall time of the runs,
-the CPU time (user + system) of the median run, and the target.
+the CPU time (user + system) of the median run, and the target. With --plate,
+each case also runs on plates of those thicknesses (mm), with its time over the
+half-space's, held to 2 x.
 """
 
 import argparse
@@ -56,12 +58,17 @@ def timed(binary, args, pin):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def row(name, binary, args, runs, target, pin):
+def row(name, binary, args, runs, target, pin, against=None):
     results = sorted(timed(binary, args, pin) for _ in range(runs))
     wall, cpu = results[len(results) // 2]
-    verdict = "ok" if wall <= target else "over"
+    if against:
+        target = 2 * against
+        verdict = "%.1f x the half-space, %s" % (wall / against, "ok" if wall <= target else "over")
+    else:
+        verdict = "ok" if wall <= target else "over"
     print("%-44s %9.1f ms %9.1f ms %8.0f ms  %s" % (name, wall * 1e3, cpu * 1e3, target * 1e3, verdict))
     sys.stdout.flush()
+    return wall
 
 
 def main():
@@ -69,11 +76,16 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--window", type=int, default=100)
+    parser.add_argument("--plate", default="", help="thicknesses in mm, comma-separated")
     a = parser.parse_args()
+    plates = [p for p in a.plate.split(",") if p]
     binary = os.path.abspath(os.path.join(a.build, "pulseheat"))
     print("%-44s %12s %12s %11s" % ("", "wall", "CPU", "target"))
     for name, args, target in CASES:
-        row(name, binary, [*C45, *args, "--batch"], a.runs, target, True)
+        half = row(name, binary, [*C45, *args, "--batch"], a.runs, target, True)
+        for thickness in plates:
+            row("  on a %s mm plate" % thickness, binary, [*C45, *args, "--thickness", thickness, "--batch"], a.runs,
+                target, True, half)
     n = a.window
     for name, axis in (("power x speed, Gaussian 2 mm", ["--spot", "gaussian:2", "--window-speed", f"5:500:{n}"]),
                        ("power x pulse, disc 2 mm", ["--spot", "disc:2", "--window-pulse", f"5:200:{n}"])):
