@@ -490,8 +490,8 @@ double besselSeries(double x, double r, int first) {
 }
 
 // Up to this x = 2ρR/s the series above (some sqrt(100x) steps); beyond,
-// where the rim's Gaussian is narrow against the disc, a quadrature over
-// the rim's angle.
+// where the rim's Gaussian is narrow against the disc, its expansion in
+// 1/x (rimAt).
 constexpr double kSeriesMost = 1e4;
 
 // The rim's part of the disc's lateral factor for a point at distance rho
@@ -526,30 +526,37 @@ std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double 
                                        : 0.5 * i0;
     return {value, R / (s * s) * decay * (R * i0 - rho * i1)};
   }
-  const auto f = [&](int, double psi) {
-    const double half = std::sin(psi / 2);
-    const double rho2 = gap + 4 * R * rho * half * half;
-    const double weight = 0.5 + (across == 0 ? 0.0 : 0.5 * across / rho2);
-    const double e = std::exp(-rho2 / s) * weight;
-    return Parts{e, rho2 / (s * s) * e, 0, 0, 0};
-  };
-  // About ψ = 0 the weight peaks (width |R - ρ|/sqrt(R·ρ)) and the
-  // exponential falls off (width sqrt(s/(R·ρ))).
-  double width = std::sqrt(s / (R * rho));
-  if (gap > 0) width = std::min(width, std::abs(outside) / std::sqrt(R * rho));
-  // Beyond the angle where 4Rρ·sin²(ψ/2)/s passes 60 the rim adds
-  // nothing (below e^-60 of its nearest point's).
-  const double sine = std::sqrt(60 * s / (4 * R * rho));
-  const double end = sine < 1 ? 2 * std::asin(sine) : kPi;
-  std::vector<Piece> pieces;
-  double from = 0;
-  for (double c = width; c < std::min(kPi / 2, end / 1.5); c *= 4) {
-    pieces.push_back({from, c, 0});
-    from = c;
+  // Where the Gaussian is narrow against the disc (x > kSeriesMost): in
+  // v = sin(ψ/2) the rim's part is
+  //   (2/π)·e^-(ρ-R)²/s ∫_0^1 [½ + (R² - ρ²)/(8Rρ)/(c² + v²)]·e^(-βv²)/sqrt(1 - v²) dv,
+  // β = 2x, c² = (ρ - R)²/(4Rρ): with 1/sqrt(1 - v²) = Σ a_k v^(2k) the
+  // terms are the Gaussian's moments G_k = Γ(k + ½)/(2β^(k + ½)) and
+  //   J_k = ∫ v^(2k) e^(-βv²)/(c² + v²) dv,  J_0 = π/(2c)·e^(βc²)·erfc(c·sqrt β),
+  //   J_(k+1) = G_k - c²·J_k,
+  // each β times smaller than the last (the upper limit 1 leaves e^-β out).
+  // βc² = (ρ - R)²/s is at most 50 here, so the recurrence's cancellation
+  // costs at most two digits a step, against the 1/β of each term's weight.
+  // (The J_k are taken times the Lorentzian's weight (R² - ρ²)/(8Rρ),
+  // which keeps them finite as ρ nears R: its J_0 is then
+  // -sign(ρ - R)·π(R + ρ)/(8·sqrt(Rρ))·e^(βc²)·erfc(c·sqrt β).)
+  if (!(x < 1e300)) return {outside < 0 ? 0.5 : outside > 0 ? -0.5 : 0.0, 0.0};
+  const double beta = 2 * x, c2 = gap / (4 * R * rho), weight = across / (8 * R * rho);
+  const double edge = std::abs(outside) / std::sqrt(s);  // c·sqrt(β)
+  double g = std::sqrt(kPi / beta) / 2, ak = 1, A = 0, B = 0;
+  double J = outside == 0 ? 0.0
+                          : (outside < 0 ? 1.0 : -1.0) * kPi * (R + rho) / (8 * std::sqrt(R * rho)) *
+                                std::exp(edge * edge) * std::erfc(edge);
+  for (int k = 0; k <= 5; ++k) {
+    A += ak * g;
+    B += ak * J;
+    J = weight * g - c2 * J;
+    g *= (k + 0.5) / beta;
+    ak *= (2 * k + 1) / (2.0 * (k + 1));
   }
-  pieces.push_back({from, end, 0});
-  const Parts r = integrate(pieces, f, kTolerance / 10);
-  return {r[0] / kPi, r[1] / kPi};
+  const double decay = std::exp(-gap / s);
+  const auto [i0, i1] = scaledBesselI(x);
+  const double value = 2 / kPi * decay * (0.5 * A + B);
+  return {value, R / (s * s) * decay * (R * i0 - rho * i1)};
 }
 
 std::array<double, 2> SpotField::Impl::rimLateral(double tau) const {

@@ -107,7 +107,9 @@ TEST(SpotOnPlate, ThickPlateIsTheHalfSpace) {
   const PowerHistory shaped = PowerHistory::fromPoints({{0, 0}, {2e-3, 1}, {4e-3, 1}, {4e-3, 0.5}, {6e-3, 0.5}});
   std::vector<Beam> beams;
   for (const Spot& spot : {Spot::disc(1e-3), Spot::gaussian(1e-3), Spot::rectangle(1.5e-3, 0.8e-3)}) {
-    for (const double offset : {0.0, 0.3e-3, 0.5e-3, 1e-3}) {
+    // On the axis, inside, on and just off the rim (where the disc's
+    // lateral factor turns from its series to its expansion), outside.
+    for (const double offset : {0.0, 0.3e-3, 0.49e-3, 0.5e-3, 0.51e-3, 1e-3}) {
       beams.push_back(Beam::stationary(P, A, spot, shaped, offset));
       beams.push_back(Beam::scanning(P, A, spot, 0.05, offset));
     }
