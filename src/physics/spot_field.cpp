@@ -31,6 +31,9 @@ constexpr double kSlopeTolerance = 1e-8;
 // Where the integrand of a scanned spot is cut off: e^-50 below its bound's
 // largest value, far under the precision even where the bound is loose.
 constexpr double kCut = 50;
+// The image pairs a plate's disc on its axis sums at most in closed form
+// (beyond, a quadrature over time with the plate's kernel costs less).
+constexpr int kMostImagePairs = 12;
 
 // The five parts of a sample as one vector, so that a quadrature shares
 // the spot's factors between them.
@@ -312,6 +315,8 @@ struct SpotField::Impl {
   Parts oneDimensional(double d, double t) const;
   Parts discValue(double t) const;
   Parts historyIntegral(double t) const;
+  // A plate's disc on its axis: the rim's part by its images.
+  Parts rimImages(double t) const;
   Parts movingIntegral(double t) const;
   Parts movingStrips(double t) const;
   // The source times τ (s) outside which a moving integrand is below e^-kCut of its bound's largest value.
@@ -635,10 +640,15 @@ Parts SpotField::Impl::discValue(double t) const {
   if (!(t > 0)) return {};
   Parts total = historyAt(*near, t);
   if (onPlate()) {
-    // The plate's own 1-D field under the disc, exact, less the rim's part
-    // over time with the plate's kernel.
+    // The plate's own 1-D field under the disc, exact, less the rim's part:
+    // on the axis, while few images count, the half-space's 1-D fields at
+    // the rim's depths sqrt(d² + R²) over the images d = 2nL ± z (closed
+    // forms, each image's heat as far as it travels in t); otherwise over
+    // time with the plate's kernel.
     total *= y < R ? 1.0 : y == R ? 0.5 : 0.0;
-    Parts rim = historyIntegral(t);
+    Parts rim = y == 0 && (2 * kMostImagePairs * L) * (2 * kMostImagePairs * L) > z * z + 46 * 4 * a * t
+                    ? rimImages(t)
+                    : historyIntegral(t);
     rim *= -1;
     total += rim;
     return total;
@@ -680,6 +690,28 @@ Parts SpotField::Impl::discValue(double t) const {
   rimPart *= -1 / kPi;
   total += rimPart;
   return total;
+}
+
+Parts SpotField::Impl::rimImages(double t) const {
+  Parts sum{};
+  const auto add = [&](double d, double side) {
+    const double zeta = std::hypot(d, R);
+    Parts v = oneDimensional(zeta, t);
+    v[kGradient] *= side * d / zeta;
+    v[kGradientRate] *= side * d / zeta;
+    sum += v;
+  };
+  add(z, 1);
+  const double reach = 46 * 4 * a * t;
+  for (int n = 1;; ++n) {
+    const double back = 2 * n * L - z, front = 2 * n * L + z;
+    if (back * back - z * z > reach) break;
+    add(back, -1);
+    if (front * front - z * z <= reach) add(front, 1);
+  }
+  // The back face's gradient vanishes (its images cancel in pairs).
+  if (z == L) sum[kGradient] = sum[kGradientRate] = 0;
+  return sum;
 }
 
 Parts SpotField::Impl::historyIntegral(double t) const {
