@@ -120,15 +120,23 @@ class NumericalBody {
   // difference of the two over 2^order - 1 (estimate()). None for a quick
   // body or a single level.
   const NumericalBody* check() const;
-  // |figure(*this) - figure(*check())| / (2^p - 1); none without a check or
+  // |figure(*this) - figure(*check())|: a bound on the reported level's
+  // error wherever each level at least halves it; none without a check or
   // where the figure exists on one level only.
   template <class F>
-  std::optional<double> estimate(const F& figure) const {
+  std::optional<double> difference(const F& figure) const {
     const NumericalBody* c = check();
     if (!c) return std::nullopt;
     const std::optional<double> a = figure(*this), b = figure(*c);
     if (!a || !b) return std::nullopt;
-    return std::abs(*a - *b) / (std::pow(2.0, solution_.order) - 1);
+    return std::abs(*a - *b);
+  }
+  // The same over 2^p - 1: the Richardson estimate the peaks are stated by.
+  template <class F>
+  std::optional<double> estimate(const F& figure) const {
+    const std::optional<double> d = difference(figure);
+    if (!d) return std::nullopt;
+    return *d / (std::pow(2.0, solution_.order) - 1);
   }
 
   // Whether depth z's peak is a plate's limit, approached for ever (its
