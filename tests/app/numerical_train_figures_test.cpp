@@ -136,9 +136,13 @@ TEST(NumericalTrainFigures, ATablesTrainBuildsUpAndListsEveryPassageInTurn) {
       double above = 0;
       for (std::size_t k = 0; k < l.passages.size(); ++k) {
         EXPECT_EQ(l.passages[k].heating, k % 2 == 0);
-        if (k > 0) EXPECT_GT(l.passages[k].timeMs, l.passages[k - 1].timeMs);
+        if (k > 0) {
+          EXPECT_GT(l.passages[k].timeMs, l.passages[k - 1].timeMs);
+        }
         EXPECT_EQ(l.passages[k].rateKs > 0, l.passages[k].heating);
-        if (k % 2 == 1) above += l.passages[k].timeMs - l.passages[k - 1].timeMs;
+        if (k % 2 == 1) {
+          above += l.passages[k].timeMs - l.passages[k - 1].timeMs;
+        }
         ASSERT_TRUE(l.passages[k].timeErrorMs);
       }
       ASSERT_EQ(l.passages.size() % 2, 0u);
