@@ -52,6 +52,9 @@ class Timeline {
   // crossing when the rise is within this part of the level.
   virtual roots::Tolerance offsetTolerance() const { return kOffset; }
   virtual double residual() const { return 2 * kEpsilon; }
+  // Where the extremes of the rate and the gradient are placed: their
+  // values are flat there, to second order in the moment's error.
+  virtual roots::Tolerance extremeTolerance() const { return offsetTolerance(); }
   // The field's relative precision (the rounding for a closed form).
   virtual double precision() const { return kEpsilon; }
 };
@@ -111,7 +114,15 @@ class PointTimeline final : public Timeline {
   roots::Tolerance offsetTolerance() const override {
     return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
   }
-  double residual() const override { return std::max(2 * kEpsilon, 0.1 * f_.precision()); }
+  // A crossing is where the rise is within the field's precision of the
+  // level: its moment then is within that part of the rise over the rate.
+  double residual() const override { return std::max(2 * kEpsilon, f_.precision()); }
+  // The extremes' moments to 1e-7 of their offsets, ten times finer than
+  // the 1e-6 a moment of a quadrature's field is held to; their values
+  // then are within about 1e-14 of their own.
+  roots::Tolerance extremeTolerance() const override {
+    return {std::numeric_limits<double>::min(), std::max(1e-7, f_.precision())};
+  }
   double precision() const override { return std::max(kEpsilon, f_.precision()); }
 
  private:
@@ -418,7 +429,7 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
     const auto hint = periodic ? alike.find(key) : alike.end();
     const double guess = hint != alike.end() && hint->second > e.a.s && hint->second < e.b.s ? hint->second : e.at;
     ZeroSearch search(*this, e.interval, e.a, e.b, guess, slope);
-    search.refine({kNear.absolute, std::max(kNear.relative, f_.offsetTolerance().relative)});
+    search.refine({kNear.absolute, std::max(kNear.relative, f_.extremeTolerance().relative)});
     const Sample z = search.at();
     if (periodic) alike[key] = z.s;
     const FieldState st = state({e.interval, z.s}, z.v);
@@ -429,7 +440,7 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
   FieldState best = sampled;
   for (auto& [search, near] : candidates) {
     if (better(near.*part, top.*part + margin) || near.*part == top.*part + margin) {
-      search.refine(f_.offsetTolerance());
+      search.refine(f_.extremeTolerance());
       const Sample z = search.at();
       const FieldState st = state({search.interval(), z.s}, z.v);
       if (better(st.*part, best.*part)) best = st;
