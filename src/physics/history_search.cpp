@@ -330,12 +330,27 @@ roots::Brent HistoryScan::Impl::ZeroSearch::start(double guess) {
 
 void HistoryScan::Impl::ZeroSearch::refine(roots::Tolerance tol) {
   if (end_) return;
+  double last = 0;
   const auto f = [&](double s) {
     Sample& r = recent_[evaluated_++ % recent_.size()];
     r = {s, scan_->eval(i_, s)};
+    last = s;
     return part_(r.v);
   };
-  for (; steps_ < roots::kMaxIterations && !brent_.done(tol); ++steps_) brent_.step(f);
+  // A quadrature's field pays for every sample: where Brent's own step
+  // from its best point is within the tolerance (its steps converge
+  // superlinearly there, each about the error of the point it left), the
+  // zero is placed without the last step that would close the bracket
+  // onto it. A closed form's zero is resolved to the bracket.
+  const bool onStep = scan_->f_.precision() > kEpsilon;
+  for (; steps_ < roots::kMaxIterations && !brent_.done(tol); ++steps_) {
+    const double before = brent_.root();
+    brent_.step(f);
+    if (onStep && std::fabs(last - before) <= tol.at(before)) {
+      ++steps_;
+      break;
+    }
+  }
 }
 
 Sample HistoryScan::Impl::ZeroSearch::at() const {

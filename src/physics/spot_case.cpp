@@ -85,8 +85,27 @@ const SpotBody::Peaked& SpotBody::peaked(double z) const {
   return cache_.emplace(z, std::move(p)).first->second;
 }
 
-double SpotBody::rise(double z, exact::Moment m) const { return peaked(z).field->rise(m.offset); }
-double SpotBody::rate(double z, exact::Moment m) const { return peaked(z).field->rate(m.offset); }
+// The answers ask again for the field at the moments the searches found
+// (a peak's, a crossing's), where the searches have sampled it already.
+const FieldState* SpotBody::Peaked::known(double seconds) const {
+  const FieldState& peak = search->point().peak;
+  if (peak.seconds == seconds) return &peak;
+  for (const auto& [rise, level] : levels)
+    for (const HistoryCrossing& c : level.crossings)
+      if (c.state.seconds == seconds) return &c.state;
+  return nullptr;
+}
+
+double SpotBody::rise(double z, exact::Moment m) const {
+  const Peaked& p = peaked(z);
+  if (const FieldState* s = p.known(m.offset)) return s->rise;
+  return p.field->rise(m.offset);
+}
+double SpotBody::rate(double z, exact::Moment m) const {
+  const Peaked& p = peaked(z);
+  if (const FieldState* s = p.known(m.offset)) return s->rate;
+  return p.field->rate(m.offset);
+}
 
 exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).search->point().peak.seconds); }
 

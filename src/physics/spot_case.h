@@ -97,6 +97,8 @@ class SpotBody {
     std::shared_ptr<const PointField> field;
     std::shared_ptr<const HistoryScan> search;  // of `field`
     mutable std::map<double, HistoryLevel> levels;  // those asked for so far
+    // The state at a moment the searches sampled: the peak's, a crossing's.
+    const FieldState* known(double seconds) const;
   };
   const Peaked& peaked(double z) const;
 
