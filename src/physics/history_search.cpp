@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "physics/roots.h"
@@ -114,9 +115,7 @@ class PointTimeline final : public Timeline {
   roots::Tolerance offsetTolerance() const override {
     return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
   }
-  // A crossing is where the rise is within the field's precision of the
-  // level: its moment then is within that part of the rise over the rate.
-  double residual() const override { return std::max(2 * kEpsilon, f_.precision()); }
+  double residual() const override { return std::max(2 * kEpsilon, 0.1 * f_.precision()); }
   // The extremes' moments to 1e-7 of their offsets, ten times finer than
   // the 1e-6 a moment of a quadrature's field is held to; their values
   // then are within about 1e-14 of their own.
@@ -224,6 +223,12 @@ class HistoryScan::Impl {
   int periodIntervals_ = 0;
   std::map<std::pair<int, std::size_t>, double> zeroAt_;
   std::vector<std::vector<Sample>> grids_;  // each interval's samples
+  // A quadrature's field: the crossings found so far, by interval, in time
+  // order; they narrow the next level's bracket (a ladder's levels lie
+  // closer together than the grid's samples), which the guess's error
+  // follows as the sixth power of its width.
+  mutable std::map<int, std::vector<Sample>> found_;
+  mutable std::mutex foundLock_;
   // The fastest heating and cooling and the steepest gradient sampled.
   std::optional<FieldState> fastestHeating_, fastestCooling_, steepestGradient_;
 };
@@ -495,6 +500,29 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
       vlo = &g.v;
     }
   }
+  const bool keep = f_.precision() > kEpsilon;
+  std::unique_lock<std::mutex> hold(foundLock_, std::defer_lock);
+  PointSample foundLo, foundHi;
+  if (keep) {
+    hold.lock();
+    if (const auto it = found_.find(i); it != found_.end()) {
+      for (const Sample& g : it->second) {
+        if (!(g.s > lo && g.s < hi)) continue;
+        const double fg = g.v.rise - rise;
+        if (roots::signsDiffer(flo, fg)) {
+          hi = g.s;
+          fhi = fg;
+          foundHi = g.v;
+          vhi = &foundHi;
+          break;
+        }
+        lo = g.s;
+        flo = fg;
+        foundLo = g.v;
+        vlo = &foundLo;
+      }
+    }
+  }
   if (flo == 0 || fhi == 0) {
     const double s = flo == 0 ? lo : hi;
     return HistoryCrossing{up, state({i, s}, eval(i, s))};
@@ -516,7 +544,16 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
       return (2 * t3 - 3 * t2 + 1) * flo + (t3 - 2 * t2 + t) * h * vlo->rate + (-2 * t3 + 3 * t2) * fhi +
              (t3 - t2) * h * vhi->rate;
     };
-    const roots::Root r = roots::brent(cubic, lo, hi, {0, 1e-12});
+    // With the rates' slopes too, the quintic through both ends, to the
+    // sixth order of the gap.
+    const bool slopes = std::isfinite(vlo->rateSlope) && std::isfinite(vhi->rateSlope);
+    const auto quintic = [&](double x) {
+      const double t = (x - lo) / h, t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t;
+      return (1 - 10 * t3 + 15 * t4 - 6 * t5) * flo + (t - 6 * t3 + 8 * t4 - 3 * t5) * h * vlo->rate +
+             0.5 * (t2 - 3 * t3 + 3 * t4 - t5) * h * h * vlo->rateSlope + (10 * t3 - 15 * t4 + 6 * t5) * fhi +
+             (-4 * t3 + 7 * t4 - 3 * t5) * h * vhi->rate + 0.5 * (t3 - 2 * t4 + t5) * h * h * vhi->rateSlope;
+    };
+    const roots::Root r = slopes ? roots::brent(quintic, lo, hi, {0, 1e-12}) : roots::brent(cubic, lo, hi, {0, 1e-12});
     if (r.ok() && r.x > lo && r.x < hi) guess = r.x;
   }
   // Halley's steps (the rate's slope is at hand: cubic convergence from the
@@ -541,6 +578,11 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
     x = next;
     v = eval(i, x);
     if (small) break;
+  }
+  if (keep) {
+    std::vector<Sample>& found = found_[i];
+    found.insert(std::upper_bound(found.begin(), found.end(), x, [](double s, const Sample& g) { return s < g.s; }),
+                 Sample{x, v});
   }
   return HistoryCrossing{up, state({i, x}, v)};
 }
