@@ -27,11 +27,14 @@
 #include "input/case_input.h"
 #include "keywords.h"
 #include "outputs/json_export.h"
+#include "physics/case_field.h"
 #include "physics/exact_solution.h"
+#include "physics/history_field.h"
 #include "physics/materials.h"
 #include "physics/numerical_body.h"
 #include "physics/point_field.h"
 #include "physics/solver.h"
+#include "physics/spot_case.h"
 #include "python_values.h"
 #include "run/batch_run.h"
 #include "run/run.h"
@@ -102,27 +105,46 @@ py::object run(const py::kwargs& keywords) {
   return pythonValue(document);
 }
 
-// The temperature of a case's field at a depth and time since the start of
-// the pulse, °C: the ambient temperature before the pulse starts and at an
-// infinite depth or time, NaN for NaN. The exact half-space field of a
-// constant-property case, RiseAtMoment's for many depths at one time; the
-// numerical solution of a real material (temperature tables, latent heat,
-// losses), interpolated as its answers are, a depth at a time.
+// The temperature of a case's field at a depth and time, °C: the ambient
+// temperature before the heating starts and at an infinite depth, a plate's
+// limit at an infinite time, NaN for NaN. Times are from the start of the
+// pulse, or for a scanning spot from the moment its centre passes above the
+// point (negative before). The exact half-space field of a single pulse of
+// constant properties is RiseAtMoment's for many depths at one time; every
+// other field is a point's at one depth, kept while the depth stays: a
+// train's, a shaped pulse's or a plate's superposed closed forms, a spot's
+// quadrature (at the case's offset), or the numerical solution of a real
+// material (temperature tables, latent heat, losses), interpolated as its
+// answers are.
 class CaseField {
  public:
-  explicit CaseField(const Case& c) : halfSpace_(exactField(c)), ambient_(c.ambient) {
+  explicit CaseField(const Case& c)
+      : halfSpace_(exactField(c)), case_(c), ambient_(c.ambient), scanning_(c.beam && c.beam->speedMmS) {
     if (c.numerical()) {
       numerical::BodyOptions o;
       o.wholeCooling = true;
       numerical_ = numerical::NumericalBody(c, o).solution().field;
+    } else if (c.beam) {
+      spot_.emplace(c);
+    } else if (!c.singlePulse()) {
+      history_ = physics::powerHistory(c);
     }
   }
 
-  bool exact() const { return !numerical_; }
-  // The deepest depth the field has, mm (the numerical mesh's).
-  double extentMm() const { return numerical_ ? numerical_->extent() * 1e3 : HUGE_VAL; }
+  // Whether the field is the single pulse's closed form on a half-space,
+  // evaluated by moments (moment()); else a depth at a time (atDepth()).
+  bool exact() const { return !numerical_ && !spot_ && !history_; }
+  // The deepest depth the field has, mm: the numerical mesh's, a plate's
+  // back face.
+  double extentMm() const {
+    if (numerical_) return numerical_->extent() * 1e3;
+    if (case_.thicknessMm) return *case_.thicknessMm;
+    return HUGE_VAL;
+  }
+  bool mesh() const { return numerical_ != nullptr; }
 
-  // A time at which the field is not the ambient temperature or NaN, s.
+  // A time at which the single pulse is not at the ambient temperature or
+  // NaN, s.
   static std::optional<double> formTime(double timeMs) {
     const double t = timeMs * 1.0e-3;
     if (!(t > 0) || std::isinf(t)) return std::nullopt;
@@ -133,9 +155,12 @@ class CaseField {
     if (!t || !exact()) return std::nullopt;
     return exact::RiseAtMoment(halfSpace_, halfSpace_.at(*t));
   }
-  // The field at one depth for many times (numerical only).
+  // The field at one depth for every time (not exact()).
   std::shared_ptr<const physics::PointField> atDepth(double depthMm) const {
-    return numerical_->at(depthMm * 1e-3);
+    const double z = depthMm * 1e-3;
+    if (numerical_) return numerical_->at(z);
+    if (spot_) return spot_->field(z);
+    return std::make_shared<const physics::HistoryField>(physics::depthKernel(case_, z), *history_, case_.flux());
   }
 
   // The exact field, with `at` the moment of timeMs when it has one
@@ -145,11 +170,13 @@ class CaseField {
     if (!at || std::isinf(depthMm)) return ambient_;
     return ambient_ + at->rise(depthMm * 1.0e-3);
   }
-  // The numerical field at the depth of `point` (atDepth).
+  // A point's field at the depth of `point` (atDepth).
   double celsius(double depthMm, double timeMs, const physics::PointField& point) const {
     if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
-    const std::optional<double> t = formTime(timeMs);
-    return t ? ambient_ + point.rise(*t) : ambient_;
+    const double t = timeMs * 1.0e-3;
+    if (t == HUGE_VAL) return ambient_ + point.limit();
+    if (t == -HUGE_VAL || (!scanning_ && !(t > 0))) return ambient_;
+    return ambient_ + point.rise(t);
   }
   double celsius(double depthMm, double timeMs) const {
     if (std::isnan(depthMm) || std::isnan(timeMs)) return std::numeric_limits<double>::quiet_NaN();
@@ -164,8 +191,12 @@ class CaseField {
   static exact::HalfSpace exactField(const Case& c) { return exact::HalfSpace(c); }
 
   exact::HalfSpace halfSpace_;
+  Case case_;
   double ambient_;
+  bool scanning_;
   std::shared_ptr<const physics::NumericalField> numerical_;
+  std::optional<physics::SpotBody> spot_;
+  std::optional<physics::PowerHistory> history_;
 };
 
 StridedArray strided(const py::array& a) {
@@ -245,7 +276,7 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
     }
     mapBroadcast(depths, times, *shape, out, threads.value_or(0), [&](const Stretch& s) {
       if (!field.exact()) {
-        // The numerical field a depth at a time, kept while the depth stays.
+        // A point's field a depth at a time, kept while the depth stays.
         std::shared_ptr<const physics::PointField> point;
         double pointDepth = std::numeric_limits<double>::quiet_NaN();
         for (std::ptrdiff_t i = 0; i < s.n; ++i) {
@@ -285,7 +316,8 @@ py::object temperature(const py::object& c, const Doubles& depthMm, const Double
     throw py::value_error("depth_mm: given " + shortestText(outsideDepth) + "; accepted: depths in mm " +
                           (std::isinf(deepest) ? std::string("of at least 0")
                                                : "from 0 to " + generalText(deepest, 6) +
-                                                     ", the depth of the numerical solution's mesh"));
+                                                     (made->mesh() ? ", the depth of the numerical solution's mesh"
+                                                                   : ", the plate's thickness")));
   }
   if (result.ndim() == 0) return py::float_(*result.data());
   return result;
@@ -540,7 +572,7 @@ Keywords (None is a keyword not given):
   spot                 a beam's spot, "disc:D", "gaussian:D" or "rectangle:WxL" (mm),
                        with power (W) and absorptivity (0 to 1), standing still
                        for the pulse or scanning at speed (mm/s), the point at
-                       offset (mm) from its axis; not for temperature()
+                       offset (mm) from its axis
   ambient              initial temperature, °C, -200 to 1000 (20)
   first_level          the first level of the ladder, °C (200)
   level_step           the ladder's step, K (100)
@@ -573,18 +605,23 @@ calculated. A case file's keys may be given as they are written there
 
 constexpr const char* kTemperatureDoc = R"(temperature(case, depth_mm, time_ms, *, threads=None) -> numpy.ndarray
 
-The temperature in °C of the case's closed-form field at the depths (mm) and
-the times since the start of the pulse (ms), broadcast as numpy broadcasts:
-a column of depths against a row of times gives the whole map.
+The temperature in °C of the case's field at the depths (mm) and the times
+(ms), broadcast as numpy broadcasts: a column of depths against a row of
+times gives the whole map. The field is the one run() reports on: a single
+pulse's, a train's, a shaped pulse's or a plate's closed form, a spot's at
+its offset, or a real material's numerical solution.
 
   case      a dict of run()'s case keywords, e.g. dict(material="c45",
             pulse=5, power_density=20000); {} or None is the built-in case.
             A real material (properties="tables", latent heat, losses) is
             solved numerically once and its field interpolated as its
-            answers are; its depths go down to its mesh's
+            answers are; its depths go down to its mesh's. A plate's go
+            down to its back face
   depth_mm  array-like, mm, at least 0
-  time_ms   array-like, ms; before the start of the pulse the ambient
-            temperature
+  time_ms   array-like, ms from the start of the pulse (a scanning spot:
+            from the moment its centre passes above the point, negative
+            before); before the start the ambient temperature, at an
+            infinite time the field's limit (a plate's uniform rise)
   threads   None or 0 for every core, else at most that many threads; an
             array of fewer than some 16000 points is computed on one
 

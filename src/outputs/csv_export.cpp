@@ -81,14 +81,22 @@ std::string runCsvText(const RunFigures& figures) {
   // A train's, a schedule's or a plate's columns follow the others, so a
   // single pulse's file is what it always was.
   const bool history = figures.history.has_value();
+  // A numerical history's estimates follow its figures.
+  const bool numerical = history && figures.numerical.has_value();
   std::size_t pulses = 0;
   for (const PointFigures& p : figures.points) pulses = std::max(pulses, p.pulses.size());
   if (history) {
     rows.add("peak_is_limit");
-    for (const ThresholdFigures& t : figures.answers.thresholds) rows.add(field(t.name + "_passages_ms"));
+    for (const ThresholdFigures& t : figures.answers.thresholds) {
+      rows.add(field(t.name + "_passages_ms"));
+      if (numerical) rows.add(field(t.name + "_passages_error_ms"));
+    }
     for (std::size_t k = 1; k <= pulses; ++k) {
       for (const char* suffix : {"_peak_C", "_peak_time_ms", "_before_C"}) {
         rows.add("pulse_" + std::to_string(k) + suffix);
+      }
+      if (numerical) {
+        for (const char* suffix : {"_peak_error_K", "_before_error_K"}) rows.add("pulse_" + std::to_string(k) + suffix);
       }
     }
   }
@@ -131,17 +139,27 @@ std::string runCsvText(const RunFigures& figures) {
       // Every passage's time, up and down in turn from the first one up.
       for (const ThresholdFigures& t : figures.answers.thresholds) {
         const ThresholdAtPointFigures* at = thresholdAt(t, i);
-        std::string times;
+        std::string times, errors;
         if (at) {
-          for (const PassageFigures& x : at->passages) times += (times.empty() ? "" : ";") + shortestText(x.timeMs);
+          for (std::size_t k = 0; k < at->passages.size(); ++k) {
+            const PassageFigures& x = at->passages[k];
+            times += (k ? ";" : "") + shortestText(x.timeMs);
+            // An estimate missing is an empty entry between the separators.
+            errors += (k ? ";" : "") + (x.timeErrorMs ? shortestText(*x.timeErrorMs) : std::string());
+          }
         }
         rows.add(times);
+        if (numerical) rows.add(errors);
       }
       for (std::size_t k = 0; k < pulses; ++k) {
         const PulseFigures* q = k < p.pulses.size() ? &p.pulses[k] : nullptr;
         rows.add(q ? std::optional(q->peakC) : std::nullopt);
         rows.add(q ? q->timeOfPeakMs : std::nullopt);
         rows.add(q ? std::optional(q->beforeC) : std::nullopt);
+        if (numerical) {
+          rows.add(q ? q->peakErrorK : std::nullopt);
+          rows.add(q ? q->beforeErrorK : std::nullopt);
+        }
       }
     }
     if (spot) {

@@ -112,7 +112,9 @@ void putExtreme(Json& j, const std::string& stem, const std::string& unit, const
   j[stem + "_temperature_C"] = e ? Json(e->temperatureC) : Json(nullptr);
 }
 
-Json pointJson(const PointFigures& p, bool history) {
+// `numerical`: a numerical case's history, whose pulses and passages carry
+// their estimated errors (null where there is none).
+Json pointJson(const PointFigures& p, bool history, bool numerical) {
   Json j;
   j["j"] = p.j;
   j["depth_mm"] = p.depthMm;
@@ -124,7 +126,13 @@ Json pointJson(const PointFigures& p, bool history) {
   if (!p.pulses.empty()) {
     Json pulses = Json::array();
     for (const PulseFigures& q : p.pulses) {
-      pulses.push_back(Json{{"peak_C", q.peakC}, {"peak_time_ms", orNull(q.timeOfPeakMs)}, {"before_C", q.beforeC}});
+      Json pulse{{"peak_C", q.peakC}, {"peak_time_ms", orNull(q.timeOfPeakMs)}, {"before_C", q.beforeC}};
+      if (numerical) {
+        pulse["peak_error_K"] = orNull(q.peakErrorK);
+        pulse["peak_time_error_ms"] = orNull(q.peakTimeErrorMs);
+        pulse["before_error_K"] = orNull(q.beforeErrorK);
+      }
+      pulses.push_back(pulse);
     }
     j["pulses"] = pulses;
   }
@@ -144,12 +152,15 @@ Json pointJson(const PointFigures& p, bool history) {
     if (history) {
       Json passages = Json::array();
       for (const PassageFigures& x : c.passages) {
-        passages.push_back(Json{{"heating", x.heating},
-                                {"time_ms", x.timeMs},
-                                {"rate_K_s", x.rateKs},
-                                {"gradient_K_m", x.gradientKm}});
+        Json passage{{"heating", x.heating},
+                     {"time_ms", x.timeMs},
+                     {"rate_K_s", x.rateKs},
+                     {"gradient_K_m", x.gradientKm}};
+        if (numerical) passage["time_error_ms"] = orNull(x.timeErrorMs);
+        passages.push_back(passage);
       }
       level["passages"] = passages;
+      if (numerical) level["time_above_error_ms"] = orNull(c.timeAboveErrorMs);
     }
     crossings.push_back(level);
   }
@@ -251,7 +262,7 @@ nlohmann::ordered_json runJson(const RunFigures& figures) {
   Json points = Json::array();
   if (figures.history) j["history"] = historyJson(*figures.history);
   if (figures.spot) j["spot"] = spotJson(*figures.spot);
-  for (const PointFigures& p : figures.points) points.push_back(pointJson(p, figures.history.has_value()));
+  for (const PointFigures& p : figures.points) points.push_back(pointJson(p, figures.history.has_value(), figures.history && figures.numerical));
   j["points"] = points;
   j["answers"] = answersJson(figures);
   Json warnings = Json::array();

@@ -33,6 +33,10 @@ struct PassageFigures {
   double timeMs = 0;
   double rateKs = 0;
   double gradientKm = 0;
+  // A numerical case's estimate of the time (the difference to the level
+  // before over 2^p - 1); none for the exact field, or where the level
+  // before crosses the level a different number of times.
+  std::optional<double> timeErrorMs = std::nullopt;
 };
 
 // One level of the ladder at one point: the passage on the way up and on the
@@ -52,6 +56,8 @@ struct LevelCrossingFigures {
   std::optional<double> timeAboveMs;
   // Every passage in time order; only for a train, a schedule or a plate.
   std::vector<PassageFigures> passages;
+  // A numerical case's estimate of the whole time above (as a passage's).
+  std::optional<double> timeAboveErrorMs = std::nullopt;
 };
 
 // One pulse of a train at one point: the maximum over its period (from its
@@ -61,6 +67,11 @@ struct PulseFigures {
   double peakC = 0;
   std::optional<double> timeOfPeakMs;  // none: the plate's limit, never reached
   double beforeC = 0;
+  // A numerical case's estimates (the difference to the level before over
+  // 2^p - 1, as its peaks'); none for the exact field.
+  std::optional<double> peakErrorK = std::nullopt;
+  std::optional<double> peakTimeErrorMs = std::nullopt;
+  std::optional<double> beforeErrorK = std::nullopt;
 };
 
 struct PointFigures {

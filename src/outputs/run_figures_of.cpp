@@ -137,6 +137,9 @@ class CaseField {
   const physics::HistoryCase* history() const { return history_.get(); }
   // A spot's; none otherwise.
   const physics::SpotBody* spot() const { return spot_.get(); }
+  // A real material's (or one the numerical solver was asked for); none
+  // otherwise.
+  const numerical::NumericalBody* numerical() const { return body_.get(); }
 
  private:
   std::shared_ptr<const numerical::NumericalBody> body_;
@@ -186,6 +189,72 @@ void addThresholdPassages(RunFigures& f, const physics::HistoryCase& h, const st
       if (!l) continue;
       for (const physics::HistoryCrossing& k : l->crossings)
         t.points[i].passages.push_back({k.heating, k.state.seconds * 1e3, k.state.rate, k.state.gradient});
+    }
+  }
+}
+
+// Every crossing of one level in time order, each with the rate and
+// gradient then and its estimated time error where the solution has one.
+std::vector<PassageFigures> passagesOf(const numerical::NumericalBody& b, double z, const physics::LevelCrossings& l) {
+  std::vector<PassageFigures> out;
+  const bool estimated = b.check() != nullptr;
+  std::size_t i = 0, j = 0;
+  while (i < l.up.size() || j < l.down.size()) {
+    const bool up = j >= l.down.size() || (i < l.up.size() && l.up[i] <= l.down[j]);
+    const double t = up ? l.up[i] : l.down[j];
+    const std::vector<double>& errors = up ? l.upError : l.downError;
+    const std::size_t k = up ? i++ : j++;
+    const exact::State s = b.state(z, b.at(t));
+    PassageFigures x{up, t * 1e3, s.rate, s.gradient};
+    if (estimated && k < errors.size()) x.timeErrorMs = errors[k] * 1e3;
+    out.push_back(x);
+  }
+  return out;
+}
+
+// The same for a case the numerical solver computes, with the estimates of
+// each figure (the difference to the level before): a point's pulses and
+// passages.
+void addHistory(PointFigures& p, const numerical::NumericalBody& b, double z) {
+  const double ambient = b.ambient();
+  const bool estimated = b.check() != nullptr;
+  p.peakIsLimit = b.peakIsLimit(z);
+  if (p.maxCoolingRate && !(p.maxCoolingRate->value < 0)) p.maxCoolingRate.reset();
+  for (const physics::PulseResult& q : b.pulses(z)) {
+    PulseFigures pulse;
+    pulse.peakC = ambient + q.peakRise.value;
+    pulse.beforeC = ambient + q.beforeRise.value;
+    if (std::isfinite(q.peakSeconds.value)) pulse.timeOfPeakMs = q.peakSeconds.value * 1e3;
+    if (estimated) {
+      pulse.peakErrorK = q.peakRise.error;
+      if (pulse.timeOfPeakMs) pulse.peakTimeErrorMs = q.peakSeconds.error * 1e3;
+      pulse.beforeErrorK = q.beforeRise.error;
+    }
+    p.pulses.push_back(pulse);
+  }
+  for (LevelCrossingFigures& c : p.crossings) {
+    const double rise = c.levelC - ambient;
+    if (!(rise > 0) || !(rise < b.peakRise(z))) continue;
+    const physics::LevelCrossings l = b.levelCrossings(z, c.levelC);
+    c.passages = passagesOf(b, z, l);
+    if (l.endsAbove) {
+      c.coolingTimeMs.reset();
+      c.coolingRateKs.reset();
+      c.coolingGradientKm.reset();
+      c.timeAboveMs.reset();
+    } else if (estimated && (!l.upError.empty() || !l.downError.empty())) {
+      c.timeAboveErrorMs = l.secondsAboveError * 1e3;
+    }
+  }
+}
+
+void addThresholdPassages(RunFigures& f, const numerical::NumericalBody& b, const std::vector<double>& depthsMm) {
+  for (ThresholdFigures& t : f.answers.thresholds) {
+    for (std::size_t i = 0; i < t.points.size() && i < depthsMm.size(); ++i) {
+      const double z = depthsMm[i] * 1e-3;
+      const double rise = t.celsius - b.ambient();
+      if (!(rise > 0) || !(rise < b.peakRise(z))) continue;
+      t.points[i].passages = passagesOf(b, z, b.levelCrossings(z, t.celsius));
     }
   }
 }
@@ -353,7 +422,9 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
     f.points.push_back(pointFigures(s, levels, x ? &*x : nullptr));
     // A history's answers at the depths its points were searched at, not
     // at their single-precision echo: each depth is a scan of its own.
-    depthsMm.push_back((h.history() || h.spot()) && n < depths.size() ? depths[n] * 1e3 : f.points.back().depthMm);
+    const bool numericalHistory = h.numerical() && !c.singlePulse();
+    depthsMm.push_back((h.history() || h.spot() || numericalHistory) && n < depths.size() ? depths[n] * 1e3
+                                                                                         : f.points.back().depthMm);
   }
   // Every point asked for, also those past the report's last.
   for (std::size_t n = points.size(); n < depths.size(); ++n) {
@@ -363,8 +434,13 @@ RunFigures runFiguresOf(const Case& c, const std::vector<CalcState>& points, Lan
   }
   if (h.history()) addHistory(f, *h.history(), depths);
   if (h.spot() && !c.singlePulse()) addSpotPulses(f, *h.spot(), depths);
+  const bool numericalHistory = h.numerical() && !c.singlePulse();
+  if (numericalHistory) {
+    for (std::size_t i = 0; i < f.points.size() && i < depths.size(); ++i) addHistory(f.points[i], *h.numerical(), depths[i]);
+  }
   const double surfacePeakC = addAnswers(f, depthsMm, language, criterion);
   if (h.history()) addThresholdPassages(f, *h.history(), depthsMm);
+  if (numericalHistory) addThresholdPassages(f, *h.numerical(), depthsMm);
   if (c.builtIn) warnOfTheBuiltInDeviations(f, surfacePeakC, language);
   return f;
 }
@@ -394,13 +470,17 @@ RunFigures runFiguresAt(const Case& c, const std::vector<double>& depthsMm, Lang
     }
     f.points.push_back(point);
   }
-  if (h.history()) {
+  const bool numericalHistory = h.numerical() && !c.singlePulse();
+  if (h.history() || numericalHistory) {
     std::vector<double> depths;
     for (const double mm : depthsMm) depths.push_back(mm * 1e-3);
-    addHistory(f, *h.history(), depths);
+    if (h.history()) addHistory(f, *h.history(), depths);
+    for (std::size_t i = 0; numericalHistory && i < f.points.size() && i < depths.size(); ++i)
+      addHistory(f.points[i], *h.numerical(), depths[i]);
   }
   addAnswers(f, depthsMm, language, criterion);
   if (h.history()) addThresholdPassages(f, *h.history(), depthsMm);
+  if (numericalHistory) addThresholdPassages(f, *h.numerical(), depthsMm);
   return f;
 }
 
@@ -520,8 +600,13 @@ namespace {
 template <class Body>
 void addCurves(RunFigures& f, const Body& h) {
   const Case& c = f.inputCase;
-  f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient,
-                          [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); });
+  const RiseFunction rise = [&h](double zM, double tS) { return h.rise(zM, h.at(tS)); };
+  // A train's on its linear axis, as a history's.
+  if (c.pulses > 1) {
+    f.cycles = sampleTrainCycles(f.points, c.pulseMs, c.periodMs.value_or(c.pulseMs), c.pulses, c.ambient, rise);
+  } else {
+    f.cycles = sampleCycles(f.points, c.pulseMs, c.ambient, rise);
+  }
   // Dense enough that the curve is smooth and the depth each threshold
   // reaches lies on it to the width of a line.
   constexpr int kDepths = 201;

@@ -1,4 +1,5 @@
 #include "physics/depth_kernel.h"
+#include "physics/gauss_legendre.h"
 
 #include <algorithm>
 #include <array>
@@ -129,24 +130,10 @@ struct GaussRules {
   GaussRules() {
     for (int n = 1; n <= kMaxNodes; ++n) {
       for (int i = 0; i < (n + 1) / 2; ++i) {
-        double x = std::cos(kPi * (i + 0.75) / (n + 0.5));
-        double dp = 1;
-        for (int it = 0; it < 100; ++it) {
-          double p0 = 1, p1 = x;
-          for (int j = 2; j <= n; ++j) {
-            const double p2 = ((2.0 * j - 1) * x * p1 - (j - 1.0) * p0) / j;
-            p0 = p1;
-            p1 = p2;
-          }
-          dp = n * (x * p1 - p0) / (x * x - 1);
-          const double dx = p1 / dp;
-          x -= dx;
-          if (std::fabs(dx) < 1e-17) break;
-        }
-        const double w = 2.0 / ((1 - x * x) * dp * dp);
-        node[n][i] = -x;
-        node[n][n - 1 - i] = x;
-        weight[n][i] = weight[n][n - 1 - i] = w;
+        const physics::LegendreNode g = physics::legendreNode(n, i);
+        node[n][i] = -g.x;
+        node[n][n - 1 - i] = g.x;
+        weight[n][i] = weight[n][n - 1 - i] = g.weight;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "physics/gauss_legendre.h"
 #include "physics/roots.h"
 
 namespace ph::exact {
@@ -32,24 +33,10 @@ GaussRule makeGaussRule() {
   GaussRule r;
   constexpr int n = 12;
   for (int i = 0; i < n / 2; ++i) {
-    double x = std::cos(kPi * (i + 0.75) / (n + 0.5));
-    double dp = 0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = x;
-      for (int j = 2; j <= n; ++j) {
-        const double p2 = ((2.0 * j - 1) * x * p1 - (j - 1.0) * p0) / j;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (x * p1 - p0) / (x * x - 1);
-      const double dx = p1 / dp;
-      x -= dx;
-      if (std::fabs(dx) < 1e-17) break;
-    }
-    const double w = 2.0 / ((1 - x * x) * dp * dp);
-    r.node[i] = -x;
-    r.node[n - 1 - i] = x;
-    r.weight[i] = r.weight[n - 1 - i] = w;
+    const physics::LegendreNode g = physics::legendreNode(n, i);
+    r.node[i] = -g.x;
+    r.node[n - 1 - i] = g.x;
+    r.weight[i] = r.weight[n - 1 - i] = g.weight;
   }
   return r;
 }

@@ -1,4 +1,5 @@
 #include "physics/history_field.h"
+#include "physics/gauss_legendre.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,21 +148,9 @@ struct MomentRule {
   MomentRule() {
     constexpr int n = kMomentNodes;
     for (int i = 0; i < n; ++i) {
-      double x = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5)), dp = 1;
-      for (int it = 0; it < 100; ++it) {
-        double p0 = 1, p1 = x;
-        for (int j = 2; j <= n; ++j) {
-          const double p2 = ((2.0 * j - 1) * x * p1 - (j - 1.0) * p0) / j;
-          p0 = p1;
-          p1 = p2;
-        }
-        dp = n * (x * p1 - p0) / (x * x - 1);
-        const double dx = p1 / dp;
-        x -= dx;
-        if (std::fabs(dx) < 1e-17) break;
-      }
-      node[i] = x;
-      weight[i] = 2.0 / ((1 - x * x) * dp * dp);
+      const physics::LegendreNode g = physics::legendreNode(n, i);
+      node[i] = g.x;
+      weight[i] = g.weight;
     }
   }
 };

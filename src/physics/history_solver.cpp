@@ -139,29 +139,9 @@ std::pair<double, double> deepestHardened(const SolveRequest& q, const Pulse& fi
     const double x = std::exp(u);
     return hardenedDepth(q, pulseFixed ? Pulse{fixed.seconds, x} : Pulse{x, fixed.flux});
   };
-  constexpr int kSteps = 12;
-  const double ulo = std::log(lo), uhi = std::log(hi);
-  int best = 0;
-  double bestDepth = -1;
-  for (int i = 0; i <= kSteps; ++i) {
-    const double d = depthAt(ulo + (uhi - ulo) * i / kSteps);
-    if (d > bestDepth) bestDepth = d, best = i;
-  }
-  double a = ulo + (uhi - ulo) * std::max(best - 1, 0) / kSteps;
-  double b = ulo + (uhi - ulo) * std::min(best + 1, kSteps) / kSteps;
-  const double g = (std::sqrt(5.0) - 1) / 2;
-  while (b - a > 1e-6) {
-    const double x1 = b - g * (b - a), x2 = a + g * (b - a);
-    if (depthAt(x1) > depthAt(x2)) {
-      b = x2;
-    } else {
-      a = x1;
-    }
-  }
-  const double u = 0.5 * (a + b);
-  const double d = depthAt(u);
-  if (d >= bestDepth) return {d, std::exp(u)};
-  return {bestDepth, std::exp(ulo + (uhi - ulo) * best / kSteps)};
+  const roots::Minimum m = roots::scanMaximum(depthAt, std::log(lo), std::log(hi), 12,
+                                              [](double a, double b) { return b - a > 1e-6; });
+  return {m.value, std::exp(m.x)};
 }
 
 void coolsTooSlowly(SolveResult& r, const SolveRequest& q, const Pulse& found, double z,

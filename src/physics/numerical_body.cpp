@@ -99,6 +99,66 @@ NumericalBody::NumericalBody(const Case& c, const BodyOptions& o)
   solution_ = train ? solve(q1) : std::move(s1);
 }
 
+NumericalBody::NumericalBody(const NumericalBody& fine, const physics::NumericalSolution& coarse)
+    : solution_(coarse), history_(fine.history_), thickness_(fine.thickness_), a_(fine.a_), k_(fine.k_),
+      flux_(fine.flux_), to_(fine.to_), To_(fine.To_) {}
+
+const NumericalBody* NumericalBody::check() const {
+  if (!solution_.check) return nullptr;
+  if (!check_) check_.reset(new NumericalBody(*this, *solution_.check));
+  return check_.get();
+}
+
+std::vector<physics::PulseResult> NumericalBody::pulses(double z) const {
+  const physics::DepthResult& d = depth(z);
+  std::vector<physics::PulseResult> out = d.pulses;
+  if (out.empty()) return out;
+  const auto limitAt = [&](const NumericalBody& b, std::vector<physics::PulseResult>& p) {
+    // Past the run's end a plate's point only approaches its limit.
+    physics::PulseResult& last = p.back();
+    if (b.solution_.limit > 0 && last.peakSeconds.value >= b.solution_.endSeconds &&
+        last.peakRise.value < b.solution_.limit) {
+      last.peakRise.value = b.solution_.limit;
+      last.peakSeconds.value = HUGE_VAL;
+    }
+  };
+  limitAt(*this, out);
+  // A depth the solve was not asked for: its estimates from the check.
+  const bool asked = std::any_of(solution_.depths.begin(), solution_.depths.end(),
+                                 [&](const physics::DepthResult& r) { return r.depth == z; });
+  const NumericalBody* c = check();
+  if (asked || !c) return out;
+  std::vector<physics::PulseResult> before = c->depth(z).pulses;
+  if (before.size() != out.size()) return out;
+  limitAt(*c, before);
+  const double divisor = std::pow(2.0, solution_.order) - 1;
+  double largest = 0;
+  for (const physics::DepthResult& r : solution_.depths) largest = std::max(largest, r.peakRise.value);
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    physics::PulseResult& p = out[k];
+    const physics::PulseResult& b = before[k];
+    if (std::isfinite(p.peakSeconds.value) && std::isfinite(b.peakSeconds.value))
+      p.peakSeconds.error = std::abs(p.peakSeconds.value - b.peakSeconds.value) / divisor;
+    p.peakRise.error = std::abs(p.peakRise.value - b.peakRise.value) / divisor;
+    p.beforeRise.error = std::abs(p.beforeRise.value - b.beforeRise.value) / divisor;
+    p.relativeError = p.peakRise.error / std::max(std::abs(p.peakRise.value), 0.01 * largest);
+  }
+  return out;
+}
+
+physics::LevelCrossings NumericalBody::levelCrossings(double z, double celsius) const {
+  physics::LevelCrossings l = crossings(z, celsius);
+  const NumericalBody* c = check();
+  if (!l.upError.empty() || !l.downError.empty() || !c) return l;
+  const physics::LevelCrossings b = c->crossings(z, celsius);
+  if (b.up.size() != l.up.size() || b.down.size() != l.down.size()) return l;
+  const double divisor = std::pow(2.0, solution_.order) - 1;
+  for (std::size_t k = 0; k < l.up.size(); ++k) l.upError.push_back(std::abs(l.up[k] - b.up[k]) / divisor);
+  for (std::size_t k = 0; k < l.down.size(); ++k) l.downError.push_back(std::abs(l.down[k] - b.down[k]) / divisor);
+  l.secondsAboveError = std::abs(l.secondsAbove - b.secondsAbove) / divisor;
+  return l;
+}
+
 double NumericalBody::surfaceRise() const { return solution_.depths.front().peakRise.value; }
 
 double NumericalBody::pulseSurfaceRise() const {

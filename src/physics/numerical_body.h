@@ -17,6 +17,7 @@
 // cycle's.
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -114,7 +115,44 @@ class NumericalBody {
   // The report's point at depth z (m), as exact::pointAt gives it.
   exact::PointResult pointAt(double firstLevel, double levelStep, double z) const;
 
+  // The same case on the level before the reported one (its solution's
+  // check): a figure derived from the field has its estimate as the
+  // difference of the two over 2^order - 1 (estimate()). None for a quick
+  // body or a single level.
+  const NumericalBody* check() const;
+  // |figure(*this) - figure(*check())|: a bound on the reported level's
+  // error wherever each level at least halves it; none without a check or
+  // where the figure exists on one level only.
+  template <class F>
+  std::optional<double> difference(const F& figure) const {
+    const NumericalBody* c = check();
+    if (!c) return std::nullopt;
+    const std::optional<double> a = figure(*this), b = figure(*c);
+    if (!a || !b) return std::nullopt;
+    return std::abs(*a - *b);
+  }
+  // The same over 2^p - 1: the Richardson estimate the peaks are stated by.
+  template <class F>
+  std::optional<double> estimate(const F& figure) const {
+    const std::optional<double> d = difference(figure);
+    if (!d) return std::nullopt;
+    return *d / (std::pow(2.0, solution_.order) - 1);
+  }
+
+  // Whether depth z's peak is a plate's limit, approached for ever (its
+  // time infinite).
+  bool peakIsLimit(double z) const { return peakIsLimit(depth(z)); }
+  // Each pulse of a train at depth z (m), with its estimates (an asked
+  // depth's from the solve, any other's from the check); empty for a
+  // history of one pulse. The last pulse's peak of a plate's point that
+  // heats for ever is its limit, at the end of the run.
+  std::vector<physics::PulseResult> pulses(double z) const;
+  // Every crossing of `celsius` at depth z, with each crossing time's
+  // estimate where the check crosses it as often.
+  physics::LevelCrossings levelCrossings(double z, double celsius) const;
+
  private:
+  NumericalBody(const NumericalBody& fine, const physics::NumericalSolution& coarse);
   const physics::DepthResult& depth(double z) const;
   // A plate's point still heating towards its limit when the run ends.
   bool peakIsLimit(const physics::DepthResult& d) const;
@@ -127,6 +165,7 @@ class NumericalBody {
   // Each depth's figures once found: the searches ask for one depth many
   // times. A body is used from one thread.
   mutable std::map<double, physics::DepthResult> depths_;
+  mutable std::shared_ptr<const NumericalBody> check_;
 };
 
 // The tolerance a case is solved to: 1e-4, or the case's error when

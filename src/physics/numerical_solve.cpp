@@ -200,10 +200,46 @@ Value reachValue(const Aim& a, const NumericalBody& b) {
   return {std::log(r->depth / a.z), r->error};
 }
 
+// The log of a figure of a body, none where it is not positive and finite.
+template <class F>
+std::optional<double> logOf(const F& figure) {
+  const double v = figure();
+  if (!(v > 0) || !std::isfinite(v)) return std::nullopt;
+  return std::log(v);
+}
+
 Value timeAboveValue(const Aim& a, const NumericalBody& b) {
   const double t = answers::timeAbove(b, a.z, a.celsius);
   if (!(t > 0)) return {};
-  return {std::log(t / *a.leastSeconds), 0};
+  // The time's relative error, bounded by its log's difference to the level
+  // before (hardenedError says why not the Richardson estimate).
+  const auto error = b.difference([&](const NumericalBody& x) {
+    return logOf([&] { return answers::timeAbove(x, a.z, a.celsius); });
+  });
+  return {std::log(t / *a.leastSeconds), error.value_or(0)};
+}
+
+// The hardened depth's relative error where the criterion's cooling or
+// time above ends it, bounded by the difference to the same answer on the
+// level before. Not the peaks' Richardson estimate (the difference over
+// 2^p - 1): these figures are roots, in depth or in the figure moved, of
+// differences of crossing times, and against exact fields that estimate
+// fell 10-20 % short of their true errors; the whole difference bounds the
+// error wherever each level at least halves it, at about three times the
+// true error.
+std::optional<double> hardenedError(const NumericalBody& b, const answers::HardeningCriterion& k) {
+  const auto depthOf = [&](const NumericalBody& x) -> std::optional<double> {
+    const answers::HardeningAnswer h = answers::harden(x, k, x.depthReached(k.thresholdC));
+    if (!h.depthMm || !(*h.depthMm > 0)) return std::nullopt;
+    return h.depthMm;
+  };
+  const answers::HardeningAnswer h = answers::harden(b, k, b.depthReached(k.thresholdC));
+  if (!h.depthMm || !(*h.depthMm > 0) || h.verdict == answers::HardeningVerdict::ByThreshold) return std::nullopt;
+  // On the level before the threshold's reach may end it instead: the
+  // difference is the estimate all the same.
+  const auto e = b.difference(depthOf);
+  if (!e) return std::nullopt;
+  return *e / *h.depthMm;
 }
 
 // The surface's rise over a rise to be met.
@@ -240,7 +276,8 @@ std::optional<Met> meet(Solutions& s, const Aim& a, Axis axis, double held, doub
   const auto found = rootFrom([&](double v) { return heldAt(v, true); }, u + 0.05);
   if (!found) return std::nullopt;
   if (quickOnly) return Met{pointOn(axis, held, found->u), std::nullopt};
-  return Met{pointOn(axis, held, refineFull([&](double v) { return heldAt(v, false); }, *found).u), std::nullopt};
+  const Refined r = refineFull([&](double v) { return heldAt(v, false); }, *found);
+  return Met{pointOn(axis, held, r.u), r.error(found->slope)};
 }
 
 // The point on the axis where the surface peak is the rise given.
@@ -364,6 +401,7 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
       if (depth > 0) {
         r.deepestHardenedMm = depth;
         (pulseGiven ? r.deepestHardenedPowerDensity : r.deepestHardenedPulseMs) = std::exp(u);
+        if (r.numerical) r.numerical->deepestHardenedError = hardenedError(*s.full(pointOn(axis, held, u)), k);
       }
     }
   }
@@ -486,6 +524,7 @@ SolveResult solveNumerically(const SolveRequest& q) {
   r.timeAboveAtTargetMs = answers::timeAbove(b, z, q.targetCelsius) * 1e3;
   r.numerical = NumericalStatement{met->error, b.solution().estimatedError, numerical::toleranceOf(c),
                                    b.solution().converged};
+  if (q.criticalRateKs || q.minTimeAboveMs) r.numerical->hardenedError = hardenedError(b, criterion);
   const bool coolsFast =
       !q.criticalRateKs || (r.coolingAtTarget && r.coolingAtTarget->rateKs >= *q.criticalRateKs);
   if (limitRiseK) r.marginK = *limitRiseK - b.surfaceRise();

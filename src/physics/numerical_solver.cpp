@@ -892,6 +892,59 @@ void cycleOf(const Trace& tr, std::size_t d, const PointField& field, const std:
   out.crossings = std::move(crossings);
 }
 
+// One pulse's figures on one depth's samples, rises in K: the largest value
+// over [start, next start] (the last: to the run's end), refined as the
+// whole cycle's peak on the intervals either side of the best sample, and
+// the value at the start.
+struct PulseRaw {
+  double peakSeconds = 0, peakRise = 0, beforeRise = 0;
+};
+
+std::vector<PulseRaw> pulsesOf(const Trace& tr, std::size_t d, const std::vector<double>& starts, double initial) {
+  std::vector<PulseRaw> out;
+  if (starts.size() < 2) return out;
+  const auto& s = tr.depths[d];
+  const auto& t = tr.t;
+  const std::size_t n = t.size();
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const double from = starts[k];
+    const double to = k + 1 < starts.size() ? starts[k + 1] : kInf;
+    std::size_t lo = static_cast<std::size_t>(std::lower_bound(t.begin(), t.end(), from) - t.begin());
+    std::size_t hi = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), to) - t.begin());
+    PulseRaw p;
+    // The value at the start: a sample there (a pulse starts a piece), or
+    // the cubic through it.
+    if (lo < n && t[lo] == from) {
+      p.beforeRise = s.T[lo] - initial;
+    } else if (lo > 0 && lo < n) {
+      p.beforeRise = Hermite{t[lo - 1], t[lo], s.T[lo - 1], s.T[lo], s.rate[lo - 1], s.rate[lo]}.value(from) - initial;
+    }
+    if (lo >= hi) {
+      p.peakSeconds = from, p.peakRise = p.beforeRise;
+      out.push_back(p);
+      continue;
+    }
+    std::size_t best = lo;
+    for (std::size_t i = lo + 1; i < hi; ++i)
+      if (s.T[i] > s.T[best]) best = i;
+    std::pair<double, double> peak{t[best], s.T[best]};
+    auto consider = [&](std::size_t a, std::size_t b) {
+      if (!(t[b] > t[a])) return;
+      const auto m = Hermite{t[a], t[b], s.T[a], s.T[b], s.rate[a], s.rate[b]}.maximum();
+      if (m.second > peak.second) peak = m;
+    };
+    std::size_t before = best, after = best;
+    while (before > lo && t[before - 1] == t[best]) --before;
+    while (after + 1 < hi && t[after + 1] == t[best]) ++after;
+    if (before > lo) consider(before - 1, before);
+    if (after + 1 < hi) consider(after, after + 1);
+    p.peakSeconds = peak.first;
+    p.peakRise = peak.second - initial;
+    out.push_back(p);
+  }
+  return out;
+}
+
 }  // namespace
 
 struct NumericalField::Data {
@@ -902,6 +955,7 @@ struct NumericalField::Data {
   double initial = 0;
   std::vector<double> breakpoints;
   double limit = 0, precision = 0, plateTime = 0;
+  std::vector<double> starts;  // the history's pulse starts
 };
 
 double NumericalField::extent() const { return data_->z.back(); }
@@ -960,6 +1014,8 @@ DepthResult NumericalField::depth(double z, const std::vector<double>& levels) c
   r.peakRise = {peak.second - data_->initial, 0};
   r.relativeError = data_->precision;
   cycleOf(field.trace(), 0, field, levels, data_->initial, r);
+  for (const PulseRaw& p : pulsesOf(field.trace(), 0, data_->starts, data_->initial))
+    r.pulses.push_back({{p.peakSeconds, 0}, {p.peakRise, 0}, {p.beforeRise, 0}, data_->precision});
   return r;
 }
 
@@ -1015,6 +1071,7 @@ std::optional<double> reach(const std::vector<double>& z, const std::vector<doub
 
 struct LevelFigures {
   std::vector<std::pair<double, double>> peaks;  // per depth: time, rise
+  std::vector<std::vector<PulseRaw>> pulses;     // per depth, of a train
   std::vector<std::optional<double>> thresholds;
   std::optional<double> melted, mushy;
 };
@@ -1026,6 +1083,7 @@ LevelFigures figuresOf(const Setup& s, const LevelRun& run) {
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
     auto p = peakOf(tr, d);
     f.peaks.push_back({p.first, p.second - c.initial});
+    f.pulses.push_back(pulsesOf(tr, d, c.history.pulseStarts(), c.initial));
   }
   // The peak temperature of each node is that of its peak enthalpy (T(H)
   // rises with H). Its profile is smooth where the peak enthalpy's is not:
@@ -1168,8 +1226,12 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   // number of levels asked is reached). Only the first run (whose steps the
   // others split) and the last two levels' figures are kept.
   NumericalSolution out;
-  std::unique_ptr<LevelRun> finest;
+  std::shared_ptr<LevelRun> finest;
   std::shared_ptr<const Trace> checkTrace;  // the asked depths' samples of the level before the reported one
+  // The level before the reported one and its figures: the check solution
+  // (NumericalSolution::check) that figures derived afterwards compare with.
+  std::shared_ptr<LevelRun> checkRun;
+  LevelFigures checkFigures;
   // A pass that misses the tolerance by a little is not refined by halving
   // (four times the work per level) but solved again at the resolution its
   // estimate predicts, with a margin: the error goes as 1/r^p. Beyond four
@@ -1184,11 +1246,14 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   auto pass = [&](double resolution, int lastLevel, bool mayRestart) {
     configure(resolution);
     const bool alone = options.levels == 1;
-    auto first = std::make_unique<LevelRun>(s, options.firstLevel, alone);
+    // Every level keeps its nodes' samples: the reported one for the field
+    // at any depth, the one before for the check solution's.
+    auto first = std::make_shared<LevelRun>(s, options.firstLevel, true);
     first->runAdaptive();
     finest.reset();
     LevelFigures coarse = figuresOf(s, *first), fine;
     checkTrace = first->trace();
+    checkRun = first;
     if (alone) {
       // The adaptive level by itself: its figures without an estimate.
       out.depths.clear();
@@ -1197,6 +1262,8 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
         r.depth = c.depths[d];
         r.peakSeconds = {coarse.peaks[d].first, 0};
         r.peakRise = {coarse.peaks[d].second, 0};
+        for (const PulseRaw& p : coarse.pulses[d])
+          r.pulses.push_back({{p.peakSeconds, 0}, {p.peakRise, 0}, {p.beforeRise, 0}, 0});
         out.depths.push_back(std::move(r));
       }
       auto thresholdOf = [](double celsius, const std::optional<double>& z) {
@@ -1217,15 +1284,17 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       out.converged = false;
       out.level = options.firstLevel;
       finest = std::move(first);
+      checkRun.reset();
       return;
     }
     const int wantedLevels = std::max(options.levels, 2);
     for (int level = options.firstLevel + 1;; ++level) {
-      auto run = std::make_unique<LevelRun>(s, level, true);
+      auto run = std::make_shared<LevelRun>(s, level, true);
       run->runReplay(first->marks(), 1 << (level - options.firstLevel));
       if (finest) {
         coarse = std::move(fine);
         checkTrace = finest->trace();
+        checkRun = finest;
       }
       fine = figuresOf(s, *run);
       finest = std::move(run);
@@ -1244,6 +1313,18 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
         r.peakRise = {fine.peaks[d].second, std::abs(fine.peaks[d].second - coarse.peaks[d].second) / divisor};
         r.relativeError = r.peakRise.error / std::max(std::abs(r.peakRise.value), 0.01 * largest);
         worst = std::max(worst, r.relativeError);
+        // A train's peak of each pulse is a peak as well, held to the
+        // tolerance; the rise before each pulse is stated beside it.
+        for (std::size_t k = 0; k < fine.pulses[d].size(); ++k) {
+          const PulseRaw &f = fine.pulses[d][k], &co = coarse.pulses[d][k];
+          PulseResult pr{{f.peakSeconds, std::abs(f.peakSeconds - co.peakSeconds) / divisor},
+                         {f.peakRise, std::abs(f.peakRise - co.peakRise) / divisor},
+                         {f.beforeRise, std::abs(f.beforeRise - co.beforeRise) / divisor},
+                         0};
+          pr.relativeError = pr.peakRise.error / std::max(std::abs(f.peakRise), 0.01 * largest);
+          worst = std::max(worst, pr.relativeError);
+          r.pulses.push_back(pr);
+        }
         out.depths.push_back(std::move(r));
       }
       auto thresholdOf = [&](double celsius, const std::optional<double>& f, const std::optional<double>& co) {
@@ -1273,6 +1354,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
         out.tolerance = std::max(c.tolerance, c.pastSurface->tolerance);
       out.converged = worst <= out.tolerance;
       out.level = level;
+      checkFigures = coarse;
       const int done = level - options.firstLevel + 1;
       if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= lastLevel)) break;
       if (mayRestart && restartGain() > 0) break;
@@ -1310,41 +1392,89 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     plateTime = *c.thickness * *c.thickness / (std::numbers::pi * std::numbers::pi * a);
   }
   std::shared_ptr<const Trace> trace = finest->trace();
+  const std::vector<double>& starts = c.history.pulseStarts();
   {
     auto data = std::make_shared<NumericalField::Data>(NumericalField::Data{
         trace, finest->nodeTrace(), finest->mesh().z, s.curves, c.initial, breakpoints, out.limit,
-        std::max(out.estimatedError, 1e-15), plateTime});
+        std::max(out.estimatedError, 1e-15), plateTime, starts});
     out.field = std::make_shared<NumericalField>(std::move(data));
   }
   const double divisor = std::pow(2.0, out.order) - 1;
+  // The level before as a solution of its own, its fields read with the
+  // reported level's limit so that a plate's tails compare alike.
+  std::shared_ptr<NumericalSolution> check;
+  if (out.estimated && checkTrace && checkRun) {
+    check = std::make_shared<NumericalSolution>();
+    check->estimated = false;
+    check->order = out.order;
+    check->level = out.level - 1;
+    check->nodes = static_cast<int>(checkRun->mesh().z.size());
+    check->steps = checkRun->steps();
+    check->extent = s.extent;
+    check->endSeconds = checkRun->endSeconds();
+    check->limit = out.limit;
+    check->tolerance = out.tolerance;
+    check->energy = {checkRun->absorbed(), checkRun->stored(), checkRun->lost()};
+    auto data = std::make_shared<NumericalField::Data>(NumericalField::Data{
+        checkTrace, checkRun->nodeTrace(), checkRun->mesh().z, s.curves, c.initial, breakpoints, out.limit,
+        std::max(out.estimatedError, 1e-15), plateTime, starts});
+    check->field = std::make_shared<NumericalField>(std::move(data));
+    auto thresholdOf = [](double celsius, const std::optional<double>& z) {
+      ThresholdDepth t;
+      t.celsius = celsius;
+      if (z) t.depth = Estimated{*z, 0};
+      return t;
+    };
+    for (std::size_t i = 0; i < c.thresholds.size(); ++i)
+      check->thresholds.push_back(thresholdOf(c.thresholds[i], checkFigures.thresholds[i]));
+    if (c.material.melting && c.material.melting->joulesPerKg > 0) {
+      check->melted = thresholdOf(c.material.melting->liquidus, checkFigures.melted);
+      check->mushy = thresholdOf(c.material.melting->solidus, checkFigures.mushy);
+    }
+  }
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
     DepthResult& r = out.depths[d];
     r.field = std::make_shared<NumericalPointField>(trace, d, c.initial, breakpoints, out.limit,
                                                     std::max(r.relativeError, 1e-15), plateTime);
     cycleOf(*trace, d, *r.field, c.levels, c.initial, r);
-    if (!out.estimated || !checkTrace) continue;
+    if (!check) continue;
     // The same figures of the level before: their differences over 2^p - 1,
     // as the peaks' estimates.
-    DepthResult check;
-    const NumericalPointField before(checkTrace, d, c.initial, breakpoints, out.limit, 1e-15, plateTime);
-    cycleOf(*checkTrace, d, before, c.levels, c.initial, check);
+    DepthResult& before = check->depths.emplace_back();
+    before.depth = c.depths[d];
+    before.peakSeconds = {checkFigures.peaks[d].first, 0};
+    before.peakRise = {checkFigures.peaks[d].second, 0};
+    before.relativeError = r.relativeError;
+    for (const PulseRaw& p : checkFigures.pulses[d])
+      before.pulses.push_back({{p.peakSeconds, 0}, {p.peakRise, 0}, {p.beforeRise, 0}, r.relativeError});
+    before.field = std::make_shared<NumericalPointField>(checkTrace, d, c.initial, breakpoints, out.limit, 1e-15,
+                                                         plateTime);
+    cycleOf(*checkTrace, d, *before.field, c.levels, c.initial, before);
+    const DepthResult& checked = before;
     const auto relative = [&](const Extreme& a, const Extreme& b) {
       return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::abs(a.value) : 0.0;
     };
-    r.rateError = std::max({relative(r.fastestHeating, check.fastestHeating),
-                            relative(r.fastestCooling, check.fastestCooling),
-                            relative(r.steepestGradient, check.steepestGradient)});
+    r.rateError = std::max({relative(r.fastestHeating, checked.fastestHeating),
+                            relative(r.fastestCooling, checked.fastestCooling),
+                            relative(r.steepestGradient, checked.steepestGradient)});
     for (std::size_t l = 0; l < r.crossings.size(); ++l) {
-      const LevelCrossings &a = r.crossings[l], &b = check.crossings[l];
+      LevelCrossings& a = r.crossings[l];
+      const LevelCrossings& b = checked.crossings[l];
       if (a.up.size() != b.up.size() || a.down.size() != b.down.size()) continue;
-      for (std::size_t k = 0; k < a.up.size(); ++k)
-        r.crossingError = std::max(r.crossingError, std::abs(a.up[k] - b.up[k]) / divisor);
-      for (std::size_t k = 0; k < a.down.size(); ++k)
-        r.crossingError = std::max(r.crossingError, std::abs(a.down[k] - b.down[k]) / divisor);
+      for (std::size_t k = 0; k < a.up.size(); ++k) {
+        a.upError.push_back(std::abs(a.up[k] - b.up[k]) / divisor);
+        r.crossingError = std::max(r.crossingError, a.upError.back());
+      }
+      for (std::size_t k = 0; k < a.down.size(); ++k) {
+        a.downError.push_back(std::abs(a.down[k] - b.down[k]) / divisor);
+        r.crossingError = std::max(r.crossingError, a.downError.back());
+      }
+      a.secondsAboveError = std::abs(a.secondsAbove - b.secondsAbove) / divisor;
     }
     if (c.depths[d] > 1e-7) out.rateError = std::max(out.rateError, r.rateError);
     out.crossingError = std::max(out.crossingError, r.crossingError);
   }
+  out.check = std::move(check);
   return out;
 }
 

@@ -104,6 +104,24 @@ struct LevelCrossings {
   double secondsAbove = 0;       // the total time above, to the end of the run
   // A plate whose limit lies above the level stays above it for ever.
   bool endsAbove = false;
+  // The estimated error of each crossing time (s), as up and down: the
+  // difference to the same crossing of the level before over 2^p - 1. Empty
+  // where there is nothing to compare with (a single level, a level
+  // crossed a different number of times on the two levels).
+  std::vector<double> upError, downError;
+  double secondsAboveError = 0;  // s, the same of the total time above
+};
+
+// One pulse of a history of several at one depth: the maximum over its
+// period (from its start to the next one's, the last one's to the end of
+// the run) and the rise at its start, with their estimates as the peaks'.
+struct PulseResult {
+  Estimated peakSeconds;  // s
+  Estimated peakRise;     // K
+  Estimated beforeRise;   // K, just before the pulse starts (the first: 0)
+  // The peak's error relative to its rise (taken as at least 1 % of the
+  // largest rise), as DepthResult::relativeError; within the tolerance.
+  double relativeError = 0;
 };
 
 struct DepthResult {
@@ -122,6 +140,9 @@ struct DepthResult {
   Extreme fastestCooling;  // K/s, the most negative dT/dt
   Extreme steepestGradient;  // K/m, the most negative dT/dz
   std::vector<LevelCrossings> crossings;  // per NumericalCase::levels
+  // Per pulse of a history with several pulse starts (a train); empty
+  // otherwise.
+  std::vector<PulseResult> pulses;
   // The estimates of those from the level before, as the peaks': the
   // largest relative error of the three extremes, and the largest error of
   // a crossing time (s) among the levels crossed as often on both levels.
@@ -195,6 +216,12 @@ struct NumericalSolution {
   double extent = 0;     // m, the depth of the mesh (the plate's thickness)
   double endSeconds = 0;  // s, where the run stopped (the fields' last())
   double limit = 0;      // K, the rise the fields tend to
+  // The level before the reported one, as a solution of its own (its
+  // figures without estimates, its field at any depth): any figure derived
+  // from the field (a root in depth of the cooling, a time above) has its
+  // estimate as the difference of the two over 2^order - 1. None for a
+  // single level.
+  std::shared_ptr<const NumericalSolution> check;
 };
 
 // The crossings of more levels at a depth already solved for (an asked one

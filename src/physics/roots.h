@@ -492,6 +492,47 @@ Minimum maximise(const F& f, double lower, double upper, Tolerance tol = {0, Bre
   return m;
 }
 
+// The largest value of f on [lower, upper] where f may have flat stretches
+// and kinks (a hardened depth over a pulse or a power): the best of `steps`
+// equal intervals' ends, then golden sections between its neighbours while
+// `wide(a, b)` (or for `maxSections`). The refined point is kept only when it
+// is not below the best sample, which then stands for a hump narrower than
+// a step.
+template <typename F, typename Wide>
+Minimum scanMaximum(const F& f, double lower, double upper, int steps, const Wide& wide,
+                    int maxSections = kMaxIterations) {
+  int best = 0;
+  double bestValue = -std::numeric_limits<double>::infinity();
+  for (int i = 0; i <= steps; ++i) {
+    const double v = f(lower + (upper - lower) * i / steps);
+    if (v > bestValue) bestValue = v, best = i;
+  }
+  double a = lower + (upper - lower) * std::max(best - 1, 0) / steps;
+  double b = lower + (upper - lower) * std::min(best + 1, steps) / steps;
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  Minimum m;
+  for (; m.iterations < maxSections && wide(a, b); ++m.iterations) {
+    const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    if (f(x1) > f(x2)) {
+      b = x2;
+    } else {
+      a = x1;
+    }
+  }
+  m.lower = a;
+  m.upper = b;
+  const double u = 0.5 * (a + b), v = f(u);
+  if (v >= bestValue) {
+    m.x = u, m.value = v;
+  } else {
+    m.x = lower + (upper - lower) * best / steps, m.value = bestValue;
+  }
+  m.status = !std::isfinite(m.value) ? Status::kNotFinite
+             : wide(a, b)            ? Status::kMaxIterations
+                                     : Status::kConverged;
+  return m;
+}
+
 // ---------------------------------------------------------------------------
 // Bracketing helpers.
 

@@ -139,32 +139,9 @@ std::pair<double, double> deepestHardened(const SolveRequest& q, const Pulse& fi
     const HalfSpace h = pulseFixed ? halfSpace(q.base, x, fixed.seconds) : halfSpace(q.base, fixed.flux, x);
     return answers::harden(h, k).depthMm.value_or(0.0) * 1e-3;
   };
-  constexpr int kSteps = 32;
-  const double ulo = std::log(lo), uhi = std::log(hi);
-  int best = 0;
-  double bestDepth = -1;
-  for (int i = 0; i <= kSteps; ++i) {
-    const double d = depthAt(ulo + (uhi - ulo) * i / kSteps);
-    if (d > bestDepth) {
-      bestDepth = d;
-      best = i;
-    }
-  }
-  double a = ulo + (uhi - ulo) * std::max(best - 1, 0) / kSteps;
-  double b = ulo + (uhi - ulo) * std::min(best + 1, kSteps) / kSteps;
-  const double g = (std::sqrt(5.0) - 1) / 2;
-  for (int i = 0; i < 80 && b - a > 1e-13 * std::max(1.0, std::fabs(a)); ++i) {
-    const double x1 = b - g * (b - a), x2 = a + g * (b - a);
-    if (depthAt(x1) > depthAt(x2)) {
-      b = x2;
-    } else {
-      a = x1;
-    }
-  }
-  const double u = 0.5 * (a + b);
-  const double d = depthAt(u);
-  if (d >= bestDepth) return {d, std::exp(u)};
-  return {bestDepth, std::exp(ulo + (uhi - ulo) * best / kSteps)};
+  const roots::Minimum m = roots::scanMaximum(depthAt, std::log(lo), std::log(hi), 32,
+                                              [](double a, double b) { return b - a > 1e-13 * std::max(1.0, std::fabs(a)); }, 80);
+  return {m.value, std::exp(m.x)};
 }
 
 // The solution cools too slowly at the target depth: the deepest hardened

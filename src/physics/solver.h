@@ -51,6 +51,13 @@ struct NumericalStatement {
   double estimatedError = 0;
   double tolerance = 0;
   bool converged = false;
+  // A hardened depth the criterion's cooling or time above ends (the
+  // checked depth, and past the cooling the deepest hardened one): its
+  // estimated error relative to it, from the same depth on the level before
+  // the reported one; none where the threshold's reach ends it (that
+  // depth's estimate is the solution's) or nothing is hardened.
+  std::optional<double> hardenedError = std::nullopt;
+  std::optional<double> deepestHardenedError = std::nullopt;
 };
 
 enum class SolveStatus {

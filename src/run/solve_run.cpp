@@ -183,6 +183,9 @@ std::string solutionText(const Options& o, const SolveMode& m, const solver::Sol
                           {{"found", e(*r.numerical->foundError)},
                            {"what", std::string((pulseGiven ? x::kPowerDensity : x::kPulse).of(language))}});
     }
+    if (r.numerical->hardenedError) {
+      value += texts::fill(x::kErrorHardened, language, {{"hardened", e(*r.numerical->hardenedError)}});
+    }
     value += texts::fill(x::kErrorSolution, language,
                          {{"error", e(r.numerical->estimatedError)}, {"tolerance", e(r.numerical->tolerance)}});
     if (!r.numerical->converged) value += x::kErrorNotMet.of(language);

@@ -377,6 +377,7 @@ inline constexpr Text kChecked{"{name} reaches {depth} mm (relative deviation fr
 // (where the figure met has one) and the solution's.
 inline constexpr Text kError{"estimated error", "оценка погрешности"};
 inline constexpr Text kErrorFound{"{found} of the {what} found, ", "{found} для найденной величины ({what}), "};
+inline constexpr Text kErrorHardened{"{hardened} of the hardened depth, ", "{hardened} для глубины закалки, "};
 inline constexpr Text kErrorSolution{"{error} of the solution (tolerance {tolerance})",
                                      "{error} для решения (допуск {tolerance})"};
 inline constexpr Text kErrorNotMet{", the tolerance not met", ", допуск не достигнут"};

@@ -80,6 +80,34 @@ class Trains(unittest.TestCase):
         self.assertGreater(t85, 0)
         self.assertGreater(last_down, 900)
 
+    def test_a_real_materials_train_gives_its_pulses_and_passages_with_their_errors(self):
+        args = ["--material", "c45", "--properties", "tables", "--pulse", "5", "--pulses", "4", "--period", "50",
+                "--power-density", "9000", "--points", "4", "--depth", "0.2"]
+        run = self.json_of(*args)
+        self.assertIn("numerical", run)
+        for p in run["points"]:
+            pulses = p["pulses"]
+            self.assertEqual(len(pulses), 4)
+            peaks = [q["peak_C"] for q in pulses]
+            self.assertEqual(peaks, sorted(peaks))
+            for q in pulses:
+                self.assertLess(q["peak_error_K"], 1e-4 * (p["max_temperature_C"] - 20) + 1e-9)
+                self.assertIsNotNone(q["before_error_K"])
+            for c in p["crossings"]:
+                kinds = [x["heating"] for x in c["passages"]]
+                self.assertEqual(kinds, [True, False] * (len(kinds) // 2))
+                for x in c["passages"]:
+                    self.assertIn("time_error_ms", x)
+        surface = run["points"][0]
+        self.assertGreater(max(len(c["passages"]) for c in surface["crossings"]), 2)
+        # The CSV carries the same, its estimates beside.
+        status, out, err = self.run_program(*args, "--batch", "--lang", "en", "--csv", "-")
+        self.assertEqual((status, err), (0, ""))
+        rows = list(csv.DictReader(io.StringIO(out)))
+        self.assertAlmostEqual(float(rows[0]["pulse_4_peak_C"]), surface["pulses"][3]["peak_C"], places=6)
+        self.assertAlmostEqual(float(rows[0]["pulse_4_peak_error_K"]), surface["pulses"][3]["peak_error_K"])
+        self.assertEqual(len(rows[0]["Ac3_passages_ms"].split(";")), len(rows[0]["Ac3_passages_error_ms"].split(";")))
+
     def test_a_plate_settles_to_its_energy_over_its_heat_capacity(self):
         run = self.json_of("--material", "c45", "--pulse", "5", "--surface-max", "1350", "--thickness", "1",
                            "--depth", "1", "--threshold", "lo=322", "--threshold", "hi=324")

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "physics/answers.h"
 #include "physics/numerical_solve.h"
 #include "physics/solver.h"
 
@@ -153,6 +154,77 @@ TEST(NumericalSolve, ConstantPropertiesGiveTheExactSolveCoolingTooSlowlyIncluded
   ASSERT_TRUE(e.hardeningPulseMs && r.hardeningPulseMs);
   EXPECT_LE(rel(*r.hardeningPulseMs, *e.hardeningPulseMs), 2e-3);
   EXPECT_LE(rel(*r.hardeningPowerDensity, *e.hardeningPowerDensity), 2e-3);
+}
+
+// The hardened depth at a case's pulse and power density, °C thresholds
+// as given: the exact field's for a constant case.
+double hardenedAt(Case c, const answers::HardeningCriterion& k, const SolveResult& at) {
+  c.pulseMs = *at.pulseMs;
+  c.powerDensity = *at.powerDensity;
+  c.surfaceMax.reset();
+  const answers::Answers a = answers::answer(c, {0.0}, k);
+  return a.hardening.value().depthMm.value();
+}
+
+// A least time above sets the figure found: the time above a threshold maps
+// exactly (the map is monotone), so the mapped exact solve is the found
+// figure's truth and the mapped exact field at the found point the hardened
+// depth's. Each true error lies below its estimate.
+TEST(NumericalSolve, ALeastTimeAboveStatesTheErrorOfTheFigureFoundAndOfTheHardenedDepth) {
+  for (SolveRequest q : {request(0.1, 20.0, std::nullopt), request(0.05, std::nullopt, 12000.0)}) {
+    SCOPED_TRACE(q.targetDepthMm);
+    q.minTimeAboveMs = 4;
+    const SolveResult r = solve(q);
+    const SolveResult e = solve(mappedRequest(q));
+    ASSERT_EQ(e.status, SolveStatus::Solved);
+    ASSERT_EQ(r.status, SolveStatus::Solved);
+    ASSERT_TRUE(r.numerical && r.numerical->foundError && r.numerical->hardenedError);
+    const double found = q.pulseMs ? *r.powerDensity : *r.pulseMs;
+    const double truth = q.pulseMs ? *e.powerDensity : *e.pulseMs;
+    EXPECT_LE(rel(found, truth), *r.numerical->foundError) << found << " vs " << truth;
+    EXPECT_LE(*r.numerical->foundError, 2 * r.numerical->tolerance);
+    const SolveRequest m = mappedRequest(q);
+    const answers::HardeningCriterion k{"hot", m.targetCelsius, std::nullopt, q.minTimeAboveMs};
+    const double exactDepth = hardenedAt(m.base, k, r);
+    EXPECT_LE(rel(*r.checkedDepthMm, exactDepth), *r.numerical->hardenedError)
+        << *r.checkedDepthMm << " vs " << exactDepth;
+  }
+}
+
+// The cooling criterion ends the hardened depth (a root in depth of the
+// cooling measure): constant properties under the numerical solver against
+// the exact field at the same pulse and power density, at the checked
+// depth and at the deepest hardened one.
+TEST(NumericalSolve, TheCoolingCriterionsHardenedDepthsStateTheirErrors) {
+  Case c = constantBase();
+  c.melting = 1400;
+  c.thresholds = {{"hot", 800}};
+  c.solver = SolverChoice::Numerical;
+  SolveRequest q;
+  q.base = c;
+  q.targetDepthMm = 0.3;
+  q.targetCelsius = 800;
+  q.pulseMs = 50;
+  q.surfaceLimitC = 3000;
+  SolveRequest exactQ = q;
+  exactQ.base.solver = SolverChoice::Automatic;
+  q.criticalRateKs = 1.5 * solve(exactQ).coolingAtTarget.value().rateKs;
+  const SolveResult r = solve(q);
+  ASSERT_EQ(r.status, SolveStatus::CoolsTooSlowly);
+  ASSERT_TRUE(r.numerical && r.numerical->deepestHardenedError);
+  Case exact = c;
+  exact.solver = SolverChoice::Automatic;
+  const answers::HardeningCriterion k{"hot", 800, q.criticalRateKs, std::nullopt};
+  // Here not even the surface of the found point cools fast enough.
+  EXPECT_FALSE(r.checkedDepthMm || r.numerical->hardenedError);
+  SolveResult deepest = r;
+  deepest.powerDensity = r.deepestHardenedPowerDensity.value();
+  const double deep = hardenedAt(exact, k, deepest);
+  EXPECT_LE(rel(*r.deepestHardenedMm, deep), *r.numerical->deepestHardenedError)
+      << *r.deepestHardenedMm << " vs " << deep;
+  // Within ten times the tolerance: the cooling is a difference of
+  // crossing times, its root in depth as good as the rate over its slope.
+  EXPECT_LE(*r.numerical->deepestHardenedError, 10 * r.numerical->tolerance);
 }
 
 TEST(NumericalWindow, CellsMapToTheExactWindowOfTheMappedThresholdsAndStateTheirErrors) {

@@ -57,9 +57,7 @@ def test_the_stubs_keywords_are_the_functions(name):
 
 def test_temperatures_case_takes_runs_case_keywords():
     assert accepted(pulseheat.temperature, keywords="case") == \
-        accepted(pulseheat.run) - {"lang", "depths", "target_threshold", "min_time_above",
-                                   "pulses", "period", "thickness", "spot", "power", "absorptivity",
-                                   "speed", "offset"}
+        accepted(pulseheat.run) - {"lang", "depths", "target_threshold", "min_time_above"}
     assert stub_keywords("temperature") == {"case", "depth_mm", "time_ms", "threads"}
 
 

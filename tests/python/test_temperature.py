@@ -243,3 +243,111 @@ def test_the_case_is_checked_as_run_checks_it():
         pulseheat.temperature(dict(CASE, lang="ru"), 0.1, 1.0)
     with pytest.raises(TypeError):
         pulseheat.temperature("c45", 0.1, 1.0)
+
+
+# ---------------------------------------------------------------------------
+# Fields beyond one pulse on a half-space: each against a sum of the closed
+# form above, or a spot's own closed form, written apart from the module.
+
+def test_a_trains_field_is_its_pulses_superposed():
+    period = 12.0
+    train = dict(CASE, pulses=4, period=period)
+    depth = np.array([0.0, 0.02, 0.1, 0.4])[:, None]
+    time = np.concatenate([[-1.0, 0.0], np.linspace(0.5, 80, 120), [period * 3 + PULSE_MS]])
+    pulses = sum(closed_form(depth, time - k * period) - AMBIENT for k in range(4))
+    np.testing.assert_allclose(pulseheat.temperature(train, depth, time), AMBIENT + pulses,
+                               rtol=1e-11, atol=1e-11 * SURFACE_RISE)
+    # Each pulse's peak in run() lies on the field at its own moment.
+    r = pulseheat.run(**train, points=3, depth=0.1)
+    surface = r["points"][0]
+    for pulse in surface["pulses"]:
+        assert pulseheat.temperature(train, 0.0, pulse["peak_time_ms"]) == \
+            pytest.approx(pulse["peak_C"], rel=1e-12)
+
+
+def test_a_plates_field_is_its_image_series_and_tends_to_its_energy():
+    thickness = 0.5  # mm
+    plate = dict(CASE, thickness=thickness)
+    L = thickness
+    depth = np.array([0.0, 0.1, 0.25, 0.5])[:, None]
+    time = np.array([0.5, 2.0, 5.0, 6.0, 15.0])
+    # The insulated back at L mirrors the heated front: images at 2nL ± z.
+    images = sum(closed_form(2 * n * L + depth, time) - AMBIENT + closed_form(2 * (n + 1) * L - depth, time)
+                 - AMBIENT for n in range(40))
+    np.testing.assert_allclose(pulseheat.temperature(plate, depth, time), AMBIENT + images, rtol=1e-10)
+    limit = AMBIENT + Q0 * TO / (RHO * CP * L * 1e-3)
+    np.testing.assert_allclose(pulseheat.temperature(plate, depth, math.inf), limit, rtol=1e-12)
+    with pytest.raises(ValueError, match=r"^depth_mm: given 0\.6; accepted: depths in mm from 0 to 0\.5, "
+                                         r"the plate's thickness$"):
+        pulseheat.temperature(plate, 0.6, 1.0)
+
+
+def test_a_shaped_pulse_from_a_case_file_is_its_steps_superposed(tmp_path):
+    # Two steps: full power for 2 ms, then half of it to 5 ms.
+    f = tmp_path / "steps.toml"
+    f.write_text(f"density = {RHO}\nheat-capacity = {CP}\nconductivity = {K}\npower-density = {Q_W_CM2}\n"
+                 "schedule = [[0, 1], [2, 1], [2, 0.5], [5, 0.5], [5, 0]]\n")
+    time = np.array([1.0, 2.0, 3.5, 5.0, 9.0, 40.0])
+    depth = np.array([0.0, 0.05, 0.3])[:, None]
+
+    def rectangle(ms, delay=0.0):
+        z = depth * 1e-3
+        def step(x):
+            x = np.maximum(x, 0) * 1e-3
+            root = np.sqrt(A * x)
+            with np.errstate(divide="ignore", invalid="ignore"):
+                return np.where(x > 0, 2 * root * ierfc(z / (2 * np.where(root > 0, root, 1))), 0.0)
+        return Q0 / K * (step(time - delay) - step(time - delay - ms))
+
+    expected = AMBIENT + rectangle(2.0) + 0.5 * rectangle(3.0, 2.0)
+    np.testing.assert_allclose(pulseheat.temperature(dict(case=str(f)), depth, time), expected,
+                               rtol=1e-11, atol=1e-11 * SURFACE_RISE)
+
+
+SPOT_POWER, ABSORBED = 400.0, 0.5
+
+
+def test_a_disc_on_its_axis_is_its_closed_form():
+    # A uniform disc on its axis: the 1-D step at z less the one at
+    # sqrt(z² + R²), each with its pulse end.
+    D = 1.0
+    R = D / 2 * 1e-3
+    q = SPOT_POWER * ABSORBED / (math.pi * R * R)
+    disc = dict(density=RHO, heat_capacity=CP, conductivity=K, pulse=PULSE_MS, spot=f"disc:{D}",
+                power=SPOT_POWER, absorptivity=ABSORBED)
+    depth = np.array([0.0, 0.05, 0.3])[:, None]
+    time = np.array([0.2, 1.0, 5.0, 7.0, 30.0])
+
+    def step(zm, tm):
+        t = np.maximum(tm, 0) * 1e-3
+        root = np.sqrt(A * t)
+        with np.errstate(divide="ignore", invalid="ignore"):
+            return np.where(t > 0, 2 * root * ierfc(zm / (2 * np.where(root > 0, root, 1))), 0.0)
+
+    z = depth * 1e-3
+    one = lambda tm: step(z, tm) - step(np.sqrt(z * z + R * R), tm)
+    expected = AMBIENT + q / K * (one(time) - one(time - PULSE_MS))
+    np.testing.assert_allclose(pulseheat.temperature(disc, depth, time), expected, rtol=1e-8)
+
+
+def test_a_gaussians_surface_centre_is_its_arctan_and_a_scan_passes_once():
+    D = 0.8
+    w = D / 2 * 1e-3
+    gauss = dict(density=RHO, heat_capacity=CP, conductivity=K, pulse=PULSE_MS, spot=f"gaussian:{D}",
+                 power=SPOT_POWER, absorptivity=ABSORBED)
+    time = np.array([0.1, 1.0, 2.5, 5.0])
+    expected = AMBIENT + math.sqrt(2) * SPOT_POWER * ABSORBED / (math.pi ** 1.5 * K * w) * \
+        np.arctan(np.sqrt(8 * A * time * 1e-3) / w)
+    np.testing.assert_allclose(pulseheat.temperature(gauss, 0.0, time), expected, rtol=1e-8)
+    # Scanning, the times are from the centre's passing: ambient far before,
+    # run()'s surface peak at its moment, cooler either side.
+    scan = dict(gauss, speed=100.0)
+    del scan["pulse"]
+    r = pulseheat.run(**scan, points=3, depth=0.1)
+    top = r["points"][0]
+    assert pulseheat.temperature(scan, 0.0, -math.inf) == AMBIENT
+    assert pulseheat.temperature(scan, 0.0, -200.0) == pytest.approx(AMBIENT, abs=1e-6)
+    at = top["time_of_max_ms"]
+    peak = pulseheat.temperature(scan, 0.0, at)
+    assert peak == pytest.approx(top["max_temperature_C"], rel=2e-7)
+    assert pulseheat.temperature(scan, 0.0, at - 0.05) < peak > pulseheat.temperature(scan, 0.0, at + 0.05)
