@@ -227,6 +227,48 @@ TEST(SpotOnPlate, SmallScannedSpotOnAThinPlateIsTheMovingLineSource) {
   }
 }
 
+// Energy: after the pulse every joule the surface absorbed is in the plate
+// (no face loses heat), ρc·∫∫ ΔT 2πr dr dz = A·P·tp, the volume integral
+// by GSL's adaptive rule in r and Gauss-Legendre through the thickness
+// (the field is smooth in depth once the heat has crossed it).
+struct Ring {
+  const Beam* beam;
+  double z, thickness, t;
+};
+double ringIntegrand(double r, void* p) {
+  const auto& g = *static_cast<const Ring*>(p);
+  Beam b = *g.beam;
+  b.offset = r;
+  return 2 * std::numbers::pi * r * SpotField(b, kA, kK, g.z, g.thickness).rise(g.t);
+}
+
+TEST(SpotOnPlate, AfterThePulseThePlateHoldsTheAbsorbedEnergy) {
+  gsl_integration_workspace* ws = gsl_integration_workspace_alloc(200);
+  const double P = 300, A = 0.6, tp = 5e-3, thickness = 0.5e-3, rhoC = kK / kA;
+  // Gauss-Legendre, 12 nodes on [-1, 1].
+  const double x[] = {0.1252334085114689, 0.3678314989981802, 0.5873179542866175,
+                      0.7699026741943047, 0.9041172563704749, 0.9815606342467192};
+  const double w[] = {0.2491470458134028, 0.2334925365383548, 0.2031674267230659,
+                      0.1600783285433462, 0.1069393259953184, 0.0471753363865118};
+  for (const Spot& spot : {Spot::gaussian(1e-3), Spot::disc(1e-3)}) {
+    const Beam beam = Beam::stationary(P, A, spot, PowerHistory::rectangle(tp));
+    for (const double t : {10e-3, 40e-3}) {
+      double energy = 0;
+      for (int i = 0; i < 12; ++i) {
+        const double node = i < 6 ? -x[5 - i] : x[i - 6], weight = i < 6 ? w[5 - i] : w[i - 6];
+        Ring ring{&beam, 0.5 * thickness * (1 + node), thickness, t};
+        gsl_function f{&ringIntegrand, &ring};
+        double layer = 0, error = 0;
+        // Past 6 mm the heat of 40 ms (sqrt(4at) of 1.5 mm) is below e^-16.
+        gsl_integration_qag(&f, 0, 6e-3, 0, 1e-10, 200, GSL_INTEG_GAUSS21, ws, &layer, &error);
+        energy += 0.5 * thickness * weight * rhoC * layer;
+      }
+      EXPECT_NEAR(energy, A * P * tp, 1e-7 * A * P * tp) << "shape " << int(spot.shape) << " t " << t;
+    }
+  }
+  gsl_integration_workspace_free(ws);
+}
+
 // The rate, the gradient and the slopes on a plate are the derivatives of
 // the rise and the rate, every shape, standing and scanning, near the back
 // face and at mid-thickness.
