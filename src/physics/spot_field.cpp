@@ -31,12 +31,9 @@ constexpr double kSlopeTolerance = 1e-8;
 // Where the integrand of a scanned spot is cut off: e^-50 below its bound's
 // largest value, far under the precision even where the bound is loose.
 constexpr double kCut = 50;
-// The image pairs a plate's disc on its axis sums at most in closed form,
-// and the pairs times the history's pieces (each pair's two 1-D fields are
-// built over the whole history): beyond, a quadrature over time with the
-// plate's kernel costs less.
+// The image pairs a plate's disc on its axis sums at most in closed form
+// (beyond, a quadrature over time with the plate's kernel costs less).
 constexpr int kMostImagePairs = 12;
-constexpr int kMostImagePieces = 400;
 
 // The five parts of a sample as one vector, so that a quadrature shares
 // the spot's factors between them.
@@ -280,12 +277,6 @@ struct SpotField::Impl {
   // A stationary disc: the 1-D fields of its history at z and, on the
   // axis of the half-space, at sqrt(z² + R²).
   std::shared_ptr<const HistoryField> near, far;
-  // On a plate, on the axis: the half-space's 1-D fields at the rim's
-  // depths sqrt(d² + R²) over the images d (the direct one first, then the
-  // pairs 2nL ∓ z), with the slope of that depth in z; as many pairs as
-  // hold the heat until last() (none beyond kMostImagePairs).
-  std::vector<std::pair<std::shared_ptr<const HistoryField>, double>> rims;
-  int rimPairs = 0;
 
   Parts value(double t) const;
 
@@ -655,8 +646,9 @@ Parts SpotField::Impl::discValue(double t) const {
     // forms, each image's heat as far as it travels in t); otherwise over
     // time with the plate's kernel.
     total *= y < R ? 1.0 : y == R ? 0.5 : 0.0;
-    const double reach = 2 * rimPairs * L - z;
-    Parts rim = !rims.empty() && reach * reach - z * z > 46 * 4 * a * t ? rimImages(t) : historyIntegral(t);
+    Parts rim = y == 0 && (2 * kMostImagePairs * L) * (2 * kMostImagePairs * L) > z * z + 46 * 4 * a * t
+                    ? rimImages(t)
+                    : historyIntegral(t);
     rim *= -1;
     total += rim;
     return total;
@@ -702,11 +694,20 @@ Parts SpotField::Impl::discValue(double t) const {
 
 Parts SpotField::Impl::rimImages(double t) const {
   Parts sum{};
-  for (const auto& [field, slope] : rims) {
-    Parts v = historyAt(*field, t);
-    v[kGradient] *= slope;
-    v[kGradientRate] *= slope;
+  const auto add = [&](double d, double side) {
+    const double zeta = std::hypot(d, R);
+    Parts v = oneDimensional(zeta, t);
+    v[kGradient] *= side * d / zeta;
+    v[kGradientRate] *= side * d / zeta;
     sum += v;
+  };
+  add(z, 1);
+  const double reach = 46 * 4 * a * t;
+  for (int n = 1;; ++n) {
+    const double back = 2 * n * L - z, front = 2 * n * L + z;
+    if (back * back - z * z > reach) break;
+    add(back, -1);
+    if (front * front - z * z <= reach) add(front, 1);
   }
   // The back face's gradient vanishes (its images cancel in pairs).
   if (z == L) sum[kGradient] = sum[kGradientRate] = 0;
@@ -1075,25 +1076,6 @@ std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam
   }
   p->setTimes();
   p->setScales();
-  if (p->plate && !beam.isScanning() && beam.spot.shape == SpotShape::disc && p->y == 0) {
-    // The pairs that hold the heat (an image's below e^-46 of the direct
-    // one's beyond) until the last time searched.
-    const double reach = std::sqrt(z * z + 46 * 4 * a * p->lastTime);
-    const int pairs = static_cast<int>(std::ceil((reach + z) / (2 * thickness)));
-    if (pairs <= kMostImagePairs && pairs * static_cast<int>(beam.history->segments().size()) <= kMostImagePieces) {
-      const auto add = [&](double d, double side) {
-        const double zeta = std::hypot(d, p->R);
-        p->rims.emplace_back(std::make_shared<HistoryField>(DepthKernel::halfSpace(a, k, zeta), *beam.history, p->qc),
-                             side * d / zeta);
-      };
-      add(z, 1);
-      for (int n = 1; n <= pairs; ++n) {
-        add(2 * n * thickness - z, -1);
-        add(2 * n * thickness + z, 1);
-      }
-      p->rimPairs = pairs;
-    }
-  }
   return p;
 }
 
