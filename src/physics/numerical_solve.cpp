@@ -249,10 +249,14 @@ Value surfaceValue(const NumericalBody& b, double riseK) {
   return {std::log(s / riseK), b.solution().estimatedError};
 }
 
-// A point found, with the estimated relative error of its moved figure.
+// A point found, with the estimated relative error of its moved figure,
+// which root ends it (the time above rather than the reach) and that
+// root's quick slope in the log of the figure moved.
 struct Met {
   Point point;
   std::optional<double> error;
+  bool byTime = false;
+  double slope = 0;
 };
 
 // The point on the axis where the threshold reaches the target depth and,
@@ -262,12 +266,12 @@ std::optional<Met> meet(Solutions& s, const Aim& a, Axis axis, double held, doub
   const auto reachAt = [&](double u, bool quick) { return reachValue(a, *s.at(pointOn(axis, held, u), quick)); };
   const auto reached = rootFrom([&](double u) { return reachAt(u, true); }, std::log(guess));
   if (!reached) return std::nullopt;
-  Met m{pointOn(axis, held, reached->u), std::nullopt};
+  Met m{pointOn(axis, held, reached->u), std::nullopt, false, reached->slope};
   double u = reached->u;
   if (!quickOnly) {
     const Refined r = refineFull([&](double v) { return reachAt(v, false); }, *reached);
     u = r.u;
-    m = {pointOn(axis, held, u), r.error(reached->slope)};
+    m = {pointOn(axis, held, u), r.error(reached->slope), false, reached->slope};
   }
   if (!a.leastSeconds || answers::timeAbove(*s.at(m.point, quickOnly), a.z, a.celsius) >= *a.leastSeconds)
     return m;
@@ -275,9 +279,9 @@ std::optional<Met> meet(Solutions& s, const Aim& a, Axis axis, double held, doub
   const auto heldAt = [&](double v, bool quick) { return timeAboveValue(a, *s.at(pointOn(axis, held, v), quick)); };
   const auto found = rootFrom([&](double v) { return heldAt(v, true); }, u + 0.05);
   if (!found) return std::nullopt;
-  if (quickOnly) return Met{pointOn(axis, held, found->u), std::nullopt};
+  if (quickOnly) return Met{pointOn(axis, held, found->u), std::nullopt, true, found->slope};
   const Refined r = refineFull([&](double v) { return heldAt(v, false); }, *found);
-  return Met{pointOn(axis, held, r.u), r.error(found->slope)};
+  return Met{pointOn(axis, held, r.u), r.error(found->slope), true, found->slope};
 }
 
 // The point on the axis where the surface peak is the rise given.
@@ -418,18 +422,55 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
   // point, as a figure rising with u (the rate falls as the pulse grows,
   // rises with the power density); the side that hardens is `towards`.
   const double towards = pulseGiven ? -1 : 1;
+  const auto logRate = [&](const NumericalBody& b) -> std::optional<double> {
+    const auto cooling = answers::coolingMeasure(b, a.z);
+    if (!cooling || !(cooling->rateKs > 0)) return std::nullopt;
+    return std::log(cooling->rateKs);
+  };
+  // The figure a meeting point is the root of (the reach, or the time
+  // above), in its log over the target.
+  const auto metFigure = [&](const Met& m, const NumericalBody& x) -> std::optional<double> {
+    if (m.byTime) return logOf([&] { return answers::timeAbove(x, a.z, a.celsius) / *a.leastSeconds; });
+    const auto reach = x.depthReached(a.celsius);
+    if (!reach) return std::nullopt;
+    return logOf([&] { return *reach / a.z; });
+  };
+  const auto metValue = [&](const Point& p) { return pulseGiven ? p.powerDensity : p.pulseMs; };
+  // The log rate's error at a full meeting point, bounded as the hardened
+  // depth's is, by the whole difference to the level before: the rate's
+  // own there, and the meeting point's (its figure's difference with the
+  // residual left, over its slope) times the rate's slope along the
+  // meeting's axis, from quick solutions 2 % either side. Both are taken
+  // whole, whatever their signs, so that neither hides the other. 0: no
+  // estimate.
+  const auto rateError = [&](double boundaryFigure, const Met& m) -> double {
+    const Body b = s.full(m.point);
+    const auto dRate = b->difference(logRate);
+    const auto dMet = b->difference([&](const NumericalBody& x) { return metFigure(m, x); });
+    const auto residual = metFigure(m, *b);
+    if (!dRate || !dMet || !residual || !(m.slope > 0)) return 0;
+    const double um = std::log(metValue(m.point));
+    const auto lo = logRate(*s.quick(pointOn(axis, boundaryFigure, um - 0.02)));
+    const auto up = logRate(*s.quick(pointOn(axis, boundaryFigure, um + 0.02)));
+    if (!lo || !up) return 0;
+    return *dRate + std::abs((*up - *lo) / 0.04) * (*dMet + std::abs(*residual)) / m.slope;
+  };
+  std::map<double, Point> quickMeetings;  // by u, for the met figure's slope along the boundary
   const auto coolingValue = [&](double u, bool quick) -> Value {
     const auto m = meetAt(std::exp(u), quick);
     if (!m) return {};
-    const auto cooling = answers::coolingMeasure(*s.at(m->point, quick), a.z);
-    if (!cooling || !(cooling->rateKs > 0)) return {};
-    return {towards * std::log(cooling->rateKs / *q.criticalRateKs), 0};
+    if (quick) quickMeetings[u] = m->point;
+    const auto rate = logRate(*s.at(m->point, quick));
+    if (!rate) return {};
+    Value v{towards * (*rate - std::log(*q.criticalRateKs)), 0};
+    if (!quick) v.error = rateError(std::exp(u), *m);
+    return v;
   };
   const auto fast = [&](double u) {
     const Value v = coolingValue(u, true);
     return v.g && towards * *v.g >= 0;
   };
-  std::optional<double> boundary;
+  std::optional<double> boundary, boundaryError, metSlope;
   // Down to the shortest pulse a case accepts, 1 µs, or up to the highest
   // power density, 1e10 W/cm².
   const double step = towards * std::log(2.0);
@@ -451,7 +492,14 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
     const Value left = coolingValue(u0 - 0.02, true), right = coolingValue(u0 + 0.02, true);
     if (left.g && right.g && *right.g > *left.g) {
       const Found quick{u0, (*right.g - *left.g) / 0.04};
-      boundary = std::exp(refineFull([&](double u) { return coolingValue(u, false); }, quick).u);
+      const Refined found = refineFull([&](double u) { return coolingValue(u, false); }, quick);
+      boundary = std::exp(found.u);
+      // The boundary's error: the cooling's with the residual, over its
+      // slope along the axis; the figure met there moves with it along
+      // the boundary, besides its own error.
+      boundaryError = found.error(quick.slope);
+      metSlope = (std::log(metValue(quickMeetings.at(u0 + 0.02))) - std::log(metValue(quickMeetings.at(u0 - 0.02)))) /
+                 0.04;
     } else {
       boundary = std::exp(yes);
     }
@@ -461,6 +509,10 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
       if (!limitRiseK || s.full(m->point)->surfaceRise() <= *limitRiseK) {
         r.hardeningPulseMs = m->point.pulseMs;
         r.hardeningPowerDensity = m->point.powerDensity;
+        if (r.numerical && boundaryError) {
+          r.numerical->hardeningError = boundaryError;
+          if (m->error) r.numerical->hardeningMetError = *m->error + std::abs(*metSlope) * *boundaryError;
+        }
       }
     }
   }
@@ -532,6 +584,11 @@ SolveResult solveNumerically(const SolveRequest& q) {
     if (coolsFast) {
       r.status = SolveStatus::Solved;
     } else {
+      // The rate the refusal gives, bounded as the hardened depth is.
+      r.numerical->coolingError = b.difference([&](const NumericalBody& x) {
+        const auto m = answers::coolingMeasure(x, z);
+        return m && m->rateKs > 0 ? std::optional(std::log(m->rateKs)) : std::nullopt;
+      });
       coolsTooSlowly(s, r, q, aim, found, limitRiseK);
     }
     return r;
