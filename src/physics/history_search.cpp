@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "physics/roots.h"
@@ -52,6 +53,9 @@ class Timeline {
   // crossing when the rise is within this part of the level.
   virtual roots::Tolerance offsetTolerance() const { return kOffset; }
   virtual double residual() const { return 2 * kEpsilon; }
+  // Where the extremes of the rate and the gradient are placed: their
+  // values are flat there, to second order in the moment's error.
+  virtual roots::Tolerance extremeTolerance() const { return offsetTolerance(); }
   // The field's relative precision (the rounding for a closed form).
   virtual double precision() const { return kEpsilon; }
 };
@@ -112,6 +116,12 @@ class PointTimeline final : public Timeline {
     return {std::numeric_limits<double>::min(), std::max(4 * kEpsilon, f_.precision())};
   }
   double residual() const override { return std::max(2 * kEpsilon, 0.1 * f_.precision()); }
+  // The extremes' moments to 1e-7 of their offsets, ten times finer than
+  // the 1e-6 a moment of a quadrature's field is held to; their values
+  // then are within about 1e-14 of their own.
+  roots::Tolerance extremeTolerance() const override {
+    return {std::numeric_limits<double>::min(), std::max(1e-7, f_.precision())};
+  }
   double precision() const override { return std::max(kEpsilon, f_.precision()); }
 
  private:
@@ -213,6 +223,12 @@ class HistoryScan::Impl {
   int periodIntervals_ = 0;
   std::map<std::pair<int, std::size_t>, double> zeroAt_;
   std::vector<std::vector<Sample>> grids_;  // each interval's samples
+  // A quadrature's field: the crossings found so far, by interval, in time
+  // order; they narrow the next level's bracket (a ladder's levels lie
+  // closer together than the grid's samples), which the guess's error
+  // follows as the sixth power of its width.
+  mutable std::map<int, std::vector<Sample>> found_;
+  mutable std::mutex foundLock_;
   // The fastest heating and cooling and the steepest gradient sampled.
   std::optional<FieldState> fastestHeating_, fastestCooling_, steepestGradient_;
 };
@@ -319,12 +335,27 @@ roots::Brent HistoryScan::Impl::ZeroSearch::start(double guess) {
 
 void HistoryScan::Impl::ZeroSearch::refine(roots::Tolerance tol) {
   if (end_) return;
+  double last = 0;
   const auto f = [&](double s) {
     Sample& r = recent_[evaluated_++ % recent_.size()];
     r = {s, scan_->eval(i_, s)};
+    last = s;
     return part_(r.v);
   };
-  for (; steps_ < roots::kMaxIterations && !brent_.done(tol); ++steps_) brent_.step(f);
+  // A quadrature's field pays for every sample: where Brent's own step
+  // from its best point is within the tolerance (its steps converge
+  // superlinearly there, each about the error of the point it left), the
+  // zero is placed without the last step that would close the bracket
+  // onto it. A closed form's zero is resolved to the bracket.
+  const bool onStep = scan_->f_.precision() > kEpsilon;
+  for (; steps_ < roots::kMaxIterations && !brent_.done(tol); ++steps_) {
+    const double before = brent_.root();
+    brent_.step(f);
+    if (onStep && std::fabs(last - before) <= tol.at(before)) {
+      ++steps_;
+      break;
+    }
+  }
 }
 
 Sample HistoryScan::Impl::ZeroSearch::at() const {
@@ -418,7 +449,7 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
     const auto hint = periodic ? alike.find(key) : alike.end();
     const double guess = hint != alike.end() && hint->second > e.a.s && hint->second < e.b.s ? hint->second : e.at;
     ZeroSearch search(*this, e.interval, e.a, e.b, guess, slope);
-    search.refine({kNear.absolute, std::max(kNear.relative, f_.offsetTolerance().relative)});
+    search.refine({kNear.absolute, std::max(kNear.relative, f_.extremeTolerance().relative)});
     const Sample z = search.at();
     if (periodic) alike[key] = z.s;
     const FieldState st = state({e.interval, z.s}, z.v);
@@ -429,7 +460,7 @@ std::optional<FieldState> HistoryScan::Impl::extreme(std::vector<Extreme>& brack
   FieldState best = sampled;
   for (auto& [search, near] : candidates) {
     if (better(near.*part, top.*part + margin) || near.*part == top.*part + margin) {
-      search.refine(f_.offsetTolerance());
+      search.refine(f_.extremeTolerance());
       const Sample z = search.at();
       const FieldState st = state({search.interval(), z.s}, z.v);
       if (better(st.*part, best.*part)) best = st;
@@ -469,6 +500,29 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
       vlo = &g.v;
     }
   }
+  const bool keep = f_.precision() > kEpsilon;
+  std::unique_lock<std::mutex> hold(foundLock_, std::defer_lock);
+  PointSample foundLo, foundHi;
+  if (keep) {
+    hold.lock();
+    if (const auto it = found_.find(i); it != found_.end()) {
+      for (const Sample& g : it->second) {
+        if (!(g.s > lo && g.s < hi)) continue;
+        const double fg = g.v.rise - rise;
+        if (roots::signsDiffer(flo, fg)) {
+          hi = g.s;
+          fhi = fg;
+          foundHi = g.v;
+          vhi = &foundHi;
+          break;
+        }
+        lo = g.s;
+        flo = fg;
+        foundLo = g.v;
+        vlo = &foundLo;
+      }
+    }
+  }
   if (flo == 0 || fhi == 0) {
     const double s = flo == 0 ? lo : hi;
     return HistoryCrossing{up, state({i, s}, eval(i, s))};
@@ -490,7 +544,16 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
       return (2 * t3 - 3 * t2 + 1) * flo + (t3 - 2 * t2 + t) * h * vlo->rate + (-2 * t3 + 3 * t2) * fhi +
              (t3 - t2) * h * vhi->rate;
     };
-    const roots::Root r = roots::brent(cubic, lo, hi, {0, 1e-12});
+    // With the rates' slopes too, the quintic through both ends, to the
+    // sixth order of the gap.
+    const bool slopes = std::isfinite(vlo->rateSlope) && std::isfinite(vhi->rateSlope);
+    const auto quintic = [&](double x) {
+      const double t = (x - lo) / h, t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t;
+      return (1 - 10 * t3 + 15 * t4 - 6 * t5) * flo + (t - 6 * t3 + 8 * t4 - 3 * t5) * h * vlo->rate +
+             0.5 * (t2 - 3 * t3 + 3 * t4 - t5) * h * h * vlo->rateSlope + (10 * t3 - 15 * t4 + 6 * t5) * fhi +
+             (-4 * t3 + 7 * t4 - 3 * t5) * h * vhi->rate + 0.5 * (t3 - 2 * t4 + t5) * h * h * vhi->rateSlope;
+    };
+    const roots::Root r = slopes ? roots::brent(quintic, lo, hi, {0, 1e-12}) : roots::brent(cubic, lo, hi, {0, 1e-12});
     if (r.ok() && r.x > lo && r.x < hi) guess = r.x;
   }
   // Halley's steps (the rate's slope is at hand: cubic convergence from the
@@ -515,6 +578,11 @@ std::optional<HistoryCrossing> HistoryScan::Impl::crossing(const Turn& a, const 
     x = next;
     v = eval(i, x);
     if (small) break;
+  }
+  if (keep) {
+    std::vector<Sample>& found = found_[i];
+    found.insert(std::upper_bound(found.begin(), found.end(), x, [](double s, const Sample& g) { return s < g.s; }),
+                 Sample{x, v});
   }
   return HistoryCrossing{up, state({i, x}, v)};
 }

@@ -85,8 +85,27 @@ const SpotBody::Peaked& SpotBody::peaked(double z) const {
   return cache_.emplace(z, std::move(p)).first->second;
 }
 
-double SpotBody::rise(double z, exact::Moment m) const { return peaked(z).field->rise(m.offset); }
-double SpotBody::rate(double z, exact::Moment m) const { return peaked(z).field->rate(m.offset); }
+// The answers ask again for the field at the moments the searches found
+// (a peak's, a crossing's), where the searches have sampled it already.
+const FieldState* SpotBody::Peaked::known(double seconds) const {
+  const FieldState& peak = search->point().peak;
+  if (peak.seconds == seconds) return &peak;
+  for (const auto& [rise, level] : levels)
+    for (const HistoryCrossing& c : level.crossings)
+      if (c.state.seconds == seconds) return &c.state;
+  return nullptr;
+}
+
+double SpotBody::rise(double z, exact::Moment m) const {
+  const Peaked& p = peaked(z);
+  if (const FieldState* s = p.known(m.offset)) return s->rise;
+  return p.field->rise(m.offset);
+}
+double SpotBody::rate(double z, exact::Moment m) const {
+  const Peaked& p = peaked(z);
+  if (const FieldState* s = p.known(m.offset)) return s->rate;
+  return p.field->rate(m.offset);
+}
 
 exact::Moment SpotBody::peakMoment(double z) const { return at(peaked(z).search->point().peak.seconds); }
 
@@ -109,26 +128,75 @@ const HistoryLevel& SpotBody::levelAt(double z, double riseK) const {
 
 std::vector<HistoryCrossing> SpotBody::crossings(double z, double riseK) const { return levelAt(z, riseK).crossings; }
 
-double SpotBody::trackedPeakRise(double z) const {
-  if (auto it = cache_.find(z); it != cache_.end()) return it->second.search->point().peak.rise;
+double SpotBody::trackedPeakRise(double z) const { return trackedPeak(z).rise; }
+
+namespace {
+
+// Where a tracked peak's Newton steps stop: the rise there lies below the
+// peak by about rate²/(2·|rate's slope|), kept under this part of the rise,
+// a hundredth of the field's own precision.
+constexpr double kPeakShortfall = 1e-11;
+
+FieldState stateOf(double t, const PointSample& v) { return {{}, t, v.rise, v.rate, v.gradient}; }
+
+}  // namespace
+
+FieldState SpotBody::trackedPeak(double z) const {
+  if (auto it = cache_.find(z); it != cache_.end()) return it->second.search->point().peak;
   const bool onePulse = beam_.isScanning() || beam_.history->pulseStarts().size() == 1;
-  if (!onePulse || peakTimes_.empty()) return peakRise(z);
-  // The nearest depth searched so far, and its peak moment.
-  auto near = peakTimes_.lower_bound(z);
-  if (near == peakTimes_.end() || (near != peakTimes_.begin() && z - std::prev(near)->first < near->first - z))
-    near = std::prev(near);
+  if (!onePulse || peakTimes_.empty()) return peaked(z).search->point().peak;
+  // The peak moment of the depths searched so far, read off between the
+  // nearest ones on either side (the moment moves smoothly with depth).
+  auto above = peakTimes_.lower_bound(z);
+  double t0;
+  if (above == peakTimes_.end()) {
+    t0 = std::prev(above)->second;
+  } else if (above == peakTimes_.begin() || above->first == z) {
+    t0 = above->second;
+  } else {
+    const auto below = std::prev(above);
+    const double w = (z - below->first) / (above->first - below->first);
+    t0 = below->second + w * (above->second - below->second);
+  }
   const std::shared_ptr<const PointField> shared = field(z);
   const PointField& f = *shared;
   // A stationary spot's point warms as long as the power is on: its peak
   // lies after the power's last step.
   const double earliest = beam_.isScanning() ? f.first() : beam_.history->duration();
-  double t0 = std::max(near->second, earliest);
+  double t = std::max(t0, earliest);
+  const double scale = std::max({beam_.dwell(), z * z / (4 * a_), 1e-9});
+  // Newton's steps on the rate with its slope, within a bracket of the
+  // rate's sign change once one is known; at a smooth maximum they settle
+  // in two or three samples from a neighbour's moment.
+  double lo = earliest, hi = std::numeric_limits<double>::infinity();
+  for (int it = 0; it < 12; ++it) {
+    const PointSample v = f.sample(t);
+    if (!beam_.isScanning() && t == earliest && !(v.rate > 0)) {
+      peakTimes_[z] = t;
+      return stateOf(t, v);
+    }
+    if (!std::isfinite(v.rateSlope) || !(v.rateSlope < 0)) break;
+    if (0.5 * v.rate * v.rate / -v.rateSlope <= kPeakShortfall * std::fabs(v.rise)) {
+      peakTimes_[z] = t;
+      return stateOf(t, v);
+    }
+    (v.rate > 0 ? lo : hi) = t;
+    double next = t - v.rate / v.rateSlope;
+    if (!(next > lo && next < hi)) next = std::isfinite(hi) ? roots::midpoint(lo, hi) : std::max(lo, t + scale);
+    if (next == t || std::fabs(next - t) > 4 * scale) break;
+    t = next;
+  }
+  return bracketedPeak(f, z, t0, earliest);
+}
+
+FieldState SpotBody::bracketedPeak(const PointField& f, double z, double t0, double earliest) const {
+  t0 = std::max(t0, earliest);
   const double scale = std::max({beam_.dwell(), z * z / (4 * a_), 1e-9});
   double lo = t0, hi = t0;
   double rlo = f.rate(lo), rhi = rlo;
   if (!(rlo > 0) && t0 == earliest && !beam_.isScanning()) {
     peakTimes_[z] = t0;
-    return f.rise(t0);
+    return stateOf(t0, f.sample(t0));
   }
   // Outwards by doubling steps until the rate changes its sign.
   for (double step = scale / 16; (rlo > 0) == (rhi > 0) && step < 1e3 * scale; step *= 2) {
@@ -144,15 +212,15 @@ double SpotBody::trackedPeakRise(double z) const {
       rlo = f.rate(lo);
       if (lo == earliest && !(rlo > 0)) {
         peakTimes_[z] = lo;
-        return f.rise(lo);
+        return stateOf(lo, f.sample(lo));
       }
     }
   }
-  if (!(rlo > 0 && !(rhi > 0))) return peakRise(z);
+  if (!(rlo > 0 && !(rhi > 0))) return peaked(z).search->point().peak;
   const roots::Root r = roots::brent([&](double t) { return f.rate(t); }, lo, hi,
                                      {std::numeric_limits<double>::min(), 1e-9});
   peakTimes_[z] = r.x;
-  return f.rise(r.x);
+  return stateOf(r.x, f.sample(r.x));
 }
 
 std::optional<exact::Moment> SpotBody::heatingCrossing(double z, double riseK, exact::Moment) const {
@@ -177,25 +245,50 @@ std::optional<double> SpotBody::reach(double celsius) const {
   const double riseK = celsius - ambient_;
   if (!(riseK > 0) || !(peakRise(0) > riseK)) return std::nullopt;
   // The peak falls with depth: outwards from the spot's own length scale
-  // until it falls below the rise, then a root in log depth.
+  // until it falls below the rise, then Newton's steps in depth, the peak's
+  // slope being the gradient at its moment (the envelope rule), kept in the
+  // bracket by halving it in log depth.
   const double scale = std::max({std::sqrt(a_ * std::max(beam_.dwell(), 1e-9)), 1e-9});
-  const auto above = [&](double z) { return trackedPeakRise(z) - riseK; };
   double lo = 0, hi = scale;
-  while (above(hi) > 0) {
+  FieldState atLo, atHi = trackedPeak(hi);
+  while (atHi.rise > riseK) {
     lo = hi;
+    atLo = atHi;
     hi *= 4;
     if (hi > 10) return std::nullopt;  // deeper than any part
+    atHi = trackedPeak(hi);
   }
   if (lo == 0) {
     lo = hi;
-    while (lo > 1e-12 && above(lo) <= 0) lo /= 4;
-    if (above(lo) <= 0) return 0.0;
+    atLo = atHi;
+    while (lo > 1e-12 && !(atLo.rise > riseK)) {
+      hi = lo;
+      atHi = atLo;
+      lo /= 4;
+      atLo = trackedPeak(lo);
+    }
+    if (!(atLo.rise > riseK)) return 0.0;
   }
-  const auto inLog = [&](double u) { return above(std::exp(u)); };
-  // 1e-10 in log depth is 1e-10 of the depth, about what the field's
-  // precision of 1e-9 in the rise leaves of it.
-  const roots::Root r = roots::brent(inLog, std::log(lo), std::log(hi), {1e-10, 0});
-  return std::exp(r.x);
+  // From the shallower end: the peak is convex in depth about the rise
+  // where it falls as the 1-D field's does, and Newton's steps approach
+  // the root from above without passing it.
+  double z = lo;
+  FieldState at = atLo;
+  for (int it = 0; it < 100; ++it) {
+    const double f = at.rise - riseK;
+    if (f == 0) return z;
+    (f > 0 ? lo : hi) = z;
+    const double step = at.gradient < 0 ? -f / at.gradient : std::numeric_limits<double>::quiet_NaN();
+    const double next = z + step;
+    // Newton's error after a step of 1e-7 of the depth is of the order of
+    // its square: far under the 1e-10 of the depth that the field's
+    // precision of 1e-9 in the rise leaves of it.
+    if (next > lo && next < hi && std::fabs(step) <= 1e-7 * z) return next;
+    z = next > lo && next < hi ? next : std::sqrt(lo * hi);
+    if (hi - lo <= 1e-10 * lo) return z;
+    at = trackedPeak(z);
+  }
+  return z;
 }
 
 namespace {

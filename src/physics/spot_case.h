@@ -97,6 +97,8 @@ class SpotBody {
     std::shared_ptr<const PointField> field;
     std::shared_ptr<const HistoryScan> search;  // of `field`
     mutable std::map<double, HistoryLevel> levels;  // those asked for so far
+    // The state at a moment the searches sampled: the peak's, a crossing's.
+    const FieldState* known(double seconds) const;
   };
   const Peaked& peaked(double z) const;
 
@@ -105,6 +107,13 @@ class SpotBody {
   std::vector<HistoryCrossing> crossings(double z, double riseK) const;
   const HistoryLevel& levelAt(double z, double riseK) const;
   std::optional<double> reach(double celsius) const;
+  // The peak at depth z found from the peak moments of the depths near it
+  // (trackedPeakRise's), with the gradient there: the peak's slope in
+  // depth, by the envelope rule.
+  FieldState trackedPeak(double z) const;
+  // The same by brackets and Brent's method, where the steps above do not
+  // settle (a field without slopes, a peak that is not a smooth maximum).
+  FieldState bracketedPeak(const PointField& f, double z, double t0, double earliest) const;
 
   Beam beam_;
   Model model_;

@@ -228,6 +228,67 @@ TEST(SpotCase, AWideRectangleScannedFastIsTheOneDimensionalPulseOfItsDwell) {
   EXPECT_NEAR(body.peakMoment(0).offset, 0.5e-3, 1e-5);
 }
 
+// A threshold's depth is found by Newton's steps in depth on a peak tracked
+// from nearby depths' moments; at that depth a full scan of the field (every
+// interval sampled, its turns refined) peaks at the threshold, and a
+// bisection in depth on full scans lands on the same depth. Every kind of
+// field: a Gaussian and a rectangle standing still (one quadrature over
+// time), a disc off its axis (over its rim), the three scanned.
+TEST(SpotCase, AThresholdsDepthIsWhereAFullScanPeaksAtItForEveryKindOfField) {
+  const auto spot = [](SpotShape shape, double speedMmS, double offsetMm) {
+    Case c = c45();
+    c.pulseMs = 5;
+    BeamSettings b;
+    b.shape = shape;
+    b.diameterMm = 0.6;
+    b.widthMm = 1;
+    b.lengthMm = 0.5;
+    b.powerW = 300;
+    b.absorptivity = 0.5;
+    if (speedMmS > 0) b.speedMmS = speedMmS;
+    b.offsetMm = offsetMm;
+    c.beam = b;
+    return c;
+  };
+  const struct {
+    const char* name;
+    Case c;
+  } cases[] = {{"Gaussian", spot(SpotShape::gaussian, 0, 0)},
+               {"rectangle", spot(SpotShape::rectangle, 0, 0)},
+               {"disc off its axis", spot(SpotShape::disc, 0, 0.2)},
+               {"scanned Gaussian", spot(SpotShape::gaussian, 50, 0)},
+               {"scanned rectangle off its centre line", spot(SpotShape::rectangle, 50, 0.2)},
+               {"scanned disc", spot(SpotShape::disc, 50, 0)}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const SpotBody body(k.c);
+    // The peak of a full scan of a fresh body's field at depth z.
+    const auto scanned = [&](double z) {
+      const auto f = SpotBody(k.c).field(z);
+      return searchField(*f, z == 0, {}).peak.rise;
+    };
+    for (const double celsius : {1200.0, 798.0, 400.0}) {
+      SCOPED_TRACE(celsius);
+      const double riseK = celsius - k.c.ambient;
+      const auto z = body.depthReached(celsius);
+      if (!(body.peakRise(0) > riseK)) {
+        EXPECT_FALSE(z);
+        continue;
+      }
+      ASSERT_TRUE(z);
+      EXPECT_LT(rel(scanned(*z), riseK), 1e-9);
+      double lo = 0.5 * *z, hi = 2 * *z;
+      ASSERT_GT(scanned(lo), riseK);
+      ASSERT_LT(scanned(hi), riseK);
+      for (int i = 0; i < 60 && hi - lo > 1e-11 * hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (scanned(mid) > riseK ? lo : hi) = mid;
+      }
+      EXPECT_LT(rel(*z, 0.5 * (lo + hi)), 1e-8);
+    }
+  }
+}
+
 TEST(SpotCase, APointOffTheAxisIsCoolerThanTheCentreWhereMeltingIsJudged) {
   Case c = discCase(0.6, 5, 300);
   c.beam->offsetMm = 0.2;
