@@ -284,13 +284,31 @@ std::optional<Met> meet(Solutions& s, const Aim& a, Axis axis, double held, doub
   return Met{pointOn(axis, held, r.u), r.error(found->slope), true, found->slope};
 }
 
-// The point on the axis where the surface peak is the rise given.
-std::optional<Point> surfaceAt(Solutions& s, Axis axis, double held, double riseK, double guess, bool quickOnly) {
+// The point on the axis where the surface peak is the rise given; `error`,
+// when asked, the moved figure's estimated relative error (of a full
+// point).
+std::optional<Point> surfaceAt(Solutions& s, Axis axis, double held, double riseK, double guess, bool quickOnly,
+                               std::optional<double>* error = nullptr) {
   const auto at = [&](double u, bool quick) { return surfaceValue(*s.at(pointOn(axis, held, u), quick), riseK); };
   const auto found = rootFrom([&](double u) { return at(u, true); }, std::log(guess));
   if (!found) return std::nullopt;
   if (quickOnly) return pointOn(axis, held, found->u);
-  return pointOn(axis, held, refineFull([&](double u) { return at(u, false); }, *found).u);
+  const Refined r = refineFull([&](double u) { return at(u, false); }, *found);
+  if (error) *error = r.error(found->slope);
+  return pointOn(axis, held, r.u);
+}
+
+double along(Axis axis, const Point& p) { return axis == Axis::PowerDensity ? p.powerDensity : p.pulseMs; }
+double heldOf(Axis axis, const Point& p) { return axis == Axis::PowerDensity ? p.pulseMs : p.powerDensity; }
+
+// The slope of a threshold's reach, in logs, along an axis at a point: from
+// quick solutions 2 % either side, where their noise does not spoil it.
+std::optional<double> reachSlope(Solutions& s, Axis axis, const Point& p, double celsius) {
+  const double u = std::log(along(axis, p));
+  const auto lo = reachOf(*s.quick(pointOn(axis, heldOf(axis, p), u - 0.02)), celsius);
+  const auto up = reachOf(*s.quick(pointOn(axis, heldOf(axis, p), u + 0.02)), celsius);
+  if (!lo || !up) return std::nullopt;
+  return std::log(up->depth / lo->depth) / 0.04;
 }
 
 // The constant properties' answer to the same request, without the limit
@@ -323,10 +341,19 @@ double guessFor(const SolveRequest& q, Axis axis, double held, double fallback) 
 // The shortest pulse that reaches the target depth with the surface at the
 // limit, and its power density: a root in the pulse of the reach at the
 // power density of the surface's limit (itself a root), from the pulse
-// the constant properties' sqrt(to) law gives.
-std::optional<Point> shortestWithin(Solutions& s, const Aim& a, double limitRiseK, const Point& from,
-                                    double deepestM) {
+// the constant properties' sqrt(to) law gives. Each figure's estimated
+// relative error where it has one: the pulse's from the reach's error and
+// the limit power density's through the reach's slope in it, over the
+// reach's slope in the pulse; the power density's from its own and the
+// pulse's through the limit's slope in the pulse.
+struct Shortest {
+  Point point;
+  std::optional<double> pulseError, powerDensityError;
+};
+std::optional<Shortest> shortestWithin(Solutions& s, const Aim& a, double limitRiseK, const Point& from,
+                                       double deepestM) {
   std::map<std::pair<double, bool>, std::optional<Point>> limits;
+  std::map<double, std::optional<double>> limitErrors;  // of the full limits, by pulse
   Point last = from;
   const auto limitAt = [&](double pulseMs, bool quick) {
     const auto key = std::pair{pulseMs, quick};
@@ -334,8 +361,10 @@ std::optional<Point> shortestWithin(Solutions& s, const Aim& a, double limitRise
     // The surface rise goes about as q0·sqrt(to): the last point's power
     // density scaled is close.
     const double guess = last.powerDensity * std::sqrt(last.pulseMs / pulseMs);
-    const auto p = surfaceAt(s, Axis::PowerDensity, pulseMs, limitRiseK, guess, quick);
+    std::optional<double> error;
+    const auto p = surfaceAt(s, Axis::PowerDensity, pulseMs, limitRiseK, guess, quick, &error);
     if (p) last = *p;
+    if (!quick) limitErrors[pulseMs] = error;
     return limits[key] = p;
   };
   const auto reachAt = [&](double u, bool quick) -> Value {
@@ -347,7 +376,19 @@ std::optional<Point> shortestWithin(Solutions& s, const Aim& a, double limitRise
   const auto found = rootFrom([&](double u) { return reachAt(u, true); }, std::log(guess));
   if (!found) return std::nullopt;
   const Refined r = refineFull([&](double u) { return reachAt(u, false); }, *found);
-  return limitAt(std::exp(r.u), false);
+  const double pulseMs = std::exp(r.u);
+  const auto p = limitAt(pulseMs, false);
+  if (!p) return std::nullopt;
+  Shortest out{*p, std::nullopt, std::nullopt};
+  const std::optional<double> limitError = limitErrors[pulseMs];
+  const auto inDensity = reachSlope(s, Axis::PowerDensity, *p, a.celsius);
+  const auto lo = limitAt(pulseMs * std::exp(-0.02), true), up = limitAt(pulseMs * std::exp(0.02), true);
+  if (r.value.error > 0 && r.value.g && limitError && inDensity && lo && up) {
+    out.pulseError = (r.value.error + std::abs(*inDensity) * *limitError + std::abs(*r.value.g)) / found->slope;
+    const double limitSlope = std::log(up->powerDensity / lo->powerDensity) / 0.04;
+    out.powerDensityError = *limitError + std::abs(limitSlope) * *out.pulseError;
+  }
+  return out;
 }
 
 // Every figure of a cooling that is too slow, as the exact solve gives
@@ -598,27 +639,38 @@ SolveResult solveNumerically(const SolveRequest& q) {
   // about as q0·sqrt(to), which gives the searches their start.
   const double over = *limitRiseK / b.surfaceRise();
   std::optional<Point> limit;
+  std::optional<double> limitError;
   if (pulseGiven) {
-    limit = surfaceAt(s, Axis::PowerDensity, found.pulseMs, *limitRiseK, found.powerDensity * over, false);
+    limit = surfaceAt(s, Axis::PowerDensity, found.pulseMs, *limitRiseK, found.powerDensity * over, false,
+                      &limitError);
     if (limit) r.limitPowerDensity = limit->powerDensity;
   } else {
-    limit = surfaceAt(s, Axis::Pulse, found.powerDensity, *limitRiseK, found.pulseMs * over * over, false);
+    limit = surfaceAt(s, Axis::Pulse, found.powerDensity, *limitRiseK, found.pulseMs * over * over, false,
+                      &limitError);
     if (limit) r.limitPulseMs = limit->pulseMs;
   }
   if (!limit) throw std::domain_error("no point found where the surface meets the limit");
   const auto deepest = reachOf(*s.full(*limit), q.targetCelsius);
   if (!deepest) throw std::domain_error("the threshold does not reach into the body at the limit");
   r.deepestDepthMm = deepest->depth * 1e3;
+  r.numerical->limitError = limitError;
+  // The reach there moves with the limit's figure besides its own error.
+  if (limitError) {
+    if (const auto slope = reachSlope(s, axis, *limit, q.targetCelsius))
+      r.numerical->deepestError = deepest->error + std::abs(*slope) * *limitError;
+  }
   const auto shortest = shortestWithin(s, aim, *limitRiseK, *limit, deepest->depth);
   if (!shortest) throw std::domain_error("no pulse found that reaches the depth within the limit");
-  r.shortestPulseMs = shortest->pulseMs;
-  r.shortestPulsePowerDensity = shortest->powerDensity;
+  r.shortestPulseMs = shortest->point.pulseMs;
+  r.shortestPulsePowerDensity = shortest->point.powerDensity;
+  r.numerical->shortestPulseError = shortest->pulseError;
+  r.numerical->shortestPowerDensityError = shortest->powerDensityError;
   r.status = SolveStatus::SurfaceLimitExceeded;
   // The shortest pulse that reaches the depth within the limit cools it the
   // fastest of all that do: when even it is too slow, nothing within the
   // limit hardens the depth.
   if (q.criticalRateKs) {
-    const auto m = answers::coolingMeasure(*s.full(*shortest), z);
+    const auto m = answers::coolingMeasure(*s.full(shortest->point), z);
     r.shortestPulseCoolingKs = m ? m->rateKs : 0.0;
   }
   return r;

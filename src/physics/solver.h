@@ -66,6 +66,13 @@ struct NumericalStatement {
   std::optional<double> coolingError = std::nullopt;
   std::optional<double> hardeningError = std::nullopt;
   std::optional<double> hardeningMetError = std::nullopt;
+  // Past the limit: the limit's pulse or power density's, the deepest
+  // reach's there and the shortest pulse's and its power density's that
+  // reach the target depth within the limit, relative.
+  std::optional<double> limitError = std::nullopt;
+  std::optional<double> deepestError = std::nullopt;
+  std::optional<double> shortestPulseError = std::nullopt;
+  std::optional<double> shortestPowerDensityError = std::nullopt;
 };
 
 enum class SolveStatus {

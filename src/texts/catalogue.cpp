@@ -311,6 +311,18 @@ std::string refusalErrors(const solver::SolveRequest& q, const solver::SolveResu
       if (n.hardeningMetError) errors += fill(x::kErrorIts, language, {{"error", e(*n.hardeningMetError)}, {"what", found}});
     }
   }
+  if (r.status == solver::SolveStatus::SurfaceLimitExceeded) {
+    if (n.limitError) errors += fill(x::kErrorLimit, language, {{"limit", e(*n.limitError)}, {"what", found}});
+    if (n.deepestError) errors += fill(x::kErrorReach, language, {{"deepest", e(*n.deepestError)}});
+    if (n.shortestPulseError) {
+      errors += fill(x::kErrorShortest, language, {{"shortest", e(*n.shortestPulseError)}});
+      // Only a power density given gives the shortest pulse's power density.
+      if (!q.pulseMs && n.shortestPowerDensityError) {
+        errors += fill(x::kErrorIts, language,
+                       {{"error", e(*n.shortestPowerDensityError)}, {"what", std::string(x::kPowerDensity.of(language))}});
+      }
+    }
+  }
   errors += fill(x::kErrorSolution, language, {{"error", e(n.estimatedError)}, {"tolerance", e(n.tolerance)}});
   if (!n.converged) errors += x::kErrorNotMet.of(language);
   return fill(x::kRefusalErrors, language, {{"errors", errors}});
@@ -369,6 +381,7 @@ std::string solveRefusal(const solver::SolveRequest& q, const solver::SolveResul
                      {"rate", figure(*r.shortestPulseCoolingKs)},
                      {"critical", figure(*q.criticalRateKs)}});
       }
+      if (r.numerical) why += refusalErrors(q, r, language);
       return why;
     }
     case SolveStatus::CoolsTooSlowly: {

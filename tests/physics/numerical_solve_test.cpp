@@ -118,6 +118,19 @@ TEST(NumericalSolve, PastTheLimitGivesTheMappedNearestFigures) {
     EXPECT_LE(rel(*r.deepestDepthMm, *e.deepestDepthMm), 1e-4);
     EXPECT_LE(rel(*r.shortestPulseMs, *e.shortestPulseMs), 2e-4);
     EXPECT_LE(rel(*r.shortestPulsePowerDensity, *e.shortestPulsePowerDensity), 1e-4);
+    // Each nearest figure's true error within its estimate.
+    ASSERT_TRUE(r.numerical);
+    const NumericalStatement& n = *r.numerical;
+    ASSERT_TRUE(n.limitError && n.deepestError && n.shortestPulseError && n.shortestPowerDensityError);
+    EXPECT_LE(q.pulseMs ? rel(*r.limitPowerDensity, *e.limitPowerDensity) : rel(*r.limitPulseMs, *e.limitPulseMs),
+              *n.limitError);
+    EXPECT_LE(rel(*r.deepestDepthMm, *e.deepestDepthMm), *n.deepestError);
+    EXPECT_LE(rel(*r.shortestPulseMs, *e.shortestPulseMs), *n.shortestPulseError);
+    EXPECT_LE(rel(*r.shortestPulsePowerDensity, *e.shortestPulsePowerDensity), *n.shortestPowerDensityError);
+    // Of the figures' own size (found 2 to 5 times the true errors).
+    for (const double x : {*n.limitError, *n.deepestError, *n.shortestPulseError, *n.shortestPowerDensityError}) {
+      EXPECT_LE(x, 5 * n.tolerance);
+    }
   }
 }
 
