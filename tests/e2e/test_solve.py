@@ -268,13 +268,24 @@ class SolveAndWindow(unittest.TestCase):
         self.assertIn("numerical solution (temperature tables", out)
         self.assertRegex(out, r"  Ac3 \(798 °C\): +0\.0(7999|8000)[0-9]* mm")
 
-        # Past the limit: one line with the nearest figures, status 64.
+        # Past the limit: one line with the nearest figures and their
+        # estimated errors, status 64.
         status, out, err = self.run_program(*tables, "--solve", "--pulse", "5", "--target-depth", "0.1")
         self.assertEqual((status, out), (64, ""))
-        self.assertRegex(err, r"^pulseheat: --solve: no solution within the surface limit: with a 5 ms pulse the "
-                              r"surface reaches 14[0-9.]+ °C, above the limit 1450 °C; within the limit \(at most "
-                              r"[0-9.]+ W/cm²\) the threshold reaches 0\.09[0-9]+ mm; a pulse of at least "
-                              r"5\.[0-9]+ ms reaches 0\.1 mm\n$")
+        m = re.fullmatch(r"pulseheat: --solve: no solution within the surface limit: with a 5 ms pulse the "
+                         r"surface reaches 14[0-9.]+ °C, above the limit 1450 °C; within the limit \(at most "
+                         r"[0-9.]+ W/cm²\) the threshold reaches 0\.09[0-9]+ mm; a pulse of at least "
+                         r"5\.[0-9]+ ms reaches 0\.1 mm; estimated error: ([0-9.e+-]+) of the power density found, "
+                         r"([0-9.e+-]+) of the power density at the limit, ([0-9.e+-]+) of the depth reached within "
+                         r"the limit, ([0-9.e+-]+) of the shortest pulse length that reaches the target depth, "
+                         r"([0-9.e+-]+) of the solution \(tolerance 0\.0001\)\n", err)
+        self.assertIsNotNone(m, err)
+        for e in m.groups():
+            self.assertLess(float(e), 1e-3)
+        status, _, ru = self.run_program(*tables, "--solve", "--pulse", "5", "--target-depth", "0.1", "--lang", "ru")
+        self.assertEqual(status, 64)
+        self.assertRegex(ru, r"; оценка погрешности: [0-9.e+-]+ для найденной величины \(плотность мощности\), .* "
+                             r"для решения \(допуск 0\.0001\)\n$")
 
         status, out, err = self.run_program(*tables, "--window-pulse", "1:20:3", "--window-power-density",
                                             "5e3:4e4:4", "--csv", "window.csv")
