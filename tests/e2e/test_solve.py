@@ -303,5 +303,26 @@ class SolveAndWindow(unittest.TestCase):
         self.assertTrue(any(r[3] == "1" for r in rows[1:]) and any(r[3] == "0" for r in rows[1:]))
 
 
+    def test_a_real_materials_cells_past_the_limit_meet_their_tolerance(self):
+        # Melting C45 cells whose first-order estimate missed 1e-3 at the
+        # last level by a fifth (1.19e-3 at 36121.4 W/cm²): one more level
+        # settles them, and their surface peaks move far less than the
+        # looser tolerance allows.
+        status, out, err = self.run_program("--material", "c45", "--properties", "tables", "--window-pulse",
+                                            "6.428073117284321:6.42808:2", "--window-power-density",
+                                            "36121.34746983004:36121.4:2", "--threads", "1", "--csv", "w.csv")
+        self.assertEqual((status, err), (0, ""))
+        self.assertNotIn("miss their tolerance", out)
+        with open(self.path("w.csv"), newline="") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(len(rows), 1 + 4)
+        peaks = []
+        for r in rows[1:]:
+            self.assertEqual((r[3], r[-1]), ("1", "1"), r)
+            self.assertLessEqual(float(r[-2]), 1e-3, r)
+            peaks.append(float(r[2]))
+        # Neighbours a part in 10^6 apart peak within 1e-3 of their rise.
+        self.assertLess(max(peaks) - min(peaks), 1e-3 * (max(peaks) - 20))
+
 if __name__ == "__main__":
     unittest.main()
