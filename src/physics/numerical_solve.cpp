@@ -517,11 +517,22 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
   const double step = towards * std::log(2.0);
   const double end = std::log(pulseGiven ? 1e-3 : 1e10);
   std::optional<double> hardens;
+  // The meeting point's surface grows along the scan (a shorter pulse, or
+  // a higher power density, must be hotter at the surface to bring the
+  // threshold as deep): once a meeting that does not harden passes the
+  // limit by more than the quick solutions' noise, so does every boundary
+  // beyond it, which the limit refuses.
+  const auto pastLimit = [&](double u) {
+    if (!limitRiseK) return false;
+    const auto it = quickMeetings.find(u);
+    return it != quickMeetings.end() && s.quick(it->second)->surfaceRise() > *limitRiseK * (1 + 1e-3);
+  };
   for (double u = std::log(held) + step; towards * (end - u) >= 0; u += step) {
     if (fast(u)) {
       hardens = u;
       break;
     }
+    if (pastLimit(u)) break;
   }
   if (hardens) {
     double yes = *hardens, no = *hardens - step;
