@@ -324,5 +324,30 @@ class SolveAndWindow(unittest.TestCase):
         # Neighbours a part in 10^6 apart peak within 1e-3 of their rise.
         self.assertLess(max(peaks) - min(peaks), 1e-3 * (max(peaks) - 20))
 
+    def test_a_real_materials_cooling_too_slow_is_refused_with_its_figures_errors(self):
+        # The exact refusal's figures, then the estimate of each: C45's
+        # tables cool 3 mm far too slowly for 300 K/s at 700 W/cm².
+        argv = ["--material", "c45", "--properties", "tables", "--solve", "--power-density", "700",
+                "--target-depth", "3", "--depth", "5"]
+        status, out, err = self.run_program(*argv)
+        self.assertEqual((status, out), (64, ""))
+        m = re.fullmatch(r"pulseheat: --solve: the target depth does not harden: at 700 W/cm² the pulse that brings "
+                         r"the threshold to 3 mm \(([0-9.]+) ms\) cools that depth from [0-9.]+ °C to 500 °C at "
+                         r"([0-9.]+) K/s, slower than the critical rate 300 K/s; at this power density the deepest "
+                         r"hardened depth is ([0-9.]+) mm \(with a ([0-9.]+) ms pulse\); no power density hardens "
+                         r"3 mm within the surface limit; estimated error: ([0-9.e+-]+) of the pulse length found, "
+                         r"([0-9.e+-]+) of the cooling rate, ([0-9.e+-]+) of the deepest hardened depth, "
+                         r"([0-9.e+-]+) of the solution \(tolerance 0\.0001\)\n", err)
+        self.assertIsNotNone(m, err)
+        self.assertLess(float(m.group(2)), 300)
+        self.assertLess(float(m.group(5)), 1e-4)
+        self.assertLess(float(m.group(6)), 1e-2)
+        self.assertLess(float(m.group(7)), 1e-2)
+        status, _, ru = self.run_program(*argv, "--lang", "ru")
+        self.assertEqual(status, 64)
+        self.assertRegex(ru, r"ни одна плотность мощности; оценка погрешности: [0-9.e+-]+ для найденной величины "
+                             r"\(длительность импульса\), [0-9.e+-]+ для скорости охлаждения, [0-9.e+-]+ для "
+                             r"наибольшей глубины закалки, [0-9.e+-]+ для решения \(допуск 0\.0001\)\n$")
+
 if __name__ == "__main__":
     unittest.main()
