@@ -249,10 +249,14 @@ Value surfaceValue(const NumericalBody& b, double riseK) {
   return {std::log(s / riseK), b.solution().estimatedError};
 }
 
-// A point found, with the estimated relative error of its moved figure.
+// A point found, with the estimated relative error of its moved figure,
+// which root ends it (the time above rather than the reach) and that
+// root's quick slope in the log of the figure moved.
 struct Met {
   Point point;
   std::optional<double> error;
+  bool byTime = false;
+  double slope = 0;
 };
 
 // The point on the axis where the threshold reaches the target depth and,
@@ -262,12 +266,12 @@ std::optional<Met> meet(Solutions& s, const Aim& a, Axis axis, double held, doub
   const auto reachAt = [&](double u, bool quick) { return reachValue(a, *s.at(pointOn(axis, held, u), quick)); };
   const auto reached = rootFrom([&](double u) { return reachAt(u, true); }, std::log(guess));
   if (!reached) return std::nullopt;
-  Met m{pointOn(axis, held, reached->u), std::nullopt};
+  Met m{pointOn(axis, held, reached->u), std::nullopt, false, reached->slope};
   double u = reached->u;
   if (!quickOnly) {
     const Refined r = refineFull([&](double v) { return reachAt(v, false); }, *reached);
     u = r.u;
-    m = {pointOn(axis, held, u), r.error(reached->slope)};
+    m = {pointOn(axis, held, u), r.error(reached->slope), false, reached->slope};
   }
   if (!a.leastSeconds || answers::timeAbove(*s.at(m.point, quickOnly), a.z, a.celsius) >= *a.leastSeconds)
     return m;
@@ -275,18 +279,36 @@ std::optional<Met> meet(Solutions& s, const Aim& a, Axis axis, double held, doub
   const auto heldAt = [&](double v, bool quick) { return timeAboveValue(a, *s.at(pointOn(axis, held, v), quick)); };
   const auto found = rootFrom([&](double v) { return heldAt(v, true); }, u + 0.05);
   if (!found) return std::nullopt;
-  if (quickOnly) return Met{pointOn(axis, held, found->u), std::nullopt};
+  if (quickOnly) return Met{pointOn(axis, held, found->u), std::nullopt, true, found->slope};
   const Refined r = refineFull([&](double v) { return heldAt(v, false); }, *found);
-  return Met{pointOn(axis, held, r.u), r.error(found->slope)};
+  return Met{pointOn(axis, held, r.u), r.error(found->slope), true, found->slope};
 }
 
-// The point on the axis where the surface peak is the rise given.
-std::optional<Point> surfaceAt(Solutions& s, Axis axis, double held, double riseK, double guess, bool quickOnly) {
+// The point on the axis where the surface peak is the rise given; `error`,
+// when asked, the moved figure's estimated relative error (of a full
+// point).
+std::optional<Point> surfaceAt(Solutions& s, Axis axis, double held, double riseK, double guess, bool quickOnly,
+                               std::optional<double>* error = nullptr) {
   const auto at = [&](double u, bool quick) { return surfaceValue(*s.at(pointOn(axis, held, u), quick), riseK); };
   const auto found = rootFrom([&](double u) { return at(u, true); }, std::log(guess));
   if (!found) return std::nullopt;
   if (quickOnly) return pointOn(axis, held, found->u);
-  return pointOn(axis, held, refineFull([&](double u) { return at(u, false); }, *found).u);
+  const Refined r = refineFull([&](double u) { return at(u, false); }, *found);
+  if (error) *error = r.error(found->slope);
+  return pointOn(axis, held, r.u);
+}
+
+double along(Axis axis, const Point& p) { return axis == Axis::PowerDensity ? p.powerDensity : p.pulseMs; }
+double heldOf(Axis axis, const Point& p) { return axis == Axis::PowerDensity ? p.pulseMs : p.powerDensity; }
+
+// The slope of a threshold's reach, in logs, along an axis at a point: from
+// quick solutions 2 % either side, where their noise does not spoil it.
+std::optional<double> reachSlope(Solutions& s, Axis axis, const Point& p, double celsius) {
+  const double u = std::log(along(axis, p));
+  const auto lo = reachOf(*s.quick(pointOn(axis, heldOf(axis, p), u - 0.02)), celsius);
+  const auto up = reachOf(*s.quick(pointOn(axis, heldOf(axis, p), u + 0.02)), celsius);
+  if (!lo || !up) return std::nullopt;
+  return std::log(up->depth / lo->depth) / 0.04;
 }
 
 // The constant properties' answer to the same request, without the limit
@@ -319,10 +341,19 @@ double guessFor(const SolveRequest& q, Axis axis, double held, double fallback) 
 // The shortest pulse that reaches the target depth with the surface at the
 // limit, and its power density: a root in the pulse of the reach at the
 // power density of the surface's limit (itself a root), from the pulse
-// the constant properties' sqrt(to) law gives.
-std::optional<Point> shortestWithin(Solutions& s, const Aim& a, double limitRiseK, const Point& from,
-                                    double deepestM) {
+// the constant properties' sqrt(to) law gives. Each figure's estimated
+// relative error where it has one: the pulse's from the reach's error and
+// the limit power density's through the reach's slope in it, over the
+// reach's slope in the pulse; the power density's from its own and the
+// pulse's through the limit's slope in the pulse.
+struct Shortest {
+  Point point;
+  std::optional<double> pulseError, powerDensityError;
+};
+std::optional<Shortest> shortestWithin(Solutions& s, const Aim& a, double limitRiseK, const Point& from,
+                                       double deepestM) {
   std::map<std::pair<double, bool>, std::optional<Point>> limits;
+  std::map<double, std::optional<double>> limitErrors;  // of the full limits, by pulse
   Point last = from;
   const auto limitAt = [&](double pulseMs, bool quick) {
     const auto key = std::pair{pulseMs, quick};
@@ -330,8 +361,10 @@ std::optional<Point> shortestWithin(Solutions& s, const Aim& a, double limitRise
     // The surface rise goes about as q0·sqrt(to): the last point's power
     // density scaled is close.
     const double guess = last.powerDensity * std::sqrt(last.pulseMs / pulseMs);
-    const auto p = surfaceAt(s, Axis::PowerDensity, pulseMs, limitRiseK, guess, quick);
+    std::optional<double> error;
+    const auto p = surfaceAt(s, Axis::PowerDensity, pulseMs, limitRiseK, guess, quick, &error);
     if (p) last = *p;
+    if (!quick) limitErrors[pulseMs] = error;
     return limits[key] = p;
   };
   const auto reachAt = [&](double u, bool quick) -> Value {
@@ -343,7 +376,19 @@ std::optional<Point> shortestWithin(Solutions& s, const Aim& a, double limitRise
   const auto found = rootFrom([&](double u) { return reachAt(u, true); }, std::log(guess));
   if (!found) return std::nullopt;
   const Refined r = refineFull([&](double u) { return reachAt(u, false); }, *found);
-  return limitAt(std::exp(r.u), false);
+  const double pulseMs = std::exp(r.u);
+  const auto p = limitAt(pulseMs, false);
+  if (!p) return std::nullopt;
+  Shortest out{*p, std::nullopt, std::nullopt};
+  const std::optional<double> limitError = limitErrors[pulseMs];
+  const auto inDensity = reachSlope(s, Axis::PowerDensity, *p, a.celsius);
+  const auto lo = limitAt(pulseMs * std::exp(-0.02), true), up = limitAt(pulseMs * std::exp(0.02), true);
+  if (r.value.error > 0 && r.value.g && limitError && inDensity && lo && up) {
+    out.pulseError = (r.value.error + std::abs(*inDensity) * *limitError + std::abs(*r.value.g)) / found->slope;
+    const double limitSlope = std::log(up->powerDensity / lo->powerDensity) / 0.04;
+    out.powerDensityError = *limitError + std::abs(limitSlope) * *out.pulseError;
+  }
+  return out;
 }
 
 // Every figure of a cooling that is too slow, as the exact solve gives
@@ -418,28 +463,76 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
   // point, as a figure rising with u (the rate falls as the pulse grows,
   // rises with the power density); the side that hardens is `towards`.
   const double towards = pulseGiven ? -1 : 1;
+  const auto logRate = [&](const NumericalBody& b) -> std::optional<double> {
+    const auto cooling = answers::coolingMeasure(b, a.z);
+    if (!cooling || !(cooling->rateKs > 0)) return std::nullopt;
+    return std::log(cooling->rateKs);
+  };
+  // The figure a meeting point is the root of (the reach, or the time
+  // above), in its log over the target.
+  const auto metFigure = [&](const Met& m, const NumericalBody& x) -> std::optional<double> {
+    if (m.byTime) return logOf([&] { return answers::timeAbove(x, a.z, a.celsius) / *a.leastSeconds; });
+    const auto reach = x.depthReached(a.celsius);
+    if (!reach) return std::nullopt;
+    return logOf([&] { return *reach / a.z; });
+  };
+  const auto metValue = [&](const Point& p) { return pulseGiven ? p.powerDensity : p.pulseMs; };
+  // The log rate's error at a full meeting point, bounded as the hardened
+  // depth's is, by the whole difference to the level before: the rate's
+  // own there, and the meeting point's (its figure's difference with the
+  // residual left, over its slope) times the rate's slope along the
+  // meeting's axis, from quick solutions 2 % either side. Both are taken
+  // whole, whatever their signs, so that neither hides the other. 0: no
+  // estimate.
+  const auto rateError = [&](double boundaryFigure, const Met& m) -> double {
+    const Body b = s.full(m.point);
+    const auto dRate = b->difference(logRate);
+    const auto dMet = b->difference([&](const NumericalBody& x) { return metFigure(m, x); });
+    const auto residual = metFigure(m, *b);
+    if (!dRate || !dMet || !residual || !(m.slope > 0)) return 0;
+    const double um = std::log(metValue(m.point));
+    const auto lo = logRate(*s.quick(pointOn(axis, boundaryFigure, um - 0.02)));
+    const auto up = logRate(*s.quick(pointOn(axis, boundaryFigure, um + 0.02)));
+    if (!lo || !up) return 0;
+    return *dRate + std::abs((*up - *lo) / 0.04) * (*dMet + std::abs(*residual)) / m.slope;
+  };
+  std::map<double, Point> quickMeetings;  // by u, for the met figure's slope along the boundary
   const auto coolingValue = [&](double u, bool quick) -> Value {
     const auto m = meetAt(std::exp(u), quick);
     if (!m) return {};
-    const auto cooling = answers::coolingMeasure(*s.at(m->point, quick), a.z);
-    if (!cooling || !(cooling->rateKs > 0)) return {};
-    return {towards * std::log(cooling->rateKs / *q.criticalRateKs), 0};
+    if (quick) quickMeetings[u] = m->point;
+    const auto rate = logRate(*s.at(m->point, quick));
+    if (!rate) return {};
+    Value v{towards * (*rate - std::log(*q.criticalRateKs)), 0};
+    if (!quick) v.error = rateError(std::exp(u), *m);
+    return v;
   };
   const auto fast = [&](double u) {
     const Value v = coolingValue(u, true);
     return v.g && towards * *v.g >= 0;
   };
-  std::optional<double> boundary;
+  std::optional<double> boundary, boundaryError, metSlope;
   // Down to the shortest pulse a case accepts, 1 µs, or up to the highest
   // power density, 1e10 W/cm².
   const double step = towards * std::log(2.0);
   const double end = std::log(pulseGiven ? 1e-3 : 1e10);
   std::optional<double> hardens;
+  // The meeting point's surface grows along the scan (a shorter pulse, or
+  // a higher power density, must be hotter at the surface to bring the
+  // threshold as deep): once a meeting that does not harden passes the
+  // limit by more than the quick solutions' noise, so does every boundary
+  // beyond it, which the limit refuses.
+  const auto pastLimit = [&](double u) {
+    if (!limitRiseK) return false;
+    const auto it = quickMeetings.find(u);
+    return it != quickMeetings.end() && s.quick(it->second)->surfaceRise() > *limitRiseK * (1 + 1e-3);
+  };
   for (double u = std::log(held) + step; towards * (end - u) >= 0; u += step) {
     if (fast(u)) {
       hardens = u;
       break;
     }
+    if (pastLimit(u)) break;
   }
   if (hardens) {
     double yes = *hardens, no = *hardens - step;
@@ -451,7 +544,14 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
     const Value left = coolingValue(u0 - 0.02, true), right = coolingValue(u0 + 0.02, true);
     if (left.g && right.g && *right.g > *left.g) {
       const Found quick{u0, (*right.g - *left.g) / 0.04};
-      boundary = std::exp(refineFull([&](double u) { return coolingValue(u, false); }, quick).u);
+      const Refined found = refineFull([&](double u) { return coolingValue(u, false); }, quick);
+      boundary = std::exp(found.u);
+      // The boundary's error: the cooling's with the residual, over its
+      // slope along the axis; the figure met there moves with it along
+      // the boundary, besides its own error.
+      boundaryError = found.error(quick.slope);
+      metSlope = (std::log(metValue(quickMeetings.at(u0 + 0.02))) - std::log(metValue(quickMeetings.at(u0 - 0.02)))) /
+                 0.04;
     } else {
       boundary = std::exp(yes);
     }
@@ -461,6 +561,10 @@ void coolsTooSlowly(Solutions& s, SolveResult& r, const SolveRequest& q, const A
       if (!limitRiseK || s.full(m->point)->surfaceRise() <= *limitRiseK) {
         r.hardeningPulseMs = m->point.pulseMs;
         r.hardeningPowerDensity = m->point.powerDensity;
+        if (r.numerical && boundaryError) {
+          r.numerical->hardeningError = boundaryError;
+          if (m->error) r.numerical->hardeningMetError = *m->error + std::abs(*metSlope) * *boundaryError;
+        }
       }
     }
   }
@@ -532,6 +636,11 @@ SolveResult solveNumerically(const SolveRequest& q) {
     if (coolsFast) {
       r.status = SolveStatus::Solved;
     } else {
+      // The rate the refusal gives, bounded as the hardened depth is.
+      r.numerical->coolingError = b.difference([&](const NumericalBody& x) {
+        const auto m = answers::coolingMeasure(x, z);
+        return m && m->rateKs > 0 ? std::optional(std::log(m->rateKs)) : std::nullopt;
+      });
       coolsTooSlowly(s, r, q, aim, found, limitRiseK);
     }
     return r;
@@ -541,27 +650,38 @@ SolveResult solveNumerically(const SolveRequest& q) {
   // about as q0·sqrt(to), which gives the searches their start.
   const double over = *limitRiseK / b.surfaceRise();
   std::optional<Point> limit;
+  std::optional<double> limitError;
   if (pulseGiven) {
-    limit = surfaceAt(s, Axis::PowerDensity, found.pulseMs, *limitRiseK, found.powerDensity * over, false);
+    limit = surfaceAt(s, Axis::PowerDensity, found.pulseMs, *limitRiseK, found.powerDensity * over, false,
+                      &limitError);
     if (limit) r.limitPowerDensity = limit->powerDensity;
   } else {
-    limit = surfaceAt(s, Axis::Pulse, found.powerDensity, *limitRiseK, found.pulseMs * over * over, false);
+    limit = surfaceAt(s, Axis::Pulse, found.powerDensity, *limitRiseK, found.pulseMs * over * over, false,
+                      &limitError);
     if (limit) r.limitPulseMs = limit->pulseMs;
   }
   if (!limit) throw std::domain_error("no point found where the surface meets the limit");
   const auto deepest = reachOf(*s.full(*limit), q.targetCelsius);
   if (!deepest) throw std::domain_error("the threshold does not reach into the body at the limit");
   r.deepestDepthMm = deepest->depth * 1e3;
+  r.numerical->limitError = limitError;
+  // The reach there moves with the limit's figure besides its own error.
+  if (limitError) {
+    if (const auto slope = reachSlope(s, axis, *limit, q.targetCelsius))
+      r.numerical->deepestError = deepest->error + std::abs(*slope) * *limitError;
+  }
   const auto shortest = shortestWithin(s, aim, *limitRiseK, *limit, deepest->depth);
   if (!shortest) throw std::domain_error("no pulse found that reaches the depth within the limit");
-  r.shortestPulseMs = shortest->pulseMs;
-  r.shortestPulsePowerDensity = shortest->powerDensity;
+  r.shortestPulseMs = shortest->point.pulseMs;
+  r.shortestPulsePowerDensity = shortest->point.powerDensity;
+  r.numerical->shortestPulseError = shortest->pulseError;
+  r.numerical->shortestPowerDensityError = shortest->powerDensityError;
   r.status = SolveStatus::SurfaceLimitExceeded;
   // The shortest pulse that reaches the depth within the limit cools it the
   // fastest of all that do: when even it is too slow, nothing within the
   // limit hardens the depth.
   if (q.criticalRateKs) {
-    const auto m = answers::coolingMeasure(*s.full(*shortest), z);
+    const auto m = answers::coolingMeasure(*s.full(shortest->point), z);
     r.shortestPulseCoolingKs = m ? m->rateKs : 0.0;
   }
   return r;

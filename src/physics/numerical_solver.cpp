@@ -1356,7 +1356,9 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       out.level = level;
       checkFigures = coarse;
       const int done = level - options.firstLevel + 1;
-      if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= lastLevel)) break;
+      const bool past = out.tolerance > c.tolerance;
+      const int last = lastLevel + (past ? c.pastSurface->extraLevels : 0);
+      if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= last)) break;
       if (mayRestart && restartGain() > 0) break;
     }
   };

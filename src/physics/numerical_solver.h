@@ -61,6 +61,13 @@ struct NumericalCase {
     // the start, a third of the work of a melting case; should the surface
     // stay below after all, the case is solved again to the tolerance.
     bool expected = false;
+    // The levels beyond SolverOptions::lastLevel a case past `celsius` may
+    // take to meet `tolerance`: its first-order estimate is erratic (a
+    // step's placement against the latent range moves it by a fifth), so
+    // a case can miss by a little at the last level, which one more level
+    // (error halved, four times the work, for a few cells of a window)
+    // settles.
+    int extraLevels = 1;
   };
   std::optional<Relaxed> pastSurface;
   // After the history the run goes on until every depth's rise is within

@@ -58,6 +58,21 @@ struct NumericalStatement {
   // depth's estimate is the solution's) or nothing is hardened.
   std::optional<double> hardenedError = std::nullopt;
   std::optional<double> deepestHardenedError = std::nullopt;
+  // A cooling too slow: the cooling rate's at the target depth (relative,
+  // the difference to the level before), and the pulse's or power
+  // density's that hardens the target depth (the figure held by the
+  // request, then the one met with it), relative. None where the figure is
+  // not given or has no estimate.
+  std::optional<double> coolingError = std::nullopt;
+  std::optional<double> hardeningError = std::nullopt;
+  std::optional<double> hardeningMetError = std::nullopt;
+  // Past the limit: the limit's pulse or power density's, the deepest
+  // reach's there and the shortest pulse's and its power density's that
+  // reach the target depth within the limit, relative.
+  std::optional<double> limitError = std::nullopt;
+  std::optional<double> deepestError = std::nullopt;
+  std::optional<double> shortestPulseError = std::nullopt;
+  std::optional<double> shortestPowerDensityError = std::nullopt;
 };
 
 enum class SolveStatus {

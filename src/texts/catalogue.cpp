@@ -320,6 +320,43 @@ std::string spotRefusal(const solver::SolveRequest& q, const solver::SolveResult
   }
 }
 
+// A numerical case's refusal ends with the estimated errors of the figures
+// it gives, in the form of the solve's own line.
+std::string refusalErrors(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
+  namespace x = solve;
+  const solver::NumericalStatement& n = *r.numerical;
+  const auto e = [](double v) { return generalText(v, 2); };
+  const std::string found((q.pulseMs ? x::kPowerDensity : x::kPulse).of(language));
+  const std::string given((q.pulseMs ? x::kPulse : x::kPowerDensity).of(language));
+  std::string errors;
+  if (n.foundError) errors += fill(x::kErrorFound, language, {{"found", e(*n.foundError)}, {"what", found}});
+  if (r.status == solver::SolveStatus::CoolsTooSlowly) {
+    if (n.coolingError) errors += fill(x::kErrorCooling, language, {{"cooling", e(*n.coolingError)}});
+    if (r.deepestHardenedMm && n.deepestHardenedError) {
+      errors += fill(x::kErrorDeepest, language, {{"deepest", e(*n.deepestHardenedError)}});
+    }
+    if (r.hardeningPulseMs && n.hardeningError) {
+      errors += fill(x::kErrorHardening, language, {{"hardening", e(*n.hardeningError)}, {"what", given}});
+      if (n.hardeningMetError) errors += fill(x::kErrorIts, language, {{"error", e(*n.hardeningMetError)}, {"what", found}});
+    }
+  }
+  if (r.status == solver::SolveStatus::SurfaceLimitExceeded) {
+    if (n.limitError) errors += fill(x::kErrorLimit, language, {{"limit", e(*n.limitError)}, {"what", found}});
+    if (n.deepestError) errors += fill(x::kErrorReach, language, {{"deepest", e(*n.deepestError)}});
+    if (n.shortestPulseError) {
+      errors += fill(x::kErrorShortest, language, {{"shortest", e(*n.shortestPulseError)}});
+      // Only a power density given gives the shortest pulse's power density.
+      if (!q.pulseMs && n.shortestPowerDensityError) {
+        errors += fill(x::kErrorIts, language,
+                       {{"error", e(*n.shortestPowerDensityError)}, {"what", std::string(x::kPowerDensity.of(language))}});
+      }
+    }
+  }
+  errors += fill(x::kErrorSolution, language, {{"error", e(n.estimatedError)}, {"tolerance", e(n.tolerance)}});
+  if (!n.converged) errors += x::kErrorNotMet.of(language);
+  return fill(x::kRefusalErrors, language, {{"errors", errors}});
+}
+
 }  // namespace
 
 std::string solveRefusal(const solver::SolveRequest& q, const solver::SolveResult& r, Language language) {
@@ -373,6 +410,7 @@ std::string solveRefusal(const solver::SolveRequest& q, const solver::SolveResul
                      {"rate", figure(*r.shortestPulseCoolingKs)},
                      {"critical", figure(*q.criticalRateKs)}});
       }
+      if (r.numerical) why += refusalErrors(q, r, language);
       return why;
     }
     case SolveStatus::CoolsTooSlowly: {
@@ -396,6 +434,7 @@ std::string solveRefusal(const solver::SolveRequest& q, const solver::SolveResul
                                         {"hardeningPowerDensity", orNone(r.hardeningPowerDensity)},
                                         {"depth", depth}})
                                 : fill(x.noneHardens, language, {{"depth", depth}});
+      if (r.numerical) why += refusalErrors(q, r, language);
       return why;
     }
   }

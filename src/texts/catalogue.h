@@ -381,6 +381,20 @@ inline constexpr Text kErrorHardened{"{hardened} of the hardened depth, ", "{har
 inline constexpr Text kErrorSolution{"{error} of the solution (tolerance {tolerance})",
                                      "{error} для решения (допуск {tolerance})"};
 inline constexpr Text kErrorNotMet{", the tolerance not met", ", допуск не достигнут"};
+// The same ending a numerical case's refusal, for the figures it gives
+// (solveRefusal): {errors}, the parts below, then kErrorSolution.
+inline constexpr Text kRefusalErrors{"; estimated error: {errors}", "; оценка погрешности: {errors}"};
+inline constexpr Text kErrorCooling{"{cooling} of the cooling rate, ", "{cooling} для скорости охлаждения, "};
+inline constexpr Text kErrorDeepest{"{deepest} of the deepest hardened depth, ",
+                                    "{deepest} для наибольшей глубины закалки, "};
+inline constexpr Text kErrorHardening{"{hardening} of the {what} that hardens the target depth, ",
+                                      "{hardening} для величины, закаляющей целевую глубину ({what}), "};
+inline constexpr Text kErrorLimit{"{limit} of the {what} at the limit, ", "{limit} для величины на пределе ({what}), "};
+inline constexpr Text kErrorReach{"{deepest} of the depth reached within the limit, ",
+                                  "{deepest} для глубины, достигаемой в пределах допустимого, "};
+inline constexpr Text kErrorShortest{"{shortest} of the shortest pulse length that reaches the target depth, ",
+                                     "{shortest} для кратчайшего импульса, достигающего целевой глубины, "};
+inline constexpr Text kErrorIts{"{error} of its {what}, ", "{error} для соответствующей величины ({what}), "};
 // The refusals on standard error; {why}: solveRefusal's reason.
 inline constexpr Text kNoSpotSolution{"pulseheat: --solve: no solution: {why}",
                                       "pulseheat: --solve: нет решения: {why}"};

@@ -268,13 +268,24 @@ class SolveAndWindow(unittest.TestCase):
         self.assertIn("numerical solution (temperature tables", out)
         self.assertRegex(out, r"  Ac3 \(798 °C\): +0\.0(7999|8000)[0-9]* mm")
 
-        # Past the limit: one line with the nearest figures, status 64.
+        # Past the limit: one line with the nearest figures and their
+        # estimated errors, status 64.
         status, out, err = self.run_program(*tables, "--solve", "--pulse", "5", "--target-depth", "0.1")
         self.assertEqual((status, out), (64, ""))
-        self.assertRegex(err, r"^pulseheat: --solve: no solution within the surface limit: with a 5 ms pulse the "
-                              r"surface reaches 14[0-9.]+ °C, above the limit 1450 °C; within the limit \(at most "
-                              r"[0-9.]+ W/cm²\) the threshold reaches 0\.09[0-9]+ mm; a pulse of at least "
-                              r"5\.[0-9]+ ms reaches 0\.1 mm\n$")
+        m = re.fullmatch(r"pulseheat: --solve: no solution within the surface limit: with a 5 ms pulse the "
+                         r"surface reaches 14[0-9.]+ °C, above the limit 1450 °C; within the limit \(at most "
+                         r"[0-9.]+ W/cm²\) the threshold reaches 0\.09[0-9]+ mm; a pulse of at least "
+                         r"5\.[0-9]+ ms reaches 0\.1 mm; estimated error: ([0-9.e+-]+) of the power density found, "
+                         r"([0-9.e+-]+) of the power density at the limit, ([0-9.e+-]+) of the depth reached within "
+                         r"the limit, ([0-9.e+-]+) of the shortest pulse length that reaches the target depth, "
+                         r"([0-9.e+-]+) of the solution \(tolerance 0\.0001\)\n", err)
+        self.assertIsNotNone(m, err)
+        for e in m.groups():
+            self.assertLess(float(e), 1e-3)
+        status, _, ru = self.run_program(*tables, "--solve", "--pulse", "5", "--target-depth", "0.1", "--lang", "ru")
+        self.assertEqual(status, 64)
+        self.assertRegex(ru, r"; оценка погрешности: [0-9.e+-]+ для найденной величины \(плотность мощности\), .* "
+                             r"для решения \(допуск 0\.0001\)\n$")
 
         status, out, err = self.run_program(*tables, "--window-pulse", "1:20:3", "--window-power-density",
                                             "5e3:4e4:4", "--csv", "window.csv")
@@ -291,6 +302,52 @@ class SolveAndWindow(unittest.TestCase):
             self.assertLessEqual(float(r[-2]), 1e-3 if r[3] == "1" else 1e-4, r)
         self.assertTrue(any(r[3] == "1" for r in rows[1:]) and any(r[3] == "0" for r in rows[1:]))
 
+
+    def test_a_real_materials_cells_past_the_limit_meet_their_tolerance(self):
+        # Melting C45 cells whose first-order estimate missed 1e-3 at the
+        # last level by a fifth (1.19e-3 at 36121.4 W/cm²): one more level
+        # settles them, and their surface peaks move far less than the
+        # looser tolerance allows.
+        status, out, err = self.run_program("--material", "c45", "--properties", "tables", "--window-pulse",
+                                            "6.428073117284321:6.42808:2", "--window-power-density",
+                                            "36121.34746983004:36121.4:2", "--threads", "1", "--csv", "w.csv")
+        self.assertEqual((status, err), (0, ""))
+        self.assertNotIn("miss their tolerance", out)
+        with open(self.path("w.csv"), newline="") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(len(rows), 1 + 4)
+        peaks = []
+        for r in rows[1:]:
+            self.assertEqual((r[3], r[-1]), ("1", "1"), r)
+            self.assertLessEqual(float(r[-2]), 1e-3, r)
+            peaks.append(float(r[2]))
+        # Neighbours a part in 10^6 apart peak within 1e-3 of their rise.
+        self.assertLess(max(peaks) - min(peaks), 1e-3 * (max(peaks) - 20))
+
+    def test_a_real_materials_cooling_too_slow_is_refused_with_its_figures_errors(self):
+        # The exact refusal's figures, then the estimate of each: C45's
+        # tables cool 3 mm far too slowly for 300 K/s at 700 W/cm².
+        argv = ["--material", "c45", "--properties", "tables", "--solve", "--power-density", "700",
+                "--target-depth", "3", "--depth", "5"]
+        status, out, err = self.run_program(*argv)
+        self.assertEqual((status, out), (64, ""))
+        m = re.fullmatch(r"pulseheat: --solve: the target depth does not harden: at 700 W/cm² the pulse that brings "
+                         r"the threshold to 3 mm \(([0-9.]+) ms\) cools that depth from [0-9.]+ °C to 500 °C at "
+                         r"([0-9.]+) K/s, slower than the critical rate 300 K/s; at this power density the deepest "
+                         r"hardened depth is ([0-9.]+) mm \(with a ([0-9.]+) ms pulse\); no power density hardens "
+                         r"3 mm within the surface limit; estimated error: ([0-9.e+-]+) of the pulse length found, "
+                         r"([0-9.e+-]+) of the cooling rate, ([0-9.e+-]+) of the deepest hardened depth, "
+                         r"([0-9.e+-]+) of the solution \(tolerance 0\.0001\)\n", err)
+        self.assertIsNotNone(m, err)
+        self.assertLess(float(m.group(2)), 300)
+        self.assertLess(float(m.group(5)), 1e-4)
+        self.assertLess(float(m.group(6)), 1e-2)
+        self.assertLess(float(m.group(7)), 1e-2)
+        status, _, ru = self.run_program(*argv, "--lang", "ru")
+        self.assertEqual(status, 64)
+        self.assertRegex(ru, r"ни одна плотность мощности; оценка погрешности: [0-9.e+-]+ для найденной величины "
+                             r"\(длительность импульса\), [0-9.e+-]+ для скорости охлаждения, [0-9.e+-]+ для "
+                             r"наибольшей глубины закалки, [0-9.e+-]+ для решения \(допуск 0\.0001\)\n$")
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,7 @@
 // under the numerical solver, the exact solve and window themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -117,6 +118,19 @@ TEST(NumericalSolve, PastTheLimitGivesTheMappedNearestFigures) {
     EXPECT_LE(rel(*r.deepestDepthMm, *e.deepestDepthMm), 1e-4);
     EXPECT_LE(rel(*r.shortestPulseMs, *e.shortestPulseMs), 2e-4);
     EXPECT_LE(rel(*r.shortestPulsePowerDensity, *e.shortestPulsePowerDensity), 1e-4);
+    // Each nearest figure's true error within its estimate.
+    ASSERT_TRUE(r.numerical);
+    const NumericalStatement& n = *r.numerical;
+    ASSERT_TRUE(n.limitError && n.deepestError && n.shortestPulseError && n.shortestPowerDensityError);
+    EXPECT_LE(q.pulseMs ? rel(*r.limitPowerDensity, *e.limitPowerDensity) : rel(*r.limitPulseMs, *e.limitPulseMs),
+              *n.limitError);
+    EXPECT_LE(rel(*r.deepestDepthMm, *e.deepestDepthMm), *n.deepestError);
+    EXPECT_LE(rel(*r.shortestPulseMs, *e.shortestPulseMs), *n.shortestPulseError);
+    EXPECT_LE(rel(*r.shortestPulsePowerDensity, *e.shortestPulsePowerDensity), *n.shortestPowerDensityError);
+    // Of the figures' own size (found 2 to 5 times the true errors).
+    for (const double x : {*n.limitError, *n.deepestError, *n.shortestPulseError, *n.shortestPowerDensityError}) {
+      EXPECT_LE(x, 5 * n.tolerance);
+    }
   }
 }
 
@@ -225,6 +239,63 @@ TEST(NumericalSolve, TheCoolingCriterionsHardenedDepthsStateTheirErrors) {
   // Within ten times the tolerance: the cooling is a difference of
   // crossing times, its root in depth as good as the rate over its slope.
   EXPECT_LE(*r.numerical->deepestHardenedError, 10 * r.numerical->tolerance);
+}
+
+// The figures of a cooling too slow, each with its estimate, against the
+// exact solve of the same constant-property request: the rate at the
+// target depth, and the boundary that hardens it (the figure held by the
+// request, a root along its axis of the rate at the meeting point, and
+// the figure met there). Pulse given and power density given.
+TEST(NumericalSolve, TheFiguresOfACoolingTooSlowStateTheirErrors) {
+  Case c = constantBase();
+  c.melting = 1400;
+  c.thresholds = {{"hot", 800}};
+  c.solver = SolverChoice::Numerical;
+  struct Given {
+    std::optional<double> pulseMs, powerDensity;
+    double depthMm;
+  };
+  double worst = 0;  // the largest ratio of true to stated error of the boundary
+  for (const Given& g : {Given{50.0, std::nullopt, 0.3}, Given{std::nullopt, 6000.0, 0.25}}) {
+    SCOPED_TRACE(g.pulseMs ? "pulse given" : "power density given");
+    SolveRequest q;
+    q.base = c;
+    q.targetDepthMm = g.depthMm;
+    q.targetCelsius = 800;
+    q.pulseMs = g.pulseMs;
+    q.powerDensity = g.powerDensity;
+    q.surfaceLimitC = 3000;
+    SolveRequest exactQ = q;
+    exactQ.base.solver = SolverChoice::Automatic;
+    const SolveResult without = solve(exactQ);
+    ASSERT_EQ(without.status, SolveStatus::Solved);
+    q.criticalRateKs = exactQ.criticalRateKs = 1.5 * without.coolingAtTarget.value().rateKs;
+    const SolveResult e = solve(exactQ);
+    const SolveResult r = solve(q);
+    ASSERT_EQ(e.status, SolveStatus::CoolsTooSlowly);
+    ASSERT_EQ(r.status, SolveStatus::CoolsTooSlowly);
+    ASSERT_TRUE(r.numerical);
+    const NumericalStatement& n = *r.numerical;
+    ASSERT_TRUE(n.coolingError && n.hardeningError && n.hardeningMetError);
+    ASSERT_TRUE(r.hardeningPulseMs && e.hardeningPulseMs);
+    const double rate = rel(r.coolingAtTarget.value().rateKs, e.coolingAtTarget.value().rateKs);
+    const double pulse = rel(*r.hardeningPulseMs, *e.hardeningPulseMs);
+    const double density = rel(*r.hardeningPowerDensity, *e.hardeningPowerDensity);
+    const double held = g.pulseMs ? pulse : density, met = g.pulseMs ? density : pulse;
+    // The rate at the found point moves with the found point too; that
+    // point is within 1e-4, the rate's slope in it below 1.
+    EXPECT_LE(rate, *n.coolingError + n.foundError.value());
+    EXPECT_LE(held, *n.hardeningError) << *r.hardeningPulseMs << " vs " << *e.hardeningPulseMs;
+    EXPECT_LE(met, *n.hardeningMetError) << *r.hardeningPowerDensity << " vs " << *e.hardeningPowerDensity;
+    // Of the size the rate's error over its slope along the axis (about
+    // 0.2 here) makes it: a few 1e-3, not a guess.
+    EXPECT_LE(*n.hardeningError, 0.02);
+    EXPECT_LE(*n.hardeningMetError, 0.02);
+    worst = std::max(worst, held / *n.hardeningError);
+  }
+  // A bound need not be tight, but one of the two is within ten times its
+  // true error (the other boundary's true error is lucky-small).
+  EXPECT_GE(worst, 0.1);
 }
 
 TEST(NumericalWindow, CellsMapToTheExactWindowOfTheMappedThresholdsAndStateTheirErrors) {

@@ -209,6 +209,65 @@ TEST(SolveRefusal, ACoolingTooSlowSaysTheRatesAndThatNothingHardensWithinTheLimi
   }
 }
 
+// A numerical case's refusal is the exact one's with the estimated error
+// of each figure it gives appended, in the solve's own form; a figure
+// without an estimate goes unmentioned.
+TEST(SolveRefusal, ANumericalRefusalEndsWithTheErrorsOfItsFigures) {
+  const solver::SolveRequest byPulse{carbonSteel(), 2.0, 798, 1000.0, std::nullopt, std::nullopt, 300, std::nullopt};
+  solver::SolveRequest byPowerDensity = byPulse;
+  byPowerDensity.pulseMs.reset();
+  byPowerDensity.powerDensity = 700;
+  solver::SolveResult slow;
+  slow.status = solver::SolveStatus::CoolsTooSlowly;
+  slow.pulseMs = 1000;
+  slow.powerDensity = 1234.5;
+  slow.coolingAtTarget = answers::CoolingMeasure{798, 2, 149};
+  slow.deepestHardenedMm = 0.75;
+  slow.deepestHardenedPowerDensity = 1500;
+  slow.hardeningPulseMs = 120.5;
+  slow.hardeningPowerDensity = 3500;
+  solver::SolveResult past = pastTheLimit();
+  for (solver::SolveResult* r : {&slow, &past}) {
+    const solver::SolveResult exact = *r;
+    r->numerical = solver::NumericalStatement{1.2e-5, 6.5e-5, 1e-4, false};
+    solver::NumericalStatement& n = *r->numerical;
+    n.coolingError = 3.4e-4;
+    n.deepestHardenedError = 2.5e-3;
+    n.hardeningError = 1.5e-2;
+    n.hardeningMetError = 1.7e-2;
+    n.limitError = 4.5e-5;
+    n.deepestError = 1.2e-4;
+    n.shortestPulseError = 2.7e-4;
+    n.shortestPowerDensityError = 2.2e-4;
+    for (const solver::SolveRequest& q : {byPulse, byPowerDensity}) {
+      for (const Language l : {kEnglish, kRussian}) {
+        const std::string before = solveRefusal(q, exact, l), after = solveRefusal(q, *r, l);
+        SCOPED_TRACE(after);
+        ASSERT_EQ(after.rfind(before, 0), 0u);
+        const std::string tail = after.substr(before.size());
+        EXPECT_EQ(tail.rfind(l == kEnglish ? "; estimated error: " : "; оценка погрешности: ", 0), 0u);
+        std::vector<std::string> figures = {"1.2e-05"};
+        if (r == &slow) {
+          figures.insert(figures.end(), {"0.00034", "0.0025", "0.015", "0.017"});
+        } else {
+          figures.insert(figures.end(), {"4.5e-05", "0.00012", "0.00027"});
+          if (!q.pulseMs) figures.emplace_back("0.00022");
+        }
+        figures.insert(figures.end(), {"6.5e-05", "0.0001"});
+        std::size_t at = 0;
+        for (const std::string& f : figures) {
+          const std::size_t found = tail.find(f, at);
+          ASSERT_NE(found, std::string::npos) << f;
+          at = found + f.size();
+        }
+        EXPECT_TRUE(has(tail, l == kEnglish ? "the tolerance not met" : "допуск не достигнут"));
+        EXPECT_FALSE(has(tail, "{"));
+        if (l == kRussian) expectRussianUnits(after);
+      }
+    }
+  }
+}
+
 TEST(SolveRefusal, PastTheLimitTheShortestPulsesCoolingIsToldOnlyWhenTooSlow) {
   const solver::SolveRequest slow{carbonSteel(), 2.0, 798, 300.0, std::nullopt, std::nullopt, 300, std::nullopt};
   const solver::SolveResult r = solver::solve(slow);
