@@ -158,6 +158,12 @@ inline constexpr Text kSchedule{"shaped pulse of {points} points over {duration}
                                 "импульс заданной формы из {points} точек за {duration} мс, поглощено {energy} Дж/см²"};
 inline constexpr Text kPlate{"plate {thickness} mm thick, insulated at its back: it tends to {limit} °C throughout",
                              "пластина толщиной {thickness} мм, теплоизолированная сзади: всюду стремится к {limit} °C"};
+// A finite spot's heat spreads sideways for ever: the plate has no uniform
+// limit and every point cools back to the ambient.
+inline constexpr Text kPlateUnderSpot{
+    "plate {thickness} mm thick, insulated at its back: under the spot it cools back to the ambient {ambient} °C",
+    "пластина толщиной {thickness} мм, теплоизолированная сзади: под пятном она остывает до температуры среды "
+    "{ambient} °C"};
 // In the table: the time of a peak that is a plate's limit, never reached.
 inline constexpr Text kNever{"never", "никогда"};
 // A train's pulses at the surface and at the last point: each pulse's
