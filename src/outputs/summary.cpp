@@ -354,6 +354,9 @@ std::string summaryText(const RunFigures& figures, Language language) {
                        : m.meltedDepthMm ? x::kRangeMeltsDownTo
                                          : x::kRangeMeltingBegins,
                        language, range) +
+           (m.meltingMs ? texts::fill(x::kMeltingFor, language, {{"melting", generalText(*m.meltingMs, 6)}}) : "") +
+           (m.meltingMs && m.liquidMs ? texts::fill(x::kLiquidFor, language, {{"liquid", generalText(*m.liquidMs, 6)}})
+                                      : "") +
            "\n";
   } else if (a.melting) {
     const auto& m = *a.melting;

@@ -136,6 +136,9 @@ inline constexpr Text kRangeMeltsDownTo{
     "{mushy} mm",
     "Плавление от {solidus} °C до {liquidus} °C: полностью расплавлено до глубины {melted} мм, плавление "
     "началось до глубины {mushy} мм"};
+// The melt's duration at the surface, after the melting line's depths.
+inline constexpr Text kMeltingFor{"; the surface melts for {melting} ms", "; поверхность плавится {melting} мс"};
+inline constexpr Text kLiquidFor{" (fully liquid for {liquid} ms)", " (полностью жидкая {liquid} мс)"};
 inline constexpr Text kRangeMeltingBegins{
     "Melting from {solidus} °C to {liquidus} °C: melting begun down to {mushy} mm, nowhere fully melted",
     "Плавление от {solidus} °C до {liquidus} °C: плавление началось до глубины {mushy} мм, полного "
