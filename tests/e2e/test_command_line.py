@@ -122,6 +122,8 @@ class PrintOnly(unittest.TestCase):
             f.write('material = "c45"\npulse = 5\nfrequency = 3\n')
         with open(os.path.join(self.dir, "table.toml"), "w") as f:
             f.write('material = "c45"\nconductivity = [[20, 50], [800, 25], [700, 30]]\n')
+        with open(os.path.join(self.dir, "negative.toml"), "w") as f:
+            f.write('heat-capacity = [[20, 470], [800, 0]]\n')
         cases = [
             (["--case", "table.toml", "--batch"], 64,
              "pulseheat: table.toml:2: conductivity: given point 3's temperature is not above point 2's; accepted: "
@@ -133,6 +135,13 @@ class PrintOnly(unittest.TestCase):
              'pulseheat: --solver: given "exact" for a material with temperature tables, latent or transformation '
              'heat or surface losses; accepted: "numerical" or "auto" for such a material; "exact" for constant '
              "properties"),
+            (["--case", "negative.toml", "--batch"], 64,
+             "pulseheat: negative.toml:1: heat-capacity: given point 2's value is not positive; accepted: a specific "
+             "heat in J/(kg·K) from 100 to 5000, or a table [[°C, J/(kg·K)], ...]"),
+            (["--material", "c45", "--properties", "tables", "--spot", "disc:1", "--power", "100", "--absorptivity",
+              "0.5", "--batch"], 64,
+             'pulseheat: --spot: given "disc:1" with a material the numerical solver computes; accepted: a spot on a '
+             "material of constant properties (no tables, latent heat, losses or --solver numerical)"),
             (["--pulse", "0"], 64, "pulseheat: --pulse: given 0; accepted: a pulse length in ms from 0.001 to 10000"),
             (["--nonsense"], 64, 'pulseheat: unknown option "--nonsense"; accepted: the options of pulseheat --help'),
             (["--case", "bad.toml"], 64,
