@@ -1434,6 +1434,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       check->mushy = thresholdOf(c.material.melting->solidus, checkFigures.mushy);
     }
   }
+  const double gradientScale = 0.01 * c.flux * c.history.peakFraction() / s.curves.conductivity(c.initial);
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
     DepthResult& r = out.depths[d];
     r.field = std::make_shared<NumericalPointField>(trace, d, c.initial, breakpoints, out.limit,
@@ -1453,12 +1454,23 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
                                                          plateTime);
     cycleOf(*checkTrace, d, *before.field, c.levels, c.initial, before);
     const DepthResult& checked = before;
+    // A rate's error relative to itself, but at least to 1 % of the depth's
+    // largest rate (as a peak's to 1 % of the largest rise): a plate's point
+    // whose cooling has nearly vanished has a genuine but tiny fastest
+    // cooling, whose own scale would turn a negligible difference into a
+    // large relative one.
+    const double rateScale = 0.01 * std::max(std::abs(r.fastestHeating.value), std::abs(r.fastestCooling.value));
     const auto relative = [&](const Extreme& a, const Extreme& b) {
-      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::abs(a.value) : 0.0;
+      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::max(std::abs(a.value), rateScale) : 0.0;
+    };
+    // A gradient's at least to 1 % of the surface's under the peak flux, q/k:
+    // a plate's back face has none, and its steepest is a near-zero value.
+    const auto relativeGradient = [&](const Extreme& a, const Extreme& b) {
+      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::max(std::abs(a.value), gradientScale) : 0.0;
     };
     r.rateError = std::max({relative(r.fastestHeating, checked.fastestHeating),
                             out.limit > 0 && heatsOnly(r) ? 0.0 : relative(r.fastestCooling, checked.fastestCooling),
-                            relative(r.steepestGradient, checked.steepestGradient)});
+                            relativeGradient(r.steepestGradient, checked.steepestGradient)});
     for (std::size_t l = 0; l < r.crossings.size(); ++l) {
       LevelCrossings& a = r.crossings[l];
       const LevelCrossings& b = checked.crossings[l];
