@@ -28,6 +28,8 @@ constexpr double kE1 = 1.0 / 3;
 constexpr double kE2 = -2 * kD / 3;
 
 const double kInf = std::numeric_limits<double>::infinity();
+// The levels beyond SolverOptions::lastLevel a pure metal's melting may take.
+constexpr int kPureMetalLevels = 1;
 
 // One linear piece of the power history, and the closing piece of no power
 // after it.
@@ -1151,6 +1153,8 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   if (c.material.melting && c.material.melting->joulesPerKg > 0) kinkFrom = c.material.melting->solidus;
   for (const auto& t : c.material.transformations)
     if (t.joulesPerKg > 0) kinkFrom = std::min(kinkFrom, t.from);
+  const bool pureMelting = c.material.melting && c.material.melting->joulesPerKg > 0 &&
+                           c.material.melting->liquidus == c.material.melting->solidus;
   s.initialEnthalpy = s.curves.enthalpy(c.initial);
   s.referenceCapacity = s.curves.capacity(c.initial);
 
@@ -1357,7 +1361,12 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       checkFigures = coarse;
       const int done = level - options.firstLevel + 1;
       const bool past = out.tolerance > c.tolerance;
-      const int last = lastLevel + (past ? c.pastSurface->extraLevels : 0);
+      // A pure metal's isothermal front crosses the mesh a cell at a time,
+      // so its levels converge at first order and erratically, about half
+      // as far from the tolerance per level as a melting range's: it may
+      // take one level more (four times the work, a case by itself only).
+      const bool isothermal = pureMelting && finest->largestRise() + c.initial >= kinkFrom && !c.pastSurface;
+      const int last = lastLevel + (past ? c.pastSurface->extraLevels : 0) + (isothermal ? kPureMetalLevels : 0);
       if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= last)) break;
       if (mayRestart && restartGain() > 0) break;
     }
