@@ -232,6 +232,11 @@ struct Setup {
   double referenceCapacity = 0;  // J/(m³·K) at the initial temperature
   double initialEnthalpy = 0;
   bool linear = false;
+  // A pure metal's melting point, its Kirchhoff potential and the
+  // enthalpies just below and above its jump: what places the front inside
+  // the cell holding it (LevelRun::face).
+  bool front = false;
+  double frontCelsius = 0, frontKirchhoff = 0, frontBelow = 0, frontAbove = 0;
   explicit Setup(const NumericalCase& cs) : c(&cs), curves(cs.material) {}
 };
 
@@ -315,6 +320,13 @@ class LevelRun {
     for (const Stencil& st : stencils_)
       if (!st.surface)
         for (int a = 0; a < 4; ++a) sampled_.push_back(static_cast<std::size_t>(st.first + a));
+    // A front's reconstruction reads the neighbours' states as well.
+    if (s.front)
+      for (const Stencil& st : stencils_)
+        if (!st.surface)
+          for (int a = -1; a < 5; ++a)
+            if (st.first + a >= 0 && static_cast<std::size_t>(st.first + a) < n_)
+              sampled_.push_back(static_cast<std::size_t>(st.first + a));
     std::sort(sampled_.begin(), sampled_.end());
     sampled_.erase(std::unique(sampled_.begin(), sampled_.end()), sampled_.end());
     weight_.assign(n_, 0);
@@ -453,10 +465,65 @@ class LevelRun {
     const auto& g = mesh_.conductance;
     double inflow = s_.c->flux * fraction - loss(T_[0]);
     for (std::size_t i = 0; i < n_; ++i) {
-      const double outflow = i + 1 < n_ ? -g[i] * (phi_[i + 1] - phi_[i]) : 0;
+      const double outflow = i + 1 < n_ ? (s_.front ? face(i).flux : -g[i] * (phi_[i + 1] - phi_[i])) : 0;
       f_[i] = (inflow - outflow) * inverseVolume_[i];
       inflow = outflow;
     }
+  }
+
+  // A pure metal's melting front. The node holding it stays at the melting
+  // point while it melts, so the standard fluxes would see the front at
+  // that node, up to half a cell from where it is: an error of first order
+  // whose sign turns as the front crosses the cells. Instead the front is
+  // placed inside the node's cell by its liquid fraction (the liquid on the
+  // heated side), and the faces either side take their fluxes from the
+  // neighbour to the front at the melting point, over the distance between
+  // them. Each face still depends on its two nodes alone, so the Newton
+  // matrix stays tridiagonal.
+  bool inJump(std::size_t i) const { return stateH_[i] > s_.frontBelow && stateH_[i] < s_.frontAbove; }
+  // The temperature at a node's own depth: a node holding the front stands
+  // at the melting point, but its depth lies on one side of the front, on
+  // the profile from the front to the neighbour there.
+  double pointTemperature(std::size_t i) const {
+    const double tm = s_.frontCelsius;
+    if (i == 0 || i + 1 >= n_ || !inJump(i) || !(T_[i - 1] > tm) || !(T_[i + 1] < tm)) return T_[i];
+    const auto& z = mesh_.z;
+    const double at = z[i] - 0.5 * (z[i] - z[i - 1]) +
+                      (stateH_[i] - s_.frontBelow) / (s_.frontAbove - s_.frontBelow) * mesh_.volume[i];
+    if (at <= z[i]) return tm + (T_[i + 1] - tm) * (z[i] - at) / (z[i + 1] - at);
+    return tm + (T_[i - 1] - tm) * (at - z[i]) / (at - z[i - 1]);
+  }
+  // The flux down through the face between nodes i and i + 1 and its
+  // derivatives by their enthalpies.
+  struct Face {
+    double flux, byUpper, byLower;
+  };
+  Face face(std::size_t i) const {
+    const auto& z = mesh_.z;
+    const double g = mesh_.conductance[i];
+    Face fc{-g * (phi_[i + 1] - phi_[i]), g * k_[i] * dTdH_[i], -g * k_[i + 1] * dTdH_[i + 1]};
+    const bool upper = inJump(i), lower = inJump(i + 1);
+    if (upper == lower) return fc;
+    const double tm = s_.frontCelsius, width = s_.frontAbove - s_.frontBelow;
+    if (lower) {
+      const std::size_t j = i + 1;
+      if (!(T_[i] > tm) || !(j + 1 < n_ && T_[j + 1] < tm)) return fc;
+      const double v = mesh_.volume[j];
+      const double at = z[j] - 0.5 * (z[j] - z[i]) + (stateH_[j] - s_.frontBelow) / width * v;
+      const double d = at - z[i];
+      fc.flux = (phi_[i] - s_.frontKirchhoff) / d;
+      fc.byUpper = k_[i] * dTdH_[i] / d;
+      fc.byLower = -fc.flux / d * v / width;
+      return fc;
+    }
+    if (!(T_[i + 1] < tm) || !(i == 0 || T_[i - 1] > tm)) return fc;
+    const double v = mesh_.volume[i];
+    const double top = i == 0 ? 0 : z[i] - 0.5 * (z[i] - z[i - 1]);
+    const double d = z[i + 1] - (top + (stateH_[i] - s_.frontBelow) / width * v);
+    fc.flux = (s_.frontKirchhoff - phi_[i + 1]) / d;
+    fc.byUpper = fc.flux / d * v / width;
+    fc.byLower = -k_[i + 1] * dTdH_[i + 1] / d;
+    return fc;
   }
 
   // The error weight of each node for the step about to be made: its
@@ -481,24 +548,40 @@ class LevelRun {
     double inflow = s_.c->flux * fraction - loss(T_[0]);
     const double surfaceSlope = lossSlope(T_[0]);
     double cpPrevious = 0, yPrevious = 0;
+    Face in{0, 0, 0};
     for (std::size_t i = 0; i < n_; ++i) {
       if (i + 2 < n_) nodeState(i + 2, U[i + 2]);
       const bool down = i + 1 < n_;
-      const double outflow = down ? -g[i] * (phi_[i + 1] - phi_[i]) : 0;
+      double lower = 0, upper = 0, diag = 0;
+      double outflow = 0;
+      if (s_.front) {
+        const Face out = down ? face(i) : Face{0, 0, 0};
+        outflow = out.flux;
+        if (i > 0) {
+          lower = in.byUpper;
+          diag += in.byLower;
+        }
+        if (down) {
+          diag -= out.byUpper;
+          upper = -out.byLower;
+        }
+        in = out;
+      } else {
+        outflow = down ? -g[i] * (phi_[i + 1] - phi_[i]) : 0;
+        if (i > 0) {
+          diag -= g[i - 1];
+          lower = g[i - 1] * k_[i - 1] * dTdH_[i - 1];
+        }
+        if (down) {
+          diag -= g[i];
+          upper = g[i] * k_[i + 1] * dTdH_[i + 1];
+        }
+        diag *= k_[i] * dTdH_[i];
+      }
       const double v = inverseVolume_[i];
       const double f = (inflow - outflow) * v;
       f_[i] = f;
       inflow = outflow;
-      double lower = 0, upper = 0, diag = 0;
-      if (i > 0) {
-        diag -= g[i - 1];
-        lower = g[i - 1] * k_[i - 1] * dTdH_[i - 1];
-      }
-      if (down) {
-        diag -= g[i];
-        upper = g[i] * k_[i + 1] * dTdH_[i + 1];
-      }
-      diag *= k_[i] * dTdH_[i];
       if (i == 0) diag -= surfaceSlope * dTdH_[0];
       const double a = -dh * lower * v, b = 1 - dh * diag * v, c = -dh * upper * v;
       const double r = rhs_[i] + dh * f - U[i];
@@ -694,9 +777,10 @@ class LevelRun {
       for (int a = 0; a < 4; ++a) {
         const std::size_t i = static_cast<std::size_t>(st.first + a);
         const double r = dTdH_[i] * f_[i];
-        T += st.value[a] * T_[i];
+        const double Ti = s_.front ? pointTemperature(i) : T_[i];
+        T += st.value[a] * Ti;
         rate += st.value[a] * r;
-        G += st.slope[a] * T_[i];
+        G += st.slope[a] * Ti;
         gRate += st.slope[a] * r;
       }
       series.T.push_back(T);
@@ -1099,7 +1183,6 @@ LevelFigures figuresOf(const Setup& s, const LevelRun& run) {
   std::vector<double> peakT(peakH.size());
   for (std::size_t i = 0; i < peakH.size(); ++i) peakT[i] = s.curves.temperature(peakH[i]);
   const auto& z = run.mesh().z;
-  for (double t : c.thresholds) f.thresholds.push_back(reach(z, peakT, t));
   if (c.material.melting && c.material.melting->joulesPerKg > 0) {
     const LatentHeat& m = *c.material.melting;
     if (m.liquidus > m.solidus) {
@@ -1120,6 +1203,11 @@ LevelFigures figuresOf(const Setup& s, const LevelRun& run) {
       if (liquid > 0) f.melted = f.mushy = liquid;
     }
   }
+  // A threshold at a pure metal's melting point is reached where the front
+  // got to: the peak temperatures are flat at it over the partly melted
+  // nodes, so a crossing sought in them is ill-posed.
+  for (double t : c.thresholds)
+    f.thresholds.push_back(s.front && t == s.frontCelsius ? f.melted : reach(z, peakT, t));
   return f;
 }
 
@@ -1158,6 +1246,14 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     if (t.joulesPerKg > 0) kinkFrom = std::min(kinkFrom, t.from);
   const bool pureMelting = c.material.melting && c.material.melting->joulesPerKg > 0 &&
                            c.material.melting->liquidus == c.material.melting->solidus;
+  if (pureMelting) {
+    const double tm = c.material.melting->solidus;
+    s.front = true;
+    s.frontCelsius = tm;
+    s.frontKirchhoff = s.curves.kirchhoff(tm);
+    s.frontBelow = s.curves.enthalpy(tm);
+    s.frontAbove = s.curves.enthalpyAbove(tm);
+  }
   s.initialEnthalpy = s.curves.enthalpy(c.initial);
   s.referenceCapacity = s.curves.capacity(c.initial);
 
