@@ -237,6 +237,7 @@ struct Setup {
   // the cell holding it (LevelRun::face).
   bool front = false;
   double frontCelsius = 0, frontKirchhoff = 0, frontBelow = 0, frontAbove = 0;
+  double frontLiquidCapacity = 0, frontSolidCapacity = 0;  // J/(m³·K) either side of the melting point
   explicit Setup(const NumericalCase& cs) : c(&cs), curves(cs.material) {}
 };
 
@@ -298,6 +299,9 @@ class LevelRun {
     const auto& c = *s.c;
     H_.assign(n_, s.initialEnthalpy);
     stateH_.assign(n_, s.initialEnthalpy);
+    hasFront_.assign(n_, 0);
+    frontAt_.assign(n_, 0);
+    frontSlope_.assign(n_, 0);
     inversionResolution_ = 1e-11 * s.riseScale;
     hint_.assign(n_, 0);
     T_.assign(n_, c.initial);
@@ -463,6 +467,8 @@ class LevelRun {
   // f at the states held, with the surface flux of the given fraction.
   void derivative(double fraction) {
     const auto& g = mesh_.conductance;
+    if (s_.front)
+      for (std::size_t i = 0; i < n_; ++i) locateFront(i);
     double inflow = s_.c->flux * fraction - loss(T_[0]);
     for (std::size_t i = 0; i < n_; ++i) {
       const double outflow = i + 1 < n_ ? (s_.front ? face(i).flux : -g[i] * (phi_[i + 1] - phi_[i])) : 0;
@@ -475,23 +481,54 @@ class LevelRun {
   // point while it melts, so the standard fluxes would see the front at
   // that node, up to half a cell from where it is: an error of first order
   // whose sign turns as the front crosses the cells. Instead the front is
-  // placed inside the node's cell by its liquid fraction (the liquid on the
-  // heated side), and the faces either side take their fluxes from the
-  // neighbour to the front at the melting point, over the distance between
-  // them. Each face still depends on its two nodes alone, so the Newton
+  // placed inside the cell holding it, and the faces either side take their
+  // fluxes from the neighbour to the front at the melting point, over the
+  // distance between them. The cell's enthalpy is its latent heat up to the
+  // front plus the sensible heat of the two linear profiles either side, so
+  // the front reaches the cell's lower end just as the node's own
+  // temperature reaches that of the liquid's profile there, and the next
+  // cell takes it over without a jump. Each face still depends on its two
+  // nodes alone (the sensible parts' dependence on the neighbours, a small
+  // fraction of the latent heat, is left out of the Newton matrix), so the
   // matrix stays tridiagonal.
-  bool inJump(std::size_t i) const { return stateH_[i] > s_.frontBelow && stateH_[i] < s_.frontAbove; }
-  // The temperature at a node's own depth: a node holding the front stands
-  // at the melting point, but its depth lies on one side of the front, on
-  // the profile from the front to the neighbour there.
-  double pointTemperature(std::size_t i) const {
+  //
+  // Whether node i holds the front (liquid above, solid below): its place
+  // and its derivative by the node's enthalpy into frontAt_, frontSlope_.
+  void locateFront(std::size_t i) {
     const double tm = s_.frontCelsius;
-    if (i == 0 || i + 1 >= n_ || !inJump(i) || !(T_[i - 1] > tm) || !(T_[i + 1] < tm)) return T_[i];
+    if (holdFronts_) {
+      if (hasFront_[i]) placeFront(i, true);
+      return;
+    }
+    hasFront_[i] = 0;
+    if (i + 1 >= n_ || !(T_[i + 1] < tm) || (i > 0 && (hasFront_[i - 1] || !(T_[i - 1] > tm)))) return;
+    placeFront(i, false);
+  }
+  void placeFront(std::size_t i, bool held) {
+    const double tm = s_.frontCelsius;
     const auto& z = mesh_.z;
-    const double at = z[i] - 0.5 * (z[i] - z[i - 1]) +
-                      (stateH_[i] - s_.frontBelow) / (s_.frontAbove - s_.frontBelow) * mesh_.volume[i];
-    if (at <= z[i]) return tm + (T_[i + 1] - tm) * (z[i] - at) / (z[i + 1] - at);
-    return tm + (T_[i - 1] - tm) * (at - z[i]) / (at - z[i - 1]);
+    const double top = i == 0 ? 0 : z[i] - 0.5 * (z[i] - z[i - 1]);
+    const double v = mesh_.volume[i], bottom = top + v;
+    const double latent = s_.frontAbove - s_.frontBelow;
+    const double heat = (stateH_[i] - s_.frontBelow) * v;
+    double u = heat / latent, slope = v / latent;
+    for (int k = 0; k < 3; ++k) {
+      const double at = top + std::clamp(u, 0.0, v);
+      const double gl = i == 0 ? 0 : (T_[i - 1] - tm) / (at - z[i - 1]);
+      const double gs = (tm - T_[i + 1]) / (z[i + 1] - at);
+      const double above = at - top, below = bottom - at;
+      u = (heat - s_.frontLiquidCapacity * gl * above * above / 2 + s_.frontSolidCapacity * gs * below * below / 2) /
+          latent;
+      slope = v / (latent + s_.frontLiquidCapacity * gl * above + s_.frontSolidCapacity * gs * below);
+    }
+    if (held) {
+      u = std::clamp(u, 0.0, v);
+    } else if (!(u > 0 && u < v)) {
+      return;
+    }
+    hasFront_[i] = 1;
+    frontAt_[i] = top + u;
+    frontSlope_[i] = slope;
   }
   // The flux down through the face between nodes i and i + 1 and its
   // derivatives by their enthalpies.
@@ -500,30 +537,28 @@ class LevelRun {
   };
   Face face(std::size_t i) const {
     const auto& z = mesh_.z;
-    const double g = mesh_.conductance[i];
-    Face fc{-g * (phi_[i + 1] - phi_[i]), g * k_[i] * dTdH_[i], -g * k_[i + 1] * dTdH_[i + 1]};
-    const bool upper = inJump(i), lower = inJump(i + 1);
-    if (upper == lower) return fc;
-    const double tm = s_.frontCelsius, width = s_.frontAbove - s_.frontBelow;
-    if (lower) {
-      const std::size_t j = i + 1;
-      if (!(T_[i] > tm) || !(j + 1 < n_ && T_[j + 1] < tm)) return fc;
-      const double v = mesh_.volume[j];
-      const double at = z[j] - 0.5 * (z[j] - z[i]) + (stateH_[j] - s_.frontBelow) / width * v;
-      const double d = at - z[i];
-      fc.flux = (phi_[i] - s_.frontKirchhoff) / d;
-      fc.byUpper = k_[i] * dTdH_[i] / d;
-      fc.byLower = -fc.flux / d * v / width;
-      return fc;
+    if (hasFront_[i]) {
+      const double d = z[i + 1] - frontAt_[i];
+      const double flux = (s_.frontKirchhoff - phi_[i + 1]) / d;
+      return {flux, flux / d * frontSlope_[i], -k_[i + 1] * dTdH_[i + 1] / d};
     }
-    if (!(T_[i + 1] < tm) || !(i == 0 || T_[i - 1] > tm)) return fc;
-    const double v = mesh_.volume[i];
-    const double top = i == 0 ? 0 : z[i] - 0.5 * (z[i] - z[i - 1]);
-    const double d = z[i + 1] - (top + (stateH_[i] - s_.frontBelow) / width * v);
-    fc.flux = (s_.frontKirchhoff - phi_[i + 1]) / d;
-    fc.byUpper = fc.flux / d * v / width;
-    fc.byLower = -k_[i + 1] * dTdH_[i + 1] / d;
-    return fc;
+    if (hasFront_[i + 1]) {
+      const double d = frontAt_[i + 1] - z[i];
+      const double flux = (phi_[i] - s_.frontKirchhoff) / d;
+      return {flux, k_[i] * dTdH_[i] / d, -flux / d * frontSlope_[i + 1]};
+    }
+    const double g = mesh_.conductance[i];
+    return {-g * (phi_[i + 1] - phi_[i]), g * k_[i] * dTdH_[i], -g * k_[i + 1] * dTdH_[i + 1]};
+  }
+  // The temperature at a node's own depth: a node holding the front has its
+  // depth on one side of it, on the profile from the front to the neighbour
+  // there.
+  double pointTemperature(std::size_t i) const {
+    if (i == 0 || !hasFront_[i]) return T_[i];
+    const double tm = s_.frontCelsius, at = frontAt_[i];
+    const auto& z = mesh_.z;
+    if (at <= z[i]) return tm + (T_[i + 1] - tm) * (z[i] - at) / (z[i + 1] - at);
+    return tm + (T_[i - 1] - tm) * (at - z[i]) / (at - z[i - 1]);
   }
 
   // The error weight of each node for the step about to be made: its
@@ -549,8 +584,14 @@ class LevelRun {
     const double surfaceSlope = lossSlope(T_[0]);
     double cpPrevious = 0, yPrevious = 0;
     Face in{0, 0, 0};
+    bool fronts = false;
+    if (s_.front) locateFront(0);
     for (std::size_t i = 0; i < n_; ++i) {
       if (i + 2 < n_) nodeState(i + 2, U[i + 2]);
+      if (s_.front && i + 1 < n_) {
+        locateFront(i + 1);
+        fronts = fronts || hasFront_[i];
+      }
       const bool down = i + 1 < n_;
       double lower = 0, upper = 0, diag = 0;
       double outflow = 0;
@@ -593,6 +634,9 @@ class LevelRun {
       inverse_[i] = inverse;
       y_[i] = yPrevious;
     }
+    // The matrix leaves out the front's dependence on its neighbours, so
+    // Newton converges linearly there: no stage ends on a prediction.
+    if (fronts) crossed_ = true;
     double x = 0, largest = 0;
     for (std::size_t i = n_; i-- > 0;) {
       x = y_[i] - cp_[i] * x;
@@ -638,16 +682,24 @@ class LevelRun {
     const bool predict = kappa_ > 0 && (++stages_ % 16 != 0);
     for (int iteration = 0; iteration < 12; ++iteration) {
       crossed_ = false;
+      // A front that moves between cells as Newton iterates can make it
+      // cycle between two states: after two iterations the cells holding
+      // fronts stay as they are for the stage.
+      holdFronts_ = s_.front && iteration >= 2;
       const double largest = newton(fraction, dh, U, true);
       if (!std::isfinite(largest)) return false;
       if (iteration == 1 && previous > 0) {
         const double k = largest / (previous * previous);
         kappa_ = std::max(k, 0.5 * kappa_);
       }
-      if (largest <= goal) return true;
+      if (largest <= goal) {
+        holdFronts_ = false;
+        return true;
+      }
       if (iteration == 0 && predict && !crossed_ && 10 * kappa_ * largest * largest <= goal) return true;
       previous = largest;
     }
+    holdFronts_ = false;
     return false;
   }
 
@@ -810,6 +862,9 @@ class LevelRun {
   std::size_t n_;
   std::vector<double> H_, T_, phi_, k_, dTdH_, f_, inverseVolume_;
   std::vector<double> stateH_;  // the enthalpy each node's state was found for
+  bool holdFronts_ = false;
+  std::vector<char> hasFront_;  // a pure metal's: whether the node holds the front
+  std::vector<double> frontAt_, frontSlope_;  // its depth and the depth's derivative by the node's enthalpy
   double inversionResolution_ = 0;
   std::vector<int> hint_;
   std::vector<double> lower_, cp_, inverse_, y_;  // the last Newton matrix, eliminated
@@ -1253,6 +1308,8 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
     s.frontKirchhoff = s.curves.kirchhoff(tm);
     s.frontBelow = s.curves.enthalpy(tm);
     s.frontAbove = s.curves.enthalpyAbove(tm);
+    s.frontLiquidCapacity = s.curves.capacity(tm + 1e-3);
+    s.frontSolidCapacity = s.curves.capacity(tm - 1e-3);
   }
   s.initialEnthalpy = s.curves.enthalpy(c.initial);
   s.referenceCapacity = s.curves.capacity(c.initial);
