@@ -29,9 +29,10 @@ constexpr double kE2 = -2 * kD / 3;
 
 const double kInf = std::numeric_limits<double>::infinity();
 // The levels beyond SolverOptions::lastLevel a pure metal's melting may take:
-// none, since a fourth halves its error at four times the time and three
-// times the memory (600 MB a case at 100 kW/cm² on copper, on every core of
-// a window) and still misses the tolerance; the run states its error instead.
+// none. With its front placed inside the cell holding it (LevelRun::
+// locateFront) copper's melting meets the tolerance within the others'
+// levels; without, a fourth level halved the error at four times the time
+// and three times the memory and still missed it.
 constexpr int kPureMetalLevels = 0;
 
 // One linear piece of the power history, and the closing piece of no power
@@ -1517,10 +1518,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       checkFigures = coarse;
       const int done = level - options.firstLevel + 1;
       const bool past = out.tolerance > c.tolerance;
-      // A pure metal's isothermal front crosses the mesh a cell at a time,
-      // so its levels converge at first order and erratically, about half
-      // as far from the tolerance per level as a melting range's: the
-      // levels it may take beyond the others'.
+      // The levels a pure metal's melting may take beyond the others'.
       const bool isothermal = pureMelting && finest->largestRise() + c.initial >= kinkFrom && !c.pastSurface;
       const int last = lastLevel + (past ? c.pastSurface->extraLevels : 0) + (isothermal ? kPureMetalLevels : 0);
       if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= last)) break;
