@@ -529,9 +529,10 @@ double besselSeries(double x, double r, int first, double i0) {
   }
   const int top = 30 + static_cast<int>(std::sqrt(100 * x));
   double above = 0, f = 1e-280, sum = 0;
+  const double twoOverX = 2 / x;
   for (int k = top; k >= 1; --k) {
     sum = f + r * sum;  // Σ_{j >= k} r^(j-k)·f_j
-    const double below = above + (2.0 * k / x) * f;
+    const double below = above + (k * twoOverX) * f;
     above = f;
     f = below;
     if (f > 1e250) {
@@ -547,8 +548,10 @@ double besselSeries(double x, double r, int first, double i0) {
 
 // Up to this x = 2ρR/s the series above (some sqrt(100x) steps); beyond,
 // where the rim's Gaussian is narrow against the disc, its expansion in
-// 1/x (rimAt).
-constexpr double kSeriesMost = 1e4;
+// 1/x (rimAt). The two agree to 2e-14 of the disc's content from x = 100
+// on (3e-16 from 300, 4e-11 at 30) at every ρ/R from 0.01 to 5; the series
+// would take up to a thousand steps where the expansion takes six terms.
+constexpr double kSeriesMost = 100;
 
 // The rim's part of the disc's lateral factor for a point at distance rho
 // from the disc's axis: the heat of the disc released at distance ρ
@@ -758,7 +761,11 @@ Parts SpotField::Impl::rimImages(double t) const {
     sum += v;
   };
   add(z, 1);
-  const double reach = 46 * 4 * a * t;
+  // An image whose depth's exponent (d² - z²)/(4a·t) exceeds the direct
+  // one's by 32 adds below e^-32 (1e-14) of the direct image's field: a
+  // tenth of the precision even where the spot's sideways spreading has
+  // left the rise at a few percent of the 1-D field under it.
+  const double reach = 32 * 4 * a * t;
   for (int n = 1;; ++n) {
     const double back = 2 * n * L - z, front = 2 * n * L + z;
     if (back * back - z * z > reach) break;
