@@ -77,7 +77,7 @@ Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
   // The Gauss nodes: every other Kronrod node, the centre among them when
   // the Gauss rule's order is odd.
   constexpr bool centreIsGauss = ((kPoints - 1) / 2) % 2 == 1;
-  std::array<Parts, n> plus{}, minus{};
+  std::array<Parts, n> plus, minus;  // (minus[0] unused)
   plus[0] = f(part, mid);
   for (std::size_t i = 1; i < n; ++i) {
     plus[i] = f(part, mid + half * x[i]);
@@ -231,13 +231,13 @@ double expintE1(double x) {
 // The part of a one-dimensional Gaussian of variance s/2 centred at d that
 // lies within ±h, with nothing cancelled when it is small, and its
 // derivative in s.
-double band(double d, double h, double s) {
+double bandWithRoot(double d, double h, double root) {
   d = std::abs(d);
-  const double root = std::sqrt(s);
   if (d == 0) return std::erf(h / root);
   if (d <= h) return 0.5 * (std::erf((h + d) / root) + std::erf((h - d) / root));
   return 0.5 * (std::erfc((d - h) / root) - std::erfc((d + h) / root));
 }
+double band(double d, double h, double s) { return bandWithRoot(d, h, std::sqrt(s)); }
 double bandSpreading(double d, double h, double s) {
   const double p = h + d, m = h - d;
   return -(p * std::exp(-p * p / s) + m * std::exp(-m * m / s)) / (2 * kSqrtPi * s * std::sqrt(s));
@@ -418,10 +418,11 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
               v * v * (16 * x * x / (spreadNow * spreadNow) - 4 / spreadNow) * m};
     }
     case SpotShape::rectangle: {
-      const double across = band(y, halfWidth, s);
+      const double rootS = std::sqrt(s);
+      const double across = bandWithRoot(y, halfWidth, rootS);
       const double p = halfLength + x, m = halfLength - x;
-      const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s), root = std::sqrt(kPi * s);
-      return {across * band(x, halfLength, s), -v * across * (ep - em) / root,
+      const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s), root = kSqrtPi * rootS;
+      return {across * bandWithRoot(x, halfLength, rootS), -v * across * (ep - em) / root,
               -2 * v * v * across * (p * ep + m * em) / (s * root)};
     }
   }
@@ -429,7 +430,11 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
 }
 
 std::pair<double, double> SpotField::Impl::factors(double u) const {
-  if (!onPlate()) return {depthFactor(u), gradientFactor(u)};
+  if (!onPlate()) {
+    // (One exponential: the call's errno keeps the compiler from sharing two.)
+    const double dep = depthFactor(u);
+    return {dep, u == 0 ? 0.0 : -z / (2 * a * u * u) * dep};
+  }
   if (u == 0) return {z == 0 ? 1.0 : 0.0, 0.0};
   // Σ exp(-d²/s) over the images d = z + 2nL, n over all integers, and its
   // z derivative: while a·τ/L² < 1/π the images (past the first few
@@ -865,13 +870,17 @@ std::pair<double, double> SpotField::Impl::cutoffs(double t) const {
 
 Parts SpotField::Impl::movingIntegral(double t) const {
   const auto [low, high] = cutoffs(t);
-  // The moments the spot's edges and centre lay above the point.
+  // The moments the spot's edges lay above the point, or a Gaussian's (or a
+  // disc's passing beside it) centre.
   std::vector<double> taus = {low, high};
   const double v = beam.speed;
   double edge = 0;
   if (kind == Kind::scanningSpot && beam.spot.shape == SpotShape::rectangle) edge = halfLength;
   if (kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc && y < R) edge = std::sqrt((R - y) * (R + y));
   for (const double x : {-edge, 0.0, edge}) {
+    // (A uniform spot's centre passing is no feature: its density is flat
+    // there, between the edges that are.)
+    if (x == 0 && edge > 0) continue;
     const double tau = t + x / v;
     if (tau > low && tau < high) taus.push_back(tau);
   }
