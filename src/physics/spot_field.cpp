@@ -286,6 +286,9 @@ struct SpotField::Impl {
   double a = 0, k = 0, z = 0;
   double L = 0;  // a plate's thickness, m; 0: the half-space
   std::optional<DepthKernel> plate;  // the plate's 1-D kernel at z
+  // cos and sin of π·(the depth from the nearer face)/L, the cosine
+  // series' first angle (the cosine's sign taken for the back face).
+  double faceCos = 1, faceSin = 0;
   double qc = 0;     // the centre's power density at full power, W/m²
   double scale = 0;  // 2·qc·sqrt(a/π)/k: the rise per unit integral in u = sqrt(τ)
   double R = 0, w = 0, halfWidth = 0, halfLength = 0, y = 0;
@@ -438,9 +441,10 @@ std::pair<double, double> SpotField::Impl::factors(double u) const {
   if (u == 0) return {z == 0 ? 1.0 : 0.0, 0.0};
   // Σ exp(-d²/s) over the images d = z + 2nL, n over all integers, and its
   // z derivative: while a·τ/L² < 1/π the images (past the first few
-  // below e^-46 of the direct one), beyond it Poisson's sum of the same,
+  // below e^-37 of the direct one), beyond it Poisson's sum of the same,
   //   sqrt(π·a·τ)/L·[1 + 2 Σ cos(mπz/L)·exp(-m²π²a·τ/L²)],
-  // to a mode e^-50 below the first; both take at most about four terms.
+  // to a mode e^-37 below the first (1e-16: the rounding of the sum); both take
+  // at most about four terms.
   // The derivative vanishes on both faces, and near either its images
   // cancel in pairs about that face: each pair is summed in a form that
   // keeps the digits of its small remainder (the plate's gradient would
@@ -462,23 +466,22 @@ std::pair<double, double> SpotField::Impl::factors(double u) const {
       // about the front.
       const double D = nearBack ? (2 * n + 1) * L : 2 * n * L;
       const double closer = D - offFace;
-      if (closer * closer / s - direct > 46) break;
+      if (closer * closer / s - direct > 37) break;
       const double eClose = std::exp(-closer * closer / s), y = 4 * D * offFace / s;
-      const double eRatio = std::exp(-y);  // exp(-farther²/s) = eClose·eRatio
+      const double ratioLess1 = std::expm1(-y), eRatio = 1 + ratioLess1;  // exp(-farther²/s) = eClose·eRatio
       dep += eClose * (1 + eRatio);
       // (closer·e(closer) - farther·e(farther)), without cancellation
-      const double pair = eClose * (-D * std::expm1(-y) - offFace * (1 + eRatio));
+      const double pair = eClose * (-D * ratioLess1 - offFace * (1 + eRatio));
       grad += (nearBack ? -2.0 : 2.0) / s * pair;
     }
     return {dep, grad};
   }
   // sin and cos of mπz/L from those of the nearer face's angle, which keep
   // the sine's digits there.
-  const double theta = kPi * offFace / L;
-  const double c1 = nearBack ? -std::cos(theta) : std::cos(theta), s1 = std::sin(theta);
+  const double c1 = faceCos, s1 = faceSin;
   const double q = std::exp(-kPi * kPi * F);
   double e = q, factor = q * q * q, c = c1, sn = s1, sumC = 0, sumS = 0;
-  for (int m = 1; m <= 64 && e > 0 && (double(m) * m - 1) * kPi * kPi * F <= 50; ++m) {
+  for (int m = 1; m <= 64 && e > 0 && (double(m) * m - 1) * kPi * kPi * F <= 37; ++m) {
     sumC += c * e;
     sumS += m * sn * e;
     e *= factor;
@@ -1123,7 +1126,13 @@ std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam
   p->k = k;
   p->z = z;
   p->L = thickness;
-  if (thickness > 0) p->plate = DepthKernel::plate(a, k, thickness, z);
+  if (thickness > 0) {
+    p->plate = DepthKernel::plate(a, k, thickness, z);
+    const bool nearBack = 2 * z > thickness;
+    const double theta = kPi * (nearBack ? thickness - z : z) / thickness;
+    p->faceCos = nearBack ? -std::cos(theta) : std::cos(theta);
+    p->faceSin = std::sin(theta);
+  }
   p->qc = beam.centreDensity();
   p->scale = 2 * p->qc * std::sqrt(a) / (kSqrtPi * k);
   p->R = beam.spot.diameter / 2;
