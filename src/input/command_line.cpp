@@ -719,6 +719,13 @@ RunMode modeOf(const Parsed& s, const CaseStage& stage, Options& opt) {
     refuse("--target-depth", s.value("target-depth").text,
            "a depth in mm from 0.001 to the plate's thickness " + shortestText(*c.thicknessMm));
   }
+  // Past the back face there is no body: the field there would only repeat
+  // the back face's under a wrong depth.
+  if (opt.depthsMm && !opt.depthsMm->empty() && c.thicknessMm && opt.depthsMm->back() > *c.thicknessMm) {
+    refuse(s.value("depths").where(), shortestText(opt.depthsMm->back()) + " in the list",
+           "depths in mm from 0 to the plate's thickness " + shortestText(*c.thicknessMm) +
+               ", separated by commas, rising");
+  }
   std::optional<unsigned> threads;
   if (const ValueOption& v = s.value("threads"); v.given()) {
     threads = parseThreads(v);

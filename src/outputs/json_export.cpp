@@ -232,6 +232,8 @@ Json answersJson(const RunFigures& f) {
     if (a.melting->latentHeat) {
       j["melting"]["liquidus_C"] = orNull(a.melting->liquidusC);
       j["melting"]["mushy_depth_mm"] = orNull(a.melting->mushyDepthMm);
+      j["melting"]["surface_melting_ms"] = orNull(a.melting->meltingMs);
+      j["melting"]["surface_liquid_ms"] = orNull(a.melting->liquidMs);
     }
   } else {
     j["melting"] = nullptr;

@@ -173,6 +173,9 @@ struct Melting {
   bool latentHeat = false;
   std::optional<double> liquidusC = std::nullopt;
   std::optional<double> mushyDepthMm = std::nullopt;
+  // The surface's time above the solidus and above the liquidus, ms.
+  std::optional<double> meltingMs = std::nullopt;
+  std::optional<double> liquidMs = std::nullopt;
 };
 
 // A case the numerical solver computed: the flux it took (found for a

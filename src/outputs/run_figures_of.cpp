@@ -545,7 +545,8 @@ double addAnswers(RunFigures& f, const std::vector<double>& depthsMm, Language l
   if (a.hardening) f.answers.hardening = hardeningFiguresOf(*a.hardening);
   if (a.melting) {
     f.answers.melting = Melting{a.melting->meltingC, a.melting->melts,       a.melting->meltedDepthMm,
-                                a.melting->latentHeat, a.melting->liquidusC, a.melting->mushyDepthMm};
+                                a.melting->latentHeat, a.melting->liquidusC, a.melting->mushyDepthMm,
+                                a.melting->meltingMs,  a.melting->liquidMs};
   }
   for (const answers::Warning& w : a.warnings) {
     f.warnings.push_back(texts::warningText(w, language));

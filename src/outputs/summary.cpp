@@ -264,6 +264,9 @@ std::string summaryText(const RunFigures& figures, Language language) {
     }
     if (c.thicknessMm && h->plateLimitC) {
       parts.push_back(texts::fill(x::kPlate, language, {{"thickness", g(*c.thicknessMm)}, {"limit", g(*h->plateLimitC)}}));
+    } else if (c.thicknessMm && c.beam) {
+      parts.push_back(
+          texts::fill(x::kPlateUnderSpot, language, {{"thickness", g(*c.thicknessMm)}, {"ambient", g(c.ambient)}}));
     }
     std::string line;
     for (const std::string& part : parts) line += (line.empty() ? "" : "; ") + part;
@@ -351,6 +354,9 @@ std::string summaryText(const RunFigures& figures, Language language) {
                        : m.meltedDepthMm ? x::kRangeMeltsDownTo
                                          : x::kRangeMeltingBegins,
                        language, range) +
+           (m.meltingMs ? texts::fill(x::kMeltingFor, language, {{"melting", generalText(*m.meltingMs, 6)}}) : "") +
+           (m.meltingMs && m.liquidMs ? texts::fill(x::kLiquidFor, language, {{"liquid", generalText(*m.liquidMs, 6)}})
+                                      : "") +
            "\n";
   } else if (a.melting) {
     const auto& m = *a.melting;

@@ -120,6 +120,13 @@ std::optional<MeltingAnswer> latentMelting(const numerical::NumericalBody& b, co
   m.melts = s.mushy->depth.has_value();
   if (s.melted->depth) m.meltedDepthMm = s.melted->depth->value * 1e3;
   if (s.mushy->depth) m.mushyDepthMm = s.mushy->depth->value * 1e3;
+  const auto stay = [&](double celsius) -> std::optional<double> {
+    const double seconds = b.timeAbove(0, celsius);
+    if (!(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+    return seconds * 1e3;
+  };
+  if (m.melts) m.meltingMs = stay(m.meltingC);
+  if (m.meltedDepthMm) m.liquidMs = stay(*m.liquidusC);
   m.latentHeat = true;
   return m;
 }

@@ -110,6 +110,11 @@ struct MeltingAnswer {
   bool latentHeat = false;
   std::optional<double> liquidusC;
   std::optional<double> mushyDepthMm;
+  // How long the surface melts: above the solidus (melting begun) and
+  // above the liquidus (fully melted), every stay summed; none when it
+  // never gets there or never comes back below (a plate's limit).
+  std::optional<double> meltingMs;
+  std::optional<double> liquidMs;
 };
 
 // Where a figure leaves what the model covers: a code and the figures it

@@ -379,14 +379,26 @@ exact::PointResult NumericalBody::pointAt(double firstLevel, double levelStep, d
     const auto found = physics::crossingsOf(d, wanted);
     for (std::size_t k = 0; k < missing.size(); ++k) crossings[missing[k]] = found[k];
   }
+  // A plate whose limit lies above a level stays above it for ever: the
+  // level is passed on the way up and never on the way down, as the exact
+  // plate's ladder shows it (no cooling moment, no end to the time above).
+  const bool plate = solution_.limit > 0;
   for (const physics::LevelCrossings& c : crossings) {
-    if (c.up.empty() || c.down.empty()) break;
+    const bool staysAbove = plate && c.endsAbove;
+    if (c.up.empty() || (c.down.empty() && !staysAbove)) break;
     exact::LevelCrossing x;
     x.level = c.celsius;
     x.heating = state(z, at(c.up.front()));
-    x.cooling = state(z, at(c.down.back()));
-    x.heating.celsius = x.cooling.celsius = c.celsius;
-    x.secondsAbove = c.secondsAbove;
+    x.heating.celsius = c.celsius;
+    if (staysAbove) {
+      x.cooling.seconds = HUGE_VAL;
+      x.cooling.celsius = c.celsius;
+      x.secondsAbove = HUGE_VAL;
+    } else {
+      x.cooling = state(z, at(c.down.back()));
+      x.cooling.celsius = c.celsius;
+      x.secondsAbove = c.secondsAbove;
+    }
     p.levels.push_back(x);
   }
   if (z <= 0) {
@@ -397,7 +409,7 @@ exact::PointResult NumericalBody::pointAt(double firstLevel, double levelStep, d
     return p;
   }
   p.maxHeating = state(z, at(d.fastestHeating.seconds));
-  p.maxCooling = state(z, at(d.fastestCooling.seconds));
+  if (!(plate && physics::heatsOnly(d))) p.maxCooling = state(z, at(d.fastestCooling.seconds));
   p.steepestGradient = state(z, at(d.steepestGradient.seconds));
   return p;
 }

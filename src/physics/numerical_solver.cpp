@@ -1457,7 +1457,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::abs(a.value) : 0.0;
     };
     r.rateError = std::max({relative(r.fastestHeating, checked.fastestHeating),
-                            relative(r.fastestCooling, checked.fastestCooling),
+                            out.limit > 0 && heatsOnly(r) ? 0.0 : relative(r.fastestCooling, checked.fastestCooling),
                             relative(r.steepestGradient, checked.steepestGradient)});
     for (std::size_t l = 0; l < r.crossings.size(); ++l) {
       LevelCrossings& a = r.crossings[l];

@@ -28,6 +28,7 @@
 // the estimate meets the tolerance or the last level allowed is reached.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -157,6 +158,13 @@ struct DepthResult {
   double rateError = 0;
   double crossingError = 0;
 };
+
+// Whether a depth only heats: on a plate a point can rise towards the
+// limit all the while, and its most negative rate is then the interpolant's
+// rounding, not a cooling.
+inline bool heatsOnly(const DepthResult& d) {
+  return !(-d.fastestCooling.value > 1e-9 * std::abs(d.fastestHeating.value));
+}
 
 struct ThresholdDepth {
   double celsius = 0;

@@ -136,6 +136,9 @@ inline constexpr Text kRangeMeltsDownTo{
     "{mushy} mm",
     "Плавление от {solidus} °C до {liquidus} °C: полностью расплавлено до глубины {melted} мм, плавление "
     "началось до глубины {mushy} мм"};
+// The melt's duration at the surface, after the melting line's depths.
+inline constexpr Text kMeltingFor{"; the surface melts for {melting} ms", "; поверхность плавится {melting} мс"};
+inline constexpr Text kLiquidFor{" (fully liquid for {liquid} ms)", " (полностью жидкая {liquid} мс)"};
 inline constexpr Text kRangeMeltingBegins{
     "Melting from {solidus} °C to {liquidus} °C: melting begun down to {mushy} mm, nowhere fully melted",
     "Плавление от {solidus} °C до {liquidus} °C: плавление началось до глубины {mushy} мм, полного "
@@ -158,6 +161,12 @@ inline constexpr Text kSchedule{"shaped pulse of {points} points over {duration}
                                 "импульс заданной формы из {points} точек за {duration} мс, поглощено {energy} Дж/см²"};
 inline constexpr Text kPlate{"plate {thickness} mm thick, insulated at its back: it tends to {limit} °C throughout",
                              "пластина толщиной {thickness} мм, теплоизолированная сзади: всюду стремится к {limit} °C"};
+// A finite spot's heat spreads sideways for ever: the plate has no uniform
+// limit and every point cools back to the ambient.
+inline constexpr Text kPlateUnderSpot{
+    "plate {thickness} mm thick, insulated at its back: under the spot it cools back to the ambient {ambient} °C",
+    "пластина толщиной {thickness} мм, теплоизолированная сзади: под пятном она остывает до температуры среды "
+    "{ambient} °C"};
 // In the table: the time of a peak that is a plate's limit, never reached.
 inline constexpr Text kNever{"never", "никогда"};
 // A train's pulses at the surface and at the last point: each pulse's

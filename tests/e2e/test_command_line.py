@@ -122,6 +122,8 @@ class PrintOnly(unittest.TestCase):
             f.write('material = "c45"\npulse = 5\nfrequency = 3\n')
         with open(os.path.join(self.dir, "table.toml"), "w") as f:
             f.write('material = "c45"\nconductivity = [[20, 50], [800, 25], [700, 30]]\n')
+        with open(os.path.join(self.dir, "negative.toml"), "w") as f:
+            f.write('heat-capacity = [[20, 470], [800, 0]]\n')
         cases = [
             (["--case", "table.toml", "--batch"], 64,
              "pulseheat: table.toml:2: conductivity: given point 3's temperature is not above point 2's; accepted: "
@@ -133,6 +135,13 @@ class PrintOnly(unittest.TestCase):
              'pulseheat: --solver: given "exact" for a material with temperature tables, latent or transformation '
              'heat or surface losses; accepted: "numerical" or "auto" for such a material; "exact" for constant '
              "properties"),
+            (["--case", "negative.toml", "--batch"], 64,
+             "pulseheat: negative.toml:1: heat-capacity: given point 2's value is not positive; accepted: a specific "
+             "heat in J/(kg·K) from 100 to 5000, or a table [[°C, J/(kg·K)], ...]"),
+            (["--material", "c45", "--properties", "tables", "--spot", "disc:1", "--power", "100", "--absorptivity",
+              "0.5", "--batch"], 64,
+             'pulseheat: --spot: given "disc:1" with a material the numerical solver computes; accepted: a spot on a '
+             "material of constant properties (no tables, latent heat, losses or --solver numerical)"),
             (["--pulse", "0"], 64, "pulseheat: --pulse: given 0; accepted: a pulse length in ms from 0.001 to 10000"),
             (["--nonsense"], 64, 'pulseheat: unknown option "--nonsense"; accepted: the options of pulseheat --help'),
             (["--case", "bad.toml"], 64,
@@ -175,6 +184,38 @@ class RealMaterial(unittest.TestCase):
         self.assertGreater(melting["mushy_depth_mm"], melting["melted_depth_mm"])
         # The surface peak is the solver's, not the constant properties'.
         self.assertAlmostEqual(run["case"]["surface_max_C"], run["points"][0]["max_temperature_C"], places=3)  # the points in single precision
+
+    def test_the_melts_duration_at_the_surface_is_the_exact_fields_time_above_its_range(self):
+        # A latent heat of 1 J/kg on constant properties changes the field by
+        # about 4e-5 of its rise: the surface's time above the solidus and
+        # above the liquidus are then the exact field's times above those two
+        # temperatures, which the exact run gives as thresholds.
+        case = ["--material", "c45", "--pulse", "5", "--power-density", "25000", "--lang", "en", "--batch",
+                "--no-report"]
+        status, out, err = self.run_program(*case, "--threshold", "solidus=1400", "--threshold", "liquidus=1450",
+                                            "--json", "-")
+        self.assertEqual((status, err), (0, ""))
+        exact = {t["name"]: t["points"][0]["time_above_ms"] for t in json.loads(out)["answers"]["thresholds"]}
+        latent = [*case, "--latent-heat", "1", "--solidus", "1400", "--liquidus", "1450"]
+        status, out, err = self.run_program(*latent, "--json", "-")
+        self.assertEqual((status, err), (0, ""))
+        run = json.loads(out)
+        melting = run["answers"]["melting"]
+        slack = 1e-3  # ms; the two agree to about 2e-5 ms
+        self.assertAlmostEqual(melting["surface_melting_ms"], exact["solidus"], delta=slack)
+        self.assertAlmostEqual(melting["surface_liquid_ms"], exact["liquidus"], delta=slack)
+        self.assertGreater(melting["surface_melting_ms"], melting["surface_liquid_ms"])
+        status, out, err = self.run_program(*latent)
+        self.assertEqual((status, err), (0, ""))
+        line = next(l for l in out.splitlines() if l.startswith("Melting from 1400 °C to 1450 °C"))
+        self.assertRegex(line, r"; the surface melts for [0-9.]+ ms \(fully liquid for [0-9.]+ ms\)$")
+        # Not melting: no duration.
+        status, out, err = self.run_program(*case[:5], "12000", *case[6:], "--latent-heat", "1", "--solidus", "1400",
+                                            "--liquidus", "1450", "--json", "-")
+        self.assertEqual((status, err), (0, ""))
+        melting = json.loads(out)["answers"]["melting"]
+        self.assertEqual((melting["melts"], melting["surface_melting_ms"], melting["surface_liquid_ms"]),
+                         (False, None, None))
 
     def test_constants_are_the_exact_field_unless_numerical_is_asked(self):
         args = ["--material", "c45", "--pulse", "5", "--power-density", "15000", "--lang", "en", "--batch",

@@ -198,6 +198,13 @@ class Spot(unittest.TestCase):
             self.assertIn("7.96E+03 W/cm**2", f.read())
         # Ac3 reaches through a 0.2 mm plate: its depth is the thickness.
         self.assertIn("Ac3 (798 °C):   0.2 mm", out)
+        # The summary names the plate, and that a finite spot's plate has no
+        # uniform limit; no line is left empty for it.
+        self.assertEqual(out.splitlines()[2],
+                         "plate 0.2 mm thick, insulated at its back: under the spot it cools back to the ambient 20 °C")
+        status, ru, err = self.run_program(*args, "--thickness", "0.2", "--batch", "--lang", "ru", "--no-report")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("пластина толщиной 0.2 мм, теплоизолированная сзади: под пятном", ru.splitlines()[2])
         thick, half = self.json_of(*args, "--thickness", "60"), self.json_of(*args)
         # A finite spot spreads its heat sideways for ever: no uniform limit.
         self.assertIsNone(thick["history"]["plate_limit_C"])

@@ -131,6 +131,38 @@ class Trains(unittest.TestCase):
         self.assertLess(max(last_up, last_down), 52)
         self.assertGreater(max(last_up, last_down), 50)
 
+    def test_a_real_materials_plate_keeps_the_levels_it_stays_above(self):
+        # A thin plate whose limit lies above the lower levels: they are
+        # passed on the way up and never again. The numerical solver on the
+        # constant material is held to the exact plate's ladder, level by
+        # level, with the outputs of a level it stays above left empty.
+        plate = ["--material", "c45", "--pulse", "5", "--power-density", "10000", "--thickness", "0.2",
+                 "--depths", "0,0.1,0.2", "--no-report"]
+        exact = self.json_of(*plate, "--solver", "exact")
+        numerical = self.json_of(*plate, "--solver", "numerical")
+        self.assertAlmostEqual(exact["history"]["plate_limit_C"], 683.48, delta=0.01)
+        for e, n in zip(exact["points"], numerical["points"]):
+            with self.subTest(depth=e["depth_mm"]):
+                self.assertTrue(n["crosses_levels"])
+                self.assertEqual(len(n["crossings"]), len(e["crossings"]))
+                ends_above = 0
+                for a, b in zip(e["crossings"], n["crossings"]):
+                    self.assertEqual(a["heating_time_ms"] is None, b["heating_time_ms"] is None)
+                    self.assertEqual(a["cooling_time_ms"] is None, b["cooling_time_ms"] is None)
+                    self.assertEqual(a["time_above_ms"] is None, b["time_above_ms"] is None)
+                    if a["heating_time_ms"] is not None:
+                        self.assertAlmostEqual(b["heating_time_ms"], a["heating_time_ms"], delta=2e-3)
+                        ends_above += a["cooling_time_ms"] is None
+                    if a["cooling_time_ms"] is not None:
+                        self.assertAlmostEqual(b["cooling_time_ms"], a["cooling_time_ms"], delta=2e-3)
+                self.assertGreater(ends_above, 0)
+                # A point that heats towards the limit all the while has no
+                # cooling, as on the exact plate.
+                self.assertEqual(e["max_cooling_rate_K_s"] is None, n["max_cooling_rate_K_s"] is None)
+        status, out, err = self.run_program(*plate, "--solver", "numerical", "--batch", "--lang", "en")
+        self.assertEqual((status, err), (0, ""))
+        self.assertNotIn("crosses no level", out)
+
     def test_every_output_of_a_shaped_pulse_on_a_plate(self):
         with open(self.path("shaped.toml"), "w") as f:
             f.write('material = "c45"\nschedule = [[0, 0], [1, 1], [4, 1], [4, 0.5], [6, 0.5]]\n'
@@ -191,6 +223,13 @@ class Trains(unittest.TestCase):
                                    "1000"),
             (["--thickness", "0.2", "--depth", "0.3"],
              "pulseheat: --depth: given 0.3; accepted: a depth in mm from 0.001 to the plate's thickness 0.2"),
+            (["--thickness", "0.2", "--depths", "0,0.1,0.3"],
+             "pulseheat: --depths: given 0.3 in the list; accepted: depths in mm from 0 to the plate's thickness "
+             "0.2, separated by commas, rising"),
+            (["--thickness", "0.2", "--depths", "0,0.2001", "--spot", "disc:1", "--power", "200",
+              "--absorptivity", "0.5"],
+             "pulseheat: --depths: given 0.2001 in the list; accepted: depths in mm from 0 to the plate's "
+             "thickness 0.2, separated by commas, rising"),
             (["--case", "back.toml", "--pulse", "2"],
              "pulseheat: --pulse: given 2 with back.toml:1: schedule; accepted: either a pulse length or a schedule, "
              "not both (the schedule's last time is its length)"),
@@ -200,6 +239,9 @@ class Trains(unittest.TestCase):
                 status, out, err = self.run_program(*args, "--batch")
                 self.assertEqual((status, out, err), (64, "", line + "\n"))
         self.assertFalse(os.path.exists(self.path("data.out")))
+        # The back face itself is a depth of the plate.
+        status, out, err = self.run_program("--thickness", "0.2", "--depths", "0,0.2", "--batch", "--no-report")
+        self.assertEqual((status, err), (0, ""))
 
     def test_a_trains_solve_and_window(self):
         status, out, err = self.run_program(*C45_TRAIN[:4], *C45_TRAIN[6:], "--solve", "--target-depth", "0.3",
