@@ -28,6 +28,11 @@ constexpr double kE1 = 1.0 / 3;
 constexpr double kE2 = -2 * kD / 3;
 
 const double kInf = std::numeric_limits<double>::infinity();
+// The levels beyond SolverOptions::lastLevel a pure metal's melting may take:
+// none, since a fourth halves its error at four times the time and three
+// times the memory (600 MB a case at 100 kW/cm² on copper, on every core of
+// a window) and still misses the tolerance; the run states its error instead.
+constexpr int kPureMetalLevels = 0;
 
 // One linear piece of the power history, and the closing piece of no power
 // after it.
@@ -1151,6 +1156,8 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
   if (c.material.melting && c.material.melting->joulesPerKg > 0) kinkFrom = c.material.melting->solidus;
   for (const auto& t : c.material.transformations)
     if (t.joulesPerKg > 0) kinkFrom = std::min(kinkFrom, t.from);
+  const bool pureMelting = c.material.melting && c.material.melting->joulesPerKg > 0 &&
+                           c.material.melting->liquidus == c.material.melting->solidus;
   s.initialEnthalpy = s.curves.enthalpy(c.initial);
   s.referenceCapacity = s.curves.capacity(c.initial);
 
@@ -1357,7 +1364,12 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       checkFigures = coarse;
       const int done = level - options.firstLevel + 1;
       const bool past = out.tolerance > c.tolerance;
-      const int last = lastLevel + (past ? c.pastSurface->extraLevels : 0);
+      // A pure metal's isothermal front crosses the mesh a cell at a time,
+      // so its levels converge at first order and erratically, about half
+      // as far from the tolerance per level as a melting range's: the
+      // levels it may take beyond the others'.
+      const bool isothermal = pureMelting && finest->largestRise() + c.initial >= kinkFrom && !c.pastSurface;
+      const int last = lastLevel + (past ? c.pastSurface->extraLevels : 0) + (isothermal ? kPureMetalLevels : 0);
       if (options.levels > 0 ? done >= wantedLevels : (out.converged || level >= last)) break;
       if (mayRestart && restartGain() > 0) break;
     }
@@ -1434,6 +1446,7 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
       check->mushy = thresholdOf(c.material.melting->solidus, checkFigures.mushy);
     }
   }
+  const double gradientScale = 0.01 * c.flux * c.history.peakFraction() / s.curves.conductivity(c.initial);
   for (std::size_t d = 0; d < c.depths.size(); ++d) {
     DepthResult& r = out.depths[d];
     r.field = std::make_shared<NumericalPointField>(trace, d, c.initial, breakpoints, out.limit,
@@ -1453,12 +1466,23 @@ NumericalSolution solveNumerically(const NumericalCase& c, const SolverOptions& 
                                                          plateTime);
     cycleOf(*checkTrace, d, *before.field, c.levels, c.initial, before);
     const DepthResult& checked = before;
+    // A rate's error relative to itself, but at least to 1 % of the depth's
+    // largest rate (as a peak's to 1 % of the largest rise): a plate's point
+    // whose cooling has nearly vanished has a genuine but tiny fastest
+    // cooling, whose own scale would turn a negligible difference into a
+    // large relative one.
+    const double rateScale = 0.01 * std::max(std::abs(r.fastestHeating.value), std::abs(r.fastestCooling.value));
     const auto relative = [&](const Extreme& a, const Extreme& b) {
-      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::abs(a.value) : 0.0;
+      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::max(std::abs(a.value), rateScale) : 0.0;
+    };
+    // A gradient's at least to 1 % of the surface's under the peak flux, q/k:
+    // a plate's back face has none, and its steepest is a near-zero value.
+    const auto relativeGradient = [&](const Extreme& a, const Extreme& b) {
+      return a.value != 0 ? std::abs(a.value - b.value) / divisor / std::max(std::abs(a.value), gradientScale) : 0.0;
     };
     r.rateError = std::max({relative(r.fastestHeating, checked.fastestHeating),
                             out.limit > 0 && heatsOnly(r) ? 0.0 : relative(r.fastestCooling, checked.fastestCooling),
-                            relative(r.steepestGradient, checked.steepestGradient)});
+                            relativeGradient(r.steepestGradient, checked.steepestGradient)});
     for (std::size_t l = 0; l < r.crossings.size(); ++l) {
       LevelCrossings& a = r.crossings[l];
       const LevelCrossings& b = checked.crossings[l];

@@ -169,6 +169,49 @@ TEST(NumericalSolver, ConstantPropertiesGiveTheExactFieldToTheStatedTolerance) {
   }
 }
 
+// A thin plate's deep points barely cool after the pulse and its back face
+// has no gradient: their fastest cooling and steepest gradient are genuine
+// but tiny, and their estimates are held against natural scales (1 % of the
+// depth's largest rate, 1 % of the surface's q/k), so the case's rate
+// estimate stays of the size of the rates' true errors instead of the
+// relative difference of two near-zero values.
+TEST(NumericalSolver, AThinPlatesNearZeroRatesKeepASensibleEstimate) {
+  const double k = 42, rho = 7800, c = 470, a = k / (rho * c);
+  NumericalCase nc;
+  nc.material = ThermalMaterial::constant(k, c, rho);
+  nc.history = PowerHistory::rectangle(5e-3);
+  nc.flux = 1e8;
+  nc.thickness = 0.2e-3;
+  nc.depths = depthsTo(0.2e-3);
+  const auto s = solveNumerically(nc);
+  ASSERT_TRUE(s.converged) << s.estimatedError;
+  EXPECT_LT(s.rateError, 0.05);
+  const Exact exact{k, a, nc.flux, nc.history, nc.thickness};
+  for (std::size_t d = 2; d < nc.depths.size(); ++d) {
+    const double z = nc.depths[d];
+    SCOPED_TRACE(z);
+    const auto& r = s.depths[d];
+    // The closed form's rates by central differences of its field.
+    const double dt = 1e-8;
+    auto rate = [&](double t) { return (exact.rise(z, t + dt) - exact.rise(z, t - dt)) / (2 * dt); };
+    const auto heating = maximum(rate, 2 * dt, s.endSeconds, 8000);
+    const double scale = 0.01 * heating.second;
+    EXPECT_LE(std::abs(r.fastestHeating.value - heating.second), 5 * r.rateError * heating.second + 1e-3 * scale);
+    // Where the closed form cools at all (deeper, the plate only heats
+    // towards its limit and the cooling is not stated).
+    const auto cooling = maximum([&](double t) { return -rate(t); }, nc.history.duration() + 2 * dt, s.endSeconds, 8000);
+    // Rates lie outside the tolerance's promise and their estimate is one of
+    // size, not a bound: where the plate's cooling fades (0.093 mm) the true
+    // error is four times it.
+    if (cooling.second > 0) {
+      EXPECT_LE(std::abs(r.fastestCooling.value + cooling.second),
+                5 * r.rateError * std::max(cooling.second, scale) + 1e-3 * scale)
+          << r.fastestCooling.value << " vs " << -cooling.second << ", estimate " << r.rateError;
+    }
+    EXPECT_LE(r.rateError, 0.05);
+  }
+}
+
 TEST(NumericalSolver, TheFieldAtAnyDepthIsTheClosedForm) {
   const double k = 42, rho = 7800, c = 470, a = k / (rho * c);
   NumericalCase nc;
