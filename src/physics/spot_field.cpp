@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "physics/depth_kernel.h"
 #include "physics/history_field.h"
@@ -76,31 +77,46 @@ Parts rule(const F& f, int part, double a, double b, Parts& error, Parts& l1) {
   // The Gauss nodes: every other Kronrod node, the centre among them when
   // the Gauss rule's order is odd.
   constexpr bool centreIsGauss = ((kPoints - 1) / 2) % 2 == 1;
-  std::array<Parts, n> plus{}, minus{};
+  std::array<Parts, n> plus, minus;  // (minus[0] unused)
   plus[0] = f(part, mid);
   for (std::size_t i = 1; i < n; ++i) {
     plus[i] = f(part, mid + half * x[i]);
     minus[i] = f(part, mid - half * x[i]);
   }
-  Parts k{};
-  for (std::size_t c = 0; c < k.size(); ++c) {
-    double kc = plus[0][c] * wk[0], gc = centreIsGauss ? plus[0][c] * wg[0] : 0.0, lc = std::abs(plus[0][c]) * wk[0];
-    for (std::size_t i = 1; i < n; ++i) {
+  // The parts innermost, each part's sums in the nodes' order: the five
+  // parts' sums go side by side in vector registers.
+  constexpr std::size_t np = std::tuple_size_v<Parts>;
+  Parts kc{}, gc{}, lc{}, deviation{};
+  for (std::size_t c = 0; c < np; ++c) {
+    kc[c] = plus[0][c] * wk[0];
+    gc[c] = centreIsGauss ? plus[0][c] * wg[0] : 0.0;
+    lc[c] = std::abs(plus[0][c]) * wk[0];
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    const bool gauss = centreIsGauss ? i % 2 == 0 : i % 2 == 1;
+    for (std::size_t c = 0; c < np; ++c) {
       const double sum = plus[i][c] + minus[i][c];
-      kc += sum * wk[i];
-      lc += (std::abs(plus[i][c]) + std::abs(minus[i][c])) * wk[i];
-      if (centreIsGauss ? i % 2 == 0 : i % 2 == 1) gc += sum * wg[i / 2];
+      kc[c] += sum * wk[i];
+      lc[c] += (std::abs(plus[i][c]) + std::abs(minus[i][c])) * wk[i];
+      if (gauss) gc[c] += sum * wg[i / 2];
     }
-    const double mean = 0.5 * kc;  // over [-1, 1]
-    double deviation = std::abs(plus[0][c] - mean) * wk[0];
-    for (std::size_t i = 1; i < n; ++i)
-      deviation += (std::abs(plus[i][c] - mean) + std::abs(minus[i][c] - mean)) * wk[i];
-    k[c] = kc * half;
-    l1[c] = lc * half;
-    const double difference = std::abs(kc - gc) * half;
-    deviation *= half;
-    error[c] = deviation > 0 && difference > 0 ? deviation * std::min(1.0, std::pow(200 * difference / deviation, 1.5))
-                                               : difference;
+  }
+  Parts mean{};
+  for (std::size_t c = 0; c < np; ++c) {
+    mean[c] = 0.5 * kc[c];  // over [-1, 1]
+    deviation[c] = std::abs(plus[0][c] - mean[c]) * wk[0];
+  }
+  for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t c = 0; c < np; ++c)
+      deviation[c] += (std::abs(plus[i][c] - mean[c]) + std::abs(minus[i][c] - mean[c])) * wk[i];
+  Parts k{};
+  for (std::size_t c = 0; c < np; ++c) {
+    k[c] = kc[c] * half;
+    l1[c] = lc[c] * half;
+    const double difference = std::abs(kc[c] - gc[c]) * half;
+    const double dev = deviation[c] * half;
+    const double ratio = dev > 0 && difference > 0 ? std::min(1.0, 200 * difference / dev) : 0.0;
+    error[c] = dev > 0 && difference > 0 ? dev * (ratio * std::sqrt(ratio)) : difference;
     // Below the rounding of the sum no estimate means anything.
     error[c] = std::max(error[c], 50 * std::numeric_limits<double>::epsilon() * l1[c]);
   }
@@ -172,20 +188,31 @@ Parts integrate(const std::vector<Piece>& pieces, const F& f, double tolerance =
   return total;
 }
 
-// The exponential integral E1(x), x > 0, to 1e-14: its series up to 2, a
-// continued fraction (modified Lentz) beyond; half the time of Boost's,
-// where the scanned disc's strips spend most of theirs.
+// The exponential integral E1(x), x > 0, to 1e-13 (1e-15 up to x of 1 and
+// beyond 4): its series up to 4, a continued fraction (modified Lentz)
+// beyond, which takes 30 steps at 4 and 53 at 2; the scanned disc's strips
+// spend most of their time here. The series, E1 = -γ - ln x + Ein(x),
+//   Ein(x) = Σ_{k >= 1} (-1)^(k+1) x^k/(k·k!),
+// is summed by Horner's rule on its first 34 coefficients (the 35th term
+// is below 1e-19 at x = 4): no division in the loop. Its terms reach 3.6
+// at x = 4, where E1 is 3.8e-3: their rounding is what it loses there.
+constexpr int kEinTerms = 34;
+const std::array<double, kEinTerms + 1> kEin = [] {
+  std::array<double, kEinTerms + 1> c{};
+  double factorial = 1;
+  for (int k = 1; k <= kEinTerms; ++k) {
+    factorial *= k;
+    c[static_cast<std::size_t>(k)] = (k % 2 == 1 ? 1.0 : -1.0) / (k * factorial);
+  }
+  return c;
+}();
+
 double expintE1(double x) {
-  if (x <= 2) {
+  if (x <= 4) {
     constexpr double kEuler = 0.57721566490153286061;
-    double term = 1, sum = 0;
-    for (int k = 1; k <= 60; ++k) {
-      term *= -x / k;
-      const double add = term / k;
-      sum -= add;
-      if (std::abs(add) < 1e-17 * std::abs(sum)) break;
-    }
-    return -kEuler - std::log(x) + sum;
+    double ein = kEin[kEinTerms];
+    for (int k = kEinTerms - 1; k >= 1; --k) ein = ein * x + kEin[static_cast<std::size_t>(k)];
+    return -kEuler - std::log(x) + ein * x;
   }
   constexpr double kTiny = 1e-300;
   double b = x + 1, c = 1 / kTiny, d = 1 / b, h = d;
@@ -204,13 +231,13 @@ double expintE1(double x) {
 // The part of a one-dimensional Gaussian of variance s/2 centred at d that
 // lies within ±h, with nothing cancelled when it is small, and its
 // derivative in s.
-double band(double d, double h, double s) {
+double bandWithRoot(double d, double h, double root) {
   d = std::abs(d);
-  const double root = std::sqrt(s);
   if (d == 0) return std::erf(h / root);
   if (d <= h) return 0.5 * (std::erf((h + d) / root) + std::erf((h - d) / root));
   return 0.5 * (std::erfc((d - h) / root) - std::erfc((d + h) / root));
 }
+double band(double d, double h, double s) { return bandWithRoot(d, h, std::sqrt(s)); }
 double bandSpreading(double d, double h, double s) {
   const double p = h + d, m = h - d;
   return -(p * std::exp(-p * p / s) + m * std::exp(-m * m / s)) / (2 * kSqrtPi * s * std::sqrt(s));
@@ -259,6 +286,9 @@ struct SpotField::Impl {
   double a = 0, k = 0, z = 0;
   double L = 0;  // a plate's thickness, m; 0: the half-space
   std::optional<DepthKernel> plate;  // the plate's 1-D kernel at z
+  // cos and sin of π·(the depth from the nearer face)/L, the cosine
+  // series' first angle (the cosine's sign taken for the back face).
+  double faceCos = 1, faceSin = 0;
   double qc = 0;     // the centre's power density at full power, W/m²
   double scale = 0;  // 2·qc·sqrt(a/π)/k: the rise per unit integral in u = sqrt(τ)
   double R = 0, w = 0, halfWidth = 0, halfLength = 0, y = 0;
@@ -296,6 +326,23 @@ struct SpotField::Impl {
     return std::exp(-z * z / (4 * a * tau)) / std::sqrt(kPi * a * tau);
   }
   bool onPlate() const { return L > 0; }
+  // z²/(4a·u²), the depth factor's exponent on the half-space.
+  double depthExponent(double u) const {
+    return z == 0 ? 0.0 : u == 0 ? std::numeric_limits<double>::infinity() : z * z / (4 * a * u * u);
+  }
+  // A stationary spot's lateral factor times the depth's factor and times
+  // its z derivative, at τ = u²; a Gaussian's on the half-space with its
+  // two exponentials as one.
+  std::pair<double, double> lateralTimesDepth(double u) const {
+    if (beam.spot.shape == SpotShape::gaussian && !onPlate()) {
+      const double spreadNow = w * w + 8 * a * u * u;
+      const double ld = w * w / spreadNow * std::exp(-2 * y * y / spreadNow - depthExponent(u));
+      return {ld, u == 0 ? 0.0 : -z / (2 * a * u * u) * ld};
+    }
+    const double lat = lateral(u * u);
+    const auto [dep, grad] = factors(u);
+    return {lat * dep, lat * grad};
+  }
   // The depth's factor and its z derivative at u: on the half-space
   // depthFactor and gradientFactor, on a plate their sums over the images.
   std::pair<double, double> factors(double u) const;
@@ -307,7 +354,10 @@ struct SpotField::Impl {
   std::array<double, 2> rimLateral(double tau) const;
   // The same at distance rho from the axis (outside = rho - R) and
   // spreading s = 4aτ: the value and its s derivative.
-  std::array<double, 2> rimAt(double rho, double outside, double s) const;
+  // (bessel, when given, takes e^-x·I_0(x) and e^-x·I_1(x) at x = 2ρR/s
+  // where they were needed.)
+  std::array<double, 2> rimAt(double rho, double outside, double s,
+                              std::optional<std::array<double, 2>>* bessel = nullptr) const;
   // A scanned disc's lateral factor and its first two t derivatives.
   std::array<double, 3> movingDisc(double t, double tau) const;
 
@@ -371,10 +421,11 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
               v * v * (16 * x * x / (spreadNow * spreadNow) - 4 / spreadNow) * m};
     }
     case SpotShape::rectangle: {
-      const double across = band(y, halfWidth, s);
+      const double rootS = std::sqrt(s);
+      const double across = bandWithRoot(y, halfWidth, rootS);
       const double p = halfLength + x, m = halfLength - x;
-      const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s), root = std::sqrt(kPi * s);
-      return {across * band(x, halfLength, s), -v * across * (ep - em) / root,
+      const double ep = std::exp(-p * p / s), em = std::exp(-m * m / s), root = kSqrtPi * rootS;
+      return {across * bandWithRoot(x, halfLength, rootS), -v * across * (ep - em) / root,
               -2 * v * v * across * (p * ep + m * em) / (s * root)};
     }
   }
@@ -382,13 +433,18 @@ std::array<double, 3> SpotField::Impl::moving(double t, double tau) const {
 }
 
 std::pair<double, double> SpotField::Impl::factors(double u) const {
-  if (!onPlate()) return {depthFactor(u), gradientFactor(u)};
+  if (!onPlate()) {
+    // (One exponential: the call's errno keeps the compiler from sharing two.)
+    const double dep = depthFactor(u);
+    return {dep, u == 0 ? 0.0 : -z / (2 * a * u * u) * dep};
+  }
   if (u == 0) return {z == 0 ? 1.0 : 0.0, 0.0};
   // Σ exp(-d²/s) over the images d = z + 2nL, n over all integers, and its
   // z derivative: while a·τ/L² < 1/π the images (past the first few
-  // below e^-46 of the direct one), beyond it Poisson's sum of the same,
+  // below e^-37 of the direct one), beyond it Poisson's sum of the same,
   //   sqrt(π·a·τ)/L·[1 + 2 Σ cos(mπz/L)·exp(-m²π²a·τ/L²)],
-  // to a mode e^-50 below the first; both take at most about four terms.
+  // to a mode e^-37 below the first (1e-16: the rounding of the sum); both take
+  // at most about four terms.
   // The derivative vanishes on both faces, and near either its images
   // cancel in pairs about that face: each pair is summed in a form that
   // keeps the digits of its small remainder (the plate's gradient would
@@ -410,23 +466,22 @@ std::pair<double, double> SpotField::Impl::factors(double u) const {
       // about the front.
       const double D = nearBack ? (2 * n + 1) * L : 2 * n * L;
       const double closer = D - offFace;
-      if (closer * closer / s - direct > 46) break;
+      if (closer * closer / s - direct > 37) break;
       const double eClose = std::exp(-closer * closer / s), y = 4 * D * offFace / s;
-      const double eRatio = std::exp(-y);  // exp(-farther²/s) = eClose·eRatio
+      const double ratioLess1 = std::expm1(-y), eRatio = 1 + ratioLess1;  // exp(-farther²/s) = eClose·eRatio
       dep += eClose * (1 + eRatio);
       // (closer·e(closer) - farther·e(farther)), without cancellation
-      const double pair = eClose * (-D * std::expm1(-y) - offFace * (1 + eRatio));
+      const double pair = eClose * (-D * ratioLess1 - offFace * (1 + eRatio));
       grad += (nearBack ? -2.0 : 2.0) / s * pair;
     }
     return {dep, grad};
   }
   // sin and cos of mπz/L from those of the nearer face's angle, which keep
   // the sine's digits there.
-  const double theta = kPi * offFace / L;
-  const double c1 = nearBack ? -std::cos(theta) : std::cos(theta), s1 = std::sin(theta);
+  const double c1 = faceCos, s1 = faceSin;
   const double q = std::exp(-kPi * kPi * F);
   double e = q, factor = q * q * q, c = c1, sn = s1, sumC = 0, sumS = 0;
-  for (int m = 1; m <= 64 && e > 0 && (double(m) * m - 1) * kPi * kPi * F <= 50; ++m) {
+  for (int m = 1; m <= 64 && e > 0 && (double(m) * m - 1) * kPi * kPi * F <= 37; ++m) {
     sumC += c * e;
     sumS += m * sn * e;
     e *= factor;
@@ -447,10 +502,14 @@ std::array<double, 3> SpotField::Impl::plateKernel(double tau) const {
 
 // e^-b·I0(b) and e^-b·I1(b), b >= 0: Boost's below where I overflows,
 // the asymptotic series beyond (to rounding from b of 600 on).
+// (Boost's double-precision rational forms: its default promotes to long
+// double, several times the cost for digits the rim's sums do not keep.)
 std::array<double, 2> scaledBesselI(double b) {
   if (b < 600) {
+    using namespace boost::math::policies;
+    using InDouble = policy<promote_double<false>>;
     const double e = std::exp(-b);
-    return {e * boost::math::cyl_bessel_i(0, b), e * boost::math::cyl_bessel_i(1, b)};
+    return {e * boost::math::cyl_bessel_i(0, b, InDouble()), e * boost::math::cyl_bessel_i(1, b, InDouble())};
   }
   std::array<double, 2> r{};
   for (int nu = 0; nu < 2; ++nu) {
@@ -470,17 +529,18 @@ std::array<double, 2> scaledBesselI(double b) {
 // that I_k(x)/I_0(x) is below 1e-18 (k² > 80x where x is large), the sum
 // by Horner's rule on the way down, normalised by e^-x·I_0(x). Every term
 // is positive: nothing cancels.
-double besselSeries(double x, double r, int first) {
-  const double i0 = scaledBesselI(x)[0];
+// (i0: e^-x·I_0(x), which the caller has.)
+double besselSeries(double x, double r, int first, double i0) {
   if (x < 1e-6) {  // I_k(x) = (x/2)^k/k!·(1 + O(x²))
     const double h = x / 2;
     return std::exp(-x) * ((first == 0 ? 1.0 : 0.0) + r * h * (1 + r * h / 2 * (1 + r * h / 3)));
   }
   const int top = 30 + static_cast<int>(std::sqrt(100 * x));
   double above = 0, f = 1e-280, sum = 0;
+  const double twoOverX = 2 / x;
   for (int k = top; k >= 1; --k) {
     sum = f + r * sum;  // Σ_{j >= k} r^(j-k)·f_j
-    const double below = above + (2.0 * k / x) * f;
+    const double below = above + (k * twoOverX) * f;
     above = f;
     f = below;
     if (f > 1e250) {
@@ -496,8 +556,10 @@ double besselSeries(double x, double r, int first) {
 
 // Up to this x = 2ρR/s the series above (some sqrt(100x) steps); beyond,
 // where the rim's Gaussian is narrow against the disc, its expansion in
-// 1/x (rimAt).
-constexpr double kSeriesMost = 1e4;
+// 1/x (rimAt). The two agree to 2e-14 of the disc's content from x = 100
+// on (3e-16 from 300, 4e-11 at 30) at every ρ/R from 0.01 to 5; the series
+// would take up to a thousand steps where the expansion takes six terms.
+constexpr double kSeriesMost = 100;
 
 // The rim's part of the disc's lateral factor for a point at distance rho
 // from the disc's axis: the heat of the disc released at distance ρ
@@ -505,7 +567,8 @@ constexpr double kSeriesMost = 1e4;
 // is that under the disc less the average of exp(-ρ²/s) over the rim
 // weighted by dθ/dψ (see discValue), one quadrature over the rim's angle;
 // on the axis every rim point lies at R. With it, the s derivative.
-std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double s) const {
+std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double s,
+                                              std::optional<std::array<double, 2>>* bessel) const {
   if (!(s > 0)) return {0, 0};
   if (rho == 0) {
     const double e = std::exp(-R * R / s);
@@ -526,8 +589,9 @@ std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double 
     //   (R/s²)·e^-(ρ-R)²/s·(R·e^-x I_0(x) - ρ·e^-x I_1(x)).
     const double decay = std::exp(-gap / s);
     const auto [i0, i1] = scaledBesselI(x);
-    const double value = outside < 0   ? decay * besselSeries(x, rho / R, 0)
-                         : outside > 0 ? -decay * besselSeries(x, R / rho, 1)
+    if (bessel) *bessel = std::array{i0, i1};
+    const double value = outside < 0   ? decay * besselSeries(x, rho / R, 0, i0)
+                         : outside > 0 ? -decay * besselSeries(x, R / rho, 1, i0)
                                        : 0.5 * i0;
     return {value, R / (s * s) * decay * (R * i0 - rho * i1)};
   }
@@ -560,6 +624,7 @@ std::array<double, 2> SpotField::Impl::rimAt(double rho, double outside, double 
   }
   const double decay = std::exp(-gap / s);
   const auto [i0, i1] = scaledBesselI(x);
+  if (bessel) *bessel = std::array{i0, i1};
   const double value = 2 / kPi * decay * (0.5 * A + B);
   return {value, R / (s * s) * decay * (R * i0 - rho * i1)};
 }
@@ -581,11 +646,13 @@ std::array<double, 3> SpotField::Impl::movingDisc(double t, double tau) const {
   // ρ - R = (x² + y² - R²)/(ρ + R), without cancellation near the rim
   const double outside = (x * x + (y - R) * (y + R)) / (rho + R);
   const double inside = outside < 0 ? 1.0 : outside == 0 ? 0.5 : 0.0;
-  const double m = inside - rimAt(rho, outside, s)[0];
+  std::optional<std::array<double, 2>> bessel;
+  const double m = inside - rimAt(rho, outside, s, &bessel)[0];
   const double b = 2 * rho * R / s;
   const double decay = outside * outside / s;
   if (decay > 745) return {m, 0, 0};
-  const auto [i0, i1] = scaledBesselI(b);
+  if (!bessel) bessel = scaledBesselI(b);
+  const auto [i0, i1] = *bessel;
   const double e = std::exp(-decay);
   const double dP = -(2 * R / s) * e * i1;
   // I1(b)/b, finite at b = 0.
@@ -702,7 +769,11 @@ Parts SpotField::Impl::rimImages(double t) const {
     sum += v;
   };
   add(z, 1);
-  const double reach = 46 * 4 * a * t;
+  // An image whose depth's exponent (d² - z²)/(4a·t) exceeds the direct
+  // one's by 32 adds below e^-32 (1e-14) of the direct image's field: a
+  // tenth of the precision even where the spot's sideways spreading has
+  // left the rise at a few percent of the 1-D field under it.
+  const double reach = 32 * 4 * a * t;
   for (int n = 1;; ++n) {
     const double back = 2 * n * L - z, front = 2 * n * L + z;
     if (back * back - z * z > reach) break;
@@ -733,9 +804,8 @@ Parts SpotField::Impl::historyIntegral(double t) const {
       const double tau = u * u, slope = g.slope();
       // The fraction at the source time since - τ.
       const double fraction = g.from + slope * ((since - g.start) - tau);
-      const double lat = lateral(tau);
-      const auto [dep, grad] = factors(u);
-      return Parts{fraction * lat * dep, slope * lat * dep, fraction * lat * grad, 0.0, slope * lat * grad};
+      const auto [ld, lg] = lateralTimesDepth(u);
+      return Parts{fraction * ld, slope * ld, fraction * lg, 0.0, slope * lg};
     });
     total *= scale;
   }
@@ -803,13 +873,17 @@ std::pair<double, double> SpotField::Impl::cutoffs(double t) const {
 
 Parts SpotField::Impl::movingIntegral(double t) const {
   const auto [low, high] = cutoffs(t);
-  // The moments the spot's edges and centre lay above the point.
+  // The moments the spot's edges lay above the point, or a Gaussian's (or a
+  // disc's passing beside it) centre.
   std::vector<double> taus = {low, high};
   const double v = beam.speed;
   double edge = 0;
   if (kind == Kind::scanningSpot && beam.spot.shape == SpotShape::rectangle) edge = halfLength;
   if (kind == Kind::scanningSpot && beam.spot.shape == SpotShape::disc && y < R) edge = std::sqrt((R - y) * (R + y));
   for (const double x : {-edge, 0.0, edge}) {
+    // (A uniform spot's centre passing is no feature: its density is flat
+    // there, between the edges that are.)
+    if (x == 0 && edge > 0) continue;
     const double tau = t + x / v;
     if (tau > low && tau < high) taus.push_back(tau);
   }
@@ -817,7 +891,18 @@ Parts SpotField::Impl::movingIntegral(double t) const {
   taus.erase(std::unique(taus.begin(), taus.end()), taus.end());
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i + 1 < taus.size(); ++i) cut(pieces, std::sqrt(taus[i]), std::sqrt(taus[i + 1]), 0);
+  const bool gaussianOnHalfSpace =
+      kind == Kind::scanningSpot && beam.spot.shape == SpotShape::gaussian && !onPlate();
   Parts total = integrate(pieces, [&](int, double u) {
+    if (gaussianOnHalfSpace) {
+      // The spot's and the depth's exponentials as one.
+      const double tau = u * u, v = beam.speed, s = 4 * a * tau, x = v * (tau - t);
+      const double spreadNow = w * w + 2 * s;
+      const double md = w * w / spreadNow * std::exp(-2 * (x * x + y * y) / spreadNow - depthExponent(u));
+      const double mg = u == 0 ? 0.0 : -z / (2 * a * tau) * md;
+      const double rate = 4 * v * x / spreadNow, curvature = v * v * (16 * x * x / (spreadNow * spreadNow) - 4 / spreadNow);
+      return Parts{md, rate * md, mg, curvature * md, rate * mg};
+    }
     const auto [m, mt, mtt] = moving(t, u * u);
     const auto [dep, grad] = factors(u);
     return Parts{m * dep, mt * dep, m * grad, mtt * dep, mt * grad};
@@ -1041,7 +1126,13 @@ std::shared_ptr<SpotField::Impl> makeImpl(SpotField::Impl::Kind kind, const Beam
   p->k = k;
   p->z = z;
   p->L = thickness;
-  if (thickness > 0) p->plate = DepthKernel::plate(a, k, thickness, z);
+  if (thickness > 0) {
+    p->plate = DepthKernel::plate(a, k, thickness, z);
+    const bool nearBack = 2 * z > thickness;
+    const double theta = kPi * (nearBack ? thickness - z : z) / thickness;
+    p->faceCos = nearBack ? -std::cos(theta) : std::cos(theta);
+    p->faceSin = std::sin(theta);
+  }
   p->qc = beam.centreDensity();
   p->scale = 2 * p->qc * std::sqrt(a) / (kSqrtPi * k);
   p->R = beam.spot.diameter / 2;
