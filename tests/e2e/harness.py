@@ -7,6 +7,7 @@ pane open so the program's final screen can be read. Tests wait for screen
 states with a deadline; nothing sleeps a fixed time.
 """
 
+import json
 import os
 import re
 import shlex
@@ -14,9 +15,38 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 BINARY = os.environ.get("PULSEHEAT_BINARY", os.path.join(os.path.dirname(__file__), "../../build/pulseheat"))
 SOURCE_DIR = os.environ.get("PULSEHEAT_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
+
+class ProgramFolder(unittest.TestCase):
+    """The program run with pipes for its standard streams (no terminal) in
+    a fresh folder of its own, without data.inp, removed after each test."""
+
+    prefix = "pulseheat-"
+    timeout = 120  # s, for one run of the program
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix=self.prefix)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run_program(self, *args):
+        r = subprocess.run([os.path.abspath(BINARY), *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=self.timeout)
+        return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def json_of(self, *args):
+        """A batch run's JSON in English, which must end without a word on stderr."""
+        status, out, err = self.run_program(*args, "--batch", "--lang", "en", "--json", "-")
+        self.assertEqual((status, err), (0, ""))
+        return json.loads(out)
+
 
 # ANSI colour number -> PC colour number (the PC order is blue before red).
 _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]

@@ -10,27 +10,14 @@ import json
 import os
 import re
 import shutil
-import subprocess
-import tempfile
 import unittest
 
 import harness
 
 
-class SolveAndWindow(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pulseheat-solve-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def run_program(self, *args):
-        r = subprocess.run([os.path.abspath(harness.BINARY), *args], cwd=self.dir, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
+class SolveAndWindow(harness.ProgramFolder):
+    prefix = "pulseheat-solve-"
+    timeout = 60
 
     def test_a_feasible_solve_prints_its_figures_and_runs_the_found_case(self):
         status, out, err = self.run_program("--material", "42crmo4", "--solve", "--pulse", "20", "--target-depth",

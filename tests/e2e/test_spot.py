@@ -11,14 +11,10 @@ import io
 import json
 import math
 import os
-import shutil
-import subprocess
-import tempfile
 import unittest
 
 import harness
 
-BINARY = os.path.abspath(harness.BINARY)
 C45 = ["--material", "c45", "--absorptivity", "0.5"]
 
 
@@ -32,25 +28,9 @@ def disc_axis_rise(q, k, a, radius, z, t):
     return 2 * q * math.sqrt(a * t) / k * (ierfc(z / s) - ierfc(math.hypot(z, radius) / s))
 
 
-class Spot(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pulseheat-spot-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def run_program(self, *args):
-        r = subprocess.run([BINARY, *args], cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=300)
-        return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def json_of(self, *args):
-        status, out, err = self.run_program(*args, "--batch", "--lang", "en", "--json", "-")
-        self.assertEqual((status, err), (0, ""))
-        return json.loads(out)
+class Spot(harness.ProgramFolder):
+    prefix = "pulseheat-spot-"
+    timeout = 300
 
     def test_the_one_dimensional_models_error_is_stated_with_the_issues_figures(self):
         for diameter, pulse, power, ratio in (("0.6", "5", "300", 0.71), ("2", "50", "3000", 0.73)):

@@ -9,36 +9,16 @@ import csv
 import io
 import json
 import os
-import shutil
-import subprocess
-import tempfile
 import unittest
 
 import harness
 
-BINARY = os.path.abspath(harness.BINARY)
 C45_TRAIN = ["--material", "c45", "--pulse", "5", "--surface-max", "1350", "--pulses", "10", "--period", "100"]
 
 
-class Trains(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="pulseheat-trains-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def run_program(self, *args):
-        r = subprocess.run([BINARY, *args], cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=120)
-        return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def json_of(self, *args):
-        status, out, err = self.run_program(*args, "--batch", "--lang", "en", "--json", "-")
-        self.assertEqual((status, err), (0, ""))
-        return json.loads(out)
+class Trains(harness.ProgramFolder):
+    prefix = "pulseheat-trains-"
+    timeout = 120
 
     def test_the_heat_build_up_of_a_ten_hertz_train_on_c45(self):
         run = self.json_of(*C45_TRAIN)
