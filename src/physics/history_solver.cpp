@@ -291,36 +291,11 @@ SolveResult solveHistory(const SolveRequest& q) {
 }
 
 WindowCell historyWindowCell(const WindowRequest& q, double pulseMs, double powerDensity) {
-  const Case& c = q.base;
-  const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
-  const HistoryCase h(shaped(c, pulseMs * 1e-3, powerDensity * 1e4));
-  WindowCell cell;
-  cell.pulseMs = pulseMs;
-  cell.powerDensity = powerDensity;
-  cell.surfacePeakC = c.ambient + h.surfacePeakRise();
-  cell.melts = limit && cell.surfacePeakC > *limit;
-  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
-  std::optional<double> target;
-  bool targetFound = false;
-  for (const Threshold& t : c.thresholds) {
-    const auto z = h.depthReached(t.celsius);
-    cell.thresholdDepthMm.push_back(z ? std::optional<double>(*z * 1e3) : std::nullopt);
-    if (t.celsius == q.targetCelsius) {
-      target = z;
-      targetFound = true;
-    }
-  }
-  if (!targetFound) target = h.depthReached(q.targetCelsius);
-  const answers::HardeningAnswer a =
-      answers::harden(h, {"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
-  cell.verdict = a.verdict;
-  cell.hardenedDepthMm = a.depthMm;
-  cell.targetDepthMm = a.thresholdDepthMm;
-  cell.coolingAtTargetDepth = a.atThresholdDepth;
-  if (a.depthMm) {
-    if (const auto t = h.coolingTime85(*a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
-  }
-  return cell;
+  const HistoryCase h(shaped(q.base, pulseMs * 1e-3, powerDensity * 1e4));
+  return windowCellOf(
+      q, pulseMs, powerDensity, h.surfacePeakRise(), [&](double celsius) { return h.depthReached(celsius); },
+      [&](const answers::HardeningCriterion& k, std::optional<double> target) { return answers::harden(h, k, target); },
+      [&](double z) { return h.coolingTime85(z); });
 }
 
 }  // namespace ph::solver

@@ -578,26 +578,11 @@ double pastLimitTolerance(const Case& c) { return 10 * numerical::toleranceOf(c)
 
 SolveResult solveNumerically(const SolveRequest& q) {
   SolveResult r;
+  if (!admitted(q, r)) return r;
   const Case& c = q.base;
   const double z = q.targetDepthMm * 1e-3;
-  const double riseK = q.targetCelsius - c.ambient;
-  if (q.pulseMs.has_value() == q.powerDensity.has_value()) {
-    r.status = SolveStatus::BadRequest;
-    return r;
-  }
-  if (!(z > 0) || !std::isfinite(z) || !(riseK > 0) || !std::isfinite(riseK) ||
-      (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
-      (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
-    r.status = SolveStatus::BadRequest;
-    return r;
-  }
-  r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   std::optional<double> limitRiseK;
   if (r.surfaceLimitC) limitRiseK = *r.surfaceLimitC - c.ambient;
-  if (limitRiseK && !(riseK < *limitRiseK)) {
-    r.status = SolveStatus::ThresholdNotBelowLimit;
-    return r;
-  }
 
   const Aim aim{z, q.targetCelsius, q.minTimeAboveMs ? std::optional(*q.minTimeAboveMs * 1e-3) : std::nullopt};
   Solutions s(c);
@@ -698,32 +683,10 @@ WindowCell numericalWindowCell(const WindowRequest& q, double pulseMs, double po
   options.lowestLevel = std::min(q.targetCelsius, 500.0);
   if (limit) options.pastSurface = physics::NumericalCase::Relaxed{*limit, pastLimitTolerance(c), melts};
   const NumericalBody b(withPulse(c, {pulseMs, powerDensity}), options);
-  WindowCell cell;
-  cell.pulseMs = pulseMs;
-  cell.powerDensity = powerDensity;
-  cell.surfacePeakC = c.ambient + b.surfaceRise();
-  cell.melts = limit && cell.surfacePeakC > *limit;
-  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
-  std::optional<double> target;
-  bool targetFound = false;
-  for (const Threshold& t : c.thresholds) {
-    const auto z = b.depthReached(t.celsius);
-    cell.thresholdDepthMm.push_back(z ? std::optional<double>(*z * 1e3) : std::nullopt);
-    if (t.celsius == q.targetCelsius) {
-      target = z;
-      targetFound = true;
-    }
-  }
-  if (!targetFound) target = b.depthReached(q.targetCelsius);
-  const answers::HardeningAnswer a =
-      answers::harden(b, {"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
-  cell.verdict = a.verdict;
-  cell.hardenedDepthMm = a.depthMm;
-  cell.targetDepthMm = a.thresholdDepthMm;
-  cell.coolingAtTargetDepth = a.atThresholdDepth;
-  if (a.depthMm) {
-    if (const auto t = answers::coolingTime85(b, *a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
-  }
+  WindowCell cell = windowCellOf(
+      q, pulseMs, powerDensity, b.surfaceRise(), [&](double celsius) { return b.depthReached(celsius); },
+      [&](const answers::HardeningCriterion& k, std::optional<double> target) { return answers::harden(b, k, target); },
+      [&](double z) { return answers::coolingTime85(b, z); });
   cell.estimatedError = b.solution().estimatedError;
   cell.tolerance = b.solution().tolerance;
   cell.converged = b.solution().converged;

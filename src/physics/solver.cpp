@@ -225,32 +225,34 @@ std::vector<double> logSpaced(double lo, double hi, int n) {
   return v;
 }
 
+bool admitted(const SolveRequest& q, SolveResult& r) {
+  const double z = q.targetDepthMm * 1e-3;
+  const double riseK = q.targetCelsius - q.base.ambient;
+  if (q.pulseMs.has_value() == q.powerDensity.has_value() || !(z > 0) || !std::isfinite(z) || !(riseK > 0) ||
+      !std::isfinite(riseK) || (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
+      (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
+    r.status = SolveStatus::BadRequest;
+    return false;
+  }
+  r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : q.base.melting;
+  if (r.surfaceLimitC && !(riseK < *r.surfaceLimitC - q.base.ambient)) {
+    r.status = SolveStatus::ThresholdNotBelowLimit;
+    return false;
+  }
+  return true;
+}
+
 SolveResult solve(const SolveRequest& q) {
   if (q.base.beam) return solveSpot(q);
   if (q.base.numerical()) return solveNumerically(q);
   if (!q.base.singlePulse()) return solveHistory(q);
   SolveResult r;
+  if (!admitted(q, r)) return r;
   const Case& c = q.base;
   const double z = q.targetDepthMm * 1e-3;
-  const double riseK = q.targetCelsius - c.ambient;
-  if (q.pulseMs.has_value() == q.powerDensity.has_value()) {
-    r.status = SolveStatus::BadRequest;
-    return r;
-  }
-  if (!(z > 0) || !std::isfinite(z) || !(riseK > 0) || !std::isfinite(riseK) ||
-      (q.pulseMs && !(*q.pulseMs > 0 && std::isfinite(*q.pulseMs))) ||
-      (q.powerDensity && !(*q.powerDensity > 0 && std::isfinite(*q.powerDensity)))) {
-    r.status = SolveStatus::BadRequest;
-    return r;
-  }
-  r.surfaceLimitC = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   const bool limited = r.surfaceLimitC.has_value();
   const double limitRiseK = limited ? *r.surfaceLimitC - c.ambient : 0.0;
   const double* limitRise = limited ? &limitRiseK : nullptr;
-  if (limitRise && !(riseK < *limitRise)) {
-    r.status = SolveStatus::ThresholdNotBelowLimit;
-    return r;
-  }
 
   const Pulse found = meet(q, z, q.pulseMs ? std::optional(*q.pulseMs * 1e-3) : std::nullopt,
                            q.powerDensity ? std::optional(*q.powerDensity * 1e4) : std::nullopt);
@@ -325,36 +327,11 @@ WindowCell windowCell(const WindowRequest& q, double pulseMs, double powerDensit
     return numericalWindowCell(q, pulseMs, powerDensity, melts);
   }
   if (!q.base.singlePulse()) return historyWindowCell(q, pulseMs, powerDensity);
-  const Case& c = q.base;
-  const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
-  const HalfSpace h = halfSpace(c, powerDensity * 1e4, pulseMs * 1e-3);
-  WindowCell cell;
-  cell.pulseMs = pulseMs;
-  cell.powerDensity = powerDensity;
-  cell.surfacePeakC = c.ambient + h.surfaceRise();
-  cell.melts = limit && cell.surfacePeakC > *limit;
-  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
-  std::optional<double> target;
-  bool targetFound = false;
-  for (const Threshold& t : c.thresholds) {
-    const auto z = depthReached(h, t.celsius);
-    cell.thresholdDepthMm.push_back(z ? std::optional<double>(*z * 1e3) : std::nullopt);
-    if (t.celsius == q.targetCelsius) {
-      target = z;
-      targetFound = true;
-    }
-  }
-  if (!targetFound) target = depthReached(h, q.targetCelsius);
-  const answers::HardeningAnswer a =
-      answers::harden(h, {"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
-  cell.verdict = a.verdict;
-  cell.hardenedDepthMm = a.depthMm;
-  cell.targetDepthMm = a.thresholdDepthMm;
-  cell.coolingAtTargetDepth = a.atThresholdDepth;
-  if (a.depthMm) {
-    if (const auto t = answers::coolingTime85(h, *a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
-  }
-  return cell;
+  const HalfSpace h = halfSpace(q.base, powerDensity * 1e4, pulseMs * 1e-3);
+  return windowCellOf(
+      q, pulseMs, powerDensity, h.surfaceRise(), [&](double celsius) { return depthReached(h, celsius); },
+      [&](const answers::HardeningCriterion& k, std::optional<double> target) { return answers::harden(h, k, target); },
+      [&](double z) { return answers::coolingTime85(h, z); });
 }
 
 Window windowGrid(const WindowRequest& q) {

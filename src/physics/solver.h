@@ -149,6 +149,12 @@ struct SolveResult {
 };
 
 SolveResult solve(const SolveRequest& r);
+// The checks a solve for a pulse or a power density makes before it
+// computes: exactly one of them given, each figure positive and finite, the
+// threshold above the ambient (else BadRequest) and below the surface limit,
+// the request's or the material's melting (else ThresholdNotBelowLimit).
+// Sets r.surfaceLimitC, and r.status when it refuses.
+bool admitted(const SolveRequest& q, SolveResult& r);
 
 // N values from lo to hi, evenly spaced in log, both ends exact.
 std::vector<double> logSpaced(double lo, double hi, int n);
@@ -197,6 +203,44 @@ struct WindowCell {
   double tolerance = 0;
   bool converged = true;
 };
+
+// A window cell of the body `h` computed for the cell's pulse and power:
+// `surfaceRise` its hottest surface point's peak rise (K), `reach(°C)` the
+// depth a temperature reaches (m), `harden(criterion, target)` the hardening
+// answer given the target threshold's depth, `t85(z)` t8/5 at depth z (s).
+template <typename Reach, typename Harden, typename T85>
+WindowCell windowCellOf(const WindowRequest& q, double pulse, double power, double surfaceRise, const Reach& reach,
+                        const Harden& harden, const T85& t85) {
+  const Case& c = q.base;
+  const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
+  WindowCell cell;
+  cell.pulseMs = pulse;
+  cell.powerDensity = power;
+  cell.surfacePeakC = c.ambient + surfaceRise;
+  cell.melts = limit && cell.surfacePeakC > *limit;
+  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
+  std::optional<double> target;
+  bool targetFound = false;
+  for (const Threshold& t : c.thresholds) {
+    const std::optional<double> z = reach(t.celsius);
+    cell.thresholdDepthMm.push_back(z ? std::optional<double>(*z * 1e3) : std::nullopt);
+    if (t.celsius == q.targetCelsius) {
+      target = z;
+      targetFound = true;
+    }
+  }
+  if (!targetFound) target = reach(q.targetCelsius);
+  const answers::HardeningAnswer a =
+      harden(answers::HardeningCriterion{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs}, target);
+  cell.verdict = a.verdict;
+  cell.hardenedDepthMm = a.depthMm;
+  cell.targetDepthMm = a.thresholdDepthMm;
+  cell.coolingAtTargetDepth = a.atThresholdDepth;
+  if (a.depthMm) {
+    if (const std::optional<double> t = t85(*a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
+  }
+  return cell;
+}
 
 struct Window {
   std::vector<double> pulsesMs;

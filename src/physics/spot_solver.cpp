@@ -226,31 +226,15 @@ SolveResult solveSpot(const SolveRequest& q) {
 }
 
 WindowCell spotWindowCell(const WindowRequest& q, double pulseOrSpeed, double powerW) {
-  const Case& c = q.base;
-  const std::optional<double> limit = q.surfaceLimitC ? q.surfaceLimitC : c.melting;
   const Setting s = q.speedAxis ? Setting{powerW, std::nullopt, pulseOrSpeed} : Setting{powerW, pulseOrSpeed * 1e-3, {}};
-  const Case k = caseOf(c, s);
+  const Case k = caseOf(q.base, s);
   const SpotBody h(k);
-  WindowCell cell;
-  cell.pulseMs = pulseOrSpeed;
-  cell.powerDensity = powerW;
-  cell.surfacePeakC = c.ambient + h.surfaceRise();
-  cell.melts = limit && cell.surfacePeakC > *limit;
-  if (limit) cell.meltingMarginK = *limit - cell.surfacePeakC;
-  for (const Threshold& t : c.thresholds) {
-    const auto z = h.depthReached(t.celsius);
-    cell.thresholdDepthMm.push_back(z ? std::optional<double>(*z * 1e3) : std::nullopt);
-  }
-  const answers::HardeningAnswer a =
-      answers::harden(h, answers::HardeningCriterion{"", q.targetCelsius, q.criticalRateKs, q.minTimeAboveMs});
-  cell.verdict = a.verdict;
-  cell.hardenedDepthMm = a.depthMm;
-  cell.targetDepthMm = a.thresholdDepthMm;
-  cell.coolingAtTargetDepth = a.atThresholdDepth;
-  if (a.depthMm) {
-    if (const auto t = answers::coolingTime85(h, *a.depthMm * 1e-3)) cell.t85AtHardenedMs = *t * 1e3;
-  }
-  return cell;
+  // The body keeps the depths it has found: its hardening asks for the
+  // target's again.
+  return windowCellOf(
+      q, pulseOrSpeed, powerW, h.surfaceRise(), [&](double celsius) { return h.depthReached(celsius); },
+      [&](const answers::HardeningCriterion& k, std::optional<double>) { return answers::harden(h, k); },
+      [&](double z) { return answers::coolingTime85(h, z); });
 }
 
 }  // namespace ph::solver
