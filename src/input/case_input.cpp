@@ -145,6 +145,19 @@ std::string tomlFloat(double x) {
   throw CaseError(texts::fill(texts::message::kMissing, {{"where", where}, {"why", why}, {"accepted", accepted}}));
 }
 
+// A value that another one needs and that was not given. Where the one that
+// needs it stands in a case file, its line leads, as every refusal of a case
+// file names its file and line first; on the command line the option missing
+// does.
+[[noreturn]] void missingFor(const std::string& neededBy, const std::string& given, const std::string& option,
+                             const std::string& why, const std::string& accepted) {
+  if (neededBy.rfind("--", 0) == 0) missing(option, why, accepted);
+  const std::string key = option.substr(2);
+  const std::string article = std::string("aeiou").find(key.front()) != std::string::npos ? "an " : "a ";
+  refuse(neededBy, given + " without " + article + key,
+         accepted + " (" + key + " = … in the case file, or " + option + ")");
+}
+
 std::string inQuotes(std::string_view text) {
   std::string s = "\"";
   for (const char ch : text) {
@@ -927,14 +940,16 @@ std::optional<BeamSettings> beamOf(const CaseInput& in, bool powerNeeded) {
     refuse(in.absorptivity->where, typed(*in.absorptivity), valueRange("absorptivity").accepted);
   }
   if (powerNeeded && !in.power) {
-    missing("--power", "a spot (" + in.spot->where + ") needs the beam's power",
-            std::string(valueRange("power").accepted) + ", or --solve to find it");
+    missingFor(in.spot->where, inQuotes(in.spot->value), "--power", "a spot (" + in.spot->where + ") needs the beam's power",
+               std::string(valueRange("power").accepted) + ", or --solve to find it");
   }
   if (!in.absorptivity) {
-    missing("--absorptivity",
-            in.power ? "--power needs the part of it the surface absorbs"
-                     : "a spot whose power is found or swept needs the part of it the surface absorbs",
-            valueRange("absorptivity").accepted);
+    const std::string why = in.power ? "--power needs the part of it the surface absorbs"
+                                     : "a spot whose power is found or swept needs the part of it the surface absorbs";
+    if (in.power) {
+      missingFor(in.power->where, typed(*in.power), "--absorptivity", why, valueRange("absorptivity").accepted);
+    }
+    missing("--absorptivity", why, valueRange("absorptivity").accepted);
   }
   if (in.power) b.powerW = in.power->value;
   b.absorptivity = in.absorptivity->value;
@@ -1070,8 +1085,9 @@ void withHistory(const CaseInput& in, Case& c) {
     // the case is the single pulse it is.
     if (c.pulses > 1) c.periodMs = in.period->value;
   } else if (c.pulses > 1) {
-    missing("--period", in.pulses->where + " " + typed(*in.pulses) + " repeats the pulse",
-            "the time in ms from one pulse's start to the next, at least the pulse's " + pulseText);
+    missingFor(in.pulses->where, typed(*in.pulses), "--period",
+               in.pulses->where + " " + typed(*in.pulses) + " repeats the pulse",
+               "the time in ms from one pulse's start to the next, at least the pulse's " + pulseText);
   }
   if (in.thickness) {
     c.thicknessMm = in.thickness->value;

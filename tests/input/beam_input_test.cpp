@@ -180,6 +180,16 @@ TEST_F(BeamCaseFile, TheKeysAreTheLongOptionsAndAFileRefusalNamesItsLine) {
             "pulseheat: " + twice + ":5: speed: given 4 with " + twice +
                 ":4: pulse; accepted: either --pulse MS (the spot stands still) or --speed MM_S (it scans along "
                 "the track), not both\n");
+  // What a file's spot or power needs and nobody gave: the file's line leads.
+  const std::string bare = write("spot = \"disc:1\"\n");
+  EXPECT_EQ(endText(parse({"--case", bare})),
+            "pulseheat: " + bare + ":1: spot: given \"disc:1\" without a power; accepted: a beam power in W from "
+            "0.001 to 1e7, or --solve to find it (power = … in the case file, or --power)\n");
+  const std::string powered = write("spot = \"disc:1\"\npower = 100\n");
+  EXPECT_EQ(endText(parse({"--case", powered})),
+            "pulseheat: " + powered + ":2: power: given 100 without an absorptivity; accepted: an absorptivity "
+            "above 0 and at most 1 (absorptivity = … in the case file, or --absorptivity)\n");
+  EXPECT_FALSE(support::endOf(parse({"--case", powered, "--absorptivity", "0.5"})));
 }
 
 TEST_F(BeamCaseFile, TheCommandLinesWayOfGivingTheFluxAndTheMotionReplacesTheFiles) {

@@ -117,6 +117,11 @@ TEST_F(HistoryInput, EachBadHistoryOrPlateGetsOneLineAndStatus64) {
        "JOB:2: period: given 2; accepted: a period in ms of at least the pulse's 2.5 ms (the schedule's last time) "
        "and at most 1e6"},
       {{}, "pulses = 2.0\n", "JOB:1: pulses: given 2.0; accepted: a whole number of pulses from 1 to 10000"},
+      // A file's pulses without a period: the file's line leads, as every
+      // refusal of a case file names its place first.
+      {{}, "pulses = 5\n",
+       "JOB:1: pulses: given 5 without a period; accepted: the time in ms from one pulse's start to the next, at "
+       "least the pulse's 1 ms (period = … in the case file, or --period)"},
       {{}, "thickness = 0\n", "JOB:1: thickness: given 0; accepted: a plate thickness in mm from 0.001 to 1000"},
       {{}, "schedule = [[0, 1], [2, 1], [1, 0]]\n",
        "JOB:1: schedule: given point 3 [1, 0] earlier than point 2 [2, 1]; accepted: SCHEDULE"},
